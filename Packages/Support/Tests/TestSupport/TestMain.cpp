@@ -1,0 +1,19 @@
+// The main of every test executable: an offscreen QGuiApplication so code that draws, uses
+// fonts or runs an event loop works headless, and application folders below a temporary root.
+#include "Support/AppPaths.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    testing::InitGoogleMock(&argc, argv);
+    QGuiApplication app(argc, argv);
+    QTemporaryDir root;
+    Support::AppPaths::overrideRoot(root.path());
+    return RUN_ALL_TESTS();
+}
