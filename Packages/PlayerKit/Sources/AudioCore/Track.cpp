@@ -2,10 +2,10 @@
 
 #include "AudioCore/AudioFile.h"
 #include "AudioCore/PathParts.h"
+#include "Support/HashCombine.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHashFunctions>
 
 namespace AudioCore {
 
@@ -37,34 +37,11 @@ size_t qHash(const Track::Source& source, size_t seed)
     return qHash(source.filePath, seed);
 }
 
-namespace {
-
-template <typename T>
-size_t combine(size_t seed, const T& value)
-{
-    using ::qHash;
-    return seed ^ (qHash(value) + 0x9e3779b9 + (seed << 6) + (seed >> 2));
-}
-
-template <typename T>
-size_t combine(size_t seed, const std::optional<T>& value)
-{
-    return value ? combine(combine(seed, true), *value) : combine(seed, false);
-}
-
-} // namespace
-
 size_t qHash(const Track& track, size_t seed)
 {
-    seed = combine(seed, track.id);
-    seed = combine(seed, track.title);
-    seed = combine(seed, track.artist);
-    seed = combine(seed, track.album);
-    seed = combine(seed, track.duration);
-    seed = combine(seed, track.bitrate);
-    seed = combine(seed, track.sampleRate);
-    seed = combine(seed, track.channels);
-    return combine(seed, track.source);
+    return Support::hashFields(seed, track.id, track.title, track.artist, track.album,
+                               track.duration, track.bitrate, track.sampleRate, track.channels,
+                               track.source);
 }
 
 } // namespace AudioCore
