@@ -1,0 +1,173 @@
+// Member extraction over libzip (1.7.3 on Debian 12).
+//
+// libzip verifies a member's CRC-32 and then its length when the stream ends, and has no switch
+// to skip the CRC check on a whole-member read. A CRC mismatch is tolerated (the bytes are kept
+// as they come): by the time zip_fread reports ZIP_ER_CRC every byte has been delivered, so the
+// buffer is kept when its length equals the declared size. Every other read error, and a length
+// that differs from the declared size, drops the member. Members are never read through a length
+// window, so bytes past the declared size reach the caps.
+#include "SkinKit/Archive/ZipArchiveReader.h"
+
+#include "SkinKit/SkinError.h"
+
+#include <QFile>
+#include <memory>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace SkinKit::ZipArchiveReader {
+
+namespace {
+
+constexpr zip_uint64_t chunkBytes = 16384;
+
+struct ArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct FileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using ArchiveHandle = std::unique_ptr<zip_t, ArchiveCloser>;
+using FileHandle = std::unique_ptr<zip_file_t, FileCloser>;
+
+QString errorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+QString errorText(zip_error_t* error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+bool isPlainFile(zip_t* archive, zip_uint64_t index, const QString& name)
+{
+    if (name.endsWith(QLatin1Char('/')))
+        return false;
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) == 0
+        && opsys == ZIP_OPSYS_UNIX) {
+        const zip_uint32_t type = (attributes >> 16) & S_IFMT;
+        if (type == S_IFDIR || type == S_IFLNK)
+            return false;
+    }
+    return true;
+}
+
+QString memberKey(const QString& name)
+{
+    QStringView path(name);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.sliced(slash + 1).toString().toLower();
+}
+
+QString extensionOf(const QString& key)
+{
+    const qsizetype dot = key.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : key.sliced(dot + 1);
+}
+
+// The member's bytes, or nothing when it passes a cap or fails to decompress.
+std::optional<QByteArray> extract(zip_t* archive, zip_uint64_t index, zip_uint64_t declaredSize,
+                                  std::int64_t runningTotal, const SkinArchive::Limits& limits)
+{
+    FileHandle file(zip_fopen_index(archive, index, 0));
+    if (!file)
+        return std::nullopt;
+
+    QByteArray buffer;
+    buffer.reserve(qsizetype(std::min<zip_uint64_t>(declaredSize, chunkBytes * 64)));
+    char chunk[chunkBytes];
+    for (;;) {
+        const zip_int64_t read = zip_fread(file.get(), chunk, chunkBytes);
+        if (read < 0) {
+            const bool crcOnly = zip_error_code_zip(zip_file_get_error(file.get())) == ZIP_ER_CRC;
+            if (crcOnly && zip_uint64_t(buffer.size()) == declaredSize)
+                return buffer;
+            return std::nullopt;
+        }
+        if (read == 0)
+            break;
+        buffer.append(chunk, qsizetype(read));
+        if (buffer.size() > limits.maxEntryBytes
+            || runningTotal + buffer.size() > limits.maxTotalBytes)
+            return std::nullopt;
+    }
+    if (zip_uint64_t(buffer.size()) != declaredSize)
+        return std::nullopt;
+    return buffer;
+}
+
+QHash<QString, QByteArray> readMembers(zip_t* archive, const SkinArchive::Limits& limits)
+{
+    QHash<QString, QByteArray> files;
+    std::int64_t total = 0;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = zip_uint64_t(i);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)
+            || !(stat.valid & ZIP_STAT_SIZE))
+            continue;
+        const QString name = QString::fromUtf8(stat.name);
+        if (!isPlainFile(archive, index, name))
+            continue;
+        if (total >= limits.maxTotalBytes)
+            break;
+        const QString key = memberKey(name);
+        if (key.isEmpty() || files.contains(key))
+            continue;
+        if (!limits.allowedExtensions.contains(extensionOf(key)))
+            continue;
+        if (limits.maxEntryBytes < 0 || stat.size > zip_uint64_t(limits.maxEntryBytes))
+            continue;
+        std::optional<QByteArray> bytes = extract(archive, index, stat.size, total, limits);
+        if (!bytes)
+            continue;
+        total += bytes->size();
+        files.insert(key, std::move(*bytes));
+    }
+    return files;
+}
+
+} // namespace
+
+QHash<QString, QByteArray> readFile(const QString& path, const SkinArchive::Limits& limits)
+{
+    int errorCode = 0;
+    ArchiveHandle archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode));
+    if (!archive)
+        throw SkinError::unreadableArchive(errorText(errorCode));
+    return readMembers(archive.get(), limits);
+}
+
+QHash<QString, QByteArray> readBuffer(QByteArrayView bytes, const SkinArchive::Limits& limits)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), zip_uint64_t(bytes.size()), 0, &error);
+    if (!source) {
+        const QString text = errorText(&error);
+        zip_error_fini(&error);
+        throw SkinError::unreadableArchive(text);
+    }
+    ArchiveHandle archive(zip_open_from_source(source, ZIP_RDONLY, &error));
+    if (!archive) {
+        zip_source_free(source);
+        const QString text = errorText(&error);
+        zip_error_fini(&error);
+        throw SkinError::unreadableArchive(text);
+    }
+    zip_error_fini(&error);
+    return readMembers(archive.get(), limits);
+}
+
+} // namespace SkinKit::ZipArchiveReader

@@ -1,0 +1,212 @@
+#include "SkinKit/Archive/SkinArchive.h"
+#include "SkinKit/SkinError.h"
+#include "SkinKitTestSupport/ZipBuilder.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace SkinKit;
+using SkinKitTestSupport::ZipBuilder;
+using Method = ZipBuilder::Method;
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+
+class SkinArchiveTest : public testing::Test {
+protected:
+    SkinArchive open(const ZipBuilder& zip,
+                     const SkinArchive::Limits& limits = SkinArchive::Limits::defaults())
+    {
+        return SkinArchive(zip.writeTo(folder.filePath("skin.wsz")), limits);
+    }
+
+    TestSupport::TemporaryFolder folder;
+};
+
+} // namespace
+
+TEST_F(SkinArchiveTest, FlattensKeysAndTheFirstMemberOfAKeyWins)
+{
+    const SkinArchive archive = open(ZipBuilder()
+                                         .add("MySkin/MAIN.BMP", "first")
+                                         .add("Other/main.bmp", "second")
+                                         .add("Main.Bmp", "third", Method::deflated)
+                                         .add("a/b/c/Region.TXT", "region", Method::deflated));
+    EXPECT_EQ(archive.files().value("main.bmp"), "first");
+    EXPECT_EQ(archive.files().value("region.txt"), "region");
+    EXPECT_EQ(archive.files().size(), 2);
+}
+
+TEST_F(SkinArchiveTest, SkipsDirectoriesLinksAndOtherExtensions)
+{
+    ZipBuilder::Entry folderByAttributes;
+    folderByAttributes.name = "folder.bmp";
+    folderByAttributes.versionMadeBy = ZipBuilder::unixVersionMadeBy;
+    folderByAttributes.externalAttributes = quint32(0040755) << 16;
+    const SkinArchive archive = open(ZipBuilder()
+                                         .addDirectory("MySkin/")
+                                         .add(folderByAttributes)
+                                         .addSymlink("link.bmp", "/etc/passwd")
+                                         .add("readme", "text")
+                                         .add("x.wal", "wal")
+                                         .add("main.", "dot")
+                                         .add("kept.cur", "cursor"));
+    EXPECT_EQ(archive.files().keys(), QStringList{"kept.cur"});
+}
+
+TEST_F(SkinArchiveTest, FileLooksUpExtensionsInOrder)
+{
+    const SkinArchive archive = open(ZipBuilder().add("main.png", "png").add("main.bmp", "bmp"));
+    EXPECT_EQ(archive.file("Main", {"BMP", "png"}), QByteArray("bmp"));
+    EXPECT_EQ(archive.file("MAIN", {"png", "bmp"}), QByteArray("png"));
+    EXPECT_EQ(archive.file("Main", {}), std::nullopt);
+    EXPECT_EQ(archive.file("cbuttons", {"bmp"}), std::nullopt);
+}
+
+TEST(SkinArchive, FromFilesLowerCasesWholeKeys)
+{
+    const SkinArchive archive(QHash<QString, QByteArray>{{"MAIN.BMP", "m"}, {"Cursors/X.cur", "c"}});
+    EXPECT_EQ(archive.files().value("main.bmp"), "m");
+    EXPECT_EQ(archive.files().value("cursors/x.cur"), "c");
+    EXPECT_EQ(archive.files().size(), 2);
+}
+
+TEST_F(SkinArchiveTest, EntryCapCountsDeclaredAndInflatedBytes)
+{
+    ZipBuilder::Entry understated;
+    understated.name = "understated.bmp";
+    understated.data = QByteArray(qsizetype(8 * MiB + 1), '\0');
+    understated.method = Method::deflated;
+    understated.declaredSize = 100;
+    const SkinArchive archive = open(ZipBuilder()
+                                         .addZeros("exact.bmp", 8 * MiB)
+                                         .addZeros("over.bmp", 8 * MiB + 1)
+                                         .add(understated));
+    EXPECT_EQ(archive.files().value("exact.bmp").size(), 8 * MiB);
+    EXPECT_FALSE(archive.files().contains("over.bmp"));
+    EXPECT_FALSE(archive.files().contains("understated.bmp"));
+}
+
+TEST_F(SkinArchiveTest, AMemberOverTheTotalIsDroppedAndSmallerOnesFollow)
+{
+    const SkinArchive::Limits limits(40 * MiB, 64 * MiB);
+    const SkinArchive archive = open(ZipBuilder()
+                                         .addZeros("a.bmp", 40 * MiB)
+                                         .addZeros("b.bmp", 30 * MiB)
+                                         .addZeros("c.bmp", 1 * MiB),
+                                     limits);
+    EXPECT_TRUE(archive.files().contains("a.bmp"));
+    EXPECT_FALSE(archive.files().contains("b.bmp"));
+    EXPECT_TRUE(archive.files().contains("c.bmp"));
+}
+
+TEST_F(SkinArchiveTest, StopsOnceTheTotalReachesTheCapExactly)
+{
+    const SkinArchive::Limits limits(40 * MiB, 64 * MiB);
+    const SkinArchive archive = open(ZipBuilder()
+                                         .addZeros("a.bmp", 40 * MiB)
+                                         .addZeros("b.bmp", 24 * MiB)
+                                         .add("empty.txt", QByteArray())
+                                         .add("small.txt", "x"),
+                                     limits);
+    EXPECT_EQ(archive.files().keys().size(), 2);
+    EXPECT_TRUE(archive.files().contains("a.bmp"));
+    EXPECT_TRUE(archive.files().contains("b.bmp"));
+}
+
+TEST_F(SkinArchiveTest, ZeroEntryCapKeepsOnlyEmptyMembers)
+{
+    const SkinArchive archive = open(ZipBuilder().add("empty.txt", QByteArray()).add("one.txt", "1"),
+                                     SkinArchive::Limits(0, 64 * MiB));
+    EXPECT_EQ(archive.files().keys(), QStringList{"empty.txt"});
+}
+
+TEST_F(SkinArchiveTest, CustomExtensionsReplaceTheDefaults)
+{
+    const SkinArchive archive = open(ZipBuilder().add("a.wal", "w").add("b.bmp", "b"),
+                                     SkinArchive::Limits(MiB, MiB, QSet<QString>{"wal"}));
+    EXPECT_EQ(archive.files().keys(), QStringList{"a.wal"});
+}
+
+TEST_F(SkinArchiveTest, ADroppedMemberDoesNotBlockALaterOneWithTheSameKey)
+{
+    ZipBuilder::Entry unknownMethod;
+    unknownMethod.name = "x/region.txt";
+    unknownMethod.data = "lost";
+    unknownMethod.methodId = 77;
+    const SkinArchive archive = open(ZipBuilder()
+                                         .addZeros("a/main.bmp", 8 * MiB + 1)
+                                         .add("b/main.bmp", "kept")
+                                         .addCorruptDeflate("a/pledit.txt", 10)
+                                         .add("b/pledit.txt", "pledit")
+                                         .add(unknownMethod)
+                                         .add("y/region.txt", "region"));
+    EXPECT_EQ(archive.files().value("main.bmp"), "kept");
+    EXPECT_EQ(archive.files().value("pledit.txt"), "pledit");
+    EXPECT_EQ(archive.files().value("region.txt"), "region");
+}
+
+TEST_F(SkinArchiveTest, WrongCrcWithTheDeclaredLengthKeepsTheBytes)
+{
+    const QByteArray data = QByteArray("region data ").repeated(5000);
+    for (const Method method : {Method::stored, Method::deflated}) {
+        ZipBuilder::Entry entry;
+        entry.name = "region.txt";
+        entry.data = data;
+        entry.method = method;
+        entry.crc = ZipBuilder::crc32(data) ^ 0xFFFFu;
+        const SkinArchive archive = open(ZipBuilder().add(entry));
+        EXPECT_EQ(archive.files().value("region.txt"), data) << int(method);
+    }
+}
+
+TEST_F(SkinArchiveTest, DamagedMembersAreDroppedWhileTheArchiveOpens)
+{
+    const QByteArray data = QByteArray("0123456789").repeated(100);
+    ZipBuilder::Entry longer; // declares fewer bytes than it inflates to
+    longer.name = "longer.txt";
+    longer.data = data;
+    longer.method = Method::deflated;
+    longer.declaredSize = 500;
+    ZipBuilder::Entry shorter; // declares more bytes than it inflates to
+    shorter.name = "shorter.txt";
+    shorter.data = data;
+    shorter.method = Method::deflated;
+    shorter.declaredSize = 2000;
+    ZipBuilder::Entry unknownMethod;
+    unknownMethod.name = "method.txt";
+    unknownMethod.data = data;
+    unknownMethod.methodId = 77;
+    const SkinArchive archive = open(ZipBuilder()
+                                         .addCorruptDeflate("corrupt.txt", 1000)
+                                         .add(longer)
+                                         .add(shorter)
+                                         .add(unknownMethod)
+                                         .add("good.txt", data));
+    EXPECT_EQ(archive.files().keys(), QStringList{"good.txt"});
+}
+
+TEST_F(SkinArchiveTest, UnreadableFilesThrowUnreadableArchive)
+{
+    const QString notZip = folder.write("notes.wsz", "just some text, no archive at all\n");
+    const QString missing = folder.filePath("missing.wsz");
+    for (const QString& path : {notZip, missing}) {
+        try {
+            SkinArchive archive(path, SkinArchive::Limits::defaults());
+            FAIL() << "opened " << path.toStdString();
+        } catch (const SkinError& error) {
+            EXPECT_EQ(error.kind, SkinError::Kind::unreadableArchive);
+            EXPECT_TRUE(error.description().startsWith("Unreadable archive: "));
+            EXPECT_GT(error.description().size(), QString("Unreadable archive: ").size());
+        }
+    }
+}
+
+TEST(SkinError, Descriptions)
+{
+    EXPECT_EQ(SkinError::unreadableArchive("Not a zip archive").description(),
+              "Unreadable archive: Not a zip archive");
+    EXPECT_EQ(SkinError::modernSkin().description(), "Modern (Winamp 3/5) skin; not supported");
+    EXPECT_EQ(SkinError::noBitmaps().description(), "No classic skin bitmaps found");
+}
