@@ -11,6 +11,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <numeric>
 
 TAVLEN_LOGGING_CATEGORY(lcCorpus, "Corpus")
@@ -28,7 +30,7 @@ bool isArchiveName(const QFileInfo& info)
 bool isValidUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    const QString decoded = decoder.decode(bytes); // decoding happens on conversion
     return !decoder.hasError();
 }
 
@@ -45,31 +47,30 @@ QString escapedBytes(const QByteArray& bytes)
     return text;
 }
 
-// The directory enumeration decodes a name that is not valid UTF-8 with replacement characters,
-// and the decoded name then names no file. Such an entry is reported with its raw bytes, read
-// again from its folder.
-bool reportUndecodableName(const QFileInfo& info)
+// Qt's directory enumeration passes over names that are not valid UTF-8 without a word, so each
+// folder it enters is read once more here, raw, to name what it left out: archives and folders
+// (whose archives are then out of reach too).
+void reportUndecodableNames(const QString& folder)
 {
-    if (!info.fileName().contains(QChar::ReplacementCharacter) || QFileInfo::exists(info.filePath()))
-        return false;
-    bool reported = false;
-    const QByteArray folder = QFile::encodeName(info.path());
-    if (DIR* dir = opendir(folder.constData())) {
-        while (const dirent* entry = readdir(dir)) {
-            const QByteArray raw(entry->d_name);
-            if (!isValidUtf8(raw) && QFile::decodeName(raw) == info.fileName()) {
-                qCWarning(lcCorpus).noquote()
-                    << "skipping a file whose name is not UTF-8:"
-                    << escapedBytes(folder + '/' + raw);
-                reported = true;
-            }
-        }
-        closedir(dir);
+    const QByteArray folderBytes = QFile::encodeName(folder);
+    DIR* dir = opendir(folderBytes.constData());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArray raw(entry->d_name);
+        if (raw.startsWith('.') || isValidUtf8(raw))
+            continue;
+        struct stat status {};
+        const bool isFolder = fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISDIR(status.st_mode);
+        const QByteArray lower = raw.toLower();
+        if (isFolder || lower.endsWith(".wsz") || lower.endsWith(".zip"))
+            qCWarning(lcCorpus).noquote()
+                << (isFolder ? "skipping a folder whose name is not UTF-8:"
+                             : "skipping an archive whose name is not UTF-8:")
+                << escapedBytes(folderBytes + '/' + raw);
     }
-    if (!reported)
-        qCWarning(lcCorpus).noquote() << "skipping a file whose name is not UTF-8 in"
-                                      << escapedBytes(folder);
-    return true;
+    closedir(dir);
 }
 
 } // namespace
@@ -88,11 +89,19 @@ QList<CorpusListing::Entry> CorpusListing::scan(const QString& root)
 
     QList<Entry> entries;
     QSet<QString> listed;
-    QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    if (rootDir.exists())
+        reportUndecodableNames(root);
+    QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        if (!isArchiveName(info) || reportUndecodableName(info) || !info.isFile())
+        if (info.isDir()) {
+            // Entered by the enumeration unless it is a link.
+            if (!info.isSymLink())
+                reportUndecodableNames(info.filePath());
+            continue;
+        }
+        if (!isArchiveName(info) || !info.isFile())
             continue;
         const QString resolved = info.canonicalFilePath();
         // A link leading out of the corpus keeps its own place in the tree: its bare file name
