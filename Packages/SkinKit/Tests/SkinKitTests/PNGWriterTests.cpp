@@ -1,0 +1,83 @@
+#include "SkinKit/Rendering/PNGWriter.h"
+
+#include "Support/AtomicFile.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <gtest/gtest.h>
+
+using SkinKit::PNGWriter;
+
+namespace {
+
+QImage opaqueImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgb(10, 200, 30));
+    return image;
+}
+
+} // namespace
+
+TEST(PNGWriter, DataOfAnImageStartsWithThePngSignature)
+{
+    const std::optional<QByteArray> bytes = PNGWriter::data(opaqueImage(1, 1));
+    ASSERT_TRUE(bytes.has_value());
+    const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    EXPECT_TRUE(bytes->startsWith(signature));
+}
+
+TEST(PNGWriter, DataOfANullImageIsNothing)
+{
+    EXPECT_FALSE(PNGWriter::data(QImage()).has_value());
+}
+
+TEST(PNGWriter, WriteOfANullImageThrowsAndLeavesTheOldFile)
+{
+    TestSupport::TemporaryFolder folder;
+    const QString path = folder.write("thumb.png", "old bytes");
+    try {
+        PNGWriter::write(QImage(), path);
+        FAIL() << "expected WriteError";
+    } catch (const PNGWriter::WriteError& error) {
+        EXPECT_EQ(error.kind, PNGWriter::WriteError::Kind::encodingFailed);
+        EXPECT_EQ(error.description(), "could not encode PNG");
+    }
+    EXPECT_EQ(folder.read("thumb.png"), QByteArray("old bytes"));
+}
+
+TEST(PNGWriter, WrittenFileReadsBackAtTheSameSize)
+{
+    TestSupport::TemporaryFolder folder;
+    const QString path = folder.filePath("main.png");
+    PNGWriter::write(opaqueImage(7, 3), path);
+    const QImage image = PNGWriter::read(path);
+    EXPECT_EQ(image.size(), QSize(7, 3));
+    EXPECT_EQ(image.pixel(6, 2), qRgb(10, 200, 30));
+}
+
+TEST(PNGWriter, WriteIntoAMissingFolderThrowsTheFileSystemError)
+{
+    TestSupport::TemporaryFolder folder;
+    const QString path = folder.filePath("missing/main.png");
+    EXPECT_THROW(PNGWriter::write(opaqueImage(2, 2), path), Support::AtomicFileError);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("missing")));
+}
+
+TEST(PNGWriter, ReadOfAMissingOrNonImageFileIsNull)
+{
+    TestSupport::TemporaryFolder folder;
+    EXPECT_TRUE(PNGWriter::read(folder.filePath("nothing.png")).isNull());
+    EXPECT_TRUE(PNGWriter::read(folder.write("text.png", "not an image at all")).isNull());
+}
+
+TEST(PNGWriter, ReadsAnyFormatAnImagePluginReads)
+{
+    TestSupport::TemporaryFolder folder;
+    const QString path = folder.filePath("photo.jpg");
+    QImageWriter writer(path, "jpeg");
+    ASSERT_TRUE(writer.write(opaqueImage(9, 4)));
+    EXPECT_EQ(PNGWriter::read(path).size(), QSize(9, 4));
+}
