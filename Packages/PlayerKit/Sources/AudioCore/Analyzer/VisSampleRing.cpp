@@ -62,6 +62,8 @@ bool VisSampleRing::copy(qsizetype count, qint64 end, float* destination) const
     const qint64 start = end - count;
     for (qsizetype i = 0; i < count; ++i)
         destination[i] = storage_[(start + i) & mask_].load(std::memory_order_relaxed);
+    // The fence keeps the slot loads ahead of the validating load. ThreadSanitizer does not model
+    // fences (GCC 12 warns, -Wtsan); with atomic slots it has no race to report here.
     std::atomic_thread_fence(std::memory_order_acquire);
     return counter_->value.load(std::memory_order_acquire) - start <= safe;
 }
