@@ -2,17 +2,17 @@
 // block from a thread of its own.
 #include "AudioCore/Analyzer/AnalyzerTap.h"
 #include "AudioCore/Analyzer/SpectrumColumnMap.h"
-#include "AudioCore/Analyzer/TapPoint.h"
 #include "AudioCore/Analyzer/VisSampleRing.h"
+#include "FakeTapPoint.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <random>
 #include <thread>
 
 using namespace AudioCore;
+using AudioCoreTests::FakeTapPoint;
 
 namespace {
 
@@ -170,38 +170,6 @@ TEST_F(Cursor, ResetRestartsFromTarget)
     cursor.reset();
     EXPECT_EQ(cursor.next(500'000, -1, rate), 500'000 - 1906);
 }
-
-class FakeTapPoint : public TapPoint {
-public:
-    void installTap(int bus, int bufferFrames, Block block) override
-    {
-        blocks[bus] = std::move(block);
-        requestedFrames = bufferFrames;
-    }
-    void removeTap(int bus) override
-    {
-        removed.push_back(bus);
-        blocks.erase(bus);
-    }
-    bool isAttachedToEngine() const override { return attached; }
-
-    // Plays one buffer through the tap on an audio thread of its own.
-    void deliver(const QList<QList<float>>& channels, int bus = 0)
-    {
-        std::vector<const float*> pointers;
-        for (const QList<float>& channel : channels)
-            pointers.push_back(channel.constData());
-        const qint64 frames = channels.isEmpty() ? 0 : channels[0].size();
-        const Block& block = blocks.at(bus);
-        std::thread audio([&] { block(pointers.data(), int(pointers.size()), frames); });
-        audio.join();
-    }
-
-    std::map<int, Block> blocks;
-    std::vector<int> removed;
-    int requestedFrames = 0;
-    bool attached = true;
-};
 
 QList<float> lastSamples(const AnalyzerTap& tap, qsizetype count)
 {

@@ -61,6 +61,14 @@ std::optional<float> number(const QJsonObject& json, const QString& key, float l
     return clampedNumber(*value, key, lower, upper);
 }
 
+QJsonArray array(const QList<float>& values)
+{
+    QJsonArray result;
+    for (float value : values)
+        result.append(double(value));
+    return result;
+}
+
 std::optional<QList<float>> numbers(const QJsonObject& json, const QString& key, float lower,
                                     float upper)
 {

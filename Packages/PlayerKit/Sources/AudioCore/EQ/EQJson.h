@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+class QJsonArray;
 class QJsonObject;
 
 namespace AudioCore::EQJson {
@@ -14,6 +15,8 @@ namespace AudioCore::EQJson {
 std::optional<bool> boolean(const QJsonObject& json, const QString& key);
 std::optional<QString> string(const QJsonObject& json, const QString& key);
 std::optional<float> number(const QJsonObject& json, const QString& key, float lower, float upper);
+QJsonArray array(const QList<float>& values);
+
 std::optional<QList<float>> numbers(const QJsonObject& json, const QString& key, float lower,
                                     float upper);
 

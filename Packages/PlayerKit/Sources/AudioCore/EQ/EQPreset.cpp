@@ -97,10 +97,7 @@ const QList<EQPreset>& EQPreset::builtIn()
 
 QJsonObject EQPreset::toJson() const
 {
-    QJsonArray values;
-    for (float gain : gains)
-        values.append(double(gain));
-    return QJsonObject{{"name", name}, {"preamp", double(preamp)}, {"gains", values}};
+    return QJsonObject{{"name", name}, {"preamp", double(preamp)}, {"gains", EQJson::array(gains)}};
 }
 
 EQPreset EQPreset::fromJson(const QJsonObject& json)

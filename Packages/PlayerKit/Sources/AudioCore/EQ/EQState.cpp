@@ -55,10 +55,7 @@ EQState EQState::applying(const EQPreset& preset) const
 
 QJsonObject EQState::toJson() const
 {
-    QJsonArray gains;
-    for (float gain : gains_)
-        gains.append(double(gain));
-    return QJsonObject{{"isEnabled", isEnabled_}, {"preamp", double(preamp_)}, {"gains", gains}};
+    return QJsonObject{{"isEnabled", isEnabled_}, {"preamp", double(preamp_)}, {"gains", EQJson::array(gains_)}};
 }
 
 EQState EQState::fromJson(const QJsonObject& json)
