@@ -1,7 +1,8 @@
 // The audio-thread and per-tick paths must not allocate: the tap block (on the engine's render
 // thread) and the analysis of a window. This executable replaces the global operator new with
-// one that counts the calls made on the current thread while counting is on. (C allocations
-// are not seen; FFTW's execution makes none.)
+// one that counts the calls made on the current thread while counting is on: the plain and
+// nothrow forms (the aligned forms keep the library's own pair). C allocations are not seen;
+// FFTW's execution makes none.
 #include "AudioCore/Analyzer/AnalyzerTap.h"
 #include "AudioCore/Analyzer/SpectrumAnalyzer.h"
 #include "AudioCore/Analyzer/VisSampleRing.h"
@@ -40,6 +41,18 @@ void* operator new[](std::size_t size)
     return ::operator new(size);
 }
 
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (counting)
+        ++allocations;
+    return std::malloc(size ? size : 1);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(size, tag);
+}
+
 void operator delete(void* memory) noexcept
 {
     std::free(memory);
@@ -56,6 +69,16 @@ void operator delete(void* memory, std::size_t) noexcept
 }
 
 void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }
