@@ -14,7 +14,7 @@ namespace {
 
 QString golden(const QString& name)
 {
-    QFile file(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/Golden/" + name);
+    QFile file(QStringLiteral(SKINKIT_TESTS_DIR "/Tooling/Golden/") + name);
     if (!file.open(QIODevice::ReadOnly))
         return "<missing golden file " + name + ">";
     return QString::fromUtf8(file.readAll());
