@@ -238,6 +238,26 @@ void drawDynamic(const SpriteDrawer& drawer, const MainWindowState& state, int s
     drawToggle(drawer, MainSliders::Toggle::repeatAll, state.repeatOn);
 }
 
+// A transparent canvas for the scale with a painter set up for exact pixels, handed to `paint`;
+// a null image when the scale is above the cap or the canvas or painter cannot be made.
+template <typename Paint>
+QImage drawOnCanvas(int scale, Paint paint)
+{
+    const std::optional<int> s = canvasScale(scale);
+    if (!s)
+        return {};
+    QImage canvas = makeCanvas(*s);
+    if (canvas.isNull())
+        return {};
+    QPainter painter;
+    if (!painter.begin(&canvas))
+        return {};
+    setPixelExact(painter);
+    paint(painter, *s);
+    painter.end();
+    return canvas;
+}
+
 } // namespace
 
 void MainWindowRenderer::draw(QPainter& painter, QPoint at, const Skin& skin,
@@ -264,57 +284,27 @@ void MainWindowRenderer::draw(QPainter& painter, QPoint at, const Skin& skin,
 QImage MainWindowRenderer::render(const Skin& skin, const MainWindowState& state, int scale,
                                   bool clipToRegion)
 {
-    const std::optional<int> s = canvasScale(scale);
-    if (!s)
-        return {};
-    QImage canvas = makeCanvas(*s);
-    if (canvas.isNull())
-        return {};
-    QPainter painter;
-    if (!painter.begin(&canvas))
-        return {};
-    setPixelExact(painter);
-    draw(painter, QPoint(0, 0), skin, state, *s, clipToRegion);
-    painter.end();
-    return canvas;
+    return drawOnCanvas(scale, [&](QPainter& painter, int s) {
+        draw(painter, QPoint(0, 0), skin, state, s, clipToRegion);
+    });
 }
 
 QImage MainWindowRenderer::renderBase(const Skin& skin, bool focused, int scale)
 {
-    const std::optional<int> s = canvasScale(scale);
-    if (!s)
-        return {};
-    QImage canvas = makeCanvas(*s);
-    if (canvas.isNull())
-        return {};
-    QPainter painter;
-    if (!painter.begin(&canvas))
-        return {};
-    setPixelExact(painter);
-    painter.scale(*s, *s);
-    drawBase(SpriteDrawer(painter, skin), focused);
-    painter.end();
-    return canvas;
+    return drawOnCanvas(scale, [&](QPainter& painter, int s) {
+        painter.scale(s, s);
+        drawBase(SpriteDrawer(painter, skin), focused);
+    });
 }
 
 QImage MainWindowRenderer::renderDynamic(const QImage& base, const Skin& skin,
                                          const MainWindowState& state, int scale)
 {
-    const std::optional<int> s = canvasScale(scale);
-    if (!s)
-        return {};
-    QImage canvas = makeCanvas(*s);
-    if (canvas.isNull())
-        return {};
-    QPainter painter;
-    if (!painter.begin(&canvas))
-        return {};
-    setPixelExact(painter);
-    painter.drawImage(QRectF(canvas.rect()), base);
-    painter.scale(*s, *s);
-    drawDynamic(SpriteDrawer(painter, skin), state, *s);
-    painter.end();
-    return canvas;
+    return drawOnCanvas(scale, [&](QPainter& painter, int s) {
+        painter.drawImage(QRectF(0, 0, windowWidth * s, windowHeight * s), base);
+        painter.scale(s, s);
+        drawDynamic(SpriteDrawer(painter, skin), state, s);
+    });
 }
 
 } // namespace SkinKit
