@@ -79,17 +79,38 @@ size_t mix(size_t seed, size_t value)
     return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
+// The key as it sorts: ASCII keys are already composed and stay as they are.
+QString sortKey(const QString& key)
+{
+    return isAscii(key) ? key : composed(key);
+}
+
+// Whether the members already stand in writer order with unique keys, as Qt's reader hands
+// them over for ASCII keys. Each key is scanned for ASCII once.
+bool inWriterOrder(const MAJSON::Object& members)
+{
+    bool previousAscii = true;
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const QString& key = members[i].key;
+        const bool ascii = isAscii(key);
+        if (i > 0) {
+            const QString& previous = members[i - 1].key;
+            const int order = ascii && previousAscii
+                                  ? compareScalars(previous, key)
+                                  : compareScalars(sortKey(previous), sortKey(key));
+            if (order >= 0)
+                return false;
+        }
+        previousAscii = ascii;
+    }
+    return true;
+}
+
 // Members sorted into writer order; of canonically equal keys the one given last stays.
 MAJSON::Object canonicalMembers(MAJSON::Object members)
 {
-    const auto strictlyOrdered = [](const MAJSON::Member& a, const MAJSON::Member& b) {
-        return MAJSON::compareKeys(a.first, b.first) < 0;
-    };
-    if (std::adjacent_find(members.cbegin(), members.cend(), [&](const auto& a, const auto& b) {
-            return !strictlyOrdered(a, b);
-        }) == members.cend()) {
+    if (inWriterOrder(members))
         return members;
-    }
 
     // Sort on the composed keys, computed once; a stable sort keeps given order among equals.
     struct Entry {
@@ -98,10 +119,8 @@ MAJSON::Object canonicalMembers(MAJSON::Object members)
     };
     std::vector<Entry> entries;
     entries.reserve(static_cast<size_t>(members.size()));
-    for (qsizetype i = 0; i < members.size(); ++i) {
-        const QString& key = members.at(i).first;
-        entries.push_back({isAscii(key) ? key : composed(key), i});
-    }
+    for (qsizetype i = 0; i < members.size(); ++i)
+        entries.push_back({sortKey(members.at(i).key), i});
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return compareScalars(a.sortKey, b.sortKey) < 0;
     });
@@ -123,12 +142,9 @@ void appendLatin1(QString& out, const char* begin, const char* end)
 
 } // namespace
 
-MAJSON::MAJSON(Array elements) : value_(std::make_shared<const Array>(std::move(elements))) {}
+MAJSON::MAJSON(Array elements) : value_(std::move(elements)) {}
 
-MAJSON::MAJSON(Object members)
-    : value_(std::make_shared<const Object>(canonicalMembers(std::move(members))))
-{
-}
+MAJSON::MAJSON(Object members) : value_(canonicalMembers(std::move(members))) {}
 
 MAJSON MAJSON::array(std::initializer_list<MAJSON> elements)
 {
@@ -227,14 +243,12 @@ const QString* MAJSON::stringData() const
 
 const MAJSON::Array* MAJSON::arrayData() const
 {
-    const auto* elements = std::get_if<std::shared_ptr<const Array>>(&value_);
-    return elements ? elements->get() : nullptr;
+    return std::get_if<Array>(&value_);
 }
 
 const MAJSON::Object* MAJSON::objectData() const
 {
-    const auto* members = std::get_if<std::shared_ptr<const Object>>(&value_);
-    return members ? members->get() : nullptr;
+    return std::get_if<Object>(&value_);
 }
 
 const MAJSON* MAJSON::find(QStringView key) const
@@ -242,13 +256,26 @@ const MAJSON* MAJSON::find(QStringView key) const
     const Object* members = objectData();
     if (!members)
         return nullptr;
-    const auto found = std::lower_bound(members->cbegin(), members->cend(), key,
-                                        [](const Member& member, QStringView wanted) {
-                                            return compareKeys(member.first, wanted) < 0;
-                                        });
-    if (found == members->cend() || !canonicallyEqual(found->first, key))
-        return nullptr;
-    return &found->second;
+    const QString composedKey = isAscii(key) ? QString() : composed(key);
+    const QStringView wanted = composedKey.isNull() ? key : QStringView(composedKey);
+    // Stored keys compare by their composed form; for ASCII keys that is the key itself.
+    const auto order = [wanted](const QString& stored) {
+        return isAscii(stored) ? compareScalars(stored, wanted)
+                               : compareScalars(composed(stored), wanted);
+    };
+    qsizetype low = 0;
+    qsizetype high = members->size();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        const int comparison = order(members->at(middle).key);
+        if (comparison == 0)
+            return &members->at(middle).value;
+        if (comparison < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return nullptr;
 }
 
 int MAJSON::compareKeys(QStringView a, QStringView b)
@@ -290,7 +317,7 @@ bool operator==(const MAJSON& a, const MAJSON& b)
             return false;
         // Both are in writer order, so equal objects pair their members position by position.
         for (qsizetype i = 0; i < x.size(); ++i) {
-            if (!canonicallyEqual(x[i].first, y[i].first) || !(x[i].second == y[i].second))
+            if (!canonicallyEqual(x[i].key, y[i].key) || !(x[i].value == y[i].value))
                 return false;
         }
         return true;
@@ -330,8 +357,8 @@ size_t qHash(const MAJSON& value, size_t seed)
         // Members are in writer order, which equal objects share: hashing in order is order-free.
         size_t hash = mix(mix(seed, 5), static_cast<size_t>(value.objectData()->size()));
         for (const MAJSON::Member& member : *value.objectData()) {
-            hash = mix(hash, hashCanonical(member.first, 0));
-            hash = mix(hash, qHash(member.second, 0));
+            hash = mix(hash, hashCanonical(member.key, 0));
+            hash = mix(hash, qHash(member.value, 0));
         }
         return hash;
     }
@@ -383,9 +410,9 @@ void MAJSON::write(QString& out) const
             if (!first)
                 out.append(u',');
             first = false;
-            writeString(member.first, out);
+            writeString(member.key, out);
             out.append(u':');
-            member.second.write(out);
+            member.value.write(out);
         }
         out.append(u'}');
         return;

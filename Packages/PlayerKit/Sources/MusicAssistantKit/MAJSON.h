@@ -18,9 +18,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
-#include <memory>
 #include <optional>
-#include <utility>
 #include <variant>
 
 class QByteArray;
@@ -29,8 +27,8 @@ namespace MusicAssistantKit {
 
 class MAJSON {
 public:
+    struct Member;
     using Array = QList<MAJSON>;
-    using Member = std::pair<QString, MAJSON>;
     // Members in writer order, keys unique up to canonical equivalence.
     using Object = QList<Member>;
 
@@ -106,9 +104,14 @@ public:
     static int compareKeys(QStringView a, QStringView b);
 
 private:
-    std::variant<std::monostate, bool, qint64, double, QString, std::shared_ptr<const Array>,
-                 std::shared_ptr<const Object>>
-        value_;
+    // Containers are held as QLists themselves (implicitly shared, one allocation each): a
+    // large reply holds tens of thousands of them.
+    std::variant<std::monostate, bool, qint64, double, QString, Array, Object> value_;
+};
+
+struct MAJSON::Member {
+    QString key;
+    MAJSON value;
 };
 
 // Structural: numbers by value (1 == 1.0, 0 == -0, NaN equals nothing), strings by canonical

@@ -15,61 +15,84 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
+
+#include <cmath>
 
 namespace MusicAssistantKit {
 
 namespace {
 
-MAJSON convert(QJsonValueConstRef value);
-
-MAJSON convertNumber(QJsonValueConstRef value)
-{
-    // toInteger gives the exact integer of an integer literal and of a whole double within
-    // qint64; it gives the default for anything else. Both kinds are equal by value anyway.
-    const double real = value.toDouble();
-    const qint64 integer = value.toInteger(0);
-    if (integer != 0 || real == 0)
-        return MAJSON(integer);
-    return MAJSON(real);
-}
-
-MAJSON convertArray(const QJsonArray& array)
-{
-    MAJSON::Array elements;
-    elements.reserve(array.size());
-    for (auto it = array.constBegin(); it != array.constEnd(); ++it)
-        elements.append(convert(*it));
-    return MAJSON(std::move(elements));
-}
-
-MAJSON convertObject(const QJsonObject& object)
-{
-    MAJSON::Object members;
-    members.reserve(object.size());
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-        members.append({it.key(), convert(it.value())});
-    return MAJSON(std::move(members));
-}
-
-MAJSON convert(QJsonValueConstRef value)
-{
-    switch (value.type()) {
-    case QJsonValue::Bool:
-        return MAJSON(value.toBool());
-    case QJsonValue::Double:
-        return convertNumber(value);
-    case QJsonValue::String:
-        return MAJSON(value.toString());
-    case QJsonValue::Array:
-        return convertArray(value.toArray());
-    case QJsonValue::Object:
-        return convertObject(value.toObject());
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
+// Turns Qt's tree into MAJSON values. Object keys repeat across the objects of a reply (a page
+// of albums repeats the same few dozen keys thousands of times), so each distinct key is kept
+// once and shared: the tree holds one string per distinct key instead of one per occurrence,
+// which keeps a large reply's memory, and the time spent allocating it, down. (Sharing short
+// values as well was measured slower: most values are distinct.)
+class Converter {
+public:
+    MAJSON convert(QJsonValueConstRef value)
+    {
+        switch (value.type()) {
+        case QJsonValue::Bool:
+            return MAJSON(value.toBool());
+        case QJsonValue::Double:
+            return convertNumber(value);
+        case QJsonValue::String:
+            return MAJSON(value.toString());
+        case QJsonValue::Array:
+            return convertArray(value.toArray());
+        case QJsonValue::Object:
+            return convertObject(value.toObject());
+        case QJsonValue::Null:
+        case QJsonValue::Undefined:
+            break;
+        }
+        return MAJSON();
     }
-    return MAJSON();
-}
+
+private:
+    static MAJSON convertNumber(QJsonValueConstRef value)
+    {
+        // toInteger gives the exact integer of an integer literal and of a whole double within
+        // qint64; it gives the default for anything else. Both kinds are equal by value anyway.
+        const double real = value.toDouble();
+        if (std::trunc(real) != real)
+            return MAJSON(real);
+        const qint64 integer = value.toInteger(0);
+        if (integer != 0 || real == 0)
+            return MAJSON(integer);
+        return MAJSON(real);
+    }
+
+    MAJSON convertArray(const QJsonArray& array)
+    {
+        MAJSON::Array elements;
+        elements.reserve(array.size());
+        for (auto it = array.constBegin(); it != array.constEnd(); ++it)
+            elements.append(convert(*it));
+        return MAJSON(std::move(elements));
+    }
+
+    MAJSON convertObject(const QJsonObject& object)
+    {
+        MAJSON::Object members;
+        members.reserve(object.size());
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            members.append({shared(it.key()), convert(it.value())});
+        return MAJSON(std::move(members));
+    }
+
+    QString shared(const QString& key)
+    {
+        const auto known = keys_.constFind(key);
+        if (known != keys_.constEnd())
+            return *known;
+        keys_.insert(key);
+        return key;
+    }
+
+    QSet<QString> keys_;
+};
 
 // Parses wrapped ("[" + text + "]"); offsets reported are bytes into the unwrapped text.
 MAJSON parseWrapped(const QByteArray& wrapped)
@@ -84,7 +107,7 @@ MAJSON parseWrapped(const QByteArray& wrapped)
         throw MAJSONParseError(QJsonParseError::IllegalValue, textBytes);
     if (values.size() > 1)
         throw MAJSONParseError(QJsonParseError::GarbageAtEnd, textBytes);
-    return convert(*values.constBegin());
+    return Converter().convert(*values.constBegin());
 }
 
 QByteArray wrap(QByteArrayView utf8)

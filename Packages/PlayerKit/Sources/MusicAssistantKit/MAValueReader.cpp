@@ -18,7 +18,7 @@ bool holdsNonFinite(const MAJSON& value)
     }
     if (const MAJSON::Object* members = value.objectData()) {
         for (const MAJSON::Member& member : *members) {
-            if (holdsNonFinite(member.second))
+            if (holdsNonFinite(member.value))
                 return true;
         }
     }
@@ -41,7 +41,7 @@ MAJSON withNonFiniteAsNull(const MAJSON& value)
     }
     MAJSON::Object copy;
     for (const MAJSON::Member& member : *value.objectData())
-        copy.append({member.first, withNonFiniteAsNull(member.second)});
+        copy.append({member.key, withNonFiniteAsNull(member.value)});
     return MAJSON(std::move(copy));
 }
 

@@ -25,10 +25,21 @@ struct IntRect {
     std::int64_t x, y, width, height;
 };
 
-IntRect intRect(const QRectF& rect)
+// A resolved sprite: its sheet's image and its rectangle in whole pixels.
+struct Located {
+    QImage sheet;
+    IntRect rect;
+};
+
+std::optional<Located> locate(const Skin& skin, const QString& spriteName)
 {
-    return IntRect{std::int64_t(rect.x()), std::int64_t(rect.y()), std::int64_t(rect.width()),
-                   std::int64_t(rect.height())};
+    const auto resolved = skin.resolve(spriteName);
+    if (!resolved)
+        return std::nullopt;
+    const QRectF& rect = resolved->rect;
+    return Located{skin.sheets().value(resolved->sheet),
+                   IntRect{std::int64_t(rect.x()), std::int64_t(rect.y()), std::int64_t(rect.width()),
+                           std::int64_t(rect.height())}};
 }
 
 } // namespace
@@ -81,22 +92,22 @@ std::optional<Skin::Resolved> Skin::resolve(const QString& spriteName) const
 
 QImage Skin::image(const QString& spriteName) const
 {
-    const auto resolved = resolve(spriteName);
-    if (!resolved)
+    const auto located = locate(*this, spriteName);
+    if (!located)
         return QImage();
-    const IntRect rect = intRect(resolved->rect);
-    return crop(sheets_.value(resolved->sheet), rect.x, rect.y, rect.width, rect.height);
+    const IntRect& rect = located->rect;
+    return crop(located->sheet, rect.x, rect.y, rect.width, rect.height);
 }
 
 QImage Skin::frameImage(const QString& spriteName, std::int64_t frame) const
 {
     if (frame < 0)
         return QImage();
-    const auto resolved = resolve(spriteName);
-    if (!resolved)
+    const auto located = locate(*this, spriteName);
+    if (!located)
         return QImage();
-    const QImage& sheet = sheets_[resolved->sheet];
-    const IntRect rect = intRect(resolved->rect);
+    const QImage& sheet = located->sheet;
+    const IntRect& rect = located->rect;
     // A frame is whole inside the sprite when 15 × frame + 13 ≤ height; testing the frame
     // number first keeps 15 × frame from overflowing.
     if (rect.height < 13 || frame > (rect.height - 13) / 15)
@@ -111,11 +122,11 @@ QImage Skin::bandFrameImage(const QString& spriteName, std::int64_t bandFrame) c
 {
     if (bandFrame < 0 || bandFrame > 27)
         return QImage();
-    const auto resolved = resolve(spriteName);
-    if (!resolved)
+    const auto located = locate(*this, spriteName);
+    if (!located)
         return QImage();
-    const QImage& sheet = sheets_[resolved->sheet];
-    const IntRect rect = intRect(resolved->rect);
+    const QImage& sheet = located->sheet;
+    const IntRect& rect = located->rect;
     const std::int64_t column = bandFrame < 14 ? bandFrame : bandFrame - 14;
     const std::int64_t x = rect.x + 15 * column;
     const std::int64_t y = rect.y + (bandFrame < 14 ? 0 : 65);

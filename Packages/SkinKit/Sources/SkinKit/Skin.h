@@ -70,6 +70,25 @@ public:
     // True when the skin has a "NUMS_EX" sheet.
     bool usesNumsEx() const;
 
+    // Time digits (Display/SkinDigitSprites.cpp). "DIGIT_" and the digit; never the "_EX" form,
+    // which sprite lookup picks by itself.
+    static QString digitSpriteName(int digit);
+    // The minus sign, and the blank cell drawn in its place while the time counts up.
+    static QString minusName();
+    static QString noMinusName();
+    // The minus sign's rectangle in main-window pixels: a digit cell with NUMS_EX, else a
+    // 5 x 1 bar at the digits' mid-height.
+    QRectF minusFrame() const;
+
+    // Bitmap text (Text/SkinTextImage.cpp): the text in the TEXT sheet's 5 x 6 font, one cell per
+    // UTF-16 unit of its NFC form, cells without a glyph left transparent; a
+    // Format_ARGB32_Premultiplied image 5n x 6. Null for an empty text or without a TEXT sheet.
+    QImage textImage(const QString& text) const;
+    // The mini time of the main shade strip (Display/SkinMiniTimeImage.cpp): the first five
+    // characters in the bitmap font at MainShadeLayout::miniTimeCellX of a transparent 30 x 6
+    // image. Null without a TEXT sheet.
+    QImage miniTimeImage(const QStringList& characters) const;
+
 private:
     QHash<QString, QImage> sheets_;
     QList<RGBColor> visColors_;

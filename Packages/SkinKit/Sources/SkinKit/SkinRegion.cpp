@@ -1,5 +1,7 @@
 #include "SkinKit/SkinRegion.h"
 
+#include "SkinKit/OffscreenDrawing.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -78,17 +80,9 @@ QImage SkinRegion::maskImage(const QList<Polygon>& polygons, const QSizeF& size,
     const std::optional<int> height = maskSide(size.height(), scale);
     if (!width || !height)
         return QImage();
-    QImage image(*width, *height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return QImage();
-    image.fill(Qt::transparent);
-    QPainter painter;
-    if (!painter.begin(&image))
-        return QImage();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillPath(path(polygons, scale), Qt::white);
-    painter.end();
-    return image;
+    return drawOffscreen(QSize(*width, *height), [&](QPainter& painter) {
+        painter.fillPath(path(polygons, scale), Qt::white);
+    });
 }
 
 } // namespace SkinKit

@@ -1,44 +1,27 @@
 #include "SkinKitTestSupport/CursorBuilder.h"
 
-#include <QBuffer>
-#include <QImageWriter>
-#include <stdexcept>
+#include "SkinKitTestSupport/ByteWriting.h"
+
 
 namespace SkinKitTestSupport {
-
-namespace {
-
-void put16(QByteArray& out, quint16 value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char(value >> 8));
-}
-
-void put32(QByteArray& out, quint32 value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.append(char((value >> shift) & 0xFF));
-}
-
-} // namespace
 
 QByteArray CursorBuilder::Dib::bytes() const
 {
     QByteArray out;
-    put32(out, headerSize);
-    put32(out, quint32(width));
-    put32(out, quint32(height));
-    put16(out, 1);
-    put16(out, bitsPerPixel);
-    put32(out, compression);
-    put32(out, quint32(pixels.size()));
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, colorsUsed);
-    put32(out, 0);
+    appendU32(out, headerSize);
+    appendU32(out, quint32(width));
+    appendU32(out, quint32(height));
+    appendU16(out, 1);
+    appendU16(out, bitsPerPixel);
+    appendU32(out, compression);
+    appendU32(out, quint32(pixels.size()));
+    appendU32(out, 0);
+    appendU32(out, 0);
+    appendU32(out, colorsUsed);
+    appendU32(out, 0);
     if (masks)
         for (quint32 mask : *masks)
-            put32(out, mask);
+            appendU32(out, mask);
     if (out.size() < qsizetype(headerSize))
         out.resize(qsizetype(headerSize), '\0');
     for (QRgb color : palette) {
@@ -54,9 +37,9 @@ QByteArray CursorBuilder::Dib::bytes() const
 QByteArray CursorBuilder::directory(quint16 type, const QList<Entry>& entries)
 {
     QByteArray out;
-    put16(out, 0);
-    put16(out, type);
-    put16(out, quint16(entries.size()));
+    appendU16(out, 0);
+    appendU16(out, type);
+    appendU16(out, quint16(entries.size()));
     quint32 offset = quint32(6 + 16 * entries.size());
     QByteArray data;
     for (const Entry& entry : entries) {
@@ -64,10 +47,10 @@ QByteArray CursorBuilder::directory(quint16 type, const QList<Entry>& entries)
         out.append(char(entry.height & 0xFF));
         out.append('\0');
         out.append('\0');
-        put16(out, quint16(entry.hotSpot.x()));
-        put16(out, quint16(entry.hotSpot.y()));
-        put32(out, entry.declaredSize.value_or(quint32(entry.data.size())));
-        put32(out, entry.offset.value_or(offset + quint32(data.size())));
+        appendU16(out, quint16(entry.hotSpot.x()));
+        appendU16(out, quint16(entry.hotSpot.y()));
+        appendU32(out, entry.declaredSize.value_or(quint32(entry.data.size())));
+        appendU32(out, entry.offset.value_or(offset + quint32(data.size())));
         data.append(entry.data);
     }
     return out + data;
@@ -114,19 +97,15 @@ QByteArray CursorBuilder::stillCursor(const QImage& image, QPoint hotSpot)
 
 QByteArray CursorBuilder::png(const QImage& image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "png").write(image))
-        throw std::runtime_error("cannot encode PNG");
-    return bytes;
+    return pngBytes(image);
 }
+
 
 QByteArray CursorBuilder::chunk(const QByteArray& id, const QByteArray& data,
                                 std::optional<quint32> declaredSize)
 {
     QByteArray out = id.left(4);
-    put32(out, declaredSize.value_or(quint32(data.size())));
+    appendU32(out, declaredSize.value_or(quint32(data.size())));
     out.append(data);
     if (data.size() % 2 == 1)
         out.append('\0');
@@ -146,15 +125,15 @@ QByteArray CursorBuilder::riff(const QByteArray& chunks, const QByteArray& form)
 QByteArray CursorBuilder::anih(quint32 steps, quint32 rateJiffies, quint32 flags, int size)
 {
     QByteArray data;
-    put32(data, 36);
-    put32(data, steps);
-    put32(data, steps);
-    put32(data, 32);
-    put32(data, 32);
-    put32(data, 32);
-    put32(data, 1);
-    put32(data, rateJiffies);
-    put32(data, flags);
+    appendU32(data, 36);
+    appendU32(data, steps);
+    appendU32(data, steps);
+    appendU32(data, 32);
+    appendU32(data, 32);
+    appendU32(data, 32);
+    appendU32(data, 1);
+    appendU32(data, rateJiffies);
+    appendU32(data, flags);
     data.resize(size, '\0');
     return chunk("anih", data);
 }
@@ -163,7 +142,7 @@ QByteArray CursorBuilder::values(const QByteArray& id, const QList<quint32>& val
 {
     QByteArray data;
     for (quint32 value : values)
-        put32(data, value);
+        appendU32(data, value);
     return chunk(id, data);
 }
 

@@ -1,6 +1,7 @@
 #include "QtPrinting.h"
 
 #include "SkinKit/Cursors/CursorRegions.h"
+#include "SkinKit/Cursors/SkinCursors.h"
 
 #include <gtest/gtest.h>
 
@@ -193,4 +194,58 @@ TEST(CursorRegions, WindowSizesAndEquality)
     EXPECT_NE(Window(CursorRegions::Playlist{PlaylistLayout::Steps(1, 1), true}),
               Window(CursorRegions::Playlist{PlaylistLayout::Steps(1, 2), true}));
     EXPECT_NE(Window(CursorRegions::Equalizer{false}), Window(CursorRegions::Main{MainMode::normal}));
+}
+
+namespace {
+
+// A still cursor told apart from others by its hot spot.
+SkinCursor cursorMarked(int mark)
+{
+    SkinCursor cursor;
+    cursor.frames = {{QImage(32, 32, QImage::Format_ARGB32_Premultiplied), QPoint(mark, 0)}};
+    cursor.steps = {{0, 0}};
+    return cursor;
+}
+
+std::optional<int> markOf(const std::optional<SkinCursor>& cursor)
+{
+    if (!cursor)
+        return std::nullopt;
+    return cursor->frames.at(0).hotSpot.x();
+}
+
+} // namespace
+
+TEST(CursorRegions, ResolveTakesTheFirstHeldCandidate)
+{
+    SkinCursors onlyNormal;
+    onlyNormal.byName.insert("NORMAL", cursorMarked(1));
+    const Window windows[] = {
+        CursorRegions::Main{MainMode::normal},   CursorRegions::Main{MainMode::shade},
+        CursorRegions::Equalizer{false},         CursorRegions::Equalizer{true},
+        CursorRegions::Playlist{PlaylistLayout::Steps(1, 2), false},
+        CursorRegions::Playlist{PlaylistLayout::Steps(1, 2), true},
+    };
+    for (const Window& window : windows) {
+        const QSizeF size = CursorRegions::size(window);
+        for (qreal y = 0; y < size.height(); y += 3) {
+            for (qreal x = 0; x < size.width(); x += 3) {
+                ASSERT_EQ(markOf(CursorRegions::resolve({x, y}, window, onlyNormal)), 1);
+                ASSERT_EQ(markOf(CursorRegions::resolve({x, y}, window, SkinCursors::empty())),
+                          std::nullopt);
+            }
+        }
+        EXPECT_EQ(markOf(CursorRegions::resolve({size.width(), 0}, window, onlyNormal)),
+                  std::nullopt);
+    }
+
+    SkinCursors cursors = onlyNormal;
+    cursors.byName.insert("TITLEBAR", cursorMarked(2));
+    cursors.byName.insert("CLOSE", cursorMarked(3));
+    cursors.byName.insert("POSBAR", cursorMarked(4));
+    EXPECT_EQ(markOf(CursorRegions::resolve({264, 3}, MainMode::normal, cursors)), 3);
+    EXPECT_EQ(markOf(CursorRegions::resolve({244, 3}, MainMode::normal, cursors)), 2);
+    EXPECT_EQ(markOf(CursorRegions::resolve({100, 60}, MainMode::normal, cursors)), 1);
+    // The shade strip's seek bar falls back from WSPOSBAR to POSBAR.
+    EXPECT_EQ(markOf(CursorRegions::resolve({230, 5}, MainMode::shade, cursors)), 4);
 }

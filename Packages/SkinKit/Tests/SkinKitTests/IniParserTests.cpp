@@ -13,6 +13,11 @@ struct IniCase {
     IniSections expected;
 };
 
+void PrintTo(const IniCase& c, std::ostream* os)
+{
+    *os << c.id;
+}
+
 class IniParserTable : public testing::TestWithParam<IniCase> {};
 
 // QString::fromUtf16 drops a leading byte-order mark; a view keeps it.

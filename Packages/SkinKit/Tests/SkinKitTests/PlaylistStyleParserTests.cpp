@@ -14,6 +14,11 @@ struct StyleCase {
     QStringList fallbacks;
 };
 
+void PrintTo(const StyleCase& c, std::ostream* os)
+{
+    *os << c.id;
+}
+
 PlaylistStyle with(void (*change)(PlaylistStyle&))
 {
     PlaylistStyle style = PlaylistStyle::defaults();

@@ -16,6 +16,11 @@ struct RegionCase {
     std::optional<QList<Polygon>> expected;
 };
 
+void PrintTo(const RegionCase& c, std::ostream* os)
+{
+    *os << c.id;
+}
+
 class RegionTable : public testing::TestWithParam<RegionCase> {};
 
 const Polygon rectangle = {{0, 0}, {275, 0}, {275, 116}, {0, 116}};

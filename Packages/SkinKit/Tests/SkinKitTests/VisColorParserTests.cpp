@@ -13,6 +13,11 @@ struct LineCase {
     std::optional<RGBColor> expected;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.id;
+}
+
 class VisColorLine : public testing::TestWithParam<LineCase> {};
 
 const LineCase lineCases[] = {

@@ -4,6 +4,7 @@
 // geometry: title buttons, marquee, slider tracks, resize target and scroll track.
 #include "SkinKit/Cursors/CursorRegions.h"
 
+#include "SkinKit/Cursors/SkinCursors.h"
 #include "SkinKit/Layout/EQLayout.h"
 #include "SkinKit/Layout/MainShadeLayout.h"
 #include "SkinKit/Layout/MainSliders.h"
@@ -164,6 +165,22 @@ QStringList CursorRegions::candidates(QPointF point, const Window& window)
 QStringList CursorRegions::candidates(QPointF point, MainMode mode)
 {
     return candidates(point, Main{mode});
+}
+
+std::optional<SkinCursor> CursorRegions::resolve(QPointF point, const Window& window,
+                                                 const SkinCursors& cursors)
+{
+    for (const QString& name : candidates(point, window)) {
+        if (std::optional<SkinCursor> cursor = cursors.cursor(name.toUpper()))
+            return cursor;
+    }
+    return std::nullopt;
+}
+
+std::optional<SkinCursor> CursorRegions::resolve(QPointF point, MainMode mode,
+                                                 const SkinCursors& cursors)
+{
+    return resolve(point, Main{mode}, cursors);
 }
 
 QString CursorRegions::regionKey(QPointF point, const Window& window)

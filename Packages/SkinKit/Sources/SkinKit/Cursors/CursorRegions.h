@@ -4,6 +4,7 @@
 // a rectangle holds a point when x <= px < x + w and y <= py < y + h.
 #pragma once
 
+#include "SkinKit/Cursors/SkinCursor.h"
 #include "SkinKit/Layout/PlaylistLayout.h"
 
 #include <QPointF>
@@ -11,9 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 
 namespace SkinKit {
+
+class SkinCursors;
 
 struct CursorRegions {
     enum class MainMode { normal, shade };
@@ -39,6 +43,13 @@ struct CursorRegions {
     // The cursor names for a point, most specific first; empty outside the window.
     static QStringList candidates(QPointF point, const Window& window);
     static QStringList candidates(QPointF point, MainMode mode);
+
+    // The first candidate the skin holds (names looked up in upper case), or nothing, also
+    // outside the window.
+    static std::optional<SkinCursor> resolve(QPointF point, const Window& window,
+                                             const SkinCursors& cursors);
+    static std::optional<SkinCursor> resolve(QPointF point, MainMode mode,
+                                             const SkinCursors& cursors);
 
     // The first candidate, or the empty text: two points with the same key lie in the same kind
     // of region.

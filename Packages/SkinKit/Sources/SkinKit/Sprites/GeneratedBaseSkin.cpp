@@ -4,6 +4,7 @@
 // 7 px without antialiasing, clipped to the cell, baseline one pixel above the cell's bottom.
 #include "SkinKit/Sprites/GeneratedBaseSkin.h"
 
+#include "SkinKit/OffscreenDrawing.h"
 #include "SkinKit/Sprites/SkinSprites.h"
 
 #include <QFont>
@@ -123,23 +124,14 @@ QImage draw(const QString& sheet)
     if (it == SkinSprites::sheets().cend())
         return QImage();
     const QSize size = GeneratedBaseSkin::size(sheet);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return QImage();
-    image.fill(Qt::transparent);
-    QPainter painter;
-    if (!painter.begin(&image))
-        return QImage();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
-    if (sheet == QLatin1String("NUMBERS"))
-        drawNumbers(painter, size);
-    else if (sheet == QLatin1String("TEXT"))
-        drawText(painter, size);
-    else
-        drawBoxes(painter, size, *it);
-    painter.end();
-    return image;
+    return drawOffscreen(size, [&](QPainter& painter) {
+        if (sheet == QLatin1String("NUMBERS"))
+            drawNumbers(painter, size);
+        else if (sheet == QLatin1String("TEXT"))
+            drawText(painter, size);
+        else
+            drawBoxes(painter, size, *it);
+    });
 }
 
 const QHash<QString, QImage>& cache()
