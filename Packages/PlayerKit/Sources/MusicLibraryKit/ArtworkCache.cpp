@@ -58,8 +58,10 @@ QCoro::Task<std::optional<Artwork>> ArtworkCache::image(ArtworkRef ref)
     if (!inFlight_.isInFlight(ref.rawValue))
         ++stats_.misses;
     // The fetch belongs to no requester: it runs to its end and stores its image even when
-    // nobody waits for it any more.
-    co_return co_await inFlight_.run(ref.rawValue, [self, ref] { return self->fetch(ref); });
+    // nobody waits for it any more. The work is a named object: GCC 12 destroys a temporary
+    // bound to a reference inside a co_await expression twice.
+    const auto startFetch = [self, ref] { return self->fetch(ref); };
+    co_return co_await inFlight_.run(ref.rawValue, startFetch);
 }
 
 std::optional<Artwork> ArtworkCache::cached(const ArtworkRef& ref) const
@@ -102,8 +104,8 @@ QCoro::Task<std::optional<Artwork>> ArtworkCache::fetch(ArtworkRef ref)
     std::optional<QImage> decoded;
     bool hopped = true;
     try {
-        decoded = co_await Support::runOnWorker(
-            [bytes, maxPixels = maxPixels_] { return decode(bytes, maxPixels); });
+        auto decodeBytes = [bytes, maxPixels = maxPixels_] { return decode(bytes, maxPixels); };
+        decoded = co_await Support::runOnWorker(std::move(decodeBytes));
     } catch (...) {
         hopped = false;  // the worker pool dropped the work (shutting down)
     }
