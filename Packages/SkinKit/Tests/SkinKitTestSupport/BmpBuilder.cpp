@@ -1,48 +1,34 @@
 #include "SkinKitTestSupport/BmpBuilder.h"
 
+#include "SkinKitTestSupport/ByteWriting.h"
+
 namespace SkinKitTestSupport {
-
-namespace {
-
-void put16(QByteArray& out, quint16 value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char(value >> 8));
-}
-
-void put32(QByteArray& out, quint32 value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.append(char((value >> shift) & 0xFF));
-}
-
-} // namespace
 
 QByteArray BmpBuilder::bytes() const
 {
     QByteArray header;
     if (headerSize == 12) {
-        put32(header, 12);
-        put16(header, quint16(width));
-        put16(header, quint16(height));
-        put16(header, 1);
-        put16(header, bitsPerPixel);
+        appendU32(header, 12);
+        appendU16(header, quint16(width));
+        appendU16(header, quint16(height));
+        appendU16(header, 1);
+        appendU16(header, bitsPerPixel);
     } else {
-        put32(header, headerSize);
-        put32(header, quint32(width));
-        put32(header, quint32(height));
-        put16(header, 1);
-        put16(header, bitsPerPixel);
-        put32(header, compression);
-        put32(header, quint32(pixelData.size()));
-        put32(header, 2835);
-        put32(header, 2835);
-        put32(header, colorsUsed);
-        put32(header, 0);
+        appendU32(header, headerSize);
+        appendU32(header, quint32(width));
+        appendU32(header, quint32(height));
+        appendU16(header, 1);
+        appendU16(header, bitsPerPixel);
+        appendU32(header, compression);
+        appendU32(header, quint32(pixelData.size()));
+        appendU32(header, 2835);
+        appendU32(header, 2835);
+        appendU32(header, colorsUsed);
+        appendU32(header, 0);
         if (headerSize > 40 || masks) {
             const std::array<quint32, 3> m = masks.value_or(std::array<quint32, 3>{0, 0, 0});
             for (quint32 mask : m)
-                put32(header, mask);
+                appendU32(header, mask);
         }
         if (headerSize > 40)
             header.resize(qsizetype(headerSize), '\0');
@@ -60,9 +46,9 @@ QByteArray BmpBuilder::bytes() const
     const quint32 dataStart = quint32(14 + header.size() + table.size());
     QByteArray out;
     out.append("BM");
-    put32(out, dataStart + quint32(pixelData.size()));
-    put32(out, 0);
-    put32(out, pixelOffset.value_or(dataStart));
+    appendU32(out, dataStart + quint32(pixelData.size()));
+    appendU32(out, 0);
+    appendU32(out, pixelOffset.value_or(dataStart));
     out.append(header);
     out.append(table);
     out.append(pixelData);

@@ -3,12 +3,11 @@
 #include "SkinKit/Sprites/GeneratedBaseSkin.h"
 #include "SkinKit/Sprites/SkinSprites.h"
 #include "SkinKitTestSupport/BmpBuilder.h"
+#include "SkinKitTestSupport/ByteWriting.h"
 #include "SkinKitTestSupport/ZipBuilder.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <QPainter>
 #include <stdexcept>
 
@@ -40,15 +39,6 @@ QImage drawSheet(const QString& sheet, QSize size)
     return image;
 }
 
-QByteArray png(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "png").write(image))
-        throw std::runtime_error("cannot encode PNG");
-    return bytes;
-}
 
 } // namespace
 
@@ -159,7 +149,7 @@ QHash<QString, QByteArray> SkinFactory::members() const
             result.insert(base + QStringLiteral(".bmp"), BmpBuilder::fromImage(image(it.key())));
             break;
         case Format::png:
-            result.insert(base + QStringLiteral(".png"), png(image(it.key())));
+            result.insert(base + QStringLiteral(".png"), pngBytes(image(it.key())));
             break;
         case Format::undecodable:
             result.insert(base + QStringLiteral(".bmp"), QByteArray("this is not an image"));

@@ -1,5 +1,7 @@
 #include "SkinKitTestSupport/ZipBuilder.h"
 
+#include "SkinKitTestSupport/ByteWriting.h"
+
 #include <QFile>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -8,18 +10,6 @@
 namespace SkinKitTestSupport {
 
 namespace {
-
-void put16(QByteArray& out, quint16 value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char(value >> 8));
-}
-
-void put32(QByteArray& out, quint32 value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.append(char((value >> shift) & 0xFF));
-}
 
 constexpr quint16 dosTime = 0;
 constexpr quint16 dosDate = (0 << 9) | (1 << 5) | 1; // 1980-01-01
@@ -116,49 +106,49 @@ QByteArray ZipBuilder::bytes() const
         const quint32 size = entry.declaredSize ? *entry.declaredSize : quint32(entry.data.size());
         const quint32 offset = quint32(out.size());
 
-        put32(out, 0x04034b50);
-        put16(out, 20);
-        put16(out, 0);
-        put16(out, method);
-        put16(out, dosTime);
-        put16(out, dosDate);
-        put32(out, crc);
-        put32(out, quint32(payload.size()));
-        put32(out, size);
-        put16(out, quint16(name.size()));
-        put16(out, 0);
+        appendU32(out, 0x04034b50);
+        appendU16(out, 20);
+        appendU16(out, 0);
+        appendU16(out, method);
+        appendU16(out, dosTime);
+        appendU16(out, dosDate);
+        appendU32(out, crc);
+        appendU32(out, quint32(payload.size()));
+        appendU32(out, size);
+        appendU16(out, quint16(name.size()));
+        appendU16(out, 0);
         out.append(name);
         out.append(payload);
 
-        put32(central, 0x02014b50);
-        put16(central, entry.versionMadeBy);
-        put16(central, 20);
-        put16(central, 0);
-        put16(central, method);
-        put16(central, dosTime);
-        put16(central, dosDate);
-        put32(central, crc);
-        put32(central, quint32(payload.size()));
-        put32(central, size);
-        put16(central, quint16(name.size()));
-        put16(central, 0);
-        put16(central, 0);
-        put16(central, 0);
-        put16(central, 0);
-        put32(central, entry.externalAttributes);
-        put32(central, offset);
+        appendU32(central, 0x02014b50);
+        appendU16(central, entry.versionMadeBy);
+        appendU16(central, 20);
+        appendU16(central, 0);
+        appendU16(central, method);
+        appendU16(central, dosTime);
+        appendU16(central, dosDate);
+        appendU32(central, crc);
+        appendU32(central, quint32(payload.size()));
+        appendU32(central, size);
+        appendU16(central, quint16(name.size()));
+        appendU16(central, 0);
+        appendU16(central, 0);
+        appendU16(central, 0);
+        appendU16(central, 0);
+        appendU32(central, entry.externalAttributes);
+        appendU32(central, offset);
         central.append(name);
     }
     const quint32 centralOffset = quint32(out.size());
     out.append(central);
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, quint16(entries_.size()));
-    put16(out, quint16(entries_.size()));
-    put32(out, quint32(central.size()));
-    put32(out, centralOffset);
-    put16(out, 0);
+    appendU32(out, 0x06054b50);
+    appendU16(out, 0);
+    appendU16(out, 0);
+    appendU16(out, quint16(entries_.size()));
+    appendU16(out, quint16(entries_.size()));
+    appendU32(out, quint32(central.size()));
+    appendU32(out, centralOffset);
+    appendU16(out, 0);
     return out;
 }
 

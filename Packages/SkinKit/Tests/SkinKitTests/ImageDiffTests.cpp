@@ -30,6 +30,11 @@ struct DiffCase {
     ImageDiff::Result expected;
 };
 
+void PrintTo(const DiffCase& c, std::ostream* os)
+{
+    *os << c.id;
+}
+
 class ImageDiffCases : public testing::TestWithParam<DiffCase> {};
 
 TEST_P(ImageDiffCases, CountsThePixels)

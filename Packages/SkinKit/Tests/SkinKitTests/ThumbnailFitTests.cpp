@@ -20,6 +20,11 @@ struct FitCase {
     ThumbnailFit::Result expected;
 };
 
+void PrintTo(const FitCase& c, std::ostream* os)
+{
+    *os << c.id;
+}
+
 class ThumbnailFitCases : public testing::TestWithParam<FitCase> {};
 
 TEST_P(ThumbnailFitCases, PlacesTheWindow)

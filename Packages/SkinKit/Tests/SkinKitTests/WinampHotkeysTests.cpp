@@ -17,6 +17,11 @@ struct KeyCase {
     std::optional<WinampHotkey> expected;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.id;
+}
+
 class HotkeyCases : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(HotkeyCases, MapsTheKeyPress)

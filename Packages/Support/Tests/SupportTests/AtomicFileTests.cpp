@@ -4,11 +4,46 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using Support::AtomicFile;
 using Support::AtomicFileError;
 using TestSupport::TemporaryFolder;
+
+namespace {
+
+// Limits the size of any file this process writes (RLIMIT_FSIZE), which holds for root too:
+// a write past it fails with EFBIG instead of raising SIGXFSZ, while the limit lasts.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+} // namespace
 
 TEST(AtomicFile, writesAndReplacesAndCreatesFolders)
 {
@@ -17,14 +52,40 @@ TEST(AtomicFile, writesAndReplacesAndCreatesFolders)
     AtomicFile::write(path, "first");
     AtomicFile::write(path, "second");
     EXPECT_EQ(folder.read(QStringLiteral("a/b/queue.json")), QByteArray("second"));
-    EXPECT_EQ(QDir(folder.filePath(QStringLiteral("a/b"))).entryList(QDir::Files),
-              QStringList{QStringLiteral("queue.json")});
+    EXPECT_EQ(filesIn(folder.filePath(QStringLiteral("a/b"))), QStringList{QStringLiteral("queue.json")});
 }
 
-TEST(AtomicFile, failedWriteLeavesOldBytesIntact)
+TEST(AtomicFile, failedWriteLeavesOldBytesIntactAndNoTemporaryFile)
+{
+    TemporaryFolder folder;
+    const QByteArray old("old bytes");
+    const QString path = folder.write(QStringLiteral("state.json"), old);
+    try {
+        FileSizeLimit limit(4);
+        AtomicFile::write(path, QByteArray(64 * 1024, 'n'));
+        FAIL() << "expected an error";
+    } catch (const AtomicFileError& error) {
+        EXPECT_EQ(error.kind, AtomicFileError::Kind::writeFailed);
+        EXPECT_TRUE(error.description().contains(path));
+    }
+    EXPECT_EQ(folder.read(QStringLiteral("state.json")), old);
+    EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("state.json")});
+}
+
+TEST(AtomicFile, targetThatCannotBeReplacedIsAClearErrorAndStaysAsItWas)
+{
+    TemporaryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("occupied"));
+    folder.write(QStringLiteral("occupied/inside.json"), "kept");
+    EXPECT_THROW(AtomicFile::write(path, "new bytes"), AtomicFileError);
+    EXPECT_EQ(folder.read(QStringLiteral("occupied/inside.json")), QByteArray("kept"));
+    EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("occupied")});
+}
+
+TEST(AtomicFile, unwritableFolderLeavesOldBytesIntact)
 {
     if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
+        GTEST_SKIP() << "root ignores folder permissions; the file size limit case covers root";
     TemporaryFolder folder;
     const QString path = folder.write(QStringLiteral("locked/state.json"), "old bytes");
     QFile::setPermissions(folder.filePath(QStringLiteral("locked")),

@@ -1,6 +1,8 @@
 // The classic single-key player shortcuts of the skinned windows.
 #pragma once
 
+#include "SkinKit/AllCases.h"
+
 #include <array>
 
 namespace SkinKit {
@@ -20,11 +22,11 @@ enum class WinampHotkey {
     openFile,
 };
 
-// Every hotkey, in declaration order.
-inline constexpr std::array<WinampHotkey, 12> allWinampHotkeys{
-    WinampHotkey::previous,   WinampHotkey::play,          WinampHotkey::pause,
-    WinampHotkey::stop,       WinampHotkey::next,          WinampHotkey::seekBack,
-    WinampHotkey::seekForward, WinampHotkey::volumeUp,     WinampHotkey::volumeDown,
+template <>
+inline constexpr std::array<WinampHotkey, 12> allCases<WinampHotkey>{
+    WinampHotkey::previous,      WinampHotkey::play,         WinampHotkey::pause,
+    WinampHotkey::stop,          WinampHotkey::next,         WinampHotkey::seekBack,
+    WinampHotkey::seekForward,   WinampHotkey::volumeUp,     WinampHotkey::volumeDown,
     WinampHotkey::toggleShuffle, WinampHotkey::toggleRepeat, WinampHotkey::openFile,
 };
 

@@ -1,0 +1,231 @@
+#include "AudioCore/AudioFile.h"
+
+#include "AudioCore/AudioDemuxers.h"
+#include "AudioCore/AudioFileError.h"
+#include "AudioCore/PathParts.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/mem.h>
+}
+
+namespace AudioCore {
+
+namespace {
+
+constexpr int ioBufferBytes = 64 * 1024;
+
+using Kind = AudioFileError::Kind;
+
+Kind kindForOpenError(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return Kind::notFound;
+    case ENXIO: // a socket or a FIFO without writer on some systems
+    case ENODEV:
+    case EISDIR:
+        return Kind::notAudio;
+    default:
+        return Kind::unreadable;
+    }
+}
+
+// The name FFmpeg sees: "input." plus a plain extension as a probe hint, else "input".
+QByteArray probeName(const QString& path)
+{
+    const QString extension = PathParts::extension(path);
+    const bool plain = !extension.isEmpty() && extension.size() <= 8
+        && std::all_of(extension.begin(), extension.end(), [](QChar c) {
+               return c.unicode() < 128 && c.isLetterOrNumber();
+           });
+    return plain ? "input." + extension.toLatin1() : QByteArray("input");
+}
+
+int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR(EPERM);
+}
+
+} // namespace
+
+struct AudioFile::State {
+    int fd = -1;
+    bool readFailed = false;
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    int stream = -1;
+    AudioFileHeader header;
+
+    ~State()
+    {
+        if (format)
+            avformat_close_input(&format);
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    static int readPacket(void* opaque, uint8_t* buffer, int size)
+    {
+        auto* state = static_cast<State*>(opaque);
+        for (;;) {
+            const ssize_t count = ::read(state->fd, buffer, size_t(size));
+            if (count > 0)
+                return int(count);
+            if (count == 0)
+                return AVERROR_EOF;
+            if (errno == EINTR)
+                continue;
+            state->readFailed = true;
+            return AVERROR(errno);
+        }
+    }
+
+    static int64_t seek(void* opaque, int64_t offset, int whence)
+    {
+        auto* state = static_cast<State*>(opaque);
+        whence &= ~AVSEEK_FORCE;
+        if (whence == AVSEEK_SIZE) {
+            struct stat info {};
+            return ::fstat(state->fd, &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
+        }
+        const off_t position = ::lseek(state->fd, off_t(offset), whence);
+        return position < 0 ? AVERROR(errno) : int64_t(position);
+    }
+
+    // Any failure of the demuxer after a failed read is a read error, not a format verdict.
+    [[noreturn]] void failDemuxing() const
+    {
+        throw AudioFileError(readFailed ? Kind::unreadable : Kind::notAudio);
+    }
+};
+
+namespace {
+
+int openRegularFile(const QString& path)
+{
+    // Non-blocking so that a FIFO or a device cannot hold the open; cleared once the descriptor
+    // is known to be a regular file.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw AudioFileError(kindForOpenError(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw AudioFileError(kindForOpenError(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw AudioFileError(Kind::notAudio);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        ::close(fd);
+        throw AudioFileError(Kind::unreadable);
+    }
+    return fd;
+}
+
+qint64 lengthInFrames(const AVFormatContext* format, const AVStream* stream, int sampleRate)
+{
+    if (sampleRate <= 0)
+        return 0;
+    const AVRational frames{1, sampleRate};
+    qint64 length = 0;
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0
+        && stream->time_base.num > 0 && stream->time_base.den > 0)
+        length = av_rescale_q(stream->duration, stream->time_base, frames);
+    else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+        length = av_rescale_q(format->duration, AV_TIME_BASE_Q, frames);
+    return std::max<qint64>(length, 0); // av_rescale_q answers INT64_MIN on overflow
+}
+
+} // namespace
+
+AudioFile AudioFile::open(const QString& path)
+{
+    auto state = std::make_unique<State>();
+    state->fd = openRegularFile(path);
+
+    auto* buffer = static_cast<unsigned char*>(av_malloc(ioBufferBytes));
+    if (!buffer)
+        throw AudioFileError(Kind::unreadable);
+    state->io = avio_alloc_context(buffer, ioBufferBytes, 0, state.get(), &State::readPacket,
+                                   nullptr, &State::seek);
+    if (!state->io) {
+        av_free(buffer);
+        throw AudioFileError(Kind::unreadable);
+    }
+
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format)
+        throw AudioFileError(Kind::unreadable);
+    format->pb = state->io;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format->io_open = &refuseNestedOpen;
+    format->format_whitelist = av_strdup(audioDemuxerWhitelist);
+    // On failure avformat_open_input frees the context (but never our I/O context).
+    if (avformat_open_input(&format, probeName(path).constData(), nullptr, nullptr) < 0)
+        state->failDemuxing();
+    state->format = format;
+
+    if (avformat_find_stream_info(format, nullptr) < 0)
+        state->failDemuxing();
+    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (stream < 0)
+        state->failDemuxing();
+    state->stream = stream;
+
+    const AVStream* audio = format->streams[stream];
+    if (!avcodec_find_decoder(audio->codecpar->codec_id))
+        throw AudioFileError(Kind::unsupportedFormat);
+
+    const int sampleRate = std::max(audio->codecpar->sample_rate, 0);
+    state->header.sampleRate = sampleRate;
+    state->header.channels = std::max(audio->codecpar->ch_layout.nb_channels, 0);
+    state->header.length = lengthInFrames(format, audio, sampleRate);
+    return AudioFile(std::move(state));
+}
+
+AudioFile::AudioFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+AudioFile::AudioFile(AudioFile&&) noexcept = default;
+AudioFile& AudioFile::operator=(AudioFile&&) noexcept = default;
+AudioFile::~AudioFile() = default;
+
+const AudioFileHeader& AudioFile::header() const
+{
+    return state_->header;
+}
+
+int AudioFile::descriptor() const
+{
+    return state_->fd;
+}
+
+AVFormatContext* AudioFile::formatContext() const
+{
+    return state_->format;
+}
+
+int AudioFile::streamIndex() const
+{
+    return state_->stream;
+}
+
+} // namespace AudioCore

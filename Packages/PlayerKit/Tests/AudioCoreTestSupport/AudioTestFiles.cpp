@@ -1,0 +1,198 @@
+#include "AudioCoreTestSupport/AudioTestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+}
+
+namespace AudioCoreTestSupport {
+
+namespace {
+
+template <typename T>
+void append(QByteArray& bytes, T value)
+{
+    char raw[sizeof(T)];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, sizeof(T));
+}
+
+int bytesPerSample(AudioSpec::Encoding encoding)
+{
+    switch (encoding) {
+    case AudioSpec::Encoding::pcm16:
+        return 2;
+    case AudioSpec::Encoding::pcm24:
+        return 3;
+    case AudioSpec::Encoding::float32:
+        return 4;
+    }
+    return 2;
+}
+
+qint32 quantised(float value, int bits)
+{
+    const double scale = double(1 << (bits - 1));
+    return qint32(std::clamp(std::lround(double(value) * scale), long(-scale), long(scale - 1)));
+}
+
+} // namespace
+
+float sampleValue(const AudioSpec& spec, qint64 frame, int)
+{
+    switch (spec.content) {
+    case AudioSpec::Content::counter:
+        return float(frame % 32768) / 32768.0f;
+    case AudioSpec::Content::sine:
+        return float(spec.level
+                     * std::sin(2.0 * std::numbers::pi * spec.frequencyHz * double(frame)
+                                / spec.sampleRate));
+    case AudioSpec::Content::constant:
+        return float(spec.level);
+    }
+    return 0;
+}
+
+QByteArray wavBytes(const AudioSpec& spec)
+{
+    const int sampleBytes = bytesPerSample(spec.encoding);
+    const bool isFloat = spec.encoding == AudioSpec::Encoding::float32;
+    const quint32 dataBytes = quint32(spec.frames * spec.channels * sampleBytes);
+
+    QByteArray bytes;
+    bytes.append("RIFF");
+    append<quint32>(bytes, 36 + dataBytes);
+    bytes.append("WAVEfmt ");
+    append<quint32>(bytes, 16);
+    append<quint16>(bytes, isFloat ? 3 : 1);
+    append<quint16>(bytes, quint16(spec.channels));
+    append<quint32>(bytes, quint32(spec.sampleRate));
+    append<quint32>(bytes, quint32(spec.sampleRate * spec.channels * sampleBytes));
+    append<quint16>(bytes, quint16(spec.channels * sampleBytes));
+    append<quint16>(bytes, quint16(sampleBytes * 8));
+    bytes.append("data");
+    append<quint32>(bytes, dataBytes);
+
+    for (qint64 frame = 0; frame < spec.frames; ++frame) {
+        for (int channel = 0; channel < spec.channels; ++channel) {
+            const float value = sampleValue(spec, frame, channel);
+            switch (spec.encoding) {
+            case AudioSpec::Encoding::pcm16:
+                append<qint16>(bytes, qint16(quantised(value, 16)));
+                break;
+            case AudioSpec::Encoding::pcm24: {
+                const qint32 sample = quantised(value, 24);
+                bytes.append(char(sample & 0xff));
+                bytes.append(char((sample >> 8) & 0xff));
+                bytes.append(char((sample >> 16) & 0xff));
+                break;
+            }
+            case AudioSpec::Encoding::float32:
+                append<float>(bytes, value);
+                break;
+            }
+        }
+    }
+    return bytes;
+}
+
+QByteArray flacBytes(const AudioSpec& spec)
+{
+    const bool wide = spec.encoding == AudioSpec::Encoding::pcm24;
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_FLAC);
+    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (!context)
+        throw std::runtime_error("no FLAC encoder");
+    context->sample_rate = spec.sampleRate;
+    av_channel_layout_default(&context->ch_layout, spec.channels);
+    context->sample_fmt = wide ? AV_SAMPLE_FMT_S32 : AV_SAMPLE_FMT_S16;
+    context->bits_per_raw_sample = wide ? 24 : 16;
+    if (avcodec_open2(context, codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        throw std::runtime_error("FLAC encoder refused the format");
+    }
+
+    QByteArray frames;
+    QByteArray streamInfo(reinterpret_cast<const char*>(context->extradata), 34);
+    AVPacket* packet = av_packet_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_packet(context, packet) == 0) {
+            // The flush packet carries the final STREAMINFO (with the total count) as side data.
+            size_t infoSize = 0;
+            if (const uint8_t* info = av_packet_get_side_data(
+                    packet, AV_PKT_DATA_NEW_EXTRADATA, &infoSize); info && infoSize >= 34)
+                streamInfo = QByteArray(reinterpret_cast<const char*>(info), 34);
+            if (packet->size > 0)
+                frames.append(reinterpret_cast<const char*>(packet->data), packet->size);
+            av_packet_unref(packet);
+        }
+    };
+
+    AVFrame* frame = av_frame_alloc();
+    for (qint64 start = 0; start < spec.frames; start += context->frame_size) {
+        frame->nb_samples = int(std::min<qint64>(context->frame_size, spec.frames - start));
+        frame->format = context->sample_fmt;
+        av_channel_layout_copy(&frame->ch_layout, &context->ch_layout);
+        frame->sample_rate = spec.sampleRate;
+        av_frame_get_buffer(frame, 0);
+        for (int i = 0; i < frame->nb_samples; ++i) {
+            for (int channel = 0; channel < spec.channels; ++channel) {
+                const float value = sampleValue(spec, start + i, channel);
+                const int index = i * spec.channels + channel;
+                if (wide)
+                    reinterpret_cast<qint32*>(frame->data[0])[index] = quantised(value, 24) * 256;
+                else
+                    reinterpret_cast<qint16*>(frame->data[0])[index] = qint16(quantised(value, 16));
+            }
+        }
+        frame->pts = start;
+        avcodec_send_frame(context, frame);
+        drain();
+        av_frame_unref(frame);
+    }
+    avcodec_send_frame(context, nullptr);
+    drain();
+
+    QByteArray bytes("fLaC");
+    bytes.append(char(0x80)); // last metadata block, type STREAMINFO
+    bytes.append(char(0));
+    bytes.append(char(0));
+    bytes.append(char(34));
+    bytes.append(streamInfo);
+    bytes.append(frames);
+
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return bytes;
+}
+
+QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("could not write a test file");
+    return path;
+}
+
+QString writeWav(const QString& folder, const QString& name, const AudioSpec& spec)
+{
+    return writeFile(folder, name, wavBytes(spec));
+}
+
+QString writeFlac(const QString& folder, const QString& name, const AudioSpec& spec)
+{
+    return writeFile(folder, name, flacBytes(spec));
+}
+
+} // namespace AudioCoreTestSupport

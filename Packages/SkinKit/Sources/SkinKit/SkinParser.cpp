@@ -1,0 +1,140 @@
+// Sheets are walked in code-point order of their names (the sprite table's map order), so the
+// warnings and fallbacks come out in the same order every time. A sheet is decoded by Qt's image
+// plugins after the size probe (4096 px a side, 2^23 px), then by BMPDecoder when that gives no
+// image; a refused probe counts as no image.
+#include "SkinKit/SkinParser.h"
+
+#include "SkinKit/Cursors/SkinCursors.h"
+#include "SkinKit/Parsers/BMPDecoder.h"
+#include "SkinKit/Parsers/PlatformImage.h"
+#include "SkinKit/Parsers/PlaylistStyleParser.h"
+#include "SkinKit/Parsers/RegionParser.h"
+#include "SkinKit/Parsers/VisColorParser.h"
+#include "SkinKit/Skin.h"
+#include "SkinKit/SkinError.h"
+#include "SkinKit/Sprites/GeneratedBaseSkin.h"
+#include "SkinKit/Sprites/SkinSprites.h"
+
+namespace SkinKit {
+
+namespace {
+
+constexpr int maxSheetSide = 4096;
+constexpr std::int64_t maxSheetPixels = 8388608;
+
+QImage decodeSheet(const QByteArray& bytes)
+{
+    QImage image = PlatformImage::decode(bytes, maxSheetSide, maxSheetPixels);
+    if (image.isNull())
+        image = BMPDecoder::decode(bytes);
+    return image;
+}
+
+QString visColorFallback(int parsedCount)
+{
+    const QString range = parsedCount == 23 ? QStringLiteral("23")
+                                            : QString::number(parsedCount) + QChar(0x2013) + QStringLiteral("23");
+    return QStringLiteral("viscolor.txt has %1 of 24 colours; defaults for %2").arg(parsedCount).arg(range);
+}
+
+} // namespace
+
+Skin SkinParser::parse(const SkinArchive& archive)
+{
+    if (archive.files().contains(QStringLiteral("skin.xml")))
+        throw SkinError::modernSkin();
+
+    QHash<QString, QImage> sheets;
+    QStringList warnings;
+    QSet<QString> missing;
+    QSet<QString> undecodable;
+    const QStringList sheetNames = SkinSprites::sheets().keys();
+    for (const QString& name : sheetNames) {
+        const std::optional<QByteArray> bytes =
+            archive.file(name, {QStringLiteral("bmp"), QStringLiteral("png")});
+        if (!bytes) {
+            missing.insert(name);
+            continue;
+        }
+        QImage image = decodeSheet(*bytes);
+        if (!image.isNull()) {
+            sheets.insert(name, std::move(image));
+        } else {
+            warnings.append(QStringLiteral("Undecodable ") + name.toLower() + QStringLiteral(".bmp"));
+            undecodable.insert(name);
+        }
+    }
+    if (sheets.isEmpty())
+        throw SkinError::noBitmaps();
+
+    QStringList fallbacks;
+    QSet<QString> generatedSheets;
+    for (const QString& name : GeneratedBaseSkin::sheetNames()) {
+        if (sheets.contains(name))
+            continue;
+        if (name == QLatin1String("NUMBERS") && sheets.contains(QStringLiteral("NUMS_EX")))
+            continue;
+        QImage image = GeneratedBaseSkin::image(name);
+        if (image.isNull())
+            continue;
+        sheets.insert(name, std::move(image));
+        generatedSheets.insert(name);
+        fallbacks.append(name.toLower()
+                         + (undecodable.contains(name) ? QStringLiteral(".bmp undecodable")
+                                                       : QStringLiteral(".bmp missing"))
+                         + QStringLiteral("; generated base"));
+    }
+
+    for (const QString& name : sheetNames)
+        if (missing.contains(name) && !SkinSprites::optionalSheets().contains(name))
+            warnings.append(QStringLiteral("Missing ") + name.toLower() + QStringLiteral(".bmp"));
+
+    if (missing.contains(QStringLiteral("BALANCE")) && sheets.contains(QStringLiteral("VOLUME")))
+        fallbacks.append(QStringLiteral("balance.bmp missing; balance slider uses volume.bmp"));
+    const bool numbersMissing = missing.contains(QStringLiteral("NUMBERS"));
+    const bool numsExMissing = missing.contains(QStringLiteral("NUMS_EX"));
+    if (numbersMissing && numsExMissing)
+        warnings.append(QStringLiteral("Missing numbers.bmp and nums_ex.bmp"));
+    else if (numsExMissing)
+        fallbacks.append(QStringLiteral("nums_ex.bmp missing; digits use numbers.bmp"));
+    else if (numbersMissing)
+        fallbacks.append(QStringLiteral("numbers.bmp missing; digits use nums_ex.bmp"));
+    if (missing.contains(QStringLiteral("EQ_EX")))
+        fallbacks.append(QStringLiteral("eq_ex.bmp missing; EQ maximize button uses eqmain.bmp"));
+    if (missing.contains(QStringLiteral("GEN")))
+        fallbacks.append(QStringLiteral("gen.bmp missing (not used in v1)"));
+
+    QList<RGBColor> visColors;
+    if (const auto bytes = archive.file(QStringLiteral("viscolor"), {QStringLiteral("txt")})) {
+        const VisColorParser::Result parsed = VisColorParser::parseCounted(*bytes);
+        visColors = parsed.colors;
+        if (parsed.parsedCount <= 23)
+            fallbacks.append(visColorFallback(parsed.parsedCount));
+    } else {
+        visColors = VisColorParser::defaults();
+        fallbacks.append(QStringLiteral("viscolor.txt missing; Webamp defaults"));
+    }
+
+    const auto regionBytes = archive.file(QStringLiteral("region"), {QStringLiteral("txt")});
+    SkinRegion region = regionBytes ? RegionParser::parse(*regionBytes) : SkinRegion::empty();
+
+    PlaylistStyle playlistStyle = PlaylistStyle::defaults();
+    if (const auto bytes = archive.file(QStringLiteral("pledit"), {QStringLiteral("txt")})) {
+        PlaylistStyleParser::Result parsed = PlaylistStyleParser::parse(*bytes);
+        playlistStyle = parsed.style;
+        fallbacks.append(parsed.fallbacks);
+    } else {
+        fallbacks.append(QStringLiteral("pledit.txt missing; Webamp default playlist colours"));
+    }
+
+    return Skin(std::move(sheets), std::move(visColors), std::move(region), std::move(playlistStyle),
+                std::move(warnings), std::move(fallbacks), SkinCursors::load(archive),
+                std::move(generatedSheets));
+}
+
+Skin SkinParser::parse(const QString& path, const SkinArchive::Limits& limits)
+{
+    return parse(SkinArchive(path, limits));
+}
+
+} // namespace SkinKit

@@ -1,0 +1,26 @@
+// Turns a skin archive into a Skin: decodes the 16 bitmap sheets, fills gaps with generated
+// sheets, reads the visualizer colours, region, playlist style and cursors, and records what was
+// wrong (warnings) and what was substituted (fallbacks) in a fixed wording and order. Stateless;
+// may run on any thread, several at once. Needs a QGuiApplication (generated text sheet).
+#pragma once
+
+#include "SkinKit/Archive/SkinArchive.h"
+
+#include <QString>
+
+namespace SkinKit {
+
+class Skin;
+
+class SkinParser {
+public:
+    SkinParser() = delete;
+
+    // Throws SkinError: modernSkin when the archive holds skin.xml, noBitmaps when no sheet decodes.
+    static Skin parse(const SkinArchive& archive);
+
+    // Opens the file with the limits and parses it; throws SkinError (unreadableArchive too).
+    static Skin parse(const QString& path, const SkinArchive::Limits& limits);
+};
+
+} // namespace SkinKit

@@ -1,0 +1,81 @@
+#include "Support/JsonFileDefaults.h"
+#include "Support/AppPaths.h"
+#include "Support/AtomicFile.h"
+#include "Support/DefaultsCodec.h"
+#include "Support/Logging.h"
+
+#include <QFile>
+
+namespace Support {
+
+TAVLEN_LOGGING_CATEGORY(lcDefaults, "Defaults")
+
+namespace {
+
+// "<path>.corrupt", or "<path>.2.corrupt", "<path>.3.corrupt", … when taken.
+QString freeAsideName(const QString& path)
+{
+    QString candidate = path + QStringLiteral(".corrupt");
+    for (int n = 2; QFile::exists(candidate); ++n)
+        candidate = path + u'.' + QString::number(n) + QStringLiteral(".corrupt");
+    return candidate;
+}
+
+} // namespace
+
+QString JsonFileDefaults::standardPath()
+{
+    return AppPaths::configFolder() + QStringLiteral("/defaults.json");
+}
+
+JsonFileDefaults::JsonFileDefaults(const QString& path, QObject* parent)
+    : JsonFileDefaults(path, load(path), parent)
+{
+}
+
+JsonFileDefaults::JsonFileDefaults(const QString& path, Loaded loaded, QObject* parent)
+    : Defaults(std::move(loaded.values), parent), path_(path), writable_(loaded.writable)
+{
+}
+
+JsonFileDefaults::Loaded JsonFileDefaults::load(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {{}, true};
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcDefaults).noquote()
+            << QStringLiteral("defaults file %1 cannot be read (%2); settings are not saved this run")
+                   .arg(path, file.errorString());
+        return {{}, false};
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (auto values = DefaultsCodec::decode(bytes))
+        return {*values, true};
+
+    const QString aside = freeAsideName(path);
+    if (QFile::rename(path, aside)) {
+        qCWarning(lcDefaults).noquote()
+            << QStringLiteral("damaged defaults file moved aside to %1; starting with empty settings")
+                   .arg(aside);
+        return {{}, true};
+    }
+    qCWarning(lcDefaults).noquote()
+        << QStringLiteral("damaged defaults file %1 could not be moved aside; settings are not saved this run")
+               .arg(path);
+    return {{}, false};
+}
+
+void JsonFileDefaults::keep(const QVariantMap& values)
+{
+    if (!writable_)
+        return;
+    try {
+        AtomicFile::write(path_, DefaultsCodec::encode(values));
+    } catch (const AtomicFileError& error) {
+        qCWarning(lcDefaults).noquote() << "settings not saved:" << error.description();
+    }
+}
+
+} // namespace Support

@@ -1,0 +1,224 @@
+#include "Support/DefaultsCodec.h"
+#include "Support/DefaultsError.h"
+#include "Support/DefaultsValue.h"
+#include "Support/InMemoryDefaults.h"
+#include "Support/JsonFileDefaults.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QDir>
+#include <QPoint>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using Support::Defaults;
+using Support::DefaultsCodec;
+using Support::DefaultsError;
+using Support::DefaultsReadStatus;
+using Support::InMemoryDefaults;
+using Support::JsonFileDefaults;
+using TestSupport::LogCapture;
+using TestSupport::TemporaryFolder;
+
+namespace {
+
+// The typed read of each value type, as the status it gives for a key.
+enum class Reader { boolean, integer, real, string, data, list, dictionary };
+
+DefaultsReadStatus readStatus(const Defaults& defaults, Reader reader, const QString& key)
+{
+    switch (reader) {
+    case Reader::boolean: return defaults.boolValue(key).status();
+    case Reader::integer: return defaults.integerValue(key).status();
+    case Reader::real: return defaults.doubleValue(key).status();
+    case Reader::string: return defaults.stringValue(key).status();
+    case Reader::data: return defaults.dataValue(key).status();
+    case Reader::list: return defaults.listValue(key).status();
+    case Reader::dictionary: return defaults.dictionaryValue(key).status();
+    }
+    return DefaultsReadStatus::absent;
+}
+
+QVariantMap everyType()
+{
+    return {
+        {QStringLiteral("flag"), true},
+        {QStringLiteral("count"), qint64(9007199254740993)},
+        {QStringLiteral("negative"), qint64(-4)},
+        {QStringLiteral("ratio"), 0.25},
+        {QStringLiteral("wholeDouble"), 2.0},
+        {QStringLiteral("notANumber"), std::numeric_limits<double>::quiet_NaN()},
+        {QStringLiteral("infinite"), -std::numeric_limits<double>::infinity()},
+        {QStringLiteral("name"), QStringLiteral("Ærø “quoted” \u00e9")},
+        {QStringLiteral("bytes"), QByteArray("\x00\x01\xff{\"json\"}", 12)},
+        {QStringLiteral("emptyBytes"), QByteArray()},
+        {QStringLiteral("list"), QVariantList{1ll, QStringLiteral("two"), 3.5, QVariantList{false}}},
+        {QStringLiteral("dictionary"),
+         QVariantMap{{QStringLiteral("inner"), QVariantMap{{QStringLiteral("$data"), QStringLiteral("not data")}}},
+                     {QStringLiteral("blob"), QByteArray("abc")}}},
+        {QStringLiteral("$topLevelDollar"), QStringLiteral("fine")},
+    };
+}
+
+} // namespace
+
+TEST(Defaults, everyValueTypeRoundTripsThroughTheFile)
+{
+    TemporaryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("config/defaults.json"));
+    const QVariantMap values = everyType();
+    {
+        JsonFileDefaults defaults(path);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            defaults.set(it.key(), it.value());
+    }
+    JsonFileDefaults reread(path);
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const QVariant stored = reread.value(it.key());
+        EXPECT_TRUE(Support::DefaultsValue::same(stored, it.value()))
+            << it.key().toStdString() << ": " << stored.toString().toStdString();
+    }
+    EXPECT_EQ(reread.integerValue(QStringLiteral("count")).value(), qint64(9007199254740993));
+    EXPECT_TRUE(reread.doubleValue(QStringLiteral("wholeDouble")).isFound());
+    EXPECT_TRUE(reread.integerValue(QStringLiteral("wholeDouble")).isWrongType());
+    EXPECT_EQ(QDir(folder.filePath(QStringLiteral("config"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("defaults.json")});
+}
+
+TEST(Defaults, conveniencesOfCallersNormaliseToTheStoreTypes)
+{
+    InMemoryDefaults defaults;
+    defaults.set(QStringLiteral("int"), 3);
+    defaults.set(QStringLiteral("names"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
+    defaults.set(QStringLiteral("size"), QVariantList{275, 116});
+    EXPECT_EQ(defaults.integerValue(QStringLiteral("int")).value(), 3);
+    EXPECT_EQ(defaults.listValue(QStringLiteral("names")).value()->at(1).toString(), QStringLiteral("b"));
+    EXPECT_EQ(defaults.value(QStringLiteral("size")).toList().at(0).typeId(), QMetaType::LongLong);
+    EXPECT_THROW(defaults.set(QStringLiteral("point"), QVariant::fromValue(QPoint(1, 2))), DefaultsError);
+    EXPECT_THROW(defaults.set(QStringLiteral("nested"), QVariantList{QVariant::fromValue(QPoint())}),
+                 DefaultsError);
+    EXPECT_FALSE(defaults.contains(QStringLiteral("point")));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("nested")));
+}
+
+struct ReadCase {
+    const char* id;
+    QVariant stored; // invalid: absent
+    Reader reader;
+    DefaultsReadStatus expected;
+};
+
+class DefaultsReads : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(DefaultsReads, tellAbsentFromWrongType)
+{
+    const ReadCase& c = GetParam();
+    InMemoryDefaults defaults;
+    if (c.stored.isValid())
+        defaults.set(QStringLiteral("key"), c.stored);
+    EXPECT_EQ(readStatus(defaults, c.reader, QStringLiteral("key")), c.expected) << c.id;
+}
+
+using S = DefaultsReadStatus;
+INSTANTIATE_TEST_SUITE_P(Table, DefaultsReads, testing::Values(
+    ReadCase{"absentBool", QVariant(), Reader::boolean, S::absent},
+    ReadCase{"absentString", QVariant(), Reader::string, S::absent},
+    ReadCase{"bool", true, Reader::boolean, S::found},
+    ReadCase{"integerIsNotBool", 1, Reader::boolean, S::wrongType},
+    ReadCase{"stringIsNotBool", QStringLiteral("true"), Reader::boolean, S::wrongType},
+    ReadCase{"integerReadsAsDouble", 7, Reader::real, S::found},
+    ReadCase{"doubleIsNotInteger", 7.0, Reader::integer, S::wrongType},
+    ReadCase{"numberIsNotString", 7, Reader::string, S::wrongType},
+    ReadCase{"stringIsNotData", QStringLiteral("abc"), Reader::data, S::wrongType},
+    ReadCase{"data", QByteArray("abc"), Reader::data, S::found},
+    ReadCase{"listIsNotDictionary", QVariantList{}, Reader::dictionary, S::wrongType},
+    ReadCase{"dictionary", QVariantMap{}, Reader::dictionary, S::found},
+    ReadCase{"dictionaryIsNotList", QVariantMap{}, Reader::list, S::wrongType}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.id); });
+
+TEST(Defaults, changeSignalFiresOncePerEffectiveChange)
+{
+    InMemoryDefaults defaults;
+    QStringList changes;
+    QObject::connect(&defaults, &Defaults::changed, [&](const QString& key) { changes.append(key); });
+    defaults.set(QStringLiteral("volume"), 0.5);
+    defaults.set(QStringLiteral("volume"), 0.5);
+    defaults.set(QStringLiteral("volume"), 1);
+    defaults.set(QStringLiteral("volume"), 1.0);
+    defaults.set(QStringLiteral("list"), QVariantList{1, 2});
+    defaults.set(QStringLiteral("list"), QVariantList{1, 2});
+    defaults.set(QStringLiteral("list"), QVariantList{1, 2.0});
+    defaults.remove(QStringLiteral("volume"));
+    defaults.remove(QStringLiteral("volume"));
+    defaults.remove(QStringLiteral("neverSet"));
+    EXPECT_EQ(changes, (QStringList{QStringLiteral("volume"), QStringLiteral("volume"), QStringLiteral("volume"),
+                                    QStringLiteral("list"), QStringLiteral("list"), QStringLiteral("volume")}));
+}
+
+class DamagedFile : public testing::TestWithParam<const char*> {};
+
+TEST_P(DamagedFile, isKeptAsideWithOneLogLineAndTheStoreStartsEmpty)
+{
+    TemporaryFolder folder;
+    const QByteArray damaged(GetParam());
+    const QString path = folder.write(QStringLiteral("defaults.json"), damaged);
+    LogCapture log;
+    JsonFileDefaults defaults(path);
+    EXPECT_TRUE(defaults.isWritable());
+    EXPECT_FALSE(defaults.contains(QStringLiteral("a")));
+    EXPECT_EQ(folder.read(QStringLiteral("defaults.json.corrupt")), damaged);
+    EXPECT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("co.quorbel.tavlen.Defaults: damaged defaults file moved aside")));
+
+    defaults.set(QStringLiteral("a"), true);
+    EXPECT_EQ(JsonFileDefaults(path).boolValue(QStringLiteral("a")).value(), true);
+    EXPECT_EQ(folder.read(QStringLiteral("defaults.json.corrupt")), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedFile, testing::Values(
+    "{\"a\": tru",
+    "",
+    "[true]",
+    "{\"a\": null}",
+    "{\"a\": {\"$data\": \"***\"}}",
+    "{\"a\": {\"$data\": 5}}",
+    "{\"a\": {\"$double\": \"many\"}}",
+    "{\"a\": {\"$future\": 1}}",
+    "{\"a\": [1, {\"$dictionary\": []}]}"));
+
+TEST(Defaults, secondDamagedFileDoesNotReplaceTheFirstAside)
+{
+    TemporaryFolder folder;
+    const QString path = folder.write(QStringLiteral("defaults.json"), "first");
+    folder.write(QStringLiteral("defaults.json.corrupt"), "older");
+    JsonFileDefaults defaults(path);
+    EXPECT_EQ(folder.read(QStringLiteral("defaults.json.corrupt")), QByteArray("older"));
+    EXPECT_EQ(folder.read(QStringLiteral("defaults.json.2.corrupt")), QByteArray("first"));
+}
+
+TEST(Defaults, handEditedFractionReadsAsDoubleAndWholeNumberAsInteger)
+{
+    const auto values = DefaultsCodec::decode("{\"a\": 1.5, \"b\": 3, \"c\": 1e300}");
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->value(QStringLiteral("a")).typeId(), QMetaType::Double);
+    EXPECT_EQ(values->value(QStringLiteral("b")).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(values->value(QStringLiteral("c")).typeId(), QMetaType::Double);
+}
+
+TEST(Defaults, failedWriteIsLoggedAndTheValueStaysInEffect)
+{
+    TemporaryFolder folder;
+    folder.write(QStringLiteral("plain"), "a file where the folder should be");
+    LogCapture log;
+    JsonFileDefaults defaults(folder.filePath(QStringLiteral("plain/defaults.json")));
+    defaults.set(QStringLiteral("a"), 1);
+    EXPECT_EQ(defaults.integerValue(QStringLiteral("a")).value(), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("settings not saved")));
+    EXPECT_EQ(folder.read(QStringLiteral("plain")), QByteArray("a file where the folder should be"));
+}
+
+TEST(Defaults, standardPathIsInTheConfigFolder)
+{
+    EXPECT_TRUE(JsonFileDefaults::standardPath().endsWith(QStringLiteral("/config/defaults.json")));
+}
