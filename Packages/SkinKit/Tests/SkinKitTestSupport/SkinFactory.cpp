@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <stdexcept>
 
@@ -177,6 +178,7 @@ QByteArray SkinFactory::zipBytes() const
 QString SkinFactory::writeWsz(const QString& folder, const QString& fileName) const
 {
     const QString path = QDir(folder).filePath(fileName);
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(zipBytes()) < 0)
         throw std::runtime_error("cannot write the skin file");

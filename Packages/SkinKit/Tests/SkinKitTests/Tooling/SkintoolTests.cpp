@@ -17,18 +17,21 @@ using SkinKitTestSupport::SkinFactory;
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int code = -1;
     QString out;
     QString err;
 };
 
-Run skintool(const QStringList& words)
+ToolRun skintool(const QStringList& words)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb"); // the tool must pick offscreen itself
     environment.remove("DISPLAY");
+    // Qt warns on stderr without a runtime folder; the tool's own messages are what is checked.
+    static const TestSupport::TemporaryFolder runtime;
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(SKINTOOL_PATH), words);
     if (!process.waitForFinished(120000)) {
@@ -65,7 +68,7 @@ TEST_F(SkintoolTest, CorpusAndReportWriteTheirFiles)
     cleanSkin().member("readme.txt", "another").writeWsz(corpus.filePath("sub"), "two.wsz");
     const QString run = out.filePath("run");
 
-    const Run corpusRun = skintool({"corpus", corpus.path(), "--out", run, "--timeout", "30"});
+    const ToolRun corpusRun = skintool({"corpus", corpus.path(), "--out", run, "--timeout", "30"});
     EXPECT_EQ(corpusRun.code, 0) << corpusRun.err.toStdString();
     EXPECT_TRUE(corpusRun.err.contains("[2/2] ok 100.0% partial 0.0% failed 0.0% modern 0.0%"));
     EXPECT_TRUE(QFile::exists(run + "/listing.json"));
@@ -79,7 +82,7 @@ TEST_F(SkintoolTest, CorpusAndReportWriteTheirFiles)
     out.write("crashes/one.crash", "x");
     out.write("crashes/two.crash", "x");
     out.write("crashes/.hidden", "x");
-    const Run pass = skintool({"corpus-report", run + "/results.jsonl", "--markdown", out.filePath("r.md"), "--json",
+    const ToolRun pass = skintool({"corpus-report", run + "/results.jsonl", "--markdown", out.filePath("r.md"), "--json",
                                out.filePath("s.json"), "--env", env, "--crashes", out.filePath("crashes")});
     EXPECT_EQ(pass.code, 0) << pass.err.toStdString();
     const CorpusSummary summary = CorpusSummary::fromJson(out.read("s.json"));
@@ -90,9 +93,9 @@ TEST_F(SkintoolTest, CorpusAndReportWriteTheirFiles)
     EXPECT_TRUE(out.read("r.md").contains("(2 crash logs)"));
 
     corpus.write("broken.wsz", "not a zip");
-    const Run resumed = skintool({"corpus", corpus.path(), "--out", out.filePath("second")});
+    const ToolRun resumed = skintool({"corpus", corpus.path(), "--out", out.filePath("second")});
     EXPECT_EQ(resumed.code, 0);
-    const Run fail = skintool({"corpus-report", out.filePath("second/results.jsonl"), "--markdown",
+    const ToolRun fail = skintool({"corpus-report", out.filePath("second/results.jsonl"), "--markdown",
                                out.filePath("f.md"), "--json", out.filePath("f.json")});
     EXPECT_EQ(fail.code, 3);
     EXPECT_TRUE(out.read("f.md").contains("gate: FAIL (crashes=0, sample complete=66.7% < 95%)\n"));
@@ -117,7 +120,7 @@ TEST_F(SkintoolTest, ReportRefusesBadInputsAndWritesNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        const Run run = skintool(QStringList {"corpus-report"} + c.words
+        const ToolRun run = skintool(QStringList {"corpus-report"} + c.words
                                  + QStringList {"--markdown", out.filePath("r.md"), "--json", out.filePath("s.json")});
         EXPECT_EQ(run.code, 1);
         EXPECT_TRUE(run.err.startsWith("skintool: ")) << run.err.toStdString();
@@ -130,7 +133,7 @@ TEST_F(SkintoolTest, ReportRefusesBadInputsAndWritesNothing)
 TEST_F(SkintoolTest, SingleSkinWritesAClippedPng)
 {
     const QString skin = cleanSkin().writeWsz(corpus.path(), "clean.wsz");
-    const Run run = skintool({"--png", out.filePath("x2.png"), "--scale", "2", skin});
+    const ToolRun run = skintool({"--png", out.filePath("x2.png"), "--scale", "2", skin});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, skin + ": ok\n");
     const QImage clipped = PNGWriter::read(out.filePath("x2.png"));
@@ -147,13 +150,13 @@ TEST_F(SkintoolTest, SingleSkinWritesAClippedPng)
 TEST_F(SkintoolTest, SingleSkinReportsWarningsAndErrors)
 {
     const QString partial = SkinFactory().sheet("EQMAIN", SkinFactory::Format::undecodable).writeWsz(corpus.path(), "p.wsz");
-    const Run verbose = skintool({"-v", partial});
+    const ToolRun verbose = skintool({"-v", partial});
     EXPECT_EQ(verbose.code, 0);
     EXPECT_TRUE(verbose.out.startsWith(partial + ": partial (1 warnings)\n  Undecodable eqmain.bmp\n  "))
         << verbose.out.toStdString();
 
     const QString broken = corpus.write("broken.wsz", "not a zip");
-    const Run failed = skintool({broken});
+    const ToolRun failed = skintool({broken});
     EXPECT_EQ(failed.code, 1);
     EXPECT_TRUE(failed.err.startsWith(broken + ": Unreadable archive: ")) << failed.err.toStdString();
 }
@@ -162,18 +165,18 @@ TEST_F(SkintoolTest, FolderInputWritesAndComparesEverySkin)
 {
     cleanSkin().writeWsz(corpus.path(), "a.wsz");
     cleanSkin().member("readme.txt", "b").writeWsz(corpus.filePath("deep"), "b.WSZ");
-    const Run references = skintool({"--png", out.filePath("refs"), corpus.path()});
+    const ToolRun references = skintool({"--png", out.filePath("refs"), corpus.path()});
     EXPECT_EQ(references.code, 0) << references.err.toStdString();
     EXPECT_TRUE(QFile::exists(out.filePath("refs/a.png")));
     EXPECT_TRUE(QFile::exists(out.filePath("refs/deep/b.png")));
 
-    const Run compared = skintool({"--png", out.filePath("again"), "--compare", out.filePath("refs"), corpus.path()});
+    const ToolRun compared = skintool({"--png", out.filePath("again"), "--compare", out.filePath("refs"), corpus.path()});
     EXPECT_EQ(compared.code, 0) << compared.err.toStdString();
     EXPECT_EQ(compared.out.count("beyond tolerance outside ignored 0\n"), 2) << compared.out.toStdString();
     EXPECT_TRUE(compared.out.contains(": compared "));
 
     ASSERT_TRUE(QFile::remove(out.filePath("refs/deep/b.png")));
-    const Run missing = skintool({"--png", out.filePath("again"), "--compare", out.filePath("refs"), corpus.path()});
+    const ToolRun missing = skintool({"--png", out.filePath("again"), "--compare", out.filePath("refs"), corpus.path()});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains("no reference image at " + out.filePath("refs/deep/b.png")));
 }
@@ -194,7 +197,7 @@ TEST_F(SkintoolTest, UsageErrorsExitTwoWithTheUsageLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        const Run run = skintool(c.words);
+        const ToolRun run = skintool(c.words);
         EXPECT_EQ(run.code, 2);
         const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 2) << run.err.toStdString();
