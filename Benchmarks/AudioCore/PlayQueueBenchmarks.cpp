@@ -149,4 +149,4 @@ BENCHMARK(BM_Sort)->Apply(sizes)->Complexity(benchmark::oNLogN);
 
 } // namespace
 
-BENCHMARK_MAIN();
+

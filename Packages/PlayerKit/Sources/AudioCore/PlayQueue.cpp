@@ -1,6 +1,7 @@
 #include "AudioCore/PlayQueue.h"
 
-#include <QCollator>
+#include "AudioCore/NameOrder.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -219,24 +220,11 @@ bool PlayQueue::reorder(const QList<int>& order)
 
 bool PlayQueue::sort(const std::function<QString(const Track&)>& key)
 {
-    // Qt 6.4's collator ignores numeric mode for the C locale (no LANG set), where "Track 10"
-    // would sort before "Track 2"; the file browser's ordering then follows English rules.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    QList<QCollatorSortKey> keys;
-    keys.reserve(tracks_.size());
+    QStringList names;
+    names.reserve(tracks_.size());
     for (const Track& track : tracks_)
-        keys.append(collator.sortKey(key(track)));
-
-    QList<int> order(tracks_.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
-    return reorder(order);
+        names.append(key(track));
+    return reorder(NameOrder::sorted(names));
 }
 
 bool PlayQueue::reverse()

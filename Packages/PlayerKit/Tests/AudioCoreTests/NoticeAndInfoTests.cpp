@@ -32,7 +32,7 @@ LocalImport importOf(int tracks, int skipped)
     for (int i = 0; i < tracks; ++i)
         result.tracks.append(titled("t"));
     for (int i = 0; i < skipped; ++i)
-        result.skipped.append(SkippedFile{QUrl::fromLocalFile("/x.txt"), "not audio"});
+        result.skipped.append(SkippedFile{"/x.txt", "not audio"});
     return result;
 }
 

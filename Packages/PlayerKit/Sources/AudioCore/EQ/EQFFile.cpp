@@ -2,8 +2,8 @@
 
 #include "AudioCore/EQ/EQPreset.h"
 #include "AudioCore/EQ/EQState.h"
+#include "AudioCore/Windows1252.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <cstring>
@@ -16,23 +16,9 @@ constexpr int nameBytes = 257;
 constexpr int writtenNameBytes = 256;
 constexpr int headerTextBytes = 27;
 
-// The five byte values Windows-1252 leaves undefined. The system's codec maps them to C1
-// controls without an error, so they are checked here.
-bool isUndefinedIn1252(uchar byte)
-{
-    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
-}
-
 QString decodeName(const QByteArray& bytes)
 {
-    QStringDecoder decoder("windows-1252");
-    if (decoder.isValid()
-        && std::none_of(bytes.begin(), bytes.end(), [](char c) { return isUndefinedIn1252(uchar(c)); })) {
-        const QString name = decoder(bytes);
-        if (!decoder.hasError())
-            return name;
-    }
-    return QString::fromUtf8(bytes);
+    return Windows1252::decode(bytes).value_or(QString::fromUtf8(bytes));
 }
 
 // Windows-1252 bytes of the name; each code point the encoding cannot hold becomes "?" (never
@@ -50,7 +36,7 @@ QByteArray encodeName(const QString& name, qsizetype limit)
         QStringEncoder encoder("windows-1252");
         const QByteArray encoded = encoder.isValid() ? QByteArray(encoder(codePoint)) : QByteArray();
         if (encoder.hasError() || encoded.size() != 1
-            || isUndefinedIn1252(uchar(encoded[0])))
+            || Windows1252::isUndefined(uchar(encoded[0])))
             bytes.append('?');
         else
             bytes.append(encoded);

@@ -1,0 +1,300 @@
+// The import itself and its folder walk, the audio test and the open panels' types. Expansion
+// and metadata reading live in LocalTrackLoaderExpansion.cpp and LocalTrackLoaderMetadata.cpp.
+#include "AudioCore/LocalTrackLoader.h"
+
+#include "AudioCore/AudioFileError.h"
+#include "AudioCore/LocalTrackLoaderLog.h"
+#include "AudioCore/NameOrder.h"
+#include "AudioCore/PathParts.h"
+#include "AudioCore/PlaylistFile.h"
+#include "Support/Logging.h"
+#include "Support/TaskGroup.h"
+#include "Support/ThreadHop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QThreadPool>
+
+#include <dirent.h>
+
+#include <map>
+#include <vector>
+
+namespace AudioCore {
+
+TAVLEN_LOGGING_CATEGORY(lcLocalTrackLoader, "LocalTrackLoader")
+
+namespace {
+
+const QMimeDatabase& mimeDatabase()
+{
+    static const QMimeDatabase database;
+    return database;
+}
+
+QMimeType typeForExtension(const QString& extension)
+{
+    return mimeDatabase().mimeTypeForFile(QStringLiteral("file.") + extension,
+                                          QMimeDatabase::MatchExtension);
+}
+
+// The database's types for the playlist extensions, in the order m3u, m3u8, pls, each once.
+const QList<QMimeType>& playlistMimeTypes()
+{
+    static const QList<QMimeType> types = [] {
+        QList<QMimeType> found;
+        // Every type the name matches: the shared database gives ".m3u" to both
+        // "audio/x-mpegurl" and "application/vnd.apple.mpegurl".
+        for (const char* extension : {"m3u", "m3u8", "pls"}) {
+            for (const QMimeType& type : mimeDatabase().mimeTypesForFileName(QStringLiteral("file.") + QLatin1String(extension))) {
+                if (type.isValid() && !type.isDefault() && !found.contains(type))
+                    found.append(type);
+            }
+        }
+        return found;
+    }();
+    return types;
+}
+
+// Audio when the type or one of its ancestors is "audio/…", unless it is (or inherits from) a
+// playlist type: the shared MIME database files M3U and PLS under "audio/".
+bool isAudioType(const QMimeType& type)
+{
+    if (!type.isValid() || type.isDefault())
+        return false;
+    for (const QMimeType& playlist : playlistMimeTypes()) {
+        if (type.inherits(playlist.name()))
+            return false;
+    }
+    if (type.name().startsWith(u"audio/"))
+        return true;
+    const QStringList ancestors = type.allAncestors();
+    return std::any_of(ancestors.begin(), ancestors.end(),
+                       [](const QString& name) { return name.startsWith(u"audio/"); });
+}
+
+LocalTrackLoader::ContentType contentType(const QMimeType& type)
+{
+    return {type.name(), type.globPatterns()};
+}
+
+bool canList(const QString& folder)
+{
+    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing)
+        return false;
+    ::closedir(listing);
+    return true;
+}
+
+void skipAt(std::map<qsizetype, SkippedFile>& skips, qsizetype position, const QString& path,
+            const QString& reason)
+{
+    qCCritical(lcLocalTrackLoader, "Skipping %s: %s", qUtf8Printable(PathParts::fileName(path)),
+               qUtf8Printable(reason));
+    skips[position] = SkippedFile{path, reason};
+}
+
+// Stages 1 to 3 of an import, run on a worker.
+struct PreparedImport {
+    QStringList files; // the flat list
+    QHash<qsizetype, LocalTrackLoader::PlaylistHint> hints; // by position in `files`
+    QList<qsizetype> candidates; // positions that passed the checks, in order
+    std::map<qsizetype, SkippedFile> skips; // the checks' skips, by position
+    QList<SkippedFile> expansionSkipped;
+};
+
+PreparedImport prepare(const QStringList& paths)
+{
+    PreparedImport prepared;
+    LocalTrackLoader::Expansion expansion = LocalTrackLoader::expandPlaylists(
+        paths, LocalTrackLoader::maxReadsPerImport, LocalTrackLoader::maxEntriesPerImport);
+    prepared.expansionSkipped = std::move(expansion.skipped);
+
+    for (const LocalTrackLoader::ExpandedItem& item : expansion.items) {
+        if (!item.hint || QFileInfo(item.path).isDir()) {
+            prepared.files.append(LocalTrackLoader::collectAudioURLs({item.path}));
+        } else {
+            prepared.hints.insert(prepared.files.size(), *item.hint);
+            prepared.files.append(item.path);
+        }
+    }
+
+    for (qsizetype position = 0; position < prepared.files.size(); ++position) {
+        const QString& path = prepared.files[position];
+        if (!QFileInfo::exists(path))
+            skipAt(prepared.skips, position, path, QStringLiteral("file not found"));
+        else if (LocalTrackLoader::isAudio(path))
+            prepared.candidates.append(position);
+        else
+            skipAt(prepared.skips, position, path, QStringLiteral("not an audio file"));
+    }
+    return prepared;
+}
+
+struct ReadOutcome {
+    qsizetype position = 0;
+    std::optional<Track> track;
+    QString failure; // the reader's error description when there is no track
+};
+
+ReadOutcome readOne(const LocalTrackLoader::TrackReader& reader, qsizetype position,
+                    const QString& path, const std::optional<LocalTrackLoader::PlaylistHint>& hint)
+{
+    try {
+        return ReadOutcome{position, reader(path, hint), {}};
+    } catch (const Support::UserFacingError& error) {
+        return ReadOutcome{position, std::nullopt, error.description()};
+    } catch (...) {
+        // loadTrack throws only AudioFileError; anything else still must not end the import.
+        return ReadOutcome{position, std::nullopt,
+                           AudioFileError(AudioFileError::Kind::unreadable).description()};
+    }
+}
+
+} // namespace
+
+QCoro::Task<LocalImport> LocalTrackLoader::load(QStringList paths, TrackReader reader)
+{
+    // GCC 12 destroys the captures of a lambda temporary inside a co_await expression twice
+    // (the list freed under its owner), so the hop is made a named task first.
+    QCoro::Task<PreparedImport> preparing = Support::runOnWorker([paths] { return prepare(paths); });
+    PreparedImport prepared = co_await std::move(preparing);
+
+    // The reads: at most four at once, each on the pool; outcomes are stored here, between
+    // awaits, by position.
+    std::vector<std::optional<Track>> slots(size_t(prepared.files.size()));
+    QThreadPool pool;
+    pool.setMaxThreadCount(maxConcurrentReads);
+    Support::TaskGroup<ReadOutcome> group;
+    qsizetype nextCandidate = 0;
+    const auto addNext = [&] {
+        if (nextCandidate >= prepared.candidates.size())
+            return;
+        const qsizetype position = prepared.candidates[nextCandidate++];
+        std::optional<PlaylistHint> hint;
+        if (const auto found = prepared.hints.constFind(position); found != prepared.hints.cend())
+            hint = *found;
+        group.add([&, position, hint](const Support::CancellationToken&) {
+            return Support::runOnWorker(
+                [reader, position, path = prepared.files[position], hint] {
+                    return readOne(reader, position, path, hint);
+                },
+                &pool);
+        });
+    };
+    for (int i = 0; i < maxConcurrentReads; ++i)
+        addNext();
+    while (std::optional<Support::FinishedChild<ReadOutcome>> finished = co_await group.next()) {
+        ReadOutcome& outcome = finished->value;
+        if (outcome.track)
+            slots[size_t(outcome.position)] = std::move(outcome.track);
+        else
+            skipAt(prepared.skips, outcome.position, prepared.files[outcome.position], outcome.failure);
+        addNext();
+    }
+
+    LocalImport result;
+    for (std::optional<Track>& slot : slots) {
+        if (slot)
+            result.tracks.append(std::move(*slot));
+    }
+    result.skipped = std::move(prepared.expansionSkipped);
+    for (auto& [position, skipped] : prepared.skips)
+        result.skipped.append(std::move(skipped));
+    qCInfo(lcLocalTrackLoader, "Imported %lld track(s), skipped %lld",
+           static_cast<long long>(result.tracks.size()), static_cast<long long>(result.skipped.size()));
+    co_return result;
+}
+
+bool LocalTrackLoader::isAudio(const QString& path)
+{
+    if (PlaylistFile::isPlaylist(path))
+        return false;
+    const QFileInfo info(path);
+    if (info.exists()) {
+        // Content is sniffed only for regular files: reading a FIFO or a device would block.
+        if (!info.isFile())
+            return false;
+        const QMimeType type = mimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchDefault);
+        if (type.isValid() && !type.isDefault())
+            return isAudioType(type);
+    }
+    return isAudioType(mimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension));
+}
+
+QStringList LocalTrackLoader::collectAudioURLs(const QStringList& paths)
+{
+    QStringList result;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir())
+            walk(path, result);
+        else
+            result.append(path);
+    }
+    return result;
+}
+
+void LocalTrackLoader::walk(const QString& folder, QStringList& into)
+{
+    // QDir answers an unreadable folder with an empty list, like an empty one.
+    if (!canList(folder)) {
+        qCCritical(lcLocalTrackLoader, "Cannot read folder %s",
+                   qUtf8Printable(PathParts::fileName(QDir::cleanPath(folder))));
+        return;
+    }
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+    QStringList names;
+    names.reserve(entries.size());
+    for (const QFileInfo& entry : entries)
+        names.append(entry.fileName());
+
+    QStringList subfolders;
+    for (const int index : NameOrder::sorted(names)) {
+        const QFileInfo& entry = entries[index];
+        // A link to a folder is never walked (that also rules out cycles).
+        if (entry.isDir() && !entry.isSymLink())
+            subfolders.append(entry.filePath());
+        else if (isAudio(entry.filePath()))
+            into.append(entry.filePath());
+    }
+    for (const QString& subfolder : subfolders)
+        walk(subfolder, into);
+}
+
+const QList<LocalTrackLoader::ContentType>& LocalTrackLoader::audioTypes()
+{
+    static const QList<ContentType> types = [] {
+        QStringList allAudio;
+        for (const QMimeType& type : mimeDatabase().allMimeTypes()) {
+            if (isAudioType(type))
+                allAudio.append(type.globPatterns());
+        }
+        allAudio.removeDuplicates();
+        allAudio.sort();
+        QList<ContentType> list{ContentType{QStringLiteral("audio/*"), allAudio}};
+        for (const char* extension : {"mp3", "m4a", "wav", "aiff", "flac"}) {
+            const QMimeType type = typeForExtension(QString::fromLatin1(extension));
+            if (type.isValid() && !type.isDefault())
+                list.append(contentType(type));
+        }
+        return list;
+    }();
+    return types;
+}
+
+const QList<LocalTrackLoader::ContentType>& LocalTrackLoader::playlistTypes()
+{
+    static const QList<ContentType> types = [] {
+        QList<ContentType> list;
+        for (const QMimeType& type : playlistMimeTypes())
+            list.append(contentType(type));
+        return list;
+    }();
+    return types;
+}
+
+} // namespace AudioCore

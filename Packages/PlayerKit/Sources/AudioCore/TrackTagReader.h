@@ -1,0 +1,33 @@
+// Reads a local audio file's tags and audio properties through TagLib, in one parse: the title,
+// artist and album texts, the length, the estimated data rate, and the raw texts of the first
+// TRACKNUMBER and DISCNUMBER values (for every format TagLib reads). Texts come back as stored,
+// untrimmed; deciding what counts as missing is the caller's.
+//
+// Blocking file I/O: call it on a worker thread, and only for regular files (TagLib opens the
+// path itself).
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace AudioCore {
+
+struct TrackTags {
+    bool opened = false; // false when TagLib could not read the file at all
+    bool hasAudioProperties = false;
+    QString title;
+    QString artist;
+    QString album;
+    int lengthMilliseconds = 0; // 0 when unknown
+    int bitrateKbps = 0; // 0 when unknown
+    std::optional<QString> trackNumber;
+    std::optional<QString> discNumber;
+};
+
+class TrackTagReader {
+public:
+    static TrackTags read(const QString& path);
+};
+
+} // namespace AudioCore

@@ -1,0 +1,26 @@
+// Tags written into generated test files through TagLib's property map (Vorbis comments in
+// FLAC, ID3v2 in MP3), and MP3 files of silent frames that need no encoder.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace AudioCoreTestSupport {
+
+struct TestTags {
+    std::optional<QString> title;
+    std::optional<QString> artist;
+    std::optional<QString> album;
+    std::optional<QString> trackNumber;
+    std::optional<QString> discNumber;
+};
+
+// Writes the given tags into the file; false when TagLib cannot open or save it.
+bool writeTags(const QString& path, const TestTags& tags);
+
+// `frames` silent MPEG-1 Layer III frames (44100 Hz, mono, 128 kbps, 1152 samples each).
+QByteArray mp3Bytes(int frames);
+
+} // namespace AudioCoreTestSupport

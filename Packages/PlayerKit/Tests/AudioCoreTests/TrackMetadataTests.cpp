@@ -1,0 +1,210 @@
+// Reading one file into a track over generated, TagLib-tagged files, and the pure rules behind
+// it: the playlist hint and the bit rate.
+#include "AudioCore/AudioFileError.h"
+#include "AudioCore/LocalTrackLoader.h"
+#include "AudioCore/TrackTagReader.h"
+#include "AudioCoreTestSupport/AudioTestFiles.h"
+#include "AudioCoreTestSupport/TestTags.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace AudioCore;
+using AudioCoreTestSupport::AudioSpec;
+using AudioCoreTestSupport::TestTags;
+using Hint = LocalTrackLoader::PlaylistHint;
+using Fields = LocalTrackLoader::HintedFields;
+
+namespace {
+
+AudioSpec oneSecond()
+{
+    AudioSpec spec;
+    spec.sampleRate = 44100;
+    spec.channels = 2;
+    spec.frames = 44100;
+    spec.content = AudioSpec::Content::sine;
+    return spec;
+}
+
+class TrackMetadata : public testing::Test {
+protected:
+    QString flac(const QString& name, const TestTags& tags) const
+    {
+        const QString path = AudioCoreTestSupport::writeFlac(folder.path(), name, oneSecond());
+        EXPECT_TRUE(AudioCoreTestSupport::writeTags(path, tags));
+        return path;
+    }
+
+    TestSupport::TemporaryFolder folder;
+};
+
+TEST_F(TrackMetadata, TaggedFlac)
+{
+    const QString path = flac("song.flac", {"Title", "Artist", "Album", "3/12", "2"});
+
+    const Track track = LocalTrackLoader::loadTrack(path);
+
+    EXPECT_EQ(track.title, "Title");
+    EXPECT_EQ(track.artist, "Artist");
+    EXPECT_EQ(track.album, std::optional<QString>("Album"));
+    EXPECT_DOUBLE_EQ(track.duration, 1.0);
+    ASSERT_TRUE(track.bitrate.has_value());
+    EXPECT_GT(*track.bitrate, 0);
+    EXPECT_EQ(track.sampleRate, std::optional<double>(44100));
+    EXPECT_EQ(track.channels, std::optional<int>(2));
+    EXPECT_EQ(track.source, Track::Source::file(path));
+    EXPECT_NE(LocalTrackLoader::loadTrack(path).id, track.id);
+}
+
+TEST_F(TrackMetadata, MissingAndBlankTagsFallBack)
+{
+    const Track untagged = LocalTrackLoader::loadTrack(flac("track01.flac", {}));
+    EXPECT_EQ(untagged.title, "track01");
+    EXPECT_EQ(untagged.artist, "");
+    EXPECT_EQ(untagged.album, std::nullopt);
+
+    const Track blank = LocalTrackLoader::loadTrack(flac("blank.flac", {" \t ", "  ", "\n", {}, {}}));
+    EXPECT_EQ(blank.title, "blank");
+    EXPECT_EQ(blank.artist, "");
+    EXPECT_EQ(blank.album, std::nullopt);
+
+    // An artist tag without a title: the hint gives the title, the tag the artist.
+    const Track artistOnly = LocalTrackLoader::loadTrack(flac("artist.flac", {{}, "Tagged", {}, {}, {}}),
+                                                         Hint{QStringLiteral("Listed - Name"), 99});
+    EXPECT_EQ(artistOnly.title, "Name");
+    EXPECT_EQ(artistOnly.artist, "Tagged");
+    EXPECT_DOUBLE_EQ(artistOnly.duration, 1.0); // the measured length wins
+
+    // A title tag wins over the hint.
+    const Track titled = LocalTrackLoader::loadTrack(flac("titled.flac", {"Own", {}, {}, {}, {}}),
+                                                     Hint{QStringLiteral("Listed - Name"), std::nullopt});
+    EXPECT_EQ(titled.title, "Own");
+    EXPECT_EQ(titled.artist, "");
+}
+
+TEST_F(TrackMetadata, WavWithoutTagsAndFlacWithoutExtension)
+{
+    const Track wav = LocalTrackLoader::loadTrack(AudioCoreTestSupport::writeWav(folder.path(), "plain.wav", oneSecond()));
+    EXPECT_EQ(wav.title, "plain");
+    EXPECT_DOUBLE_EQ(wav.duration, 1.0);
+    EXPECT_EQ(wav.bitrate, std::optional<int>(1411));
+
+    const QString bare = AudioCoreTestSupport::writeFlac(folder.path(), "bare", oneSecond());
+    EXPECT_TRUE(LocalTrackLoader::isAudio(bare));
+    const Track track = LocalTrackLoader::loadTrack(bare);
+    EXPECT_EQ(track.title, "bare");
+    EXPECT_EQ(track.sampleRate, std::optional<double>(44100));
+}
+
+TEST_F(TrackMetadata, OnlyTheReaderCanFailTheRead)
+{
+    QByteArray noise(4096, '\0');
+    QRandomGenerator random(7);
+    for (char& c : noise)
+        c = char(random.bounded(256));
+    const QString path = folder.write("noise.mp3", noise);
+    try {
+        LocalTrackLoader::loadTrack(path);
+        FAIL() << "noise was read";
+    } catch (const AudioFileError& error) {
+        EXPECT_FALSE(error.description().isEmpty());
+    }
+    EXPECT_THROW(LocalTrackLoader::loadTrack(folder.filePath("missing.flac")), AudioFileError);
+}
+
+TEST_F(TrackMetadata, TrackAndDiscNumbersComeBackAsText)
+{
+    const TrackTags numbered = TrackTagReader::read(flac("n.flac", {{}, {}, {}, "3/12", "2"}));
+    EXPECT_EQ(numbered.trackNumber, std::optional<QString>("3/12"));
+    EXPECT_EQ(numbered.discNumber, std::optional<QString>("2"));
+
+    const QString mp3 = folder.write("id3.mp3", AudioCoreTestSupport::mp3Bytes(40));
+    ASSERT_TRUE(AudioCoreTestSupport::writeTags(mp3, {"Song", {}, {}, "03", {}}));
+    const TrackTags id3 = TrackTagReader::read(mp3);
+    EXPECT_EQ(id3.title, "Song");
+    EXPECT_EQ(id3.trackNumber, std::optional<QString>("03"));
+    EXPECT_EQ(id3.discNumber, std::nullopt);
+    EXPECT_EQ(LocalTrackLoader::loadTrack(mp3).title, "Song");
+
+    const TrackTags none = TrackTagReader::read(flac("none.flac", {}));
+    EXPECT_EQ(none.trackNumber, std::nullopt);
+    EXPECT_EQ(none.discNumber, std::nullopt);
+}
+
+// --- Pure rules -------------------------------------------------------------------------------
+
+struct HintCase {
+    const char* id;
+    std::optional<Hint> hint;
+    std::optional<QString> title;
+    std::optional<QString> artist;
+    double duration;
+    Fields expected;
+};
+
+class HintRule : public testing::TestWithParam<HintCase> {};
+
+TEST_P(HintRule, FillsGapsOnly)
+{
+    const HintCase& c = GetParam();
+    EXPECT_EQ(LocalTrackLoader::applyingPlaylistHint(c.hint, c.title, c.artist, c.duration), c.expected);
+}
+
+Hint hint(const char* title, std::optional<int64_t> duration = {})
+{
+    return Hint{QString::fromUtf8(title), duration};
+}
+
+const std::optional<QString> none;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HintRule,
+    testing::Values(
+        HintCase{"splitsArtistAndTitle", hint("Artist - Title"), none, none, 10, {"Title", "Artist", 10}},
+        HintCase{"firstSeparatorOnly", hint("A - B - C"), none, none, 10, {"B - C", "A", 10}},
+        HintCase{"leadingSeparatorIsTrimmedAway", hint(" - Name"), none, none, 10, {"- Name", none, 10}},
+        HintCase{"emptySideKeepsWholeText", hint("Name - "), none, none, 10, {"Name -", none, 10}},
+        HintCase{"blankHintTitle", hint(" \t "), none, QString("X"), 10, {none, "X", 10}},
+        HintCase{"tagTitleWins", hint("A - B", 5), QString("Own"), none, 0, {"Own", none, 5}},
+        HintCase{"tagArtistWins", hint("A - B"), none, QString("Tag"), 10, {"B", "Tag", 10}},
+        HintCase{"durationFillsZero", hint("x", 215), none, none, 0, {"x", none, 215}},
+        HintCase{"durationFillsNaN", Hint{none, 215}, none, none, std::nan(""), {none, none, 215}},
+        HintCase{"durationFillsInfinity", Hint{none, 215}, none, none, INFINITY, {none, none, 215}},
+        HintCase{"measuredDurationWins", Hint{none, 215}, none, none, 200.5, {none, none, 200.5}},
+        HintCase{"zeroHintDurationUnused", Hint{none, 0}, none, none, 0, {none, none, 0}},
+        HintCase{"negativeHintDurationUnused", Hint{none, -4}, none, none, -1, {none, none, -1}},
+        HintCase{"noHint", std::nullopt, none, QString("A"), 3, {none, "A", 3}}),
+    [](const auto& info) { return std::string(info.param.id); });
+
+struct BitrateCase {
+    std::optional<double> rate;
+    double duration;
+    std::optional<int64_t> size;
+    std::optional<int> expected;
+};
+
+TEST(BitrateRule, FromRateElseSizeElseNone)
+{
+    const BitrateCase cases[] = {
+        {320000, 100, 1, 320},
+        {127500, 100, 1, 128},
+        {std::nullopt, 100, 4000000, 320},
+        {0, 100, 4000000, 320},
+        {std::nan(""), 100, 4000000, 320},
+        {INFINITY, 100, 4000000, 320},
+        {std::nullopt, 0, 4000000, std::nullopt},
+        {std::nullopt, 100, std::nullopt, std::nullopt},
+        {1e300, 100, 1, std::nullopt},
+        {std::nullopt, 1e-300, 4000000, std::nullopt},
+    };
+    for (const BitrateCase& c : cases)
+        EXPECT_EQ(LocalTrackLoader::bitrate(c.rate, c.duration, c.size), c.expected)
+            << (c.rate ? *c.rate : -1) << " " << c.duration;
+}
+
+} // namespace
