@@ -26,7 +26,8 @@ void BM_Thumbnail(benchmark::State& state)
         const QImage canvas
             = QuickLook::ThumbnailProvider::provideThumbnail(skin, {size, size}, {0, 0}, 1)
                   .drawnImage();
-        SkinKit::PNGWriter::write(canvas, folder.filePath(QString("thumb-%1.png").arg(written++ % 4)));
+        const QString output = folder.filePath(QString("thumb-%1.png").arg(written++ % 4));
+        SkinKit::PNGWriter::write(canvas, output);
     }
 }
 

@@ -51,7 +51,8 @@ TEST(InstallTest, MimeDatabaseMapsWszToTheSkinTypeUnderZip)
     EXPECT_TRUE(contents(mime + "/subclasses")
                     .split('\n')
                     .contains("application/x-co.quorbel.tavlen.wsz application/zip"));
-    EXPECT_TRUE(contents(mime + "/types").split('\n').contains("application/x-co.quorbel.tavlen.wsz"));
+    EXPECT_TRUE(
+        contents(mime + "/types").split('\n').contains("application/x-co.quorbel.tavlen.wsz"));
 }
 
 } // namespace

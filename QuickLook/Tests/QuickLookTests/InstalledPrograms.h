@@ -23,5 +23,6 @@ public:
     static ProgramResult run(const QString& program, const QStringList& arguments);
 
     // Reads Exec from the installed tavlen.thumbnailer, substitutes %s, %i and %o and runs it.
-    static ProgramResult thumbnail(const QString& size, const QString& input, const QString& output);
+    static ProgramResult thumbnail(const QString& size, const QString& input,
+                                   const QString& output);
 };

@@ -1,5 +1,6 @@
 #include "Preview/PreviewFolder.h"
 #include "Preview/PreviewReply.h"
+#include "QuickLookFixtures.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include "Support/AtomicFile.h"
@@ -9,6 +10,7 @@
 
 namespace {
 
+using QuickLookFixtures::listing;
 using QuickLook::PreviewFolder;
 using QuickLook::PreviewReply;
 
@@ -19,12 +21,6 @@ PreviewReply pageWithImage()
                  "src=\"cid:mainly\"</p>";
     reply.attachments.insert("main", {"PNG bytes", "image/png"});
     return reply;
-}
-
-QStringList listing(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
 }
 
 TEST(PreviewFolderTest, PointsOnlyTheAttachmentReferencesAtTheirFiles)

@@ -11,12 +11,7 @@
 
 namespace {
 
-QStringList listing(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
+using QuickLookFixtures::listing;
 class PreviewProgramTest : public testing::Test {
 protected:
     TestSupport::TemporaryFolder inputs;

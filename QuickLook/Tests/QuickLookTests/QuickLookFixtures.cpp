@@ -6,6 +6,8 @@
 #include "SkinKit/SkinParser.h"
 #include "SkinKitTestSupport/ZipBuilder.h"
 
+#include <QDir>
+
 namespace QuickLookFixtures {
 
 using SkinKitTestSupport::SkinFactory;
@@ -33,7 +35,8 @@ SkinFactory stripedSkin()
 SkinFactory regionCutSkin()
 {
     SkinFactory skin;
-    skin.member("region.txt", "[Normal]\r\nNumPoints=4\r\nPointList=20,20, 255,20, 255,110, 20,110\r\n");
+    skin.member("region.txt",
+                "[Normal]\r\nNumPoints=4\r\nPointList=20,20, 255,20, 255,110, 20,110\r\n");
     return skin;
 }
 
@@ -59,6 +62,12 @@ QImage idleRender(const SkinFactory& skin, int scale)
     const SkinKit::Skin parsed = SkinKit::SkinParser::parse(skin.archive());
     return SkinKit::MainWindowRenderer::render(parsed, SkinKit::MainWindowState::idle(), scale,
                                                false);
+}
+
+QStringList listing(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 int greyPixelCount(const QImage& image)

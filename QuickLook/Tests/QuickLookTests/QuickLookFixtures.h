@@ -1,5 +1,5 @@
-// Skin files the QuickLook tests share: a complete skin, skins with one telling trait and the
-// archives the engine refuses.
+// Skin files the QuickLook tests share (a complete skin, skins with one telling trait, the
+// archives the engine refuses) and what they check outputs with.
 #pragma once
 
 #include "SkinKitTestSupport/SkinFactory.h"
@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace QuickLookFixtures {
 
@@ -25,6 +26,8 @@ QByteArray hostileReadme();
 
 // The idle main window as the renderer draws it, unclipped, at `scale`.
 QImage idleRender(const SkinKitTestSupport::SkinFactory& skin, int scale);
+// The names in a folder, hidden ones included, sorted.
+QStringList listing(const QString& folder);
 // Pixels with red = green = blue strictly between black and white.
 int greyPixelCount(const QImage& image);
 

@@ -87,7 +87,8 @@ TEST_F(ThumbnailProviderTest, PaintsNothingOutsideTheCentredImage)
 TEST_F(ThumbnailProviderTest, ReducesSmoothlyWhenOneSkinPixelDoesNotFit)
 {
     const QString striped = QuickLookFixtures::stripedSkin().writeWsz(folder.path(), "striped.wsz");
-    const ThumbnailReply reply = ThumbnailProvider::provideThumbnail(striped, {128, 128}, {0, 0}, 1);
+    const ThumbnailReply reply
+        = ThumbnailProvider::provideThumbnail(striped, {128, 128}, {0, 0}, 1);
     ASSERT_TRUE(reply.fit().smooth);
     // The columns alone are black or white; only interpolation makes greys of them.
     EXPECT_EQ(QuickLookFixtures::greyPixelCount(reply.image()), 0);

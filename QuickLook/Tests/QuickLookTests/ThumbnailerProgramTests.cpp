@@ -12,15 +12,10 @@
 
 namespace {
 
+using QuickLookFixtures::listing;
 using SkinKitTestSupport::SkinFactory;
 
 const QByteArray usageLine = "usage: tavlen-thumbnailer -s SIZE INPUT OUTPUT\n";
-
-QStringList listing(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
 
 class ThumbnailerProgramTest : public testing::Test {
 protected:
@@ -201,7 +196,8 @@ TEST_F(ThumbnailerProgramTest, UnwritableOutputExitsThreeAndLeavesNothing)
         SCOPED_TRACE(output.toStdString());
         const ProgramResult result = InstalledPrograms::thumbnail("256", input, output);
         EXPECT_EQ(result.exitCode, 3);
-        EXPECT_TRUE(result.standardError.startsWith("tavlen-thumbnailer: " + output.toUtf8() + ": "))
+        const QByteArray start = "tavlen-thumbnailer: " + output.toUtf8() + ": ";
+        EXPECT_TRUE(result.standardError.startsWith(start))
             << result.standardError.toStdString();
         EXPECT_EQ(listing(outputs.path()), QStringList{"file"});
         EXPECT_EQ(outputs.read("file"), "a regular file");
