@@ -156,6 +156,19 @@ qint64 lengthInFrames(const AVFormatContext* format, const AVStream* stream, int
     return std::max<qint64>(length, 0); // av_rescale_q answers INT64_MIN on overflow
 }
 
+// One audio stream whose parameters the demuxer read from the header, and a known length.
+bool headerIsComplete(const AVFormatContext* format)
+{
+    if (format->nb_streams != 1)
+        return false;
+    const AVStream* stream = format->streams[0];
+    const AVCodecParameters* parameters = stream->codecpar;
+    const bool knownLength = (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        || (format->duration != AV_NOPTS_VALUE && format->duration > 0);
+    return parameters->codec_type == AVMEDIA_TYPE_AUDIO && parameters->codec_id != AV_CODEC_ID_NONE
+        && parameters->sample_rate > 0 && parameters->ch_layout.nb_channels > 0 && knownLength;
+}
+
 } // namespace
 
 AudioFile AudioFile::open(const QString& path)
@@ -185,7 +198,9 @@ AudioFile AudioFile::open(const QString& path)
         state->failDemuxing();
     state->format = format;
 
-    if (avformat_find_stream_info(format, nullptr) < 0)
+    // Formats whose header states rate, channels and length (FLAC's STREAMINFO, WAV, AIFF, …)
+    // need no stream probing, which decodes frames; the others are probed.
+    if (!headerIsComplete(format) && avformat_find_stream_info(format, nullptr) < 0)
         state->failDemuxing();
     const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (stream < 0)
