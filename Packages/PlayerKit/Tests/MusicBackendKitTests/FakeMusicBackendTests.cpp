@@ -2,25 +2,18 @@
 // failures, and what it does with an optional operation with and without the capability bit.
 #include "MusicBackendKit/MusicBackendError.h"
 #include "MusicBackendKitTestSupport/FakeMusicBackend.h"
+#include "MusicBackendKitTestSupport/Drain.h"
 #include "TestSupport/RunTask.h"
 
 #include <gtest/gtest.h>
 
 using namespace MusicBackendKit;
 using MusicBackendKitTestSupport::FakeMusicBackend;
+using MusicBackendKitTestSupport::drain;
 using TestSupport::runTask;
 using Op = FakeMusicBackend::Operation;
 
 namespace {
-
-template <typename T>
-QCoro::Task<QList<T>> drain(Support::Channel<T> channel)
-{
-    QList<T> values;
-    while (std::optional<T> value = co_await channel.next())
-        values.append(std::move(*value));
-    co_return values;
-}
 
 NowPlaying idleAt(const QString& output, double seconds)
 {
