@@ -19,6 +19,12 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A desktop session has a private runtime folder; without one Qt warns on every start.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export XDG_RUNTIME_DIR
+fi
 "$bench" --write-typical-skin "$work/typical.wsz"
 
 "$thumbnailer" -s 256 "$work/typical.wsz" "$work/warm-up.png"
