@@ -301,29 +301,17 @@ void PulseOutput::bindDevice(quint32 device)
     }
     if (boundDevice() == device)
         return;
-    struct Answer {
-        PulseWait wait;
-        bool success = false;
-    } answer;
     Stream& stream = *stream_;
     {
         PulseConnection::Lock lock(stream.connection);
         stream.expectedMove = device - 1;
     }
-    const bool answered = device != 0
-        && stream.connection.perform(
-            [&] {
-                return pa_context_move_sink_input_by_index(
-                    stream.connection.context(), pa_stream_get_index(stream.stream), device - 1,
-                    [](pa_context*, int success, void* data) {
-                        auto* answer = static_cast<Answer*>(data);
-                        answer->success = success != 0;
-                        answer->wait.finish();
-                    },
-                    &answer);
-            },
-            answer.wait);
-    if (answered && answer.success) {
+    const bool moved = device != 0
+        && stream.connection.succeeds([&](PulseConnection::SuccessCallback callback, void* data) {
+               return pa_context_move_sink_input_by_index(stream.connection.context(), pa_stream_get_index(stream.stream),
+                                                          device - 1, callback, data);
+           });
+    if (moved) {
         chosenDevice_ = device;
         return;
     }
