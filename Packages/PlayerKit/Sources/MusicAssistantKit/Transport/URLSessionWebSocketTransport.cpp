@@ -10,6 +10,7 @@
 #include "Support/PlainTransportRule.h"
 
 #include <QStringDecoder>
+#include <QTimer>
 #include <QWebSocket>
 
 namespace MusicAssistantKit {
@@ -46,7 +47,7 @@ URLSessionWebSocketTransport::URLSessionWebSocketTransport(const QUrl& baseURL, 
     QObject::connect(socket_.get(), &QWebSocket::bytesWritten, this, [this] { tcpConnected_ = true; });
     QObject::connect(socket_.get(), &QWebSocket::disconnected, this, [this] { handleDisconnected(); });
     QObject::connect(socket_.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                     [this](QAbstractSocket::SocketError) { handleError(); });
+                     [this](QAbstractSocket::SocketError error) { handleError(error); });
 }
 
 URLSessionWebSocketTransport::~URLSessionWebSocketTransport()
@@ -117,45 +118,53 @@ void URLSessionWebSocketTransport::handleDisconnected()
 {
     if (ended_)
         return;
-    ended_ = true;
-    // A close frame from the peer sets a close code; a drop leaves the normal-closure default
-    // with the socket's own error set.
-    if (opened_ && socket_->error() == QAbstractSocket::UnknownSocketError) {
-        Q_EMIT frameReceived(MAWebSocketFrame::makeClosed(qint64(socket_->closeCode())));
+    if (!opened_) {
+        // The socket error that explains a failed opening may come after this signal.
+        QTimer::singleShot(0, this, [this] { reportEnd(); });
         return;
     }
-    Q_EMIT failed(opened_ ? MusicAssistantError::disconnected() : MusicAssistantError::handshakeFailed());
+    reportEnd();
 }
 
-void URLSessionWebSocketTransport::handleError()
+void URLSessionWebSocketTransport::handleError(QAbstractSocket::SocketError error)
 {
     if (ended_)
         return;
-    const auto error = socket_->error();
-    if (!opened_) {
-        switch (error) {
-        case QAbstractSocket::HostNotFoundError:
-            ended_ = true;
-            Q_EMIT failed(MusicAssistantError::transport(URLErrorCodes::cannotFindHost));
-            return;
-        case QAbstractSocket::ConnectionRefusedError:
-            ended_ = true;
-            // A refused upgrade comes with this error too, after our request went out.
-            Q_EMIT failed(tcpConnected_ ? MusicAssistantError::handshakeFailed()
-                                        : MusicAssistantError::transport(URLErrorCodes::cannotConnectToHost));
-            return;
-        case QAbstractSocket::SslHandshakeFailedError:
-            ended_ = true;
-            Q_EMIT failed(MusicAssistantError::transport(URLErrorCodes::secureConnectionFailed));
-            return;
-        default:
-            break;
-        }
+    lastError_ = error;
+    if (!opened_ || socket_->state() == QAbstractSocket::UnconnectedState)
+        reportEnd();
+    // Otherwise disconnected() follows and reports the end.
+}
+
+void URLSessionWebSocketTransport::reportEnd()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    if (opened_) {
+        // The peer's close frame ends the socket without an error of its own; a drop comes
+        // with one.
+        if (lastError_ == QAbstractSocket::UnknownSocketError)
+            Q_EMIT frameReceived(MAWebSocketFrame::makeClosed(qint64(socket_->closeCode())));
+        else
+            Q_EMIT failed(MusicAssistantError::disconnected());
+        return;
     }
-    // Other errors are followed by disconnected(), which reports the end.
-    if (socket_->state() == QAbstractSocket::UnconnectedState) {
-        ended_ = true;
-        Q_EMIT failed(opened_ ? MusicAssistantError::disconnected() : MusicAssistantError::handshakeFailed());
+    switch (lastError_) {
+    case QAbstractSocket::HostNotFoundError:
+        Q_EMIT failed(MusicAssistantError::transport(URLErrorCodes::cannotFindHost));
+        return;
+    case QAbstractSocket::ConnectionRefusedError:
+        // A refused upgrade comes with this error too, after our request went out.
+        Q_EMIT failed(tcpConnected_ ? MusicAssistantError::handshakeFailed()
+                                    : MusicAssistantError::transport(URLErrorCodes::cannotConnectToHost));
+        return;
+    case QAbstractSocket::SslHandshakeFailedError:
+        Q_EMIT failed(MusicAssistantError::transport(URLErrorCodes::secureConnectionFailed));
+        return;
+    default:
+        Q_EMIT failed(tcpConnected_ ? MusicAssistantError::handshakeFailed() : MusicAssistantError::disconnected());
+        return;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "MusicAssistantKit/Transport/MAWebSocketTransport.h"
 
+#include <QAbstractSocket>
 #include <QUrl>
 
 #include <memory>
@@ -35,13 +36,15 @@ public:
 private:
     void checkUsable() const;
     void handleDisconnected();
-    void handleError();
+    void handleError(QAbstractSocket::SocketError error);
+    void reportEnd();
 
     std::optional<QUrl> url_;
     std::unique_ptr<QWebSocket> socket_;
     bool opened_ = false;        // the opening handshake completed
     bool tcpConnected_ = false;  // bytes went out, so the TCP connection stood
-    bool ended_ = false;         // the end (close frame, drop or failure) has been reported
+    bool ended_ = false;
+    QAbstractSocket::SocketError lastError_ = QAbstractSocket::UnknownSocketError;         // the end (close frame, drop or failure) has been reported
 };
 
 } // namespace MusicAssistantKit
