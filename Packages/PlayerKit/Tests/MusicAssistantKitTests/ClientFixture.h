@@ -77,6 +77,19 @@ protected:
         return Harness::spinUntil([&] { return client->state() == state; });
     }
 
+    // Moves the clock on in one-second steps and lets socket I/O run between them, so the
+    // keep-alive's pongs are read as a live server would answer them.
+    void advanceServing(std::chrono::nanoseconds total)
+    {
+        using namespace std::chrono_literals;
+        while (total > std::chrono::nanoseconds::zero()) {
+            const std::chrono::nanoseconds step = std::min<std::chrono::nanoseconds>(total, 1s);
+            clock.advance(step);
+            total -= step;
+            Harness::spinFor(2);
+        }
+    }
+
     Support::ManualClock clock;
     MusicAssistantKit::URLSessionWebSocketTransportFactory factory;
     MusicAssistantKit::URLSessionHTTPTransport http{clock};

@@ -66,6 +66,17 @@ QCoro::Task<void> closeBounded(Support::Sleeper& clock, std::shared_ptr<MAWebSoc
     transport->abort();
 }
 
+// Closes with 1000 from the event loop, outside the socket's own signal, whether or not the
+// client (and its clock) lives on. Our close does not wait for the peer's answer, so no bound is
+// needed here. The queued hop owns nothing, so an application that quits first just drops it.
+QCoro::Task<void> closeOutsideSignal(std::shared_ptr<MAWebSocketTransport> transport)
+{
+    Support::Completion<void> hop;
+    QTimer::singleShot(0, [hop] { hop.resolve(); });
+    co_await hop.wait();
+    co_await transport->close(normalClosure);
+}
+
 MusicAssistantError errorForCode(qint64 code, const QString& details)
 {
     if (code == 23)
@@ -368,12 +379,13 @@ QCoro::Task<MAServerInfo> MusicAssistantClient::handshake(CancellationToken canc
     }
 
     link->authBound.cancel();
+    // A destroyed client has closed the socket already.
     if (self) {
         if (generation_ == g && link_ == link)
             link_.reset();
         QObject::disconnect(link->transport.get(), nullptr, self, nullptr);
+        co_await closeBounded(clock, link->transport);
     }
-    co_await closeBounded(clock, link->transport);
     try {
         std::rethrow_exception(failure);
     } catch (const CancelledError&) {
@@ -704,8 +716,7 @@ void MusicAssistantClient::cancelReconnect()
 void MusicAssistantClient::closeInBackground(const std::shared_ptr<Link>& link)
 {
     QObject::disconnect(link->transport.get(), nullptr, this, nullptr);
-    // Outside the socket's own signal, and whether or not the client lives on.
-    QTimer::singleShot(0, [&clock = clock_, transport = link->transport] { closeBounded(clock, transport); });
+    closeOutsideSignal(link->transport);
 }
 
 // MARK: - Static helpers
