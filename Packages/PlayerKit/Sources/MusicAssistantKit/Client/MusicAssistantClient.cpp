@@ -36,12 +36,6 @@ namespace {
 constexpr int normalClosure = 1000;
 const QString authMessageID = u"1"_s;
 
-// What a socket delivered: a frame, or its failure already mapped.
-struct Inbound {
-    std::optional<MAWebSocketFrame> frame;
-    std::optional<MusicAssistantError> error;
-};
-
 // Releases a transport through the event loop, never under its own signal.
 std::shared_ptr<MAWebSocketTransport> share(std::unique_ptr<MAWebSocketTransport> transport)
 {
@@ -101,9 +95,16 @@ bool isFinalReconnectFailure(const MusicAssistantError& error)
 
 } // namespace
 
+// What a socket delivered: a frame, or its failure already mapped.
+struct MusicAssistantClient::Inbound {
+    std::optional<MAWebSocketFrame> frame;
+    std::optional<MusicAssistantError> error;
+};
+
 // One socket of one connection attempt, and what it has delivered while the handshake reads
 // frames one at a time.
 struct MusicAssistantClient::Link {
+    using Item = Inbound;
     quint64 generation = 0;
     std::shared_ptr<MAWebSocketTransport> transport;
     bool live = false;
@@ -146,14 +147,14 @@ QCoro::Task<QString> nextFrame(std::shared_ptr<Link> link, Support::Sleeper& clo
 {
     if (link->abandonedWith)
         std::rethrow_exception(link->abandonedWith);
-    std::optional<Inbound> item;
+    std::optional<typename Link::Item> item;
     if (link->authExpired) {
         // falls through to onTimeout
     } else if (!link->inbox.empty()) {
         item = std::move(link->inbox.front());
         link->inbox.pop_front();
     } else {
-        Support::Completion<std::optional<Inbound>> waiter;
+        Support::Completion<std::optional<typename Link::Item>> waiter;
         link->waiter = waiter;
         Support::ClockTimer timer;
         timer.start(clock, bound, [waiter] { waiter.resolve(std::nullopt); });
@@ -310,11 +311,11 @@ std::shared_ptr<MusicAssistantClient::Link> MusicAssistantClient::makeLink(quint
     MAWebSocketTransport* transport = link->transport.get();
     QObject::connect(transport, &MAWebSocketTransport::frameReceived, this, [this, weak](const MAWebSocketFrame& frame) {
         if (auto l = weak.lock())
-            deliver(l, frame);
+            deliver(l, Inbound{frame, std::nullopt});
     });
     QObject::connect(transport, &MAWebSocketTransport::failed, this, [this, weak](const MusicAssistantError& error) {
         if (auto l = weak.lock())
-            deliverFailure(l, error);
+            deliver(l, Inbound{std::nullopt, error});
     });
     QObject::connect(transport, &MAWebSocketTransport::pongReceived, this, [this, weak] {
         if (auto l = weak.lock())
@@ -425,32 +426,21 @@ QCoro::Task<void> MusicAssistantClient::awaitAuthReply(std::shared_ptr<Link> lin
     }
 }
 
-void MusicAssistantClient::deliver(const std::shared_ptr<Link>& link, const MAWebSocketFrame& frame)
+void MusicAssistantClient::deliver(const std::shared_ptr<Link>& link, Inbound item)
 {
     if (link->generation != generation_ || link->abandonedWith)
         return;
     if (link->live) {
-        handleLive(link, frame);
+        if (item.error || item.frame->kind == MAWebSocketFrame::Kind::closed)
+            loseConnection(link->generation);
+        else
+            handleFrame(item.frame->text);
         return;
     }
     if (link->waiter)
-        std::exchange(link->waiter, std::nullopt)->resolve(Inbound{frame, std::nullopt});
+        std::exchange(link->waiter, std::nullopt)->resolve(std::move(item));
     else
-        link->inbox.push_back(Inbound{frame, std::nullopt});
-}
-
-void MusicAssistantClient::deliverFailure(const std::shared_ptr<Link>& link, const MusicAssistantError& error)
-{
-    if (link->generation != generation_ || link->abandonedWith)
-        return;
-    if (link->live) {
-        loseConnection(link->generation);
-        return;
-    }
-    if (link->waiter)
-        std::exchange(link->waiter, std::nullopt)->resolve(Inbound{std::nullopt, error});
-    else
-        link->inbox.push_back(Inbound{std::nullopt, error});
+        link->inbox.push_back(std::move(item));
 }
 
 void MusicAssistantClient::activate(MAServerInfo info, const std::shared_ptr<Link>& link)
@@ -463,22 +453,11 @@ void MusicAssistantClient::activate(MAServerInfo info, const std::shared_ptr<Lin
     while (!link->inbox.empty() && link_ == link && link->generation == generation_) {
         Inbound item = std::move(link->inbox.front());
         link->inbox.pop_front();
-        if (item.error)
-            loseConnection(link->generation);
-        else
-            handleLive(link, *item.frame);
+        deliver(link, std::move(item));
     }
 }
 
 // MARK: - The live connection
-
-void MusicAssistantClient::handleLive(const std::shared_ptr<Link>& link, const MAWebSocketFrame& frame)
-{
-    if (frame.kind == MAWebSocketFrame::Kind::closed)
-        loseConnection(link->generation);
-    else
-        handleFrame(frame.text);
-}
 
 void MusicAssistantClient::handleFrame(const QString& text)
 {
@@ -503,19 +482,14 @@ void MusicAssistantClient::handleFrame(const QString& text)
         }
         if (result->partial)
             return;
-        std::unique_ptr<Pending> done = std::move(it->second);
-        pending_.erase(it);
-        done->timeout.cancel();
+        std::unique_ptr<Pending> done = takePending(result->messageID);
         done->done.resolve(done->accumulator.value_or(MAJSON()));
     } else if (auto* error = std::get_if<MAEnvelope::Error>(&envelope.value)) {
-        auto it = pending_.find(error->messageID);
-        if (it == pending_.end()) {
+        std::unique_ptr<Pending> failed = takePending(error->messageID);
+        if (!failed) {
             qCDebug(lcMusicAssistant, "dropped an error for unknown id %s", qUtf8Printable(error->messageID));
             return;
         }
-        std::unique_ptr<Pending> failed = std::move(it->second);
-        pending_.erase(it);
-        failed->timeout.cancel();
         qCInfo(lcMusicAssistant, "call %s id %s failed with code %lld", qUtf8Printable(failed->command),
                qUtf8Printable(error->messageID), static_cast<long long>(error->code));
         failed->done.reject(std::make_exception_ptr(errorForCode(error->code, error->details)));
@@ -641,28 +615,32 @@ QCoro::Task<MAJSON> MusicAssistantClient::call(MARequest request, std::optional<
     co_return co_await done.wait();
 }
 
+std::unique_ptr<MusicAssistantClient::Pending> MusicAssistantClient::takePending(const QString& id)
+{
+    auto it = pending_.find(id);
+    if (it == pending_.end())
+        return nullptr;
+    std::unique_ptr<Pending> call = std::move(it->second);
+    pending_.erase(it);
+    call->timeout.cancel();
+    return call;
+}
+
 void MusicAssistantClient::cancelCall(const QString& id, quint64 generation)
 {
     if (generation != generation_)
         return;
-    auto it = pending_.find(id);
-    if (it == pending_.end())
-        return;
-    std::unique_ptr<Pending> cancelled = std::move(it->second);
-    pending_.erase(it);
-    cancelled->timeout.cancel();
-    cancelled->done.reject(std::make_exception_ptr(CancelledError()));
+    if (auto cancelled = takePending(id))
+        cancelled->done.reject(std::make_exception_ptr(CancelledError()));
 }
 
 void MusicAssistantClient::timeOutCall(const QString& id, quint64 generation)
 {
     if (generation != generation_)
         return;
-    auto it = pending_.find(id);
-    if (it == pending_.end())
+    std::unique_ptr<Pending> expired = takePending(id);
+    if (!expired)
         return;
-    std::unique_ptr<Pending> expired = std::move(it->second);
-    pending_.erase(it);
     qCInfo(lcMusicAssistant, "call %s id %s timed out", qUtf8Printable(expired->command), qUtf8Printable(id));
     expired->done.reject(std::make_exception_ptr(MusicAssistantError::timeout(expired->command)));
 }

@@ -113,20 +113,20 @@ public:
 
 private:
     struct Link;
+    struct Inbound;
     struct Pending;
 
     QCoro::Task<MAServerInfo> handshake(Support::CancellationToken cancel, quint64& attemptGeneration);
     QCoro::Task<void> awaitAuthReply(std::shared_ptr<Link> link, Support::CancellationToken cancel);
     QCoro::Task<void> reconnectLoop(Support::CancellationToken stop);
     std::shared_ptr<Link> makeLink(quint64 generation);
-    void deliver(const std::shared_ptr<Link>& link, const MAWebSocketFrame& frame);
-    void deliverFailure(const std::shared_ptr<Link>& link, const MusicAssistantError& error);
+    void deliver(const std::shared_ptr<Link>& link, Inbound item);
     void activate(MAServerInfo info, const std::shared_ptr<Link>& link);
-    void handleLive(const std::shared_ptr<Link>& link, const MAWebSocketFrame& frame);
     void handleFrame(const QString& text);
     void schedulePing(const std::shared_ptr<Link>& link);
     void pongArrived(const std::shared_ptr<Link>& link);
     void loseConnection(quint64 generation);
+    std::unique_ptr<Pending> takePending(const QString& id);
     void timeOutCall(const QString& id, quint64 generation);
     void cancelCall(const QString& id, quint64 generation);
     void failAllPending(const MusicAssistantError& error);
