@@ -255,7 +255,11 @@ public:
     void send(const QString&) override {}
     void ping() override {}
     QCoro::Task<void> close(int) override { co_await never_.wait(); }
-    void abort() override { ++aborts_; }
+    void abort() override
+    {
+        ++aborts_;
+        never_.resolve(); // a dropped socket has nothing left to close
+    }
 
 private:
     int& aborts_;

@@ -28,6 +28,14 @@ class ClientTest : public ::testing::Test {
 protected:
     using State = MusicAssistantKit::ConnectionState;
 
+    // A destroyed client closes its socket from the event loop: let that finish, so nothing of
+    // it is left when the test ends.
+    void TearDown() override
+    {
+        client.reset();
+        Harness::spinFor(100);
+    }
+
     static MusicAssistantKit::ReconnectPolicy exactPolicy()
     {
         using namespace std::chrono_literals;

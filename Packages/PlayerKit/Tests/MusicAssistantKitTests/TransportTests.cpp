@@ -208,6 +208,7 @@ TEST(WebSocketTransport, ReadsBinaryMessagesAsLossyUTF8)
     server.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&server, &QWebSocketServer::newConnection, [&server] {
         QWebSocket* socket = server.nextPendingConnection();
+        socket->setParent(&server);
         socket->sendBinaryMessage(QByteArray(R"({"a":"é"})"));
         socket->sendBinaryMessage(QByteArray("a\xff" "b"));
     });
