@@ -254,16 +254,22 @@ public:
     void connect() override {}
     void send(const QString&) override {}
     void ping() override {}
-    QCoro::Task<void> close(int) override { co_await never_.wait(); }
+    QCoro::Task<void> close(int) override
+    {
+        Support::Completion<void> closed;
+        closes_.push_back(closed);
+        co_await closed.wait();
+    }
     void abort() override
     {
         ++aborts_;
-        never_.resolve(); // a dropped socket has nothing left to close
+        for (auto& closed : closes_) // a dropped socket has nothing left to close
+            closed.resolve();
     }
 
 private:
     int& aborts_;
-    Support::Completion<void> never_;
+    std::vector<Support::Completion<void>> closes_;
 };
 
 class StallingTransportFactory final : public MAWebSocketTransportFactory {

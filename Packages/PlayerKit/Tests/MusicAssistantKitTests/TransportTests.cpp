@@ -46,6 +46,9 @@ namespace {
 
 class HTTPTransportTest : public ::testing::Test {
 protected:
+    // Replies are released through the event loop.
+    void TearDown() override { Harness::spinFor(100); }
+
     MAHTTPResponse get(const QUrl& url, MAHTTPTransport::Headers headers = {}, std::chrono::nanoseconds timeout = 5s)
     {
         Started<MAHTTPResponse> task(http.get(url, std::move(headers), timeout));
