@@ -4,28 +4,28 @@ namespace AudioCore {
 
 PlayerEvent PlayerEvent::trackChanged(std::optional<Track> track)
 {
-    PlayerEvent event{Kind::trackChanged};
+    PlayerEvent event = of(Kind::trackChanged);
     event.track = std::move(track);
     return event;
 }
 
 PlayerEvent PlayerEvent::stateChanged(PlaybackState state)
 {
-    PlayerEvent event{Kind::stateChanged};
+    PlayerEvent event = of(Kind::stateChanged);
     event.state = state;
     return event;
 }
 
 PlayerEvent PlayerEvent::seeked(double seconds)
 {
-    PlayerEvent event{Kind::seeked};
+    PlayerEvent event = of(Kind::seeked);
     event.seconds = seconds;
     return event;
 }
 
 PlayerEvent PlayerEvent::failed(PlaybackFailure failure)
 {
-    PlayerEvent event{Kind::failed};
+    PlayerEvent event = of(Kind::failed);
     event.failure = std::move(failure);
     return event;
 }

@@ -32,9 +32,15 @@ struct PlayerEvent {
     static PlayerEvent stateChanged(PlaybackState state);
     static PlayerEvent seeked(double seconds);
     static PlayerEvent failed(PlaybackFailure failure);
-    static PlayerEvent streamStarted() { return {Kind::streamStarted}; }
-    static PlayerEvent streamEnded() { return {Kind::streamEnded}; }
-    static PlayerEvent streamPreempted() { return {Kind::streamPreempted}; }
+    static PlayerEvent streamStarted() { return of(Kind::streamStarted); }
+    static PlayerEvent streamEnded() { return of(Kind::streamEnded); }
+    static PlayerEvent streamPreempted() { return of(Kind::streamPreempted); }
+    static PlayerEvent of(Kind kind)
+    {
+        PlayerEvent event;
+        event.kind = kind;
+        return event;
+    }
 
     bool operator==(const PlayerEvent&) const = default;
 };
