@@ -421,7 +421,8 @@ void Player::seek(double seconds)
     const double duration = double(file_->length) / rate;
     const double target = std::clamp(seconds, 0.0, std::max(duration, 0.0));
     const qint64 frame = Support::checkedInt<qint64>(rate * target).value_or(0);
-    if (frame >= file_->length) {
+    // Compared in seconds too: rate × (length ÷ rate) may round to just below the length.
+    if (frame >= file_->length || target >= duration) {
         trackEnded();
         return;
     }
