@@ -183,12 +183,16 @@ void Player::stopNode()
 
 // MARK: - Loading
 
-std::shared_ptr<Player::OpenFile> Player::openFile(const QString& path)
+QCoro::Task<std::shared_ptr<Player::OpenFile>> Player::openOnWorker(const QString& path)
 {
-    auto audio = std::make_shared<AudioFile>(AudioFile::open(path));
-    const qint64 length = audio->length();
-    const double rate = audio->processingSampleRate();
-    return std::make_shared<OpenFile>(OpenFile{std::move(audio), length, rate});
+    // Made outside the caller's co_await on purpose: GCC 12.2 destroys the captures of a lambda
+    // written inside a co_await operand twice (here a use-after-free of the path's text).
+    return Support::runOnWorker([path] {
+        auto audio = std::make_shared<AudioFile>(AudioFile::open(path));
+        const qint64 length = audio->length();
+        const double rate = audio->processingSampleRate();
+        return std::make_shared<OpenFile>(OpenFile{std::move(audio), length, rate});
+    });
 }
 
 void Player::startCurrentTrack(bool autoplay)
@@ -252,7 +256,7 @@ QCoro::Task<void> Player::load(Track track, quint64 generation, Support::Cancell
     const QString path = std::get<ResolvedAudio::File>(resolved->value).path;
     std::shared_ptr<OpenFile> file;
     try {
-        file = co_await Support::runOnWorker([path] { return openFile(path); });
+        file = co_await openOnWorker(path);
     } catch (...) {
         report(std::current_exception());
         co_return;

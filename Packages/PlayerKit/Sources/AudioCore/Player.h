@@ -214,7 +214,8 @@ private:
     // No timed stream or progressive session exists yet: ending or closing one does nothing.
     void preemptStream() {}
     void closeProgressive() {}
-    static std::shared_ptr<OpenFile> openFile(const QString& path);
+    // Opens the file on a worker thread (probing reads the disk). Throws AudioFileError.
+    static QCoro::Task<std::shared_ptr<OpenFile>> openOnWorker(const QString& path);
     QCoro::Task<void> load(Track track, quint64 generation, Support::CancellationToken token);
     QCoro::Task<void> runTimeUpdates(Support::CancellationToken token);
 

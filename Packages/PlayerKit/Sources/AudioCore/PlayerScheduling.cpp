@@ -12,7 +12,6 @@
 #include "AudioCore/Player.h"
 #include "AudioCore/TrackResolver.h"
 #include "Support/CheckedNumbers.h"
-#include "Support/ThreadHop.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -172,7 +171,7 @@ QCoro::Task<void> Player::preload(Track track, quint64 generation, Support::Canc
         co_return;
     std::shared_ptr<OpenFile> file;
     try {
-        file = co_await Support::runOnWorker([path] { return openFile(path); });
+        file = co_await openOnWorker(path);
     } catch (...) {
         co_return;
     }

@@ -85,6 +85,11 @@ PlayerRig::PlayerRig(double outputRate)
 PlayerRig::~PlayerRig()
 {
     player.reset();
+    // Answers still held back let their loads end (they find the player gone).
+    for (const auto& held : resolver->heldResolves)
+        held.resolve();
+    for (const auto& held : resolver->heldLocalURLs)
+        held.resolve();
     settle();
 }
 

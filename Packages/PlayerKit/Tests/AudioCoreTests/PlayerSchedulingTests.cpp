@@ -136,6 +136,7 @@ TEST(PlayerGapless, ARealLengthCorrectsTheSchedule)
 
         const qint64 k = 441;
         rig.pump(row.realFrames + k);
+        rig.pump(1); // the node tells the time of its last block's start
         EXPECT_EQ(rig.player->queue().currentIndex(), 1);
         const std::vector<float> captured = rig.capturedLeft();
         EXPECT_TRUE(holdsCounter(captured, 0, row.realFrames));
@@ -271,6 +272,7 @@ TEST(PlayerGapless, RepeatChangesRepairTheSchedule)
     EXPECT_EQ(rig.player->scheduler().items()[1].trackID, a.id);
 
     rig.pump(4410);
+    rig.pump(1); // the node tells the time of its last block's start: 4410
     rig.player->setRepeatMode(RepeatMode::off); // decision: reschedule from the position
     rig.settle();
     ASSERT_EQ(rig.player->scheduler().items().size(), 1);

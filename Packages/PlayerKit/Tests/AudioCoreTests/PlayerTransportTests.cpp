@@ -158,6 +158,7 @@ TEST(Player, TimeUpdatesFollowTheNodeWhilePlaying)
     rig.player->play();
     rig.settle();
     rig.pump(4410);
+    rig.pump(1); // the node tells the time of its last block's start: 4410
     EXPECT_EQ(rig.player->currentTime(), 0); // no update before 0.1 s passed
     rig.clock.advance(std::chrono::milliseconds(100));
     EXPECT_DOUBLE_EQ(rig.player->currentTime(), 0.1);
