@@ -8,6 +8,7 @@
 #include "TestSupport/RunTask.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThreadPool>
 
 namespace PlayerTesting {
@@ -93,12 +94,12 @@ PlayerRig::~PlayerRig()
     settle();
 }
 
-Track PlayerRig::fileTrack(const QString& name, const QByteArray& bytes)
+Track PlayerRig::fileTrack(const QString& fileName, const QByteArray& bytes)
 {
     Track track;
     track.id = QUuid::createUuid();
-    track.title = name;
-    track.source = Track::Source::file(AudioCoreTestSupport::writeFile(dir.path(), name + ".wav", bytes));
+    track.title = QFileInfo(fileName).completeBaseName();
+    track.source = Track::Source::file(AudioCoreTestSupport::writeFile(dir.path(), fileName, bytes));
     return track;
 }
 
@@ -107,7 +108,7 @@ Track PlayerRig::wav(const QString& name, qint64 frames, double sampleRate)
     AudioSpec spec;
     spec.sampleRate = int(sampleRate);
     spec.frames = frames;
-    return fileTrack(name, AudioCoreTestSupport::wavBytes(spec));
+    return fileTrack(name + ".wav", AudioCoreTestSupport::wavBytes(spec));
 }
 
 Track PlayerRig::missing(const QString& name)

@@ -99,8 +99,8 @@ public:
     Track wav(const QString& name, qint64 frames, double sampleRate = rate);
     // A track whose file does not exist.
     Track missing(const QString& name);
-    // Writes bytes as a file and makes a track of it.
-    Track fileTrack(const QString& name, const QByteArray& bytes);
+    // Writes bytes as a file ("name.ext") and makes a track of it, titled by the name.
+    Track fileTrack(const QString& fileName, const QByteArray& bytes);
     QString folder() const { return dir.path(); }
 
     // Lets every queued step run: worker opens, their main-thread resumptions, posted reports.

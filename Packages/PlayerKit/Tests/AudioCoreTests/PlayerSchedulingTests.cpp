@@ -19,21 +19,10 @@ namespace {
 
 const QString unreadable = AudioFileError(AudioFileError::Kind::unreadable).description();
 
-// A 16-bit stereo counter WAV whose header declares `declaredFrames` while the data chunk holds
-// `realFrames`.
-QByteArray misstatedWav(qint64 realFrames, qint64 declaredFrames)
-{
-    AudioSpec spec;
-    spec.frames = realFrames;
-    QByteArray bytes = AudioCoreTestSupport::wavBytes(spec);
-    const int dataSizeOffset = bytes.indexOf("data") + 4;
-    qToLittleEndian<quint32>(quint32(declaredFrames * 4), bytes.data() + dataSizeOffset);
-    return bytes;
-}
-
 // A FLAC counter file whose stream info declares `declaredFrames` total samples while its frames
-// hold `realFrames`.
-QByteArray understatedFlac(qint64 realFrames, qint64 declaredFrames)
+// hold `realFrames`: FFmpeg takes the file's length from that declaration. (A WAV data chunk
+// that claims more than the file holds is clamped to the file by FFmpeg, so it cannot stand in.)
+QByteArray misstatedFlac(qint64 realFrames, qint64 declaredFrames)
 {
     AudioSpec spec;
     spec.frames = realFrames;
@@ -73,7 +62,9 @@ TEST(PlayerGapless, TheOutputRunsFromOneTrackIntoTheNext)
         rig.takeEvents();
 
         const qint64 first = frames[row.playedRows[0]], second = frames[row.playedRows[1]];
-        rig.pump(first + second);
+        // In two steps, so the track after the second one is preloaded before it ends.
+        rig.pump(first + second / 2);
+        rig.pump(second - second / 2);
         const std::vector<float> captured = rig.capturedLeft();
         EXPECT_TRUE(holdsCounter(captured, 0, first));
         EXPECT_TRUE(holdsCounter(captured, first, second));
@@ -120,10 +111,10 @@ struct LengthCase {
 TEST(PlayerGapless, ARealLengthCorrectsTheSchedule)
 {
     const LengthCase cases[] = {
-        {"declared length over the data", [](PlayerRig& rig) { return rig.fileTrack("a", misstatedWav(1000, 1500)); },
+        {"declared length over the data", [](PlayerRig& rig) { return rig.fileTrack("a.flac", misstatedFlac(1000, 1500)); },
          1500, 1000},
         {"declared length under the data",
-         [](PlayerRig& rig) { return rig.fileTrack("a", understatedFlac(1500, 1000)); }, 1000, 1500},
+         [](PlayerRig& rig) { return rig.fileTrack("a.flac", misstatedFlac(1500, 1000)); }, 1000, 1500},
     };
     for (const LengthCase& row : cases) {
         SCOPED_TRACE(row.id);
@@ -149,7 +140,7 @@ TEST(PlayerGapless, ARealLengthCorrectsTheSchedule)
 TEST(PlayerGapless, TheOpenFileTakesItsRealLength)
 {
     PlayerRig rig;
-    const Track a = rig.fileTrack("a", misstatedWav(1000, 1500)), b = rig.wav("b", 441);
+    const Track a = rig.fileTrack("a.flac", misstatedFlac(1000, 1500)), b = rig.wav("b", 441);
     rig.player->enqueue({a, b});
     rig.player->play();
     rig.settle();
@@ -228,7 +219,7 @@ TEST(PlayerEmptyAudio, AFileThatDecodesToNothingFails)
     {
         SCOPED_TRACE("as the current track");
         PlayerRig rig;
-        const Track hollow = rig.fileTrack("hollow", misstatedWav(0, 2000));
+        const Track hollow = rig.fileTrack("hollow.flac", misstatedFlac(0, 2000));
         rig.player->enqueue({hollow});
         rig.player->play();
         rig.settle();
@@ -239,7 +230,7 @@ TEST(PlayerEmptyAudio, AFileThatDecodesToNothingFails)
     {
         SCOPED_TRACE("as the preloaded track");
         PlayerRig rig;
-        const Track a = rig.wav("a", 700), hollow = rig.fileTrack("hollow", misstatedWav(0, 2000)),
+        const Track a = rig.wav("a", 700), hollow = rig.fileTrack("hollow.flac", misstatedFlac(0, 2000)),
                     c = rig.wav("c", 600);
         rig.player->enqueue({a, hollow, c});
         rig.player->play();
