@@ -64,12 +64,15 @@ struct Rig {
             &clock);
     }
 
-    // Lets the worker opens and their main-thread resumptions run.
+    // Lets the worker opens and their main-thread resumptions run, until the player has the
+    // next track scheduled behind the current one (or stopped).
     void settle()
     {
-        for (int round = 0; round < 4; ++round) {
+        for (int round = 0; round < 200; ++round) {
             QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();
+            if (player->scheduler().items().size() == 2 || player->state() == PlaybackState::stopped)
+                return;
         }
     }
 
@@ -167,7 +170,7 @@ void gapAtBoundary(benchmark::State& state, int fileRate, double nodeRate)
         rig.settle();
         rig.output->clearCapture();
         rig.output->pump(expected + 4096);
-        rig.settle();
+        rig.settle(); // the reports: the hand-over, then the end
 
         const std::vector<float>& left = rig.output->capturedLeft();
         qint64 end = qint64(left.size());

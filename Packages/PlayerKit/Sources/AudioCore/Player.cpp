@@ -17,9 +17,11 @@
 #include "AudioCore/TrackResolver.h"
 #include "Support/CancelledError.h"
 #include "Support/CheckedNumbers.h"
+#include "Support/Completion.h"
 #include "Support/SystemClock.h"
 #include "Support/ThreadHop.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -216,6 +218,13 @@ void Player::startCurrentTrack(bool autoplay)
     load(*track, scheduler_.generation(), loadTask_.token());
 }
 
+QCoro::Task<void> Player::laterTurn()
+{
+    Support::Completion<void> turn;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [turn] { turn.resolve(); }, Qt::QueuedConnection);
+    co_await turn.wait();
+}
+
 QCoro::Task<void> Player::load(Track track, quint64 generation, Support::CancellationToken token)
 {
     QPointer<Player> self(this);
@@ -223,6 +232,9 @@ QCoro::Task<void> Player::load(Track track, quint64 generation, Support::Cancell
     const auto isCurrent = [&] {
         return self && !token.isCancelled() && scheduler_.generation() == generation;
     };
+    co_await laterTurn();
+    if (!isCurrent())
+        co_return;
     const auto report = [&](const std::exception_ptr& error) {
         if (!isCurrent() || isCancellation(error))
             return;

@@ -216,6 +216,10 @@ private:
     void closeProgressive() {}
     // Opens the file on a worker thread (probing reads the disk). Throws AudioFileError.
     static QCoro::Task<std::shared_ptr<OpenFile>> openOnWorker(const QString& path);
+    // Resumes on a later turn of the main thread's event loop. The load and the preload start
+    // there, as tasks do: never inside the operation that asked for them, however fast the
+    // resolver and the disk answer.
+    static QCoro::Task<void> laterTurn();
     QCoro::Task<void> load(Track track, quint64 generation, Support::CancellationToken token);
     QCoro::Task<void> runTimeUpdates(Support::CancellationToken token);
 

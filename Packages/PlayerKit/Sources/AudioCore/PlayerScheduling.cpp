@@ -161,6 +161,9 @@ QCoro::Task<void> Player::preload(Track track, quint64 generation, Support::Canc
         return next && next->id == track.id;
     };
 
+    co_await laterTurn();
+    if (!stillWanted())
+        co_return;
     QString path;
     try {
         path = co_await resolver->localURL(track);

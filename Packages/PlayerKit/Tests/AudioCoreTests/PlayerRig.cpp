@@ -122,9 +122,9 @@ Track PlayerRig::missing(const QString& name)
 
 void PlayerRig::settle()
 {
-    // Each round lets one hop to a worker finish and its resumption run; a load and the preload
-    // it starts take two rounds each.
-    for (int round = 0; round < 8; ++round) {
+    // Each round lets one hop to a worker finish and the main-thread turns queued behind it run;
+    // a load and the preload it starts take a few rounds each, chains of skips more.
+    for (int round = 0; round < 40; ++round) {
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         TestSupport::runPending();
