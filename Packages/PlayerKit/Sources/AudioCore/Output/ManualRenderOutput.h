@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -55,7 +56,9 @@ private:
     std::atomic<double> deviceRate_;
     double renderRate_ = 0;
     std::optional<QString> startFailure_;
+    std::mutex pumping_; // a pump and a stop never overlap
     std::atomic<RenderSource*> source_{nullptr};
+    RenderSource* lastSource_ = nullptr;
     std::vector<float> left_;
     std::vector<float> right_;
     std::vector<qint64> blockHostTimes_;
