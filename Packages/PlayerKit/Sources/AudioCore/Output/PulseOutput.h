@@ -7,9 +7,12 @@
 #include "AudioCore/Engine/OutputBackend.h"
 
 #include <QByteArray>
+#include <atomic>
 #include <memory>
 
 namespace AudioCore {
+
+class PulseConnection;
 
 class PulseOutput : public OutputBackend {
 public:
@@ -25,11 +28,19 @@ public:
     std::optional<quint32> boundDevice() const override;
     void bindDevice(quint32 device) override;
 
+    // Times the stream ran dry since this output was made (the host-time mapping steps there).
+    qint64 underrunCount() const { return underruns_.load(); }
+
 private:
     struct Stream;
+    // Connects, or reconnects after a loss. Throws PulseError.
+    PulseConnection& connection();
+
     QByteArray server_;
     std::optional<quint32> chosenDevice_;
+    std::unique_ptr<PulseConnection> connection_;
     std::unique_ptr<Stream> stream_;
+    std::atomic<qint64> underruns_{0};
 };
 
 } // namespace AudioCore
