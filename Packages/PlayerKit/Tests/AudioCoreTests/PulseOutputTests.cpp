@@ -34,7 +34,10 @@ namespace {
 QCoro::Task<std::optional<quint32>> nextChange(Support::Channel<quint32>& changes)
 {
     Support::CancellationSource timeout;
-    QTimer::singleShot(3000, [&] { timeout.cancel(); });
+    QTimer timer; // goes with this frame, so it never fires after the answer
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { timeout.cancel(); });
+    timer.start(3000);
     try {
         co_return co_await changes.next(timeout.token());
     } catch (const Support::CancelledError&) {

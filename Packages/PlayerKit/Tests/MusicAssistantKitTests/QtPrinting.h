@@ -1,6 +1,7 @@
 // Readable GoogleTest output for the Qt and wire types these tests compare.
 #pragma once
 
+#include "MusicAssistantKit/Client/MusicAssistantError.h"
 #include "MusicAssistantKit/MAJSON.h"
 
 #include <QString>
@@ -19,6 +20,11 @@ inline void PrintTo(const QStringList& list, std::ostream* out)
 }
 
 namespace MusicAssistantKit {
+
+inline void PrintTo(const MusicAssistantError& error, std::ostream* out)
+{
+    *out << error.debugText().toStdString();
+}
 
 inline void PrintTo(const MAJSON& value, std::ostream* out)
 {

@@ -1,0 +1,735 @@
+#include "MusicAssistantKit/Client/MusicAssistantClient.h"
+
+#include "MusicAssistantKit/Client/MusicAssistantLog.h"
+#include "MusicAssistantKit/MABaseURL.h"
+#include "MusicAssistantKit/MADecodeError.h"
+#include "MusicAssistantKit/MAEnvelope.h"
+#include "MusicAssistantKit/Models/MAAuthResult.h"
+#include "MusicAssistantKit/Transport/MAHTTPResponse.h"
+#include "MusicAssistantKit/Transport/MAHTTPTransport.h"
+#include "MusicAssistantKit/Transport/MAWebSocketFrame.h"
+#include "MusicAssistantKit/Transport/MAWebSocketTransport.h"
+#include "MusicAssistantKit/Transport/MAWebSocketTransportFactory.h"
+#include "MusicAssistantKit/Transport/URLErrorCodes.h"
+
+#include "Support/ClockTimer.h"
+#include "Support/Completion.h"
+#include "Support/Logging.h"
+#include "Support/Sleeper.h"
+
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <deque>
+
+namespace MusicAssistantKit {
+
+TAVLEN_LOGGING_CATEGORY(lcMusicAssistant, "MusicAssistant")
+
+using namespace Qt::StringLiterals;
+using Support::CancellationToken;
+using Support::CancelledError;
+
+namespace {
+
+constexpr int normalClosure = 1000;
+const QString authMessageID = u"1"_s;
+
+// Releases a transport through the event loop, never under its own signal.
+std::shared_ptr<MAWebSocketTransport> share(std::unique_ptr<MAWebSocketTransport> transport)
+{
+    return std::shared_ptr<MAWebSocketTransport>(transport.release(), [](MAWebSocketTransport* t) {
+        if (t)
+            t->deleteLater();
+    });
+}
+
+// Closes with 1000 and waits for the close, at most closeBound on `clock`; then drops the socket.
+QCoro::Task<void> closeBounded(Support::Sleeper& clock, std::shared_ptr<MAWebSocketTransport> transport)
+{
+    Support::Completion<void> done;
+    [](std::shared_ptr<MAWebSocketTransport> t, Support::Completion<void> finished) -> QCoro::Task<void> {
+        co_await t->close(normalClosure);
+        finished.resolve();
+    }(transport, done);
+    Support::ClockTimer bound;
+    bound.start(clock, MusicAssistantClient::closeBound, [done] { done.resolve(); });
+    co_await done.wait();
+    bound.cancel();
+    transport->abort();
+}
+
+// Closes with 1000 from the event loop, outside the socket's own signal, whether or not the
+// client (and its clock) lives on. Our close does not wait for the peer's answer, so no bound is
+// needed here. The queued hop owns nothing, so an application that quits first just drops it.
+QCoro::Task<void> closeOutsideSignal(std::shared_ptr<MAWebSocketTransport> transport)
+{
+    Support::Completion<void> hop;
+    QTimer::singleShot(0, [hop] { hop.resolve(); });
+    co_await hop.wait();
+    co_await transport->close(normalClosure);
+}
+
+MusicAssistantError errorForCode(qint64 code, const QString& details)
+{
+    if (code == 23)
+        return MusicAssistantError::tokenRejected();
+    if (code == 20)
+        return MusicAssistantError::unauthenticated();
+    return MusicAssistantError::server(code, details);
+}
+
+bool isFinalReconnectFailure(const MusicAssistantError& error)
+{
+    switch (error.kind()) {
+    case MusicAssistantError::Kind::schemaUnsupported:
+    case MusicAssistantError::Kind::serverMismatch:
+    case MusicAssistantError::Kind::tokenRejected:
+    case MusicAssistantError::Kind::unauthenticated:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// What a socket delivered: a frame, or its failure already mapped.
+struct MusicAssistantClient::Inbound {
+    std::optional<MAWebSocketFrame> frame;
+    std::optional<MusicAssistantError> error;
+};
+
+// One socket of one connection attempt, and what it has delivered while the handshake reads
+// frames one at a time.
+struct MusicAssistantClient::Link {
+    using Item = Inbound;
+    quint64 generation = 0;
+    std::shared_ptr<MAWebSocketTransport> transport;
+    bool live = false;
+    bool authExpired = false;
+    std::deque<Inbound> inbox;
+    std::optional<Support::Completion<std::optional<Inbound>>> waiter;
+    Support::ClockTimer authBound;
+    Support::ClockTimer pingTimer;
+    Support::ClockTimer pongTimer;
+
+    // Wakes the handshake waiting on this socket with `error`; later waits throw it at once.
+    void abandon(std::exception_ptr error)
+    {
+        abandonedWith = error;
+        if (waiter)
+            std::exchange(waiter, std::nullopt)->reject(error);
+        authBound.cancel();
+        pingTimer.cancel();
+        pongTimer.cancel();
+    }
+    std::exception_ptr abandonedWith;
+};
+
+struct MusicAssistantClient::Pending {
+    QString command;
+    Support::Completion<MAJSON> done;
+    std::optional<MAJSON> accumulator;
+    Support::ClockTimer timeout;
+};
+
+namespace {
+
+// Waits for the next frame of a handshake's socket, bounded by `bound`: its text, or
+// `onTimeout` when the bound (or the overall auth bound) passes first, `onClosed` for the
+// peer's close, the socket's mapped failure, CancelledError when `cancel` fires.
+template <typename Link>
+QCoro::Task<QString> nextFrame(std::shared_ptr<Link> link, Support::Sleeper& clock,
+                               std::chrono::nanoseconds bound, CancellationToken cancel,
+                               MusicAssistantError onTimeout, MusicAssistantError onClosed)
+{
+    if (link->abandonedWith)
+        std::rethrow_exception(link->abandonedWith);
+    std::optional<typename Link::Item> item;
+    if (link->authExpired) {
+        // falls through to onTimeout
+    } else if (!link->inbox.empty()) {
+        item = std::move(link->inbox.front());
+        link->inbox.pop_front();
+    } else {
+        Support::Completion<std::optional<typename Link::Item>> waiter;
+        link->waiter = waiter;
+        Support::ClockTimer timer;
+        timer.start(clock, bound, [waiter] { waiter.resolve(std::nullopt); });
+        std::exception_ptr failure;
+        try {
+            item = co_await waiter.wait(cancel);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        timer.cancel();
+        link->waiter.reset();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    if (!item)
+        throw onTimeout;
+    if (item->error)
+        throw *item->error;
+    if (item->frame->kind == MAWebSocketFrame::Kind::closed)
+        throw onClosed;
+    co_return item->frame->text;
+}
+
+} // namespace
+
+MusicAssistantClient::MusicAssistantClient(QUrl baseURL, MAWebSocketTransportFactory& transports,
+                                           MAHTTPTransport& http, Support::Sleeper& clock,
+                                           Duration pingInterval, Duration pongTimeout,
+                                           Duration callTimeout, ReconnectPolicy reconnect,
+                                           QObject* parent)
+    : QObject(parent),
+      baseURL_(std::move(baseURL)),
+      transports_(transports),
+      http_(http),
+      clock_(clock),
+      pingInterval_(pingInterval),
+      pongTimeout_(pongTimeout),
+      callTimeout_(callTimeout),
+      reconnectPolicy_(std::move(reconnect))
+{
+}
+
+MusicAssistantClient::~MusicAssistantClient()
+{
+    ++generation_;
+    userDisconnected_ = true;
+    cancelReconnect();
+    if (auto link = takeLink()) {
+        link->abandon(std::make_exception_ptr(MusicAssistantError::disconnected()));
+        closeInBackground(link);
+    }
+    failAllPending(MusicAssistantError::disconnected());
+    finishEvents();
+    for (auto& [id, sender] : std::exchange(stateSenders_, {}))
+        sender.finish();
+}
+
+Support::Channel<ConnectionState> MusicAssistantClient::states()
+{
+    auto [channel, sender] = Support::Channel<ConnectionState>::make(Support::ChannelBuffering::unbounded());
+    sender.push(state_);
+    const quint64 id = nextSubscriberID_++;
+    stateSenders_.emplace(id, sender);
+    sender.onTermination([self = QPointer(this), id](Support::ChannelTermination) {
+        if (self)
+            QMetaObject::invokeMethod(self, [self, id] { self->stateSenders_.erase(id); }, Qt::QueuedConnection);
+    });
+    return std::move(channel);
+}
+
+Support::Channel<MAServerEvent> MusicAssistantClient::events()
+{
+    auto [channel, sender] = Support::Channel<MAServerEvent>::make(Support::ChannelBuffering::newest(eventBufferSize));
+    const quint64 id = nextSubscriberID_++;
+    eventSenders_.emplace(id, sender);
+    sender.onTermination([self = QPointer(this), id](Support::ChannelTermination) {
+        if (self)
+            QMetaObject::invokeMethod(self, [self, id] { self->eventSenders_.erase(id); }, Qt::QueuedConnection);
+    });
+    return std::move(channel);
+}
+
+void MusicAssistantClient::publish(ConnectionState state)
+{
+    if (state == state_)
+        return;
+    state_ = std::move(state);
+    qCInfo(lcMusicAssistant, "state %s", qUtf8Printable(state_.text()));
+    for (auto& [id, sender] : stateSenders_)
+        sender.push(state_);
+}
+
+void MusicAssistantClient::finishEvents()
+{
+    for (auto& [id, sender] : std::exchange(eventSenders_, {}))
+        sender.finish();
+}
+
+// MARK: - Connecting
+
+QCoro::Task<MAServerInfo> MusicAssistantClient::connect(MusicAssistantToken token,
+                                                        std::optional<QString> expectedServerID,
+                                                        CancellationToken cancel)
+{
+    if (state_.kind == ConnectionState::Kind::connected && serverInfo_)
+        co_return *serverInfo_;
+    QPointer self(this);
+    cancelReconnect();
+    if (auto old = takeLink()) {
+        ++generation_;
+        old->abandon(std::make_exception_ptr(CancelledError()));
+        failAllPending(MusicAssistantError::disconnected());
+        co_await closeBounded(clock_, old->transport);
+        if (!self)
+            throw MusicAssistantError::disconnected();
+    }
+    userDisconnected_ = false;
+    token_ = std::move(token);
+    expectedServerID_ = std::move(expectedServerID);
+    publish(ConnectionState::connecting());
+
+    quint64 attemptGeneration = 0;
+    std::exception_ptr failure;
+    try {
+        co_return co_await handshake(cancel, attemptGeneration);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        throw MusicAssistantError::disconnected();
+    const bool superseded = generation_ != attemptGeneration;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancelledError&) {
+        if (!superseded)
+            token_.reset();
+        throw;
+    } catch (const MusicAssistantError& error) {
+        if (superseded)
+            throw CancelledError();
+        token_.reset();
+        publish(ConnectionState::failed(error));
+        throw;
+    }
+}
+
+std::shared_ptr<MusicAssistantClient::Link> MusicAssistantClient::makeLink(quint64 generation)
+{
+    auto link = std::make_shared<Link>();
+    link->generation = generation;
+    link->transport = share(transports_.makeTransport(baseURL_));
+    ++connectionCount_;
+    std::weak_ptr<Link> weak = link;
+    MAWebSocketTransport* transport = link->transport.get();
+    QObject::connect(transport, &MAWebSocketTransport::frameReceived, this, [this, weak](const MAWebSocketFrame& frame) {
+        if (auto l = weak.lock())
+            deliver(l, Inbound{frame, std::nullopt});
+    });
+    QObject::connect(transport, &MAWebSocketTransport::failed, this, [this, weak](const MusicAssistantError& error) {
+        if (auto l = weak.lock())
+            deliver(l, Inbound{std::nullopt, error});
+    });
+    QObject::connect(transport, &MAWebSocketTransport::pongReceived, this, [this, weak] {
+        if (auto l = weak.lock())
+            pongArrived(l);
+    });
+    link_ = link;
+    return link;
+}
+
+QCoro::Task<MAServerInfo> MusicAssistantClient::handshake(CancellationToken cancel, quint64& attemptGeneration)
+{
+    if (!token_)
+        throw MusicAssistantError::notConnected();
+    QPointer self(this);
+    Support::Sleeper& clock = clock_;
+    const quint64 g = ++generation_;
+    attemptGeneration = g;
+    nextMessageID_ = 1;
+    auto link = makeLink(g);
+
+    std::exception_ptr failure;
+    try {
+        link->transport->connect();
+        const QString first = co_await nextFrame(link, clock, callTimeout_, cancel,
+                                                 MusicAssistantError::handshakeFailed(),
+                                                 MusicAssistantError::handshakeFailed());
+        if (!self)
+            throw MusicAssistantError::disconnected();
+        const MAEnvelope envelope = MAEnvelope::parse(first);
+        const auto* info = std::get_if<MAServerInfo>(&envelope.value);
+        if (!info)
+            throw MusicAssistantError::handshakeFailed();
+        if (generation_ != g)
+            throw CancelledError();
+        if (info->minSupportedSchemaVersion > supportedSchemaVersion || info->schemaVersion < minimumSchemaVersion)
+            throw MusicAssistantError::schemaUnsupported(info->schemaVersion, info->minSupportedSchemaVersion);
+        if (expectedServerID_ && *expectedServerID_ != info->serverID)
+            throw MusicAssistantError::serverMismatch();
+        const MAServerInfo serverInfo = *info;
+
+        publish(ConnectionState::authenticating());
+        link->transport->send(MARequest::auth(*token_).encodedFrame(authMessageID));
+        nextMessageID_ = 2;
+        std::weak_ptr<Link> weak = link;
+        link->authBound.start(clock_, 2 * callTimeout_, [weak] {
+            if (auto l = weak.lock()) {
+                l->authExpired = true;
+                if (l->waiter)
+                    std::exchange(l->waiter, std::nullopt)->resolve(std::nullopt);
+            }
+        });
+        co_await awaitAuthReply(link, cancel);
+        if (!self)
+            throw MusicAssistantError::disconnected();
+        link->authBound.cancel();
+        if (generation_ != g)
+            throw CancelledError();
+        activate(serverInfo, link);
+        co_return serverInfo;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    link->authBound.cancel();
+    // A destroyed client has closed the socket already.
+    if (self) {
+        if (generation_ == g && link_ == link)
+            link_.reset();
+        QObject::disconnect(link->transport.get(), nullptr, self, nullptr);
+        co_await closeBounded(clock, link->transport);
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancelledError&) {
+        throw;
+    } catch (const MusicAssistantError&) {
+        throw;
+    } catch (...) {
+        throw MusicAssistantError::disconnected();
+    }
+}
+
+QCoro::Task<void> MusicAssistantClient::awaitAuthReply(std::shared_ptr<Link> link, CancellationToken cancel)
+{
+    Support::Sleeper& clock = clock_;
+    const Duration bound = callTimeout_;
+    for (;;) {
+        const QString text = co_await nextFrame(link, clock, bound, cancel,
+                                                MusicAssistantError::timeout(u"auth"_s),
+                                                MusicAssistantError::disconnected());
+        const MAEnvelope envelope = MAEnvelope::parse(text);
+        if (const auto* error = std::get_if<MAEnvelope::Error>(&envelope.value);
+            error && error->messageID == authMessageID) {
+            throw errorForCode(error->code, error->details);
+        }
+        if (const auto* result = std::get_if<MAEnvelope::Result>(&envelope.value);
+            result && result->messageID == authMessageID) {
+            bool authenticated = false;
+            try {
+                authenticated = result->result.decode<MAAuthResult>().authenticated;
+            } catch (const std::exception&) {
+                authenticated = false;
+            }
+            if (!authenticated)
+                throw MusicAssistantError::tokenRejected();
+            co_return;
+        }
+    }
+}
+
+void MusicAssistantClient::deliver(const std::shared_ptr<Link>& link, Inbound item)
+{
+    if (link->generation != generation_ || link->abandonedWith)
+        return;
+    if (link->live) {
+        if (item.error || item.frame->kind == MAWebSocketFrame::Kind::closed)
+            loseConnection(link->generation);
+        else
+            handleFrame(item.frame->text);
+        return;
+    }
+    if (link->waiter)
+        std::exchange(link->waiter, std::nullopt)->resolve(std::move(item));
+    else
+        link->inbox.push_back(std::move(item));
+}
+
+void MusicAssistantClient::activate(MAServerInfo info, const std::shared_ptr<Link>& link)
+{
+    serverInfo_ = std::move(info);
+    link->live = true;
+    schedulePing(link);
+    publish(ConnectionState::connected());
+    // Frames that came in after the auth reply, while the handshake was finishing.
+    while (!link->inbox.empty() && link_ == link && link->generation == generation_) {
+        Inbound item = std::move(link->inbox.front());
+        link->inbox.pop_front();
+        deliver(link, std::move(item));
+    }
+}
+
+// MARK: - The live connection
+
+void MusicAssistantClient::handleFrame(const QString& text)
+{
+    MAEnvelope envelope = MAEnvelope::parse(text);
+    if (auto* result = std::get_if<MAEnvelope::Result>(&envelope.value)) {
+        auto it = pending_.find(result->messageID);
+        if (it == pending_.end()) {
+            qCDebug(lcMusicAssistant, "dropped a reply for unknown id %s", qUtf8Printable(result->messageID));
+            return;
+        }
+        Pending& call = *it->second;
+        if (result->result.kind() == MAJSON::Kind::array) {
+            if (call.accumulator && call.accumulator->kind() == MAJSON::Kind::array) {
+                MAJSON::Array merged = *call.accumulator->arrayData();
+                merged.append(*result->result.arrayData());
+                call.accumulator = MAJSON(std::move(merged));
+            } else {
+                call.accumulator = result->result;
+            }
+        } else if (!result->result.isNull()) {
+            call.accumulator = result->result;
+        }
+        if (result->partial)
+            return;
+        std::unique_ptr<Pending> done = takePending(result->messageID);
+        done->done.resolve(done->accumulator.value_or(MAJSON()));
+    } else if (auto* error = std::get_if<MAEnvelope::Error>(&envelope.value)) {
+        std::unique_ptr<Pending> failed = takePending(error->messageID);
+        if (!failed) {
+            qCDebug(lcMusicAssistant, "dropped an error for unknown id %s", qUtf8Printable(error->messageID));
+            return;
+        }
+        qCInfo(lcMusicAssistant, "call %s id %s failed with code %lld", qUtf8Printable(failed->command),
+               qUtf8Printable(error->messageID), static_cast<long long>(error->code));
+        failed->done.reject(std::make_exception_ptr(errorForCode(error->code, error->details)));
+    } else if (auto* event = std::get_if<MAServerEvent>(&envelope.value)) {
+        qCDebug(lcMusicAssistant, "event %s", qUtf8Printable(event->event));
+        for (auto& [id, sender] : eventSenders_)
+            sender.push(*event);
+    } else {
+        qCDebug(lcMusicAssistant, "dropped an unexpected message");
+    }
+}
+
+void MusicAssistantClient::schedulePing(const std::shared_ptr<Link>& link)
+{
+    std::weak_ptr<Link> weak = link;
+    link->pingTimer.start(clock_, pingInterval_, [this, weak] {
+        auto l = weak.lock();
+        if (!l || l->generation != generation_ || !l->live)
+            return;
+        const quint64 g = l->generation;
+        l->pongTimer.start(clock_, pongTimeout_, [this, g] { loseConnection(g); });
+        try {
+            l->transport->ping();
+        } catch (const MusicAssistantError&) {
+            loseConnection(g);
+        }
+    });
+}
+
+void MusicAssistantClient::pongArrived(const std::shared_ptr<Link>& link)
+{
+    if (link->generation != generation_ || !link->live || !link->pongTimer.isActive())
+        return;
+    link->pongTimer.cancel();
+    schedulePing(link);
+}
+
+void MusicAssistantClient::loseConnection(quint64 generation)
+{
+    if (generation != generation_ || userDisconnected_)
+        return;
+    ++generation_;
+    auto link = takeLink();
+    if (link)
+        link->abandon(std::make_exception_ptr(MusicAssistantError::disconnected()));
+    failAllPending(MusicAssistantError::disconnected());
+    if (link)
+        closeInBackground(link);
+    cancelReconnect();
+    reconnectStop_ = std::make_unique<Support::CancellationSource>();
+    publish(ConnectionState::reconnecting(1));
+    reconnectLoop(reconnectStop_->token());
+}
+
+QCoro::Task<void> MusicAssistantClient::reconnectLoop(CancellationToken stop)
+{
+    QPointer self(this);
+    for (qint64 attempt = 1;; ++attempt) {
+        if (!self || stop.isCancelled() || userDisconnected_)
+            co_return;
+        publish(ConnectionState::reconnecting(attempt));
+        try {
+            co_await clock_.sleep(reconnectPolicy_.delay(attempt), stop);
+        } catch (const CancelledError&) {
+            co_return;
+        }
+        if (!self || stop.isCancelled() || userDisconnected_)
+            co_return;
+        quint64 attemptGeneration = 0;
+        std::optional<MusicAssistantError> failure;
+        try {
+            co_await handshake(stop, attemptGeneration);
+            co_return;
+        } catch (const MusicAssistantError& error) {
+            failure = error;
+        } catch (...) {
+            co_return;
+        }
+        if (!self || stop.isCancelled() || userDisconnected_ || generation_ != attemptGeneration)
+            co_return;
+        if (isFinalReconnectFailure(*failure)) {
+            token_.reset();
+            publish(ConnectionState::failed(*failure));
+            finishEvents();
+            co_return;
+        }
+    }
+}
+
+// MARK: - Calls
+
+QCoro::Task<MAJSON> MusicAssistantClient::call(MARequest request, std::optional<Duration> timeout,
+                                               CancellationToken cancel)
+{
+    if (state_.kind != ConnectionState::Kind::connected || !link_ || !link_->live)
+        throw MusicAssistantError::notConnected();
+    const QString id = QString::number(nextMessageID_++);
+    const Duration bound = timeout ? *timeout : request.timeout ? Duration(*request.timeout) : callTimeout_;
+    const quint64 g = generation_;
+    const QString frame = request.encodedFrame(id);
+    qCDebug(lcMusicAssistant, "call %s id %s", qUtf8Printable(request.command), qUtf8Printable(id));
+    if (cancel.isCancelled())
+        throw CancelledError();
+
+    auto pending = std::make_unique<Pending>();
+    pending->command = request.command;
+    Support::Completion<MAJSON> done = pending->done;
+    pending->timeout.start(clock_, bound, [this, id, g] { timeOutCall(id, g); });
+    pending_[id] = std::move(pending);
+
+    QPointer self(this);
+    const auto registration = cancel.onCancel([self, id, g] {
+        if (self && QThread::currentThread() == self->thread())
+            self->cancelCall(id, g);
+        else if (self)
+            QMetaObject::invokeMethod(self, [self, id, g] { self->cancelCall(id, g); }, Qt::QueuedConnection);
+    });
+    try {
+        link_->transport->send(frame);
+    } catch (const MusicAssistantError&) {
+        loseConnection(g);
+    }
+    co_return co_await done.wait();
+}
+
+std::unique_ptr<MusicAssistantClient::Pending> MusicAssistantClient::takePending(const QString& id)
+{
+    auto it = pending_.find(id);
+    if (it == pending_.end())
+        return nullptr;
+    std::unique_ptr<Pending> call = std::move(it->second);
+    pending_.erase(it);
+    call->timeout.cancel();
+    return call;
+}
+
+void MusicAssistantClient::cancelCall(const QString& id, quint64 generation)
+{
+    if (generation != generation_)
+        return;
+    if (auto cancelled = takePending(id))
+        cancelled->done.reject(std::make_exception_ptr(CancelledError()));
+}
+
+void MusicAssistantClient::timeOutCall(const QString& id, quint64 generation)
+{
+    if (generation != generation_)
+        return;
+    std::unique_ptr<Pending> expired = takePending(id);
+    if (!expired)
+        return;
+    qCInfo(lcMusicAssistant, "call %s id %s timed out", qUtf8Printable(expired->command), qUtf8Printable(id));
+    expired->done.reject(std::make_exception_ptr(MusicAssistantError::timeout(expired->command)));
+}
+
+void MusicAssistantClient::failAllPending(const MusicAssistantError& error)
+{
+    auto calls = std::exchange(pending_, {});
+    for (auto& [id, call] : calls) {
+        call->timeout.cancel();
+        call->done.reject(std::make_exception_ptr(error));
+    }
+}
+
+// MARK: - Ending
+
+QCoro::Task<void> MusicAssistantClient::disconnect()
+{
+    userDisconnected_ = true;
+    ++generation_;
+    cancelReconnect();
+    auto link = takeLink();
+    if (link)
+        link->abandon(std::make_exception_ptr(CancelledError()));
+    failAllPending(MusicAssistantError::disconnected());
+    token_.reset();
+    expectedServerID_.reset();
+    serverInfo_.reset();
+    publish(ConnectionState::disconnected());
+    if (link) {
+        QObject::disconnect(link->transport.get(), nullptr, this, nullptr);
+        co_await closeBounded(clock_, link->transport);
+    }
+}
+
+std::shared_ptr<MusicAssistantClient::Link> MusicAssistantClient::takeLink()
+{
+    auto link = std::exchange(link_, nullptr);
+    if (link)
+        link->live = false;
+    return link;
+}
+
+void MusicAssistantClient::cancelReconnect()
+{
+    if (reconnectStop_) {
+        reconnectStop_->cancel();
+        reconnectStop_.reset();
+    }
+}
+
+void MusicAssistantClient::closeInBackground(const std::shared_ptr<Link>& link)
+{
+    QObject::disconnect(link->transport.get(), nullptr, this, nullptr);
+    closeOutsideSignal(link->transport);
+}
+
+// MARK: - Static helpers
+
+QCoro::Task<MAServerInfo> MusicAssistantClient::serverInfo(QUrl baseURL, MAHTTPTransport& http, Duration timeout)
+{
+    const std::optional<QUrl> url = MABaseURL::endpoint(baseURL, u"/info");
+    if (!url)
+        throw MusicAssistantError::invalidURL();
+    std::optional<MAHTTPResponse> response;
+    try {
+        response = co_await http.get(*url, {}, timeout);
+    } catch (const CancelledError&) {
+        throw;
+    } catch (const MusicAssistantError& error) {
+        if (error.kind() == MusicAssistantError::Kind::transport)
+            throw;
+        throw MusicAssistantError::transport(URLErrorCodes::unknown);
+    } catch (...) {
+        throw MusicAssistantError::transport(URLErrorCodes::unknown);
+    }
+    if (response->status != 200)
+        throw MusicAssistantError::handshakeFailed();
+    try {
+        co_return MAJSON::parse(response->body).decode<MAServerInfo>();
+    } catch (const std::exception&) {
+        throw MusicAssistantError::handshakeFailed();
+    }
+}
+
+QString MusicAssistantClient::describe(const std::exception& error)
+{
+    if (const auto* decoding = dynamic_cast<const MADecodeError*>(&error))
+        return decoding->description();
+    return u"unreadable"_s;
+}
+
+} // namespace MusicAssistantKit

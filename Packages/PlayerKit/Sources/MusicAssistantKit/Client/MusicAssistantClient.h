@@ -1,0 +1,179 @@
+// One connection to one Music Assistant server: opens the API socket, checks the server's first
+// frame (schema range, server id), authenticates with the token, matches replies to calls under
+// fresh message ids, fans server events out to subscribers, pings to notice a dead link and
+// reconnects with back-off after a loss until the server is back or the failure is final.
+//
+// An event-driven state machine on the thread that made it (the main thread). Every connection
+// incarnation has a generation number; whatever a replaced incarnation's socket, timers or
+// handshake report afterwards is dropped. Every wait is bounded on the injected clock. Waiting
+// callers resume from the event loop, never inside a socket signal.
+//
+// Destroying the client ends every waiting call and connect with disconnected, finishes its
+// streams and closes its socket with 1000 without waiting.
+//
+// The token never reaches a log line, an error or a state text.
+#pragma once
+
+#include "MusicAssistantKit/Client/ConnectionState.h"
+#include "MusicAssistantKit/Client/MusicAssistantError.h"
+#include "MusicAssistantKit/Client/ReconnectPolicy.h"
+#include "MusicAssistantKit/MAJSON.h"
+#include "MusicAssistantKit/MARequest.h"
+#include "MusicAssistantKit/MAValueReader.h"
+#include "MusicAssistantKit/Models/MAServerEvent.h"
+#include "MusicAssistantKit/Models/MAServerInfo.h"
+#include "MusicAssistantKit/MusicAssistantToken.h"
+
+#include "Support/CancellationSource.h"
+#include "Support/Channel.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QUrl>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace Support {
+class Sleeper;
+}
+
+namespace MusicAssistantKit {
+
+class MAHTTPTransport;
+class MAWebSocketTransport;
+class MAWebSocketTransportFactory;
+struct MAWebSocketFrame;
+
+class MusicAssistantClient : public QObject {
+    Q_OBJECT
+public:
+    using ConnectionState = MusicAssistantKit::ConnectionState;
+    using Duration = std::chrono::nanoseconds;
+
+    static constexpr qint64 supportedSchemaVersion = 65;
+    static constexpr qint64 minimumSchemaVersion = 28;
+    // Our own close waits this long for the peer before the socket is dropped.
+    static constexpr Duration closeBound = std::chrono::seconds(2);
+    // Each event subscriber keeps at most this many events not taken yet.
+    static constexpr qsizetype eventBufferSize = 64;
+
+    MusicAssistantClient(QUrl baseURL, MAWebSocketTransportFactory& transports, MAHTTPTransport& http,
+                         Support::Sleeper& clock, Duration pingInterval = std::chrono::seconds(25),
+                         Duration pongTimeout = std::chrono::seconds(10),
+                         Duration callTimeout = std::chrono::seconds(15),
+                         ReconnectPolicy reconnect = ReconnectPolicy::defaultPolicy(),
+                         QObject* parent = nullptr);
+    ~MusicAssistantClient() override;
+
+    const ConnectionState& state() const { return state_; }
+    const std::optional<MAServerInfo>& serverInfo() const { return serverInfo_; }
+    qint64 connectionCount() const { return connectionCount_; }
+    qsizetype pendingCallCount() const { return qsizetype(pending_.size()); }
+    const QUrl& baseURL() const { return baseURL_; }
+    Duration callTimeout() const { return callTimeout_; }
+
+    // The current state at once, then every state published. Unbounded; never finished by the
+    // client.
+    Support::Channel<ConnectionState> states();
+    // Events that arrive from now on, the newest 64 not yet taken. Finished when a reconnect
+    // fails for good.
+    Support::Channel<MAServerEvent> events();
+
+    // Opens, checks and authenticates the connection and returns the server's info; while
+    // connected, returns the held info at once. Throws MusicAssistantError, or CancelledError
+    // when `cancel` fires or a newer connect() or disconnect() replaces this one.
+    QCoro::Task<MAServerInfo> connect(MusicAssistantToken token,
+                                      std::optional<QString> expectedServerID = std::nullopt,
+                                      Support::CancellationToken cancel = {});
+
+    // Sends one request and returns its (merged) result. The wait is bounded by `timeout`, else
+    // the request's own timeout, else callTimeout(). Throws MusicAssistantError or
+    // CancelledError.
+    QCoro::Task<MAJSON> call(MARequest request, std::optional<Duration> timeout = std::nullopt,
+                             Support::CancellationToken cancel = {});
+
+    // The same, decoding the result as T; a result that does not decode throws
+    // decoding(command, describe(error)).
+    template <typename T>
+    QCoro::Task<T> call(MARequest request, std::optional<Duration> timeout = std::nullopt,
+                        Support::CancellationToken cancel = {});
+
+    // Closes the connection on request; no reconnect follows.
+    QCoro::Task<void> disconnect();
+
+    // The server's "/info" over plain HTTP, bounded by `timeout`.
+    static QCoro::Task<MAServerInfo> serverInfo(QUrl baseURL, MAHTTPTransport& http, Duration timeout);
+
+    // Short detail text of a decoding failure: the decoder's text, else "unreadable".
+    static QString describe(const std::exception& error);
+
+private:
+    struct Link;
+    struct Inbound;
+    struct Pending;
+
+    QCoro::Task<MAServerInfo> handshake(Support::CancellationToken cancel, quint64& attemptGeneration);
+    QCoro::Task<void> awaitAuthReply(std::shared_ptr<Link> link, Support::CancellationToken cancel);
+    QCoro::Task<void> reconnectLoop(Support::CancellationToken stop);
+    std::shared_ptr<Link> makeLink(quint64 generation);
+    void deliver(const std::shared_ptr<Link>& link, Inbound item);
+    void activate(MAServerInfo info, const std::shared_ptr<Link>& link);
+    void handleFrame(const QString& text);
+    void schedulePing(const std::shared_ptr<Link>& link);
+    void pongArrived(const std::shared_ptr<Link>& link);
+    void loseConnection(quint64 generation);
+    std::unique_ptr<Pending> takePending(const QString& id);
+    void timeOutCall(const QString& id, quint64 generation);
+    void cancelCall(const QString& id, quint64 generation);
+    void failAllPending(const MusicAssistantError& error);
+    std::shared_ptr<Link> takeLink();
+    void cancelReconnect();
+    void publish(ConnectionState state);
+    void finishEvents();
+    void closeInBackground(const std::shared_ptr<Link>& link);
+
+    const QUrl baseURL_;
+    MAWebSocketTransportFactory& transports_;
+    MAHTTPTransport& http_;
+    Support::Sleeper& clock_;
+    const Duration pingInterval_;
+    const Duration pongTimeout_;
+    const Duration callTimeout_;
+    const ReconnectPolicy reconnectPolicy_;
+
+    ConnectionState state_;
+    std::optional<MAServerInfo> serverInfo_;
+    qint64 connectionCount_ = 0;
+    quint64 generation_ = 0;
+    std::shared_ptr<Link> link_;
+    std::unique_ptr<Support::CancellationSource> reconnectStop_;
+    qint64 nextMessageID_ = 1;
+    std::map<QString, std::unique_ptr<Pending>> pending_;
+    std::optional<MusicAssistantToken> token_;
+    std::optional<QString> expectedServerID_;
+    bool userDisconnected_ = false;
+    quint64 nextSubscriberID_ = 0;
+    std::map<quint64, Support::ChannelSender<MAServerEvent>> eventSenders_;
+    std::map<quint64, Support::ChannelSender<ConnectionState>> stateSenders_;
+};
+
+template <typename T>
+QCoro::Task<T> MusicAssistantClient::call(MARequest request, std::optional<Duration> timeout,
+                                          Support::CancellationToken cancel)
+{
+    const QString command = request.command;
+    const MAJSON result = co_await call(std::move(request), timeout, std::move(cancel));
+    std::optional<T> value;
+    try {
+        value.emplace(result.template decode<T>());
+    } catch (const std::exception& error) {
+        throw MusicAssistantError::decoding(command, describe(error));
+    }
+    co_return std::move(*value);
+}
+
+} // namespace MusicAssistantKit

@@ -1,0 +1,28 @@
+// One HTTP GET, injected so the client, the command-list probe and discovery do not depend on
+// the network stack. Any HTTP status is a successful return; only transport-level failures
+// throw (MusicAssistantError case transport).
+#pragma once
+
+#include <QCoroTask>
+#include <QMap>
+#include <QString>
+
+#include <chrono>
+
+class QUrl;
+
+namespace MusicAssistantKit {
+
+struct MAHTTPResponse;
+
+class MAHTTPTransport {
+public:
+    using Headers = QMap<QString, QString>;
+
+    virtual ~MAHTTPTransport() = default;
+
+    virtual QCoro::Task<MAHTTPResponse> get(QUrl url, Headers headers,
+                                            std::chrono::nanoseconds timeout) = 0;
+};
+
+} // namespace MusicAssistantKit

@@ -1,0 +1,319 @@
+#include "ClientFixture.h"
+
+#include "MusicAssistantKit/MAJSON.h"
+#include "MusicAssistantKit/MARequest.h"
+#include "MusicAssistantKit/Models/MAPlayer.h"
+
+#include "Support/CancellationSource.h"
+
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/RunTask.h"
+
+#include <QLoggingCategory>
+
+using namespace MusicAssistantKit;
+using namespace std::chrono_literals;
+using Harness::Started;
+
+namespace {
+
+class CallTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        server.onRequest = [this](const QString& id, const QString& command, const MAJSON&) {
+            requests.append({id, command});
+        };
+        connectNow();
+    }
+
+    // Waits until the server has the request and returns its message id.
+    QString waitForRequest(qsizetype count)
+    {
+        EXPECT_TRUE(Harness::spinUntil([&] { return requests.size() >= count; }));
+        return requests.value(count - 1).first;
+    }
+
+    std::optional<MusicAssistantError> failureOf(const Started<MAJSON>& call)
+    {
+        return Harness::failureAs<MusicAssistantError>(call.failure());
+    }
+
+    QList<std::pair<QString, QString>> requests;
+};
+
+std::optional<MAServerEvent> nextEvent(Support::Channel<MAServerEvent>& channel)
+{
+    return TestSupport::runTask([](Support::Channel<MAServerEvent>& events) -> QCoro::Task<std::optional<MAServerEvent>> {
+        co_return co_await events.next();
+    }(channel));
+}
+
+} // namespace
+
+TEST_F(CallTest, TimeoutsFollowTheArgumentThenTheRequestThenTheClient)
+{
+    struct Case {
+        const char* name;
+        MARequest request;
+        std::optional<std::chrono::nanoseconds> argument;
+        std::chrono::nanoseconds expected;
+    };
+    const Case cases[] = {
+        {"client default", MARequest::playersAll(), std::nullopt, 15s},
+        {"request's own", MARequest::playlistTracks(QStringLiteral("1"), QStringLiteral("library")), std::nullopt, 60s},
+        {"argument", MARequest::playlistTracks(QStringLiteral("1"), QStringLiteral("library")), 5s, 5s},
+    };
+    qsizetype count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Started<MAJSON> call(client->call(c.request, c.argument));
+        waitForRequest(++count);
+        advanceServing(c.expected - 1ms);
+        EXPECT_FALSE(call.done());
+        clock.advance(1ms);
+        ASSERT_TRUE(call.waitDone());
+        EXPECT_EQ(failureOf(call), MusicAssistantError::timeout(c.request.command));
+        EXPECT_EQ(client->state(), State::connected());
+    }
+}
+
+TEST_F(CallTest, PartialRepliesMerge)
+{
+    struct Reply {
+        MAJSON result;
+        bool partial;
+    };
+    struct Case {
+        const char* name;
+        QList<Reply> replies;
+        MAJSON expected;
+    };
+    const Case cases[] = {
+        {"arrays append", {{MAJSON::array({1, 2}), true}, {MAJSON::array({3}), true}, {MAJSON(), false}},
+         MAJSON::array({1, 2, 3})},
+        {"a later array replaces an object", {{MAJSON::object({{QStringLiteral("a"), 1}}), true}, {MAJSON::array({4}), false}},
+         MAJSON::array({4})},
+        {"a single null", {{MAJSON(), false}}, MAJSON()},
+        {"a single object", {{MAJSON::object({{QStringLiteral("b"), true}}), false}}, MAJSON::object({{QStringLiteral("b"), true}})},
+    };
+    qsizetype count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Started<MAJSON> call(client->call(MARequest::playersAll()));
+        const QString id = waitForRequest(++count);
+        for (const Reply& reply : c.replies)
+            server.reply(id, reply.result, reply.partial);
+        ASSERT_TRUE(call.waitDone());
+        EXPECT_EQ(call.value(), c.expected);
+    }
+    EXPECT_EQ(client->pendingCallCount(), 0);
+}
+
+TEST_F(CallTest, ErrorRepliesFailOnlyTheirCall)
+{
+    const std::pair<qint64, MusicAssistantError> cases[] = {
+        {23, MusicAssistantError::tokenRejected()},
+        {20, MusicAssistantError::unauthenticated()},
+        {12, MusicAssistantError::server(12, QStringLiteral("details"))},
+    };
+    qsizetype count = 0;
+    for (const auto& [code, error] : cases) {
+        Started<MAJSON> call(client->call(MARequest::playersAll()));
+        server.replyError(waitForRequest(++count), code);
+        ASSERT_TRUE(call.waitDone());
+        EXPECT_EQ(failureOf(call), error);
+        EXPECT_EQ(client->state(), State::connected());
+    }
+}
+
+TEST_F(CallTest, RepliesForUnknownIdsAreDroppedAndTheConnectionStays)
+{
+    TestSupport::LogCapture log;
+    QLoggingCategory::setFilterRules(QStringLiteral("co.quorbel.tavlen.MusicAssistant.debug=true"));
+    server.reply(QStringLiteral("999"), MAJSON(1));
+    server.replyError(QStringLiteral("998"), 5);
+    server.send(QStringLiteral("not json"));
+    server.send(Harness::FakeMusicAssistantServer::serverInfoFrame());
+    Started<MAJSON> call(client->call(MARequest::playersAll()));
+    server.reply(waitForRequest(1), MAJSON(QStringLiteral("ok")));
+    ASSERT_TRUE(call.waitDone());
+    EXPECT_EQ(call.value(), MAJSON(QStringLiteral("ok")));
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_TRUE(log.contains(QStringLiteral("dropped a reply for unknown id 999")));
+    EXPECT_TRUE(log.contains(QStringLiteral("dropped an error for unknown id 998")));
+    EXPECT_TRUE(log.contains(QStringLiteral("dropped an unexpected message")));
+    EXPECT_EQ(client->state(), State::connected());
+}
+
+TEST_F(CallTest, ACancelledCallFailsAtOnceAndItsLateReplyIsDropped)
+{
+    TestSupport::LogCapture log;
+    QLoggingCategory::setFilterRules(QStringLiteral("co.quorbel.tavlen.MusicAssistant.debug=true"));
+    Support::CancellationSource cancel;
+    Started<MAJSON> call(client->call(MARequest::playersAll(), std::nullopt, cancel.token()));
+    const QString id = waitForRequest(1);
+    EXPECT_EQ(client->pendingCallCount(), 1);
+    cancel.cancel();
+    ASSERT_TRUE(call.waitDone());
+    EXPECT_TRUE(Harness::isCancellation(call.failure()));
+    EXPECT_EQ(client->pendingCallCount(), 0);
+    server.reply(id, MAJSON(1));
+    ASSERT_TRUE(Harness::spinUntil([&] { return log.contains(QStringLiteral("dropped a reply for unknown id ") + id); }));
+    QLoggingCategory::setFilterRules(QString());
+
+    // A token cancelled already registers and sends nothing.
+    Started<MAJSON> never(client->call(MARequest::playersAll(), std::nullopt, cancel.token()));
+    ASSERT_TRUE(never.waitDone());
+    EXPECT_TRUE(Harness::isCancellation(never.failure()));
+    Harness::spinFor(30);
+    EXPECT_EQ(requests.size(), 1);
+}
+
+TEST_F(CallTest, TypedCallsReportWhatDidNotDecode)
+{
+    Started<MAPlayer> call(client->call<MAPlayer>(MARequest::player(QStringLiteral("p1"))));
+    server.reply(waitForRequest(1), MAJSON::object({{QStringLiteral("name"), QStringLiteral("Kitchen")}}));
+    ASSERT_TRUE(call.waitDone());
+    EXPECT_EQ(Harness::failureAs<MusicAssistantError>(call.failure()),
+              MusicAssistantError::decoding(QStringLiteral("players/get"), QStringLiteral("missing key player_id at ")));
+}
+
+TEST_F(CallTest, ALossFailsWaitingCallsAndReconnectsOnSchedule)
+{
+    auto states = recordStates();
+    QList<Started<MAJSON>> calls;
+    for (int i = 0; i < 3; ++i)
+        calls.append(Started<MAJSON>(client->call(MARequest::playersAll())));
+    waitForRequest(3);
+    server.closeCurrent(1001);
+    for (auto& call : calls) {
+        ASSERT_TRUE(call.waitDone());
+        EXPECT_EQ(failureOf(call), MusicAssistantError::disconnected());
+    }
+    EXPECT_EQ(client->state(), State::reconnecting(1));
+    Started<MAJSON> refused(client->call(MARequest::playersAll()));
+    ASSERT_TRUE(refused.waitDone());
+    EXPECT_EQ(failureOf(refused), MusicAssistantError::notConnected());
+
+    // The first attempt starts exactly 1 s later and fails (no first frame); the next waits 2 s.
+    server.greeting.reset();
+    clock.advance(999ms);
+    Harness::spinFor(30);
+    EXPECT_EQ(server.connections, 1);
+    clock.advance(1ms);
+    ASSERT_TRUE(Harness::spinUntil([&] { return server.connections == 2; }));
+    clock.advance(15s);
+    ASSERT_TRUE(waitForState(State::reconnecting(2)));
+    server.greeting = Harness::FakeMusicAssistantServer::serverInfoFrame();
+    Harness::spinFor(30);
+    clock.advance(1999ms);
+    Harness::spinFor(30);
+    EXPECT_EQ(server.connections, 2);
+    clock.advance(1ms);
+    ASSERT_TRUE(waitForState(State::connected()));
+    EXPECT_EQ(server.connections, 3);
+    Harness::spinFor(20);
+    EXPECT_EQ(states->mid(states->size() - 5),
+              (QList<State>{State::connected(), State::reconnecting(1), State::reconnecting(2), State::authenticating(),
+                            State::connected()}));
+
+    Started<MAJSON> again(client->call(MARequest::playersAll()));
+    EXPECT_EQ(waitForRequest(4), QStringLiteral("2"));
+    server.reply(QStringLiteral("2"), MAJSON(true));
+    ASSERT_TRUE(again.waitDone());
+}
+
+TEST_F(CallTest, KeepAlivePingsAndAMissingPongIsALoss)
+{
+    clock.advance(24s);
+    Harness::spinFor(20);
+    clock.advance(1s); // the first ping goes out now
+    Harness::spinFor(50); // the pong arrives
+    clock.advance(10s);
+    Harness::spinFor(20);
+    EXPECT_EQ(client->state(), State::connected());
+
+    // Both deadlines within one step, before the loop reads any pong: a loss.
+    clock.advance(25s + 10s);
+    EXPECT_EQ(client->state(), State::reconnecting(1));
+}
+
+TEST_F(CallTest, AFinalReconnectFailureEndsInFailedAndFinishesEvents)
+{
+    auto events = client->events();
+    server.closeCurrent(1001);
+    ASSERT_TRUE(waitForState(State::reconnecting(1)));
+    server.greeting = Harness::FakeMusicAssistantServer::serverInfoFrame("abc", 27, 20);
+    clock.advance(1s);
+    ASSERT_TRUE(waitForState(State::failed(MusicAssistantError::schemaUnsupported(27, 20))));
+    std::optional<MAServerEvent> next = nextEvent(events);
+    EXPECT_FALSE(next);
+    clock.advance(10min);
+    Harness::spinFor(30);
+    EXPECT_EQ(server.connections, 2);
+}
+
+TEST_F(CallTest, DisconnectEndsEverythingAndNoReconnectFollows)
+{
+    Started<MAJSON> waiting(client->call(MARequest::playersAll()));
+    waitForRequest(1);
+    Started<void> closing(client->disconnect());
+    ASSERT_TRUE(closing.waitDone());
+    ASSERT_TRUE(waiting.waitDone());
+    EXPECT_EQ(failureOf(waiting), MusicAssistantError::disconnected());
+    EXPECT_EQ(client->state(), State::disconnected());
+    ASSERT_TRUE(Harness::spinUntil([&] { return server.closeCodes.size() == 1; }));
+    EXPECT_EQ(server.closeCodes[0], 1000);
+
+    // During a reconnect delay.
+    connectNow();
+    server.closeCurrent(1001);
+    ASSERT_TRUE(waitForState(State::reconnecting(1)));
+    Started<void> again(client->disconnect());
+    ASSERT_TRUE(again.waitDone());
+    clock.advance(10min);
+    Harness::spinFor(30);
+    EXPECT_EQ(client->state(), State::disconnected());
+    EXPECT_EQ(server.connections, 2);
+}
+
+TEST_F(CallTest, ConnectDuringAReconnectDelayStartsAtOnce)
+{
+    auto states = recordStates();
+    server.closeCurrent(1001);
+    ASSERT_TRUE(waitForState(State::reconnecting(1)));
+    connectNow();
+    EXPECT_EQ(server.connections, 2);
+    advanceServing(10min);
+    Harness::spinFor(30);
+    EXPECT_EQ(client->state(), State::connected());
+    EXPECT_EQ(server.connections, 2);
+    EXPECT_EQ(states->mid(states->size() - 4),
+              (QList<State>{State::reconnecting(1), State::connecting(), State::authenticating(), State::connected()}));
+}
+
+TEST_F(CallTest, EventsReachEachSubscriberNewestSixtyFour)
+{
+    auto slow = client->events();
+    for (int i = 0; i < 100; ++i)
+        server.pushEvent(QStringLiteral("e%1").arg(i));
+    Started<MAJSON> marker(client->call(MARequest::playersAll()));
+    server.reply(waitForRequest(1), MAJSON());
+    ASSERT_TRUE(marker.waitDone());
+    auto later = client->events();
+    for (int i = 36; i < 100; ++i) {
+        const std::optional<MAServerEvent> event = nextEvent(slow);
+        ASSERT_TRUE(event);
+        EXPECT_EQ(event->event, QStringLiteral("e%1").arg(i));
+    }
+
+    // A later subscription sees only later events, and both outlive a reconnect.
+    server.closeCurrent(1001);
+    ASSERT_TRUE(waitForState(State::reconnecting(1)));
+    clock.advance(1s);
+    ASSERT_TRUE(waitForState(State::connected()));
+    server.pushEvent(QStringLiteral("after"));
+    EXPECT_EQ(nextEvent(later)->event, QStringLiteral("after"));
+    EXPECT_EQ(nextEvent(slow)->event, QStringLiteral("after"));
+}

@@ -1,0 +1,348 @@
+#include "ClientFixture.h"
+
+#include "Harness/FakeHTTPResponder.h"
+
+#include "MusicAssistantKit/MAJSON.h"
+#include "MusicAssistantKit/MARequest.h"
+
+#include "MusicAssistantKit/Transport/MAWebSocketTransport.h"
+#include "MusicAssistantKit/Transport/MAWebSocketTransportFactory.h"
+
+#include "Support/CancellationSource.h"
+#include "Support/Completion.h"
+
+#include "TestSupport/LogCapture.h"
+
+#include <QLoggingCategory>
+
+using namespace MusicAssistantKit;
+using namespace std::chrono_literals;
+using Harness::Started;
+
+TEST_F(ClientTest, ConnectPublishesEachStepAndAuthenticatesWithMessageIdOne)
+{
+    auto states = recordStates();
+    const MAServerInfo info = connectNow();
+    EXPECT_EQ(info.serverID, QStringLiteral("abc"));
+    EXPECT_EQ(client->serverInfo(), info);
+    ASSERT_TRUE(Harness::spinUntil([&] { return states->size() == 4; }));
+    EXPECT_EQ(*states, (QList<State>{State::disconnected(), State::connecting(), State::authenticating(), State::connected()}));
+    ASSERT_EQ(server.received.size(), 1);
+    EXPECT_EQ(server.received[0], QStringLiteral(R"({"args":{"token":"T"},"command":"auth","message_id":"1"})"));
+
+    server.onRequest = [this](const QString& id, const QString&, const MAJSON&) { server.reply(id, MAJSON(id)); };
+    for (const char* expected : {"2", "3", "4"}) {
+        Started<MAJSON> call(client->call(MARequest::playersAll()));
+        ASSERT_TRUE(call.waitDone());
+        EXPECT_EQ(call.value(), MAJSON(QString::fromLatin1(expected)));
+    }
+
+    // Connecting again while connected touches nothing, whatever the token.
+    token = MusicAssistantToken(QStringLiteral("other"));
+    EXPECT_EQ(connectNow(), info);
+    EXPECT_EQ(client->connectionCount(), 1);
+    EXPECT_EQ(server.connections, 1);
+}
+
+TEST_F(ClientTest, ServerInfoProbeBuildsTheInfoAddressAndChecksTheReply)
+{
+    Harness::FakeHTTPResponder responder;
+    responder.respond = [](const Harness::FakeHTTPResponder::Request& request) {
+        if (request.path.endsWith("/info"))
+            return Harness::FakeHTTPResponder::json(Harness::FakeMusicAssistantServer::serverInfoFrame().toUtf8());
+        return Harness::FakeHTTPResponder::json("{}", 404);
+    };
+    const QString base = responder.baseURL().toString();
+    const std::pair<QString, QByteArray> cases[] = {
+        {base, "/info"}, {base + QStringLiteral("/"), "/info"}, {base + QStringLiteral("/ma"), "/ma/info"}, {base + QStringLiteral("/ma/"), "/ma/info"},
+        {base + QStringLiteral("/?x=1"), "/info"},
+    };
+    for (const auto& [address, path] : cases) {
+        Started<MAServerInfo> probe(MusicAssistantClient::serverInfo(QUrl(address), http, 5s));
+        ASSERT_TRUE(probe.waitDone());
+        EXPECT_EQ(probe.value().serverID, QStringLiteral("abc")) << address.toStdString();
+        EXPECT_EQ(responder.requests.last().path, path) << address.toStdString();
+    }
+
+    responder.respond = [](const Harness::FakeHTTPResponder::Request& request) {
+        return Harness::FakeHTTPResponder::json(request.path == "/missing/info" ? "{}" : R"({"server_id":"x"})",
+                                                request.path == "/missing/info" ? 404 : 200);
+    };
+    for (const QString& address : {base + QStringLiteral("/missing"), base + QStringLiteral("/notinfo")}) {
+        Started<MAServerInfo> probe(MusicAssistantClient::serverInfo(QUrl(address), http, 5s));
+        ASSERT_TRUE(probe.waitDone());
+        EXPECT_EQ(Harness::failureAs<MusicAssistantError>(probe.failure()), MusicAssistantError::handshakeFailed());
+    }
+
+    const qsizetype asked = responder.requests.size();
+    Started<MAServerInfo> refused(MusicAssistantClient::serverInfo(QUrl("http://music.example.com:8095"), http, 5s));
+    ASSERT_TRUE(refused.waitDone());
+    EXPECT_EQ(Harness::failureAs<MusicAssistantError>(refused.failure()), MusicAssistantError::transport(-1022));
+    EXPECT_EQ(responder.requests.size(), asked);
+}
+
+TEST_F(ClientTest, APublicPlainAddressIsRefusedBeforeAnyConnection)
+{
+    client = makeClient(QUrl("http://music.example.com:8095"));
+    auto task = startConnect();
+    ASSERT_TRUE(task.waitDone());
+    EXPECT_EQ(failureOf(task), MusicAssistantError::transport(-1022));
+    EXPECT_EQ(client->state(), State::failed(MusicAssistantError::transport(-1022)));
+    EXPECT_EQ(server.connections, 0);
+}
+
+TEST_F(ClientTest, HandshakeFailuresEndInFailedWithTheSocketClosed)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> greeting;
+        std::optional<QString> authReply;
+        std::optional<QString> expectedID;
+        MusicAssistantError error;
+    };
+    const QString serverInfo = Harness::FakeMusicAssistantServer::serverInfoFrame();
+    const Case cases[] = {
+        {"not server info", QStringLiteral(R"({"event":"hello"})"), {}, {}, MusicAssistantError::handshakeFailed()},
+        {"schema 27", Harness::FakeMusicAssistantServer::serverInfoFrame("abc", 27, 20), {}, {},
+         MusicAssistantError::schemaUnsupported(27, 20)},
+        {"minimum 66", Harness::FakeMusicAssistantServer::serverInfoFrame("abc", 65, 66), {}, {},
+         MusicAssistantError::schemaUnsupported(65, 66)},
+        {"another server", Harness::FakeMusicAssistantServer::serverInfoFrame("abd"), {}, QStringLiteral("abc"),
+         MusicAssistantError::serverMismatch()},
+        {"error 23", serverInfo, QStringLiteral(R"({"message_id":"%1","error_code":23,"details":"bad"})"), {},
+         MusicAssistantError::tokenRejected()},
+        {"error 20", serverInfo, QStringLiteral(R"({"message_id":"%1","error_code":20,"details":"no"})"), {},
+         MusicAssistantError::unauthenticated()},
+        {"error 7", serverInfo, QStringLiteral(R"({"message_id":"%1","error_code":7,"details":"seven"})"), {},
+         MusicAssistantError::server(7, QStringLiteral("seven"))},
+        {"not authenticated", serverInfo, QStringLiteral(R"({"message_id":"%1","result":{"authenticated":false}})"),
+         {}, MusicAssistantError::tokenRejected()},
+        {"unreadable auth", serverInfo, QStringLiteral(R"({"message_id":"%1","result":[1]})"), {},
+         MusicAssistantError::tokenRejected()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.greeting = c.greeting;
+        server.authReply = c.authReply;
+        server.received.clear();
+        server.closeCodes.clear();
+        auto task = startConnect(c.expectedID);
+        ASSERT_TRUE(task.waitDone());
+        EXPECT_EQ(failureOf(task), c.error);
+        EXPECT_EQ(client->state(), State::failed(c.error));
+        ASSERT_TRUE(Harness::spinUntil([&] { return server.closeCodes.size() == 1; }));
+        EXPECT_EQ(server.closeCodes[0], 1000);
+        if (c.error == MusicAssistantError::serverMismatch() || c.error.kind() == MusicAssistantError::Kind::schemaUnsupported) {
+            EXPECT_TRUE(server.received.isEmpty());
+        }
+        // The token was forgotten: a reconnect could not use it.
+        EXPECT_EQ(client->pendingCallCount(), 0);
+    }
+}
+
+TEST_F(ClientTest, SchemaAtTheEdgesIsAccepted)
+{
+    server.greeting = Harness::FakeMusicAssistantServer::serverInfoFrame("abc", 28, 65);
+    EXPECT_EQ(connectNow().schemaVersion, 28);
+    EXPECT_EQ(client->state(), State::connected());
+}
+
+TEST_F(ClientTest, SilenceOrACloseBeforeTheFirstFrameFailsTheHandshake)
+{
+    server.greeting.reset();
+    auto silent = startConnect();
+    ASSERT_TRUE(Harness::spinUntil([&] { return server.connections == 1; }));
+    clock.advance(14900ms);
+    Harness::spinFor(30);
+    EXPECT_FALSE(silent.done());
+    clock.advance(100ms);
+    ASSERT_TRUE(silent.waitDone());
+    EXPECT_EQ(failureOf(silent), MusicAssistantError::handshakeFailed());
+    ASSERT_TRUE(Harness::spinUntil([&] { return server.closeCodes.size() == 1; }));
+    EXPECT_EQ(server.closeCodes[0], 1000);
+
+    auto closed = startConnect();
+    ASSERT_TRUE(Harness::spinUntil([&] { return server.connections == 2 && server.hasLiveSocket(); }));
+    server.closeCurrent(1001);
+    ASSERT_TRUE(closed.waitDone());
+    EXPECT_EQ(failureOf(closed), MusicAssistantError::handshakeFailed());
+}
+
+TEST_F(ClientTest, AuthWaitIgnoresOtherFramesAndIsBoundedOverall)
+{
+    server.authReply.reset();
+    auto task = startConnect();
+    ASSERT_TRUE(Harness::spinUntil([&] { return server.received.size() == 1; }));
+    server.pushEvent(QStringLiteral("player_updated"));
+    server.send(QStringLiteral(R"({"message_id":"7","result":true})"));
+    server.send(QStringLiteral(R"({"message_id":"1","result":{"authenticated":true}})"));
+    ASSERT_TRUE(task.waitDone());
+    EXPECT_EQ(client->state(), State::connected());
+
+    // A server that keeps talking but never answers "auth" fails at 30 s.
+    auto flooding = std::make_unique<Harness::FakeMusicAssistantServer>();
+    flooding->authReply.reset();
+    client = makeClient(flooding->baseURL());
+    auto flooded = startConnect();
+    ASSERT_TRUE(Harness::spinUntil([&] { return flooding->received.size() == 1; }));
+    for (int second = 10; second <= 30; second += 10) {
+        flooding->pushEvent(QStringLiteral("tick"));
+        Harness::spinFor(30);
+        clock.advance(second == 30 ? 9s : 10s);
+        Harness::spinFor(20);
+        EXPECT_FALSE(flooded.done()) << second;
+    }
+    clock.advance(1s);
+    ASSERT_TRUE(flooded.waitDone());
+    EXPECT_EQ(failureOf(flooded), MusicAssistantError::timeout(QStringLiteral("auth")));
+}
+
+TEST_F(ClientTest, ACloseDuringTheAuthWaitIsADisconnection)
+{
+    server.authReply.reset();
+    auto task = startConnect();
+    ASSERT_TRUE(Harness::spinUntil([&] { return server.received.size() == 1; }));
+    server.closeCurrent(1000);
+    ASSERT_TRUE(task.waitDone());
+    EXPECT_EQ(failureOf(task), MusicAssistantError::disconnected());
+    EXPECT_EQ(client->state(), State::failed(MusicAssistantError::disconnected()));
+}
+
+TEST_F(ClientTest, ASecondConnectSupersedesTheFirstWithoutFailing)
+{
+    server.greeting.reset();
+    auto states = recordStates();
+    auto first = startConnect();
+    ASSERT_TRUE(Harness::spinUntil([&] { return server.connections == 1; }));
+    server.greeting = Harness::FakeMusicAssistantServer::serverInfoFrame();
+    auto second = startConnect();
+    ASSERT_TRUE(second.waitDone());
+    ASSERT_TRUE(first.waitDone());
+    EXPECT_TRUE(Harness::isCancellation(first.failure()));
+    EXPECT_EQ(second.value().serverID, QStringLiteral("abc"));
+    Harness::spinFor(30);
+    EXPECT_EQ(*states, (QList<State>{State::disconnected(), State::connecting(), State::authenticating(), State::connected()}));
+
+    // The token stayed: a loss reconnects with it.
+    server.closeCurrent(1001);
+    ASSERT_TRUE(waitForState(State::reconnecting(1)));
+    clock.advance(1s);
+    ASSERT_TRUE(waitForState(State::connected()));
+    EXPECT_EQ(server.commands().count(QStringLiteral("auth")), 2);
+}
+
+TEST_F(ClientTest, ACancelledConnectClosesItsSocketAndLeavesTheState)
+{
+    server.greeting.reset();
+    Support::CancellationSource cancel;
+    auto task = startConnect(std::nullopt, cancel.token());
+    ASSERT_TRUE(Harness::spinUntil([&] { return server.connections == 1; }));
+    cancel.cancel();
+    ASSERT_TRUE(task.waitDone());
+    EXPECT_TRUE(Harness::isCancellation(task.failure()));
+    EXPECT_EQ(client->state(), State::connecting());
+    ASSERT_TRUE(Harness::spinUntil([&] { return server.closeCodes.size() == 1; }));
+    EXPECT_EQ(server.closeCodes[0], 1000);
+}
+
+namespace {
+
+// A socket whose closing never finishes: the peer ignores our close frame.
+class StallingTransport final : public MAWebSocketTransport {
+public:
+    explicit StallingTransport(int& aborts) : aborts_(aborts) {}
+    void connect() override {}
+    void send(const QString&) override {}
+    void ping() override {}
+    QCoro::Task<void> close(int) override
+    {
+        Support::Completion<void> closed;
+        closes_.push_back(closed);
+        co_await closed.wait();
+    }
+    void abort() override
+    {
+        ++aborts_;
+        for (auto& closed : closes_) // a dropped socket has nothing left to close
+            closed.resolve();
+    }
+
+private:
+    int& aborts_;
+    std::vector<Support::Completion<void>> closes_;
+};
+
+class StallingTransportFactory final : public MAWebSocketTransportFactory {
+public:
+    std::unique_ptr<MAWebSocketTransport> makeTransport(const QUrl&) override
+    {
+        return std::make_unique<StallingTransport>(aborts);
+    }
+    int aborts = 0;
+};
+
+} // namespace
+
+TEST_F(ClientTest, OurCloseIsBoundedByTwoSecondsThenTheSocketIsDropped)
+{
+    StallingTransportFactory stalling;
+    client = std::make_unique<MusicAssistantClient>(server.baseURL(), stalling, http, clock, 25s, 10s, 15s, exactPolicy());
+    auto connecting = startConnect();
+    Started<void> closing(client->disconnect());
+    Harness::spinFor(30);
+    EXPECT_FALSE(closing.done());
+    clock.advance(1900ms);
+    Harness::spinFor(20);
+    EXPECT_FALSE(closing.done());
+    EXPECT_EQ(stalling.aborts, 0);
+    clock.advance(100ms);
+    ASSERT_TRUE(closing.waitDone());
+    EXPECT_GE(stalling.aborts, 1);
+    EXPECT_EQ(client->state(), State::disconnected());
+    ASSERT_TRUE(connecting.waitDone());
+    EXPECT_TRUE(Harness::isCancellation(connecting.failure()));
+
+    // A real server that never answers the close does not hold disconnect() either.
+    Harness::FakeHTTPResponder mute;
+    mute.respond = [](const Harness::FakeHTTPResponder::Request&) {
+        Harness::FakeHTTPResponder::Response response;
+        response.acceptUpgrade = true;
+        return response;
+    };
+    client = makeClient(mute.baseURL());
+    auto silent = startConnect();
+    ASSERT_TRUE(Harness::spinUntil([&] { return mute.requests.size() == 1; }));
+    Harness::spinFor(30);
+    Started<void> muteClosing(client->disconnect());
+    clock.advance(2s);
+    ASSERT_TRUE(muteClosing.waitDone());
+    EXPECT_EQ(client->state(), State::disconnected());
+}
+
+TEST_F(ClientTest, TheTokenNeverReachesTheLog)
+{
+    TestSupport::LogCapture log;
+    QLoggingCategory::setFilterRules(QStringLiteral("co.quorbel.tavlen.*=true"));
+    token = MusicAssistantToken(QStringLiteral("SECRET-TOKEN-123"));
+    QStringList texts;
+    auto states = recordStates();
+    connectNow();
+    server.closeCurrent(1001);
+    ASSERT_TRUE(waitForState(State::reconnecting(1)));
+    server.authReply = QStringLiteral(R"({"message_id":"%1","error_code":23,"details":"SECRET-TOKEN-123"})");
+    clock.advance(1s);
+    ASSERT_TRUE(Harness::spinUntil([&] { return client->state().kind == State::Kind::failed; }));
+    texts << client->state().text() << client->state().error->description();
+    server.authReply = QStringLiteral(R"({"message_id":"%1","result":{"authenticated":true}})");
+    connectNow();
+    Started<void> closing(client->disconnect());
+    ASSERT_TRUE(closing.waitDone());
+    Harness::spinFor(30);
+    for (const State& state : *states)
+        texts << state.text();
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_FALSE(log.contains(QStringLiteral("SECRET-TOKEN-123")));
+    EXPECT_TRUE(log.contains(QStringLiteral("state connected")));
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(QStringLiteral("SECRET"))) << text.toStdString();
+}

@@ -1,0 +1,26 @@
+// Which hosts may be reached over plain http or ws. Plain traffic is allowed only where it stays
+// private: IP literals, loopback, single-label host names, ".local" names and names in the VPN
+// service's device domain (".ts.net", encrypted underneath). Every other host needs https or wss.
+// Callers check before any lookup or connection.
+#pragma once
+
+class QString;
+class QUrl;
+
+namespace Support {
+
+class PlainTransportRule {
+public:
+    // Whether `host` may be reached without TLS. Compared case-insensitively; one trailing dot
+    // is ignored. An empty host is refused.
+    static bool allowsPlainTransport(const QString& host);
+
+    // Whether the address may be used as it is: always for https and wss; for http and ws only
+    // when the host is allowed plain transport. Other schemes are not judged here (true).
+    static bool permits(const QUrl& url);
+
+    // The VPN service's device names: "<device>.<tailnet>.ts.net".
+    static bool isTailscaleMagicDNS(const QString& host);
+};
+
+} // namespace Support

@@ -1,0 +1,38 @@
+#include "Support/PlainTransportRule.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using Support::PlainTransportRule;
+
+TEST(PlainTransportRule, AllowsOnlyPrivateHostsWithoutTLS)
+{
+    struct Case {
+        const char* host;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", true},         {"192.168.1.20", true},      {"::1", true},
+        {"[fe80::1]", true},         {"localhost", true},         {"LOCALHOST.", true},
+        {"musicserver", true},       {"nas.local", true},         {"NAS.Local.", true},
+        {"box.tail1234.ts.net", true}, {"Box.Tail1234.TS.NET.", true},
+        {"music.example.com", false}, {"example.com.", false},     {"ts.net", false},
+        {"local.example.com", false}, {"1.2.3.4.example.com", false}, {"", false},
+        {"300.1.1.1", false},        {"a..local", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlainTransportRule::allowsPlainTransport(QString::fromLatin1(c.host)), c.allowed)
+            << c.host;
+}
+
+TEST(PlainTransportRule, JudgesOnlyPlainSchemes)
+{
+    EXPECT_FALSE(PlainTransportRule::permits(QUrl("http://music.example.com:8095")));
+    EXPECT_FALSE(PlainTransportRule::permits(QUrl("WS://music.example.com/ws")));
+    EXPECT_TRUE(PlainTransportRule::permits(QUrl("https://music.example.com")));
+    EXPECT_TRUE(PlainTransportRule::permits(QUrl("wss://music.example.com/ws")));
+    EXPECT_TRUE(PlainTransportRule::permits(QUrl("http://127.0.0.1:8095")));
+    EXPECT_TRUE(PlainTransportRule::permits(QUrl("http://[::1]:8095/")));
+}
