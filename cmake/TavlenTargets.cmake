@@ -3,9 +3,10 @@
 #   tavlen_add_module(<Module> [PUBLIC <libs...>] [PRIVATE <libs...>])
 #       A static library named after the module, from every .cpp/.h below the calling folder.
 #       The package's Sources folder is the include root: #include "<Module>/Sub/File.h".
-#   tavlen_add_tests(<Module> [LIBS <libs...>])
+#   tavlen_add_tests(<Module> [LIBS <libs...>] [PROPERTIES <name> <value>...])
 #       <Module>Tests from every .cpp below the calling folder, linked with TestSupport and the
-#       module, registered with CTest under the label <Module>.
+#       module, registered with CTest under the label <Module>; PROPERTIES are added to every
+#       test case (e.g. FIXTURES_REQUIRED).
 #   tavlen_add_benchmark(<Module> [LIBS <libs...>])
 #       Bench<Module> from every .cpp below the calling folder.
 #   tavlen_add_fuzz_target(<name> SOURCES <files...> LIBS <libs...> CORPUS <dir>)
@@ -27,7 +28,7 @@ function(tavlen_add_module name)
 endfunction()
 
 function(tavlen_add_tests module)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PROPERTIES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target ${module}Tests)
@@ -40,7 +41,8 @@ function(tavlen_add_tests module)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${module}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300)
+               TIMEOUT 300
+               ${ARG_PROPERTIES})
 endfunction()
 
 function(tavlen_add_benchmark module)

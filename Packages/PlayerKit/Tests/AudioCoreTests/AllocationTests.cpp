@@ -1,17 +1,34 @@
-// The audio-thread and per-tick paths must not allocate: the tap block (on the engine's render
-// thread) and the analysis of a window. This executable replaces the global operator new with
-// one that counts the calls made on the current thread while counting is on: the plain and
-// nothrow forms (the aligned forms keep the library's own pair). C allocations are not seen;
-// FFTW's execution makes none.
+// The audio-thread and per-tick paths must not allocate: the engine's render function (with the
+// tap block it calls) and the analysis of a window. This executable replaces the global
+// operator new with one that counts the calls made on the current thread while counting is on:
+// the plain and nothrow forms (the aligned forms keep the library's own pair). Outside the
+// sanitizer builds it also replaces the C allocator (forwarding to glibc's own functions) to
+// count every allocation and free made inside the render function, whatever asks for it.
 #include "AudioCore/Analyzer/AnalyzerTap.h"
 #include "AudioCore/Analyzer/SpectrumAnalyzer.h"
 #include "AudioCore/Analyzer/VisSampleRing.h"
+#include "AudioCore/AudioFile.h"
+#include "AudioCore/EQ/EQState.h"
+#include "AudioCore/Engine/RenderThreadMark.h"
+#include "AudioCoreTestSupport/AudioTestFiles.h"
 #include "FakeTapPoint.h"
+#include "ManualEngine.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAVLEN_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TAVLEN_SANITIZED_BUILD 1
+#endif
+#endif
 
 namespace {
 
@@ -26,6 +43,72 @@ public:
 };
 
 } // namespace
+
+#ifndef TAVLEN_SANITIZED_BUILD
+
+namespace {
+std::atomic<int> renderAllocations{0};
+}
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+
+static void noteRenderCall()
+{
+    if (AudioCore::insideRenderFunction)
+        renderAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void* malloc(size_t size)
+{
+    noteRenderCall();
+    return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size)
+{
+    noteRenderCall();
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* memory, size_t size)
+{
+    noteRenderCall();
+    return __libc_realloc(memory, size);
+}
+
+void* memalign(size_t alignment, size_t size)
+{
+    noteRenderCall();
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(size_t alignment, size_t size)
+{
+    noteRenderCall();
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** memory, size_t alignment, size_t size)
+{
+    noteRenderCall();
+    *memory = __libc_memalign(alignment, size);
+    return *memory ? 0 : ENOMEM;
+}
+
+void free(void* memory)
+{
+    if (memory)
+        noteRenderCall();
+    __libc_free(memory);
+}
+}
+
+#endif
 
 void* operator new(std::size_t size)
 {
@@ -124,6 +207,58 @@ TEST(Allocations, TheTapBlockAllocatesNothing)
     point->blocks.at(0)(channels, 1, 512);
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(tap.ring().writeCount(), 1024 + 4096 + 17 + 1 + 512);
+}
+
+TEST(Allocations, TheRenderFunctionAllocatesAndFreesNothing)
+{
+#ifdef TAVLEN_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers bring their own allocator, which cannot be replaced here";
+#else
+    using AudioCoreTests::ManualEngine;
+    TestSupport::TemporaryFolder folder;
+    AudioCoreTestSupport::AudioSpec spec;
+    spec.frames = 3000;
+    const AudioFile file = AudioFile::open(AudioCoreTestSupport::writeWav(folder.path(), "a.wav", spec));
+    ManualEngine engine(48000); // the file is at 44100: segments are resampled
+    AnalyzerTap analyzer(1024, 32768);
+    const auto value = [](quint32 frame) { return float(frame % 50) / 100.0f; };
+    const auto nothing = [] {};
+
+    int before = renderAllocations.load();
+    insideRenderFunction = true; // the counter sees C allocations made there
+    void* volatile probe = std::malloc(16);
+    std::free(probe);
+    insideRenderFunction = false;
+    ASSERT_EQ(renderAllocations.load() - before, 2);
+    before = renderAllocations.load();
+    engine.node().scheduleSegment(file, 0, 2000, CompletionType::dataConsumed, nothing, [](SegmentLength) {});
+    engine.node().scheduleSegment(file, 2000, PlayerNode::toEndOfFile, CompletionType::dataPlayedBack, nothing);
+    engine.node().scheduleBuffer(ManualEngine::buffer(700, 48000, value), std::nullopt, CompletionType::dataConsumed, nothing);
+    engine.node().scheduleBuffer(ManualEngine::buffer(300, 48000, value), AudioTime::fromSampleTime(6000, 48000),
+                                 CompletionType::dataPlayedBack, nothing);
+    engine.eq().apply(EQState(true, -3, {3, -3, 6, 0, 0, 2, 4, -6, 12, 1}));
+    engine.mixer().setOutputVolume(0.7f);
+    engine.node().setPan(-0.3f);
+    analyzer.install(engine.engine->mainMixer(), 0, 48000);
+    engine.node().play();
+    engine.output->pump(2500);
+    engine.eq().apply(EQState(true, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 12}));
+    engine.mixer().setOutputVolume(0.2f);
+    engine.node().setPan(0.8f);
+    engine.output->pump(4000);
+    analyzer.remove();
+    engine.output->pump(512);
+    for (int index = 0; index < 100; ++index)
+        engine.node().scheduleBuffer(ManualEngine::buffer(100, 48000, value), std::nullopt, CompletionType::dataPlayedBack, nothing);
+    engine.output->pump(512);
+    engine.node().stop();
+    engine.output->pump(512);
+    engine.node().scheduleBuffer(ManualEngine::buffer(100, 48000, value), std::nullopt, CompletionType::dataConsumed, nothing);
+    engine.node().play(AudioTime::fromHostTime(AudioTime::hostTimeOf(engine.clock.now()) + 2'000'000));
+    engine.output->pump(1024);
+    EXPECT_EQ(renderAllocations.load() - before, 0);
+    EXPECT_GT(engine.left().size(), 9000u);
+#endif
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+#include "AudioCore/AudioOutputLog.h"
+
+TAVLEN_LOGGING_CATEGORY(lcAudioOutput, "AudioOutput")

@@ -1,0 +1,35 @@
+// Plays to a PulseAudio sink through libpulse: a playback stream on a threaded mainloop and
+// context of its own, whose write callback (thread "tv-render") renders the blocks. Host times
+// come from the stream's smoothed timing information. The sink is the bound device, else the
+// server's default.
+#pragma once
+
+#include "AudioCore/Engine/OutputBackend.h"
+
+#include <QByteArray>
+#include <memory>
+
+namespace AudioCore {
+
+class PulseOutput : public OutputBackend {
+public:
+    // `server`: the server address; empty for the default (as libpulse finds it).
+    explicit PulseOutput(QByteArray server = {});
+    ~PulseOutput() override;
+
+    double deviceSampleRate() const override;
+    void start(double sampleRate, RenderSource& source) override;
+    void stop() override;
+    double presentationLatency() const override;
+    bool playbackTrailsRendering() const override { return true; }
+    std::optional<quint32> boundDevice() const override;
+    void bindDevice(quint32 device) override;
+
+private:
+    struct Stream;
+    QByteArray server_;
+    std::optional<quint32> chosenDevice_;
+    std::unique_ptr<Stream> stream_;
+};
+
+} // namespace AudioCore

@@ -1,0 +1,105 @@
+#include "InstalledPrograms.h"
+#include "Preview/PreviewFolder.h"
+#include "Preview/PreviewProvider.h"
+#include "QuickLookFixtures.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include "SkinKitTestSupport/SkinFactory.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using QuickLookFixtures::listing;
+class PreviewProgramTest : public testing::Test {
+protected:
+    TestSupport::TemporaryFolder inputs;
+    TestSupport::TemporaryFolder outputs;
+    QString skin = QuickLookFixtures::completeSkin().writeWsz(inputs.path(), "Cool Skin.wsz");
+};
+
+TEST_F(PreviewProgramTest, PrintsExactlyThePage)
+{
+    const ProgramResult result = InstalledPrograms::run("tavlen-preview", {skin});
+
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_EQ(result.standardOutput, QuickLook::PreviewProvider::providePreview(skin).html);
+    EXPECT_TRUE(result.standardError.isEmpty());
+}
+
+TEST_F(PreviewProgramTest, WritesAFolderThatABrowserOpens)
+{
+    const QString out = outputs.filePath("page");
+
+    const ProgramResult result = InstalledPrograms::run("tavlen-preview", {skin, out});
+
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const QuickLook::PreviewReply reply = QuickLook::PreviewProvider::providePreview(skin);
+    EXPECT_EQ(listing(out), (QStringList{"index.html", "main.png"}));
+    EXPECT_EQ(outputs.read("page/main.png"), reply.attachments["main"].data);
+    const QByteArray page = outputs.read("page/index.html");
+    EXPECT_EQ(page, QByteArray(reply.html).replace("src=\"cid:main\"", "src=\"main.png\""));
+    EXPECT_FALSE(page.contains("cid:"));
+}
+
+TEST_F(PreviewProgramTest, UnreadableSkinWritesTheFailurePageOnly)
+{
+    const QString broken = inputs.write("Classic.wsz", "not a ZIP archive");
+    const QString out = outputs.filePath("page");
+
+    const ProgramResult result = InstalledPrograms::run("tavlen-preview", {broken, out});
+
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(listing(out), QStringList{"index.html"});
+    EXPECT_TRUE(outputs.read("page/index.html").contains("<h1>Can't preview Classic</h1>"));
+    EXPECT_EQ(inputs.read("Classic.wsz"), "not a ZIP archive");
+}
+
+TEST_F(PreviewProgramTest, HostileReadmeIsShownEscaped)
+{
+    SkinKitTestSupport::SkinFactory factory;
+    factory.member("readme.txt", QuickLookFixtures::hostileReadme());
+    const QString input = factory.writeWsz(inputs.path(), "hostile.wsz");
+    const QString out = outputs.filePath("page");
+
+    ASSERT_EQ(InstalledPrograms::run("tavlen-preview", {input, out}).exitCode, 0);
+
+    const QByteArray page = outputs.read("page/index.html");
+    EXPECT_TRUE(page.contains("&lt;script&gt;alert(1)&lt;/script&gt;"));
+    EXPECT_TRUE(page.contains("&lt;img src=&quot;file:///etc/passwd&quot;&gt;"));
+    EXPECT_FALSE(page.contains("<script"));
+    EXPECT_FALSE(page.contains("file:///etc/passwd\""));
+}
+
+TEST_F(PreviewProgramTest, WriteFailureExitsThreeAndLeavesNoFileOfTheRun)
+{
+    outputs.write("file", "mine");
+    QDir(outputs.path()).mkpath("taken/index.html");
+    // A regular file where the folder should be; a folder where the page should be.
+    for (const QString& out : {outputs.filePath("file"), outputs.filePath("taken")}) {
+        SCOPED_TRACE(out.toStdString());
+        const ProgramResult result = InstalledPrograms::run("tavlen-preview", {skin, out});
+        EXPECT_EQ(result.exitCode, 3);
+        EXPECT_TRUE(result.standardError.startsWith("tavlen-preview: "))
+            << result.standardError.toStdString();
+    }
+    EXPECT_EQ(outputs.read("file"), "mine");
+    EXPECT_EQ(listing(outputs.filePath("taken")), QStringList{"index.html"});
+    EXPECT_EQ(listing(outputs.path()), (QStringList{"file", "taken"}));
+}
+
+TEST_F(PreviewProgramTest, MalformedCommandLinesAreUsageErrors)
+{
+    const QList<QStringList> cases = {{}, {skin, outputs.filePath("a"), "extra"}, {""}};
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ProgramResult result = InstalledPrograms::run("tavlen-preview", arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.standardError, "usage: tavlen-preview INPUT [OUTDIR]\n");
+        EXPECT_TRUE(result.standardOutput.isEmpty());
+    }
+    EXPECT_TRUE(listing(outputs.path()).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// tavlen-thumbnailer: the file manager's thumbnailer for skin archives (freedesktop thumbnailer
+// interface, registered by tavlen.thumbnailer).
+//
+//   tavlen-thumbnailer -s SIZE INPUT OUTPUT
+//
+// Writes a PNG of the skin's main window that fits SIZE x SIZE device pixels to OUTPUT, through
+// a temporary file in OUTPUT's folder. The input is only read. Exit status: 0 done, 1 the skin
+// cannot be read or rendered, 2 usage (OUTPUT naming the input file included), 3 the output
+// cannot be written. On any failure nothing is left at OUTPUT and an existing file stays as it was.
+#include "HeadlessApplication.h"
+#include "SkinKit/Rendering/PNGWriter.h"
+#include "SkinKit/SkinError.h"
+#include "Support/AtomicFile.h"
+#include "Thumbnail/ThumbnailProvider.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int exitUnreadable = 1;
+constexpr int exitUsage = 2;
+constexpr int exitNotWritten = 3;
+
+struct Request {
+    double size = 0;
+    QString input;
+    QString output;
+};
+
+void complain(const QString& message)
+{
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+int usage()
+{
+    complain(QStringLiteral("usage: tavlen-thumbnailer -s SIZE INPUT OUTPUT"));
+    return exitUsage;
+}
+
+// Decimal digits only, 1 or more, within 64 bits.
+std::optional<double> parseSize(const QString& word)
+{
+    if (word.isEmpty())
+        return std::nullopt;
+    quint64 value = 0;
+    for (const QChar c : word) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const quint64 digit = quint64(c.unicode() - u'0');
+        if (value > (std::numeric_limits<quint64>::max() - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (value == 0)
+        return std::nullopt;
+    return double(value);
+}
+
+std::optional<Request> parse(const QStringList& words)
+{
+    if (words.size() != 4 || words[0] != u"-s" || words[2].isEmpty() || words[3].isEmpty())
+        return std::nullopt;
+    const std::optional<double> size = parseSize(words[1]);
+    if (!size)
+        return std::nullopt;
+    return Request{*size, words[2], words[3]};
+}
+
+// Both names lead to the same file, through links of either kind.
+bool sameFile(const char* a, const char* b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+int writeThumbnail(const Request& request)
+{
+    const QString name = QStringLiteral("tavlen-thumbnailer: ");
+    // Freedesktop sizes are device pixels: a square box, any smaller image accepted.
+    std::optional<QuickLook::ThumbnailReply> reply;
+    try {
+        reply.emplace(QuickLook::ThumbnailProvider::provideThumbnail(
+            request.input, QSizeF(request.size, request.size), QSizeF(0, 0), 1));
+    } catch (const SkinKit::SkinError& error) {
+        complain(name + error.description());
+        return exitUnreadable;
+    }
+
+    const QImage canvas = reply->drawnImage();
+    reply.reset();
+    if (canvas.isNull()) {
+        complain(name + QStringLiteral("Could not render the skin"));
+        return exitUnreadable;
+    }
+
+    try {
+        SkinKit::PNGWriter::write(canvas, request.output);
+    } catch (const Support::AtomicFileError& error) {
+        complain(name + error.path + QStringLiteral(": ") + error.reason);
+        return exitNotWritten;
+    } catch (const SkinKit::PNGWriter::WriteError& error) {
+        complain(name + request.output + QStringLiteral(": ") + error.description());
+        return exitNotWritten;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words.append(QString::fromLocal8Bit(argv[i]));
+    const std::optional<Request> request = parse(words);
+    if (!request)
+        return usage();
+    // A slip on a typed command must not replace the user's skin with a PNG.
+    if (sameFile(argv[3], argv[4])) {
+        complain(QStringLiteral("tavlen-thumbnailer: OUTPUT is the input file"));
+        return exitUsage;
+    }
+
+    QuickLook::HeadlessApplication application(argc > 0 ? argv[0] : nullptr);
+    return writeThumbnail(*request);
+}
