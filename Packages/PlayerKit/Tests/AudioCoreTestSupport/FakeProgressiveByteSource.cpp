@@ -120,6 +120,12 @@ bool FakeProgressiveByteSource::waitForCloses(int count) const
     return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return closes_ >= count; });
 }
 
+bool FakeProgressiveByteSource::waitForWaits(int count) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return waits_ >= count; });
+}
+
 qint64 FakeProgressiveByteSource::finalSize() const
 {
     std::lock_guard lock(mutex_);
@@ -137,6 +143,7 @@ ProgressiveWaitOutcome FakeProgressiveByteSource::waitForBytes(
 {
     std::unique_lock lock(mutex_);
     ++waits_;
+    changed_.notify_all();
     if (!script_.isEmpty())
         return script_.takeFirst();
     const auto settled = [&] { return cancelled_ || failure_ || available_ >= endOffset; };

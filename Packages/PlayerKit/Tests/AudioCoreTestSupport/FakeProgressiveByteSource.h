@@ -37,8 +37,10 @@ public:
     int closeCount() const;
     QString closeThreadName() const; // the thread that called close()
     QString readThreadName() const; // the thread of the last read()
-    // Waits (bounded, 5 s) until close() has been called `count` times.
+    // Wait (bounded, 5 s) until close() has been called `count` times, or waitForBytes()
+    // `count` times in all.
     bool waitForCloses(int count) const;
+    bool waitForWaits(int count) const;
 
     // ProgressiveByteSource
     qint64 finalSize() const override;

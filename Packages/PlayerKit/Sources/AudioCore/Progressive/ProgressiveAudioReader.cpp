@@ -1,6 +1,7 @@
 #include "AudioCore/Progressive/ProgressiveAudioReader.h"
 
 #include "AudioCore/AudioDemuxers.h"
+#include "AudioCore/Engine/PcmBuffer.h"
 #include "AudioCore/Progressive/ProgressiveByteSource.h"
 #include "AudioCore/Progressive/ProgressiveError.h"
 #include "AudioCore/Progressive/ProgressiveThread.h"
@@ -561,6 +562,19 @@ quint32 ProgressiveAudioReader::readLocked(float* left, float* right, quint32 ca
             media.clearPending();
     }
     return filled;
+}
+
+quint32 ProgressiveAudioReader::readLocked(PcmBuffer& buffer)
+{
+    const bool mismatch = buffer.channelCount() != 2
+        || (media_ && buffer.format().sampleRate != media_->clientRate);
+    if (mismatch)
+        throw ProgressiveError::formatUnsupported();
+    buffer.setFrameLength(0);
+    const quint32 read = readLocked(buffer.channelData(0), buffer.channelData(1),
+                                    buffer.frameCapacity());
+    buffer.setFrameLength(read);
+    return read;
 }
 
 // ---- the read callback --------------------------------------------------------------------

@@ -44,6 +44,7 @@ class Clock;
 
 namespace AudioCore {
 
+class PcmBuffer;
 class ProgressiveByteSource;
 
 class ProgressiveAudioReader : public std::enable_shared_from_this<ProgressiveAudioReader> {
@@ -98,6 +99,8 @@ public:
     // Fills left and right with up to `capacity` client frames and answers how many; less than
     // the capacity only at the end of the file (0 there). Non-finite samples come out as 0.
     quint32 readLocked(float* left, float* right, quint32 capacity);
+    // The same into a stereo buffer, up to its capacity; sets its frame length.
+    quint32 readLocked(PcmBuffer& buffer);
 
     // One read of the decision table above, for FFmpeg's read callback: the bytes delivered (0
     // at the end of the file), or nothing after recording a failure.
