@@ -47,6 +47,16 @@ qint32 quantised(float value, int bits)
     return qint32(std::clamp(std::lround(double(value) * scale), long(-scale), long(scale - 1)));
 }
 
+// Gives the frame room for the encoder's next block: its frame size, or what is left.
+void prepareFrame(AVFrame* frame, const AVCodecContext* context, qint64 framesLeft)
+{
+    frame->nb_samples = int(std::min<qint64>(context->frame_size, framesLeft));
+    frame->format = context->sample_fmt;
+    av_channel_layout_copy(&frame->ch_layout, &context->ch_layout);
+    frame->sample_rate = context->sample_rate;
+    av_frame_get_buffer(frame, 0);
+}
+
 } // namespace
 
 float sampleValue(const AudioSpec& spec, qint64 frame, int)
@@ -141,11 +151,7 @@ QByteArray flacBytes(const AudioSpec& spec)
 
     AVFrame* frame = av_frame_alloc();
     for (qint64 start = 0; start < spec.frames; start += context->frame_size) {
-        frame->nb_samples = int(std::min<qint64>(context->frame_size, spec.frames - start));
-        frame->format = context->sample_fmt;
-        av_channel_layout_copy(&frame->ch_layout, &context->ch_layout);
-        frame->sample_rate = spec.sampleRate;
-        av_frame_get_buffer(frame, 0);
+        prepareFrame(frame, context, spec.frames - start);
         for (int i = 0; i < frame->nb_samples; ++i) {
             for (int channel = 0; channel < spec.channels; ++channel) {
                 const float value = sampleValue(spec, start + i, channel);
@@ -258,11 +264,7 @@ QByteArray encodedBytes(const AudioSpec& spec, const char* encoderName, const ch
     };
     AVFrame* frame = av_frame_alloc();
     for (qint64 start = 0; start < spec.frames; start += context->frame_size) {
-        frame->nb_samples = int(std::min<qint64>(context->frame_size, spec.frames - start));
-        frame->format = context->sample_fmt;
-        av_channel_layout_copy(&frame->ch_layout, &context->ch_layout);
-        frame->sample_rate = spec.sampleRate;
-        av_frame_get_buffer(frame, 0);
+        prepareFrame(frame, context, spec.frames - start);
         for (int channel = 0; channel < spec.channels; ++channel) {
             auto* samples = reinterpret_cast<float*>(frame->data[channel]);
             for (int i = 0; i < frame->nb_samples; ++i)
