@@ -120,10 +120,10 @@ bool FakeProgressiveByteSource::waitForCloses(int count) const
     return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return closes_ >= count; });
 }
 
-bool FakeProgressiveByteSource::waitForWaits(int count) const
+bool FakeProgressiveByteSource::waitForWaits(int count, std::chrono::milliseconds bound) const
 {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return waits_ >= count; });
+    return changed_.wait_for(lock, bound, [&] { return waits_ >= count; });
 }
 
 qint64 FakeProgressiveByteSource::finalSize() const

@@ -40,7 +40,7 @@ public:
     // Wait (bounded, 5 s) until close() has been called `count` times, or waitForBytes()
     // `count` times in all.
     bool waitForCloses(int count) const;
-    bool waitForWaits(int count) const;
+    bool waitForWaits(int count, std::chrono::milliseconds bound = std::chrono::seconds(5)) const;
 
     // ProgressiveByteSource
     qint64 finalSize() const override;

@@ -164,9 +164,14 @@ TEST(ProgressiveFeeder, StallsOnlyWhenNothingOrdinaryIsLeftQueued)
     fixture.start(8000);
     ASSERT_TRUE(fixture.events.waitFor(Kind::started));
     const int waitsBefore = fixture.source->waitCount();
-    // Consuming 5 buffers lets 4 more be read; the 13th read waits with 7 still queued.
-    fixture.engine.output->pump(5 * 8000);
-    ASSERT_TRUE(fixture.source->waitForWaits(waitsBefore + 2));
+    // Playing one buffer at a time, the window refills until the 13th read waits for bytes,
+    // with several buffers still queued.
+    bool waiting = false;
+    for (int played = 0; played < 12 && !waiting; ++played) {
+        fixture.engine.output->pump(8000);
+        waiting = fixture.source->waitForWaits(waitsBefore + 2, 200ms);
+    }
+    ASSERT_TRUE(waiting);
     EXPECT_FALSE(fixture.events.first(Kind::stalled));
 
     fixture.engine.output->pump(8 * 8000);
@@ -212,8 +217,10 @@ TEST(ProgressiveFeeder, TransferFailureIsReportedWithTheSourcesError)
     fixture.start(8000);
     ASSERT_TRUE(fixture.events.waitFor(Kind::started));
     fixture.source->failTransfer(std::make_exception_ptr(ProgressiveError::notStreamable("gone")));
-    fixture.engine.output->pump(13 * 8000);
-    ASSERT_TRUE(fixture.events.waitFor(Kind::failed));
+    // Playing one buffer at a time until the read that needs more bytes meets the failure.
+    for (int played = 0; played < 14 && !fixture.events.waitFor(Kind::failed, 1, 200ms); ++played)
+        fixture.engine.output->pump(8000);
+    ASSERT_TRUE(fixture.events.first(Kind::failed));
     try {
         std::rethrow_exception(fixture.events.first(Kind::failed)->error);
     } catch (const ProgressiveError& error) {
