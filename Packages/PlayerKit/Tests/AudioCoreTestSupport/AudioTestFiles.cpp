@@ -5,11 +5,13 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <stdexcept>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 }
@@ -43,6 +45,16 @@ qint32 quantised(float value, int bits)
 {
     const double scale = double(1 << (bits - 1));
     return qint32(std::clamp(std::lround(double(value) * scale), long(-scale), long(scale - 1)));
+}
+
+// Gives the frame room for the encoder's next block: its frame size, or what is left.
+void prepareFrame(AVFrame* frame, const AVCodecContext* context, qint64 framesLeft)
+{
+    frame->nb_samples = int(std::min<qint64>(context->frame_size, framesLeft));
+    frame->format = context->sample_fmt;
+    av_channel_layout_copy(&frame->ch_layout, &context->ch_layout);
+    frame->sample_rate = context->sample_rate;
+    av_frame_get_buffer(frame, 0);
 }
 
 } // namespace
@@ -139,11 +151,7 @@ QByteArray flacBytes(const AudioSpec& spec)
 
     AVFrame* frame = av_frame_alloc();
     for (qint64 start = 0; start < spec.frames; start += context->frame_size) {
-        frame->nb_samples = int(std::min<qint64>(context->frame_size, spec.frames - start));
-        frame->format = context->sample_fmt;
-        av_channel_layout_copy(&frame->ch_layout, &context->ch_layout);
-        frame->sample_rate = spec.sampleRate;
-        av_frame_get_buffer(frame, 0);
+        prepareFrame(frame, context, spec.frames - start);
         for (int i = 0; i < frame->nb_samples; ++i) {
             for (int channel = 0; channel < spec.channels; ++channel) {
                 const float value = sampleValue(spec, start + i, channel);
@@ -174,6 +182,127 @@ QByteArray flacBytes(const AudioSpec& spec)
     av_packet_free(&packet);
     avcodec_free_context(&context);
     return bytes;
+}
+
+namespace {
+
+// A seekable in-memory output, so that muxers can go back and fill in their headers (the MP3
+// Info frame, the MP4 index).
+struct MemoryOutput {
+    QByteArray bytes;
+    qint64 position = 0;
+
+    static int write(void* opaque, uint8_t* data, int size)
+    {
+        auto* output = static_cast<MemoryOutput*>(opaque);
+        const qint64 end = output->position + size;
+        if (end > output->bytes.size())
+            output->bytes.resize(end);
+        std::memcpy(output->bytes.data() + output->position, data, size_t(size));
+        output->position = end;
+        return size;
+    }
+
+    static int64_t seek(void* opaque, int64_t offset, int whence)
+    {
+        auto* output = static_cast<MemoryOutput*>(opaque);
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE:
+            return output->bytes.size();
+        case SEEK_SET:
+            output->position = offset;
+            break;
+        case SEEK_CUR:
+            output->position += offset;
+            break;
+        case SEEK_END:
+            output->position = output->bytes.size() + offset;
+            break;
+        default:
+            return -1;
+        }
+        return output->position;
+    }
+};
+
+QByteArray encodedBytes(const AudioSpec& spec, const char* encoderName, const char* muxerName)
+{
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
+    if (!codec)
+        throw std::runtime_error("encoder missing");
+    AVFormatContext* container = nullptr;
+    if (avformat_alloc_output_context2(&container, nullptr, muxerName, nullptr) < 0)
+        throw std::runtime_error("muxer missing");
+    MemoryOutput output;
+    auto* ioBuffer = static_cast<unsigned char*>(av_malloc(65536));
+    container->pb = avio_alloc_context(ioBuffer, 65536, 1, &output, nullptr, &MemoryOutput::write,
+                                       &MemoryOutput::seek);
+
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->sample_rate = spec.sampleRate;
+    av_channel_layout_default(&context->ch_layout, spec.channels);
+    context->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    context->bit_rate = 128000;
+    context->time_base = AVRational{1, spec.sampleRate};
+    if (container->oformat->flags & AVFMT_GLOBALHEADER)
+        context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(context, codec, nullptr) < 0)
+        throw std::runtime_error("encoder refused the format");
+    AVStream* stream = avformat_new_stream(container, nullptr);
+    avcodec_parameters_from_context(stream->codecpar, context);
+    stream->time_base = context->time_base;
+    if (avformat_write_header(container, nullptr) < 0)
+        throw std::runtime_error("muxer refused the header");
+
+    AVPacket* packet = av_packet_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_packet(context, packet) == 0) {
+            av_packet_rescale_ts(packet, context->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            av_interleaved_write_frame(container, packet);
+        }
+    };
+    AVFrame* frame = av_frame_alloc();
+    for (qint64 start = 0; start < spec.frames; start += context->frame_size) {
+        prepareFrame(frame, context, spec.frames - start);
+        for (int channel = 0; channel < spec.channels; ++channel) {
+            auto* samples = reinterpret_cast<float*>(frame->data[channel]);
+            for (int i = 0; i < frame->nb_samples; ++i)
+                samples[i] = sampleValue(spec, start + i, channel);
+        }
+        frame->pts = start;
+        avcodec_send_frame(context, frame);
+        drain();
+        av_frame_unref(frame);
+    }
+    avcodec_send_frame(context, nullptr);
+    drain();
+    av_write_trailer(container);
+
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    av_freep(&container->pb->buffer);
+    avio_context_free(&container->pb);
+    avformat_free_context(container);
+    return output.bytes;
+}
+
+} // namespace
+
+bool canWriteMp3()
+{
+    return avcodec_find_encoder_by_name("libmp3lame") != nullptr;
+}
+
+QByteArray mp3Bytes(const AudioSpec& spec)
+{
+    return encodedBytes(spec, "libmp3lame", "mp3");
+}
+
+QByteArray aacMp4Bytes(const AudioSpec& spec)
+{
+    return encodedBytes(spec, "aac", "mp4");
 }
 
 QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes)

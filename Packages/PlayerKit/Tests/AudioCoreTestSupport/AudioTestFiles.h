@@ -1,6 +1,7 @@
-// Writes small audio files for tests: WAV (16- and 24-bit PCM, 32-bit float) and FLAC (through
-// libavcodec's encoder), with any rate, channel count and frame count (0 included), holding a
-// sample counter, a sine or a constant. sampleValue() gives the value a decoder should return.
+// Writes small audio files for tests: WAV (16- and 24-bit PCM, 32-bit float), FLAC, MP3 (when
+// libavcodec has the LAME encoder) and AAC in MP4 (with its index at the end, FFmpeg's default),
+// with any rate, channel count and frame count (0 included), holding a sample counter, a sine or
+// a constant. sampleValue() gives the value a lossless decoder should return.
 #pragma once
 
 #include <QByteArray>
@@ -32,6 +33,12 @@ float sampleValue(const AudioSpec& spec, qint64 frame, int channel);
 QByteArray wavBytes(const AudioSpec& spec);
 // FLAC holds integer samples only: float32 is written as 16-bit.
 QByteArray flacBytes(const AudioSpec& spec);
+
+// Lossy files, encoded with libavcodec and written by libavformat's muxers. The encoding is
+// float, so the spec's encoding is not used.
+bool canWriteMp3();
+QByteArray mp3Bytes(const AudioSpec& spec);
+QByteArray aacMp4Bytes(const AudioSpec& spec);
 
 // Writes the bytes to folder/name and returns the full path.
 QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes);

@@ -13,6 +13,9 @@ struct ProgressiveReadPolicy {
     qint64 sideFetchGranularity = 65'536;
     double prerollSeconds = 2.0;
     qint64 minimumPrerollBytes = 262'144;
+    // A transfer whose available prefix has not grown for this long has stalled: the read or
+    // preroll wait gives up with a read error instead of waiting forever.
+    double stallTimeoutSeconds = 30.0;
 
     // Bytes to have before playback starts: the data rate (192 kbit/s when unknown) times
     // prerollSeconds, at least minimumPrerollBytes, at most the file's size.
