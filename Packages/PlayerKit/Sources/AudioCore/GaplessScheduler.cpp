@@ -63,6 +63,20 @@ void GaplessScheduler::adjustLength(const ScheduleToken& token, qint64 frameLeng
     items_.last().frameLength = frameLength;
 }
 
+bool GaplessScheduler::settleLength(const ScheduleToken& token, qint64 frameLength)
+{
+    if (token.generation != generation_ || frameLength < 0)
+        return false;
+    const auto found = std::find_if(items_.begin(), items_.end(),
+                                    [&](const ScheduledItem& item) { return item.token == token; });
+    if (found == items_.end())
+        return false;
+    found->frameLength = frameLength;
+    for (auto later = std::next(found); later != items_.end(); ++later)
+        later->startFrame = std::prev(later)->startFrame + std::prev(later)->frameLength;
+    return true;
+}
+
 qint64 GaplessScheduler::nodeFrames(qint64 fileFrames, double fileSampleRate, double nodeSampleRate)
 {
     if (!(fileSampleRate > 0) || !(nodeSampleRate > 0) || fileSampleRate == nodeSampleRate)

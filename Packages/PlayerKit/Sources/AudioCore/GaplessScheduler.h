@@ -83,6 +83,12 @@ public:
     // for a source whose length is known only after its last audio was scheduled.
     void adjustLength(const ScheduleToken& token, qint64 frameLength);
 
+    // Corrects the length of the item with this token once its real length is known (a decoder
+    // reached the end of a file whose declared length was only an estimate) and moves every
+    // later item by the difference, so the items stay back to back. False, and nothing
+    // changes, for a stale or unknown token or a negative length.
+    bool settleLength(const ScheduleToken& token, qint64 frameLength);
+
     // A file's frame count at the node's rate, rounded (halves away from zero) and saturated at
     // the 64-bit range; unchanged for equal rates or a rate not above 0.
     static qint64 nodeFrames(qint64 fileFrames, double fileSampleRate, double nodeSampleRate);

@@ -17,6 +17,16 @@ void shuffle(QList<int>& values, QRandomGenerator& random)
         std::swap(values[i], values[random.bounded(0, int(i) + 1)]);
 }
 
+// A generator of its own for one drawing, seeded from the global one, which takes a lock for
+// every number: drawing a 10,000-row pass from the global generator took about 250 µs, too long
+// for the main-thread hand-over at a shuffle pass boundary.
+QRandomGenerator drawingGenerator()
+{
+    quint32 seed[4];
+    QRandomGenerator::global()->fillRange(seed);
+    return QRandomGenerator(seed);
+}
+
 QList<int> randomOrder(int count, QRandomGenerator& random)
 {
     QList<int> order(count);
@@ -55,7 +65,7 @@ void PlayQueue::append(const QList<Track>& tracks)
     tracks_.append(tracks);
     if (!isShuffled_)
         return;
-    QRandomGenerator& random = *QRandomGenerator::global();
+    QRandomGenerator random = drawingGenerator();
     for (int row = first; row < int(tracks_.size()); ++row) {
         const int length = int(shuffleOrder_.size());
         const int earliest = std::min(length, shufflePosition_ + 1);
@@ -248,7 +258,8 @@ bool PlayQueue::reverse()
 
 bool PlayQueue::randomize()
 {
-    return randomize(*QRandomGenerator::global());
+    QRandomGenerator random = drawingGenerator();
+    return randomize(random);
 }
 
 bool PlayQueue::randomize(QRandomGenerator& random)
@@ -277,7 +288,8 @@ void PlayQueue::select(int row)
     for (int other = 0; other < tracks_.size(); ++other)
         if (other != row)
             others.append(other);
-    shuffle(others, *QRandomGenerator::global());
+    QRandomGenerator random = drawingGenerator();
+    shuffle(others, random);
     shuffleOrder_ = {row};
     shuffleOrder_.append(others);
     shufflePosition_ = 0;
@@ -324,7 +336,8 @@ std::optional<int> PlayQueue::indexAfterCurrentEnds() const
 
 void PlayQueue::setShuffle(bool on)
 {
-    setShuffle(on, *QRandomGenerator::global());
+    QRandomGenerator random = drawingGenerator();
+    setShuffle(on, random);
 }
 
 void PlayQueue::setShuffle(bool on, QRandomGenerator& random)
@@ -391,7 +404,8 @@ void PlayQueue::commit(const Target& target)
 {
     if (target.startsNextPass) {
         shuffleOrder_ = nextPass_;
-        nextPass_ = randomOrder(int(tracks_.size()), *QRandomGenerator::global());
+        QRandomGenerator random = drawingGenerator();
+        nextPass_ = randomOrder(int(tracks_.size()), random);
     }
     currentIndex_ = target.row;
     if (isShuffled_)

@@ -101,6 +101,37 @@ TEST(GaplessScheduler, AdjustLengthOnlyForTheLastItemsOwnToken)
     EXPECT_EQ(scheduler.items().last().frameLength, 50);
 }
 
+TEST(GaplessScheduler, SettleLengthMovesTheLaterItems)
+{
+    const QUuid third = QUuid::createUuid();
+    GaplessScheduler scheduler;
+    const ScheduleToken old = scheduler.issue(first, 100, 0);
+    scheduler.throwAway();
+    const ScheduleToken a = scheduler.issue(first, 1000, 0);
+    const ScheduleToken b = scheduler.issue(second, 500, 0);
+    scheduler.issue(third, 300, 0);
+    const QList<ScheduledItem> items = scheduler.items();
+
+    EXPECT_FALSE(scheduler.settleLength(old, 10));
+    EXPECT_FALSE(scheduler.settleLength(a, -1));
+    EXPECT_FALSE(scheduler.settleLength(ScheduleToken{1, 99}, 10));
+    EXPECT_EQ(scheduler.items(), items);
+
+    // A first item that decoded fewer frames than declared, then a middle one with more.
+    EXPECT_TRUE(scheduler.settleLength(a, 900));
+    EXPECT_TRUE(scheduler.settleLength(b, 650));
+    const QList<qint64> starts{scheduler.items()[0].startFrame, scheduler.items()[1].startFrame,
+                               scheduler.items()[2].startFrame};
+    EXPECT_EQ(starts, (QList<qint64>{0, 900, 1550}));
+    EXPECT_EQ(scheduler.items()[1].frameLength, 650);
+    EXPECT_EQ(scheduler.items()[2].frameLength, 300);
+
+    // The item that plays may settle too; positions then run against its real length.
+    EXPECT_TRUE(scheduler.settleLength(a, 0));
+    EXPECT_EQ(scheduler.items()[1].startFrame, 0);
+    EXPECT_EQ(scheduler.position(5000, 1000), 0.0);
+}
+
 TEST(SchedulingDecision, Reconcile)
 {
     const struct {

@@ -782,9 +782,11 @@ void EngineCore::deliver(EngineMessage* message)
         item->segment->deliverLength();
     if (!callbackQuit_.load() && item->completionType == CompletionType::dataPlayedBack && item->endHostTime != 0
         && output_.playbackTrailsRendering()) {
-        const auto due = AudioTime::timePointOf(item->endHostTime)
-            + std::chrono::nanoseconds(qint64(output_.presentationLatency() * 1e9));
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        // The last frame is heard once it has passed the output's latency. Handed over just after
+        // it was rendered, so no later than that latency (and a little slack) from now.
+        const auto latency = std::chrono::nanoseconds(qint64(output_.presentationLatency() * 1e9));
+        const auto due = AudioTime::timePointOf(item->endHostTime) + latency;
+        const auto bound = std::chrono::steady_clock::now() + latency + std::chrono::milliseconds(100);
         std::this_thread::sleep_until(std::min(due, bound));
     }
     if (item->handler)

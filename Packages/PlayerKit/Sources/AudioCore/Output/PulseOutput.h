@@ -11,6 +11,8 @@
 
 namespace AudioCore {
 
+class PulseConnection;
+
 class PulseOutput : public OutputBackend {
 public:
     // `server`: the server address; empty for the default (as libpulse finds it).
@@ -27,8 +29,12 @@ public:
 
 private:
     struct Stream;
+    // Connects, or reconnects after a loss. Throws PulseError.
+    PulseConnection& connection();
+
     QByteArray server_;
     std::optional<quint32> chosenDevice_;
+    std::unique_ptr<PulseConnection> connection_;
     std::unique_ptr<Stream> stream_;
 };
 

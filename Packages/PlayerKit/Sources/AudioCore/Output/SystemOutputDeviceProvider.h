@@ -22,6 +22,9 @@ public:
     void bind(quint32 device, OutputNode& node) override;
     std::optional<OutputDeviceDescription> describe(quint32 device) override;
 
+    // Change streams currently listening on this provider's server.
+    int listenerCount() const;
+
 private:
     QByteArray server_;
 };

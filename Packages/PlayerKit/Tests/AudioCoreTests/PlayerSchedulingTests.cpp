@@ -1,0 +1,277 @@
+// Gapless playback on the manual-render engine: what the output holds across track boundaries,
+// lengths that the header misstates, files without audio, and the repair of the schedule after
+// repeat and shuffle changes.
+#include "PlayerRig.h"
+
+#include "AudioCore/AudioFile.h"
+#include "AudioCore/AudioFileError.h"
+#include "AudioCore/Engine/PlayerNode.h"
+#include "AudioCore/Output/ManualRenderOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <QtEndian>
+
+using namespace PlayerTesting;
+using AudioCoreTestSupport::AudioSpec;
+
+namespace {
+
+const QString unreadable = AudioFileError(AudioFileError::Kind::unreadable).description();
+
+// A FLAC counter file whose stream info declares `declaredFrames` total samples while its frames
+// hold `realFrames`: FFmpeg takes the file's length from that declaration. (A WAV data chunk
+// that claims more than the file holds is clamped to the file by FFmpeg, so it cannot stand in.)
+QByteArray misstatedFlac(qint64 realFrames, qint64 declaredFrames)
+{
+    AudioSpec spec;
+    spec.frames = realFrames;
+    QByteArray bytes = AudioCoreTestSupport::flacBytes(spec);
+    // "fLaC", the block header, then stream info: total samples are the low 36 bits of bytes
+    // 21...25 (after rate, channels and sample size).
+    auto* info = reinterpret_cast<unsigned char*>(bytes.data());
+    info[21] = (info[21] & 0xF0) | ((declaredFrames >> 32) & 0x0F);
+    qToBigEndian<quint32>(quint32(declaredFrames & 0xFFFFFFFF), info + 22);
+    return bytes;
+}
+
+struct GaplessCase {
+    const char* id;
+    RepeatMode repeat;
+    int startRow;
+    QList<int> playedRows; // rows of [a (700), b (900)] expected back to back
+    bool announcesSecond;
+};
+
+TEST(PlayerGapless, TheOutputRunsFromOneTrackIntoTheNext)
+{
+    const GaplessCase cases[] = {
+        {"repeat off", RepeatMode::off, 0, {0, 1}, true},
+        {"repeat one", RepeatMode::one, 0, {0, 0}, false},
+        {"repeat all on the last row", RepeatMode::all, 1, {1, 0}, true},
+    };
+    const qint64 frames[] = {700, 900};
+    for (const GaplessCase& row : cases) {
+        SCOPED_TRACE(row.id);
+        PlayerRig rig;
+        const QList<Track> tracks{rig.wav("a", frames[0]), rig.wav("b", frames[1])};
+        rig.player->enqueue(tracks);
+        rig.player->setRepeatMode(row.repeat);
+        rig.player->play(row.startRow);
+        rig.settle();
+        rig.takeEvents();
+
+        const qint64 first = frames[row.playedRows[0]], second = frames[row.playedRows[1]];
+        // In two steps, so the track after the second one is preloaded before it ends.
+        rig.pump(first + second / 2);
+        rig.pump(second - second / 2);
+        const std::vector<float> captured = rig.capturedLeft();
+        EXPECT_TRUE(holdsCounter(captured, 0, first));
+        EXPECT_TRUE(holdsCounter(captured, first, second));
+        const QList<PlayerEvent> events = rig.takeEvents();
+        EXPECT_EQ(events.contains(changed(tracks[row.playedRows[1]])), row.announcesSecond);
+        EXPECT_FALSE(events.contains(state(loading)));
+    }
+}
+
+TEST(PlayerGapless, TheNextShufflePassFollowsTheLastRow)
+{
+    PlayerRig rig;
+    const QList<Track> tracks{rig.wav("a", 300), rig.wav("b", 400), rig.wav("c", 500)};
+    rig.player->enqueue(tracks);
+    rig.player->setShuffled(true);
+    rig.player->setRepeatMode(RepeatMode::all);
+    rig.player->play();
+    rig.settle();
+
+    qint64 offset = 0;
+    for (int step = 0; step < 3; ++step) {
+        // Before the boundary, the row after the last of the pass is already known.
+        const PlayQueue& queue = rig.player->queue();
+        const int row = *queue.currentIndex();
+        const qint64 frames = 300 + 100 * row;
+        rig.pump(frames);
+        EXPECT_TRUE(holdsCounter(rig.capturedLeft(), offset, frames));
+        offset += frames;
+    }
+    const int firstOfNextPass = *rig.player->queue().currentIndex();
+    const qint64 frames = 300 + 100 * firstOfNextPass;
+    rig.pump(frames);
+    EXPECT_TRUE(holdsCounter(rig.capturedLeft(), offset, frames));
+    EXPECT_EQ(rig.player->state(), playing);
+}
+
+struct LengthCase {
+    const char* id;
+    std::function<Track(PlayerRig&)> makeFirst;
+    qint64 declaredFrames;
+    qint64 realFrames;
+};
+
+TEST(PlayerGapless, ARealLengthCorrectsTheSchedule)
+{
+    const LengthCase cases[] = {
+        {"declared length over the data", [](PlayerRig& rig) { return rig.fileTrack("a.flac", misstatedFlac(1000, 1500)); },
+         1500, 1000},
+        {"declared length under the data",
+         [](PlayerRig& rig) { return rig.fileTrack("a.flac", misstatedFlac(1500, 1000)); }, 1000, 1500},
+    };
+    for (const LengthCase& row : cases) {
+        SCOPED_TRACE(row.id);
+        PlayerRig rig;
+        const Track a = row.makeFirst(rig), b = rig.wav("b", 4410);
+        EXPECT_EQ(AudioFile::open(a.source.filePath).length(), row.declaredFrames);
+        rig.player->enqueue({a, b});
+        rig.player->play();
+        rig.settle();
+
+        const qint64 k = 441;
+        rig.pump(row.realFrames + k);
+        rig.pump(1); // the node tells the time of its last block's start
+        EXPECT_EQ(rig.player->queue().currentIndex(), 1);
+        const std::vector<float> captured = rig.capturedLeft();
+        EXPECT_TRUE(holdsCounter(captured, 0, row.realFrames));
+        EXPECT_TRUE(holdsCounter(captured, row.realFrames, k));
+        rig.player->updateCurrentTime();
+        EXPECT_NEAR(rig.player->currentTime(), double(k) / PlayerRig::rate, 1.0 / PlayerRig::rate);
+    }
+}
+
+TEST(PlayerGapless, TheOpenFileTakesItsRealLength)
+{
+    PlayerRig rig;
+    const Track a = rig.fileTrack("a.flac", misstatedFlac(1000, 1500)), b = rig.wav("b", 441);
+    rig.player->enqueue({a, b});
+    rig.player->play();
+    rig.settle();
+    rig.pump(512); // the decoder is ahead of the output: it has reached the end
+    EXPECT_EQ(rig.player->fileLength(), 1000);
+
+    // A seek beyond the real end ends the track instead of scheduling nothing.
+    rig.takeEvents();
+    rig.player->seek(1200.0 / PlayerRig::rate);
+    rig.settle();
+    EXPECT_EQ(rig.takeEvents(), (QList{changed(b), state(loading), state(playing)}));
+}
+
+TEST(PlayerEmptyAudio, AFileWithoutFramesFails)
+{
+    PlayerRig rig;
+    const Track empty = rig.wav("empty", 0);
+    rig.player->enqueue({empty});
+    rig.takeEvents();
+    rig.player->play();
+    rig.settle();
+    EXPECT_EQ(rig.takeEvents(),
+              (QList{changed(empty), state(loading), state(stopped), failed(empty, unreadable, 1, false)}));
+}
+
+TEST(PlayerEmptyAudio, AnEmptyRowIsSkipped)
+{
+    PlayerRig rig;
+    const Track a = rig.wav("a", 500), empty = rig.wav("empty", 0), c = rig.wav("c", 600);
+    rig.player->enqueue({a, empty, c});
+    rig.player->play();
+    rig.settle();
+    rig.takeEvents();
+    rig.pump(500);
+    EXPECT_EQ(rig.takeEvents(), (QList{changed(empty), state(loading), failed(empty, unreadable, 1, true),
+                                       changed(c), state(loading), state(playing)}));
+    rig.output->clearCapture();
+    rig.pump(600);
+    EXPECT_TRUE(holdsCounter(rig.capturedLeft(), 0, 600));
+}
+
+TEST(PlayerEmptyAudio, RepeatDoesNotLoopOverEmptyFiles)
+{
+    {
+        SCOPED_TRACE("repeat one");
+        PlayerRig rig;
+        const Track empty = rig.wav("empty", 0);
+        rig.player->enqueue({empty, rig.wav("b", 441)});
+        rig.player->setRepeatMode(RepeatMode::one);
+        rig.player->play();
+        rig.settle();
+        EXPECT_EQ(rig.player->state(), stopped);
+        EXPECT_TRUE(rig.takeEvents().contains(failed(empty, unreadable, 1, false)));
+    }
+    {
+        SCOPED_TRACE("repeat all over three empty files");
+        PlayerRig rig;
+        const QList<Track> tracks{rig.wav("e1", 0), rig.wav("e2", 0), rig.wav("e3", 0)};
+        rig.player->enqueue(tracks);
+        rig.player->setRepeatMode(RepeatMode::all);
+        rig.player->play();
+        rig.settle();
+        EXPECT_EQ(rig.player->state(), stopped);
+        QList<PlayerEvent> failures;
+        for (const PlayerEvent& event : rig.takeEvents()) {
+            if (event.kind == PlayerEvent::Kind::failed)
+                failures.append(event);
+        }
+        EXPECT_EQ(failures, (QList{failed(tracks[0], unreadable, 1, true), failed(tracks[1], unreadable, 2, true),
+                                   failed(tracks[2], unreadable, 3, false)}));
+    }
+}
+
+TEST(PlayerEmptyAudio, AFileThatDecodesToNothingFails)
+{
+    {
+        SCOPED_TRACE("as the current track");
+        PlayerRig rig;
+        const Track hollow = rig.fileTrack("hollow.flac", misstatedFlac(0, 2000));
+        rig.player->enqueue({hollow});
+        rig.player->play();
+        rig.settle();
+        rig.pump(512);
+        EXPECT_EQ(rig.player->state(), stopped);
+        EXPECT_TRUE(rig.takeEvents().contains(failed(hollow, unreadable, 1, false)));
+    }
+    {
+        SCOPED_TRACE("as the preloaded track");
+        PlayerRig rig;
+        const Track a = rig.wav("a", 700), hollow = rig.fileTrack("hollow.flac", misstatedFlac(0, 2000)),
+                    c = rig.wav("c", 600);
+        rig.player->enqueue({a, hollow, c});
+        rig.player->play();
+        rig.settle();
+        ASSERT_EQ(rig.player->scheduler().items().size(), 2);
+        rig.takeEvents();
+        rig.pump(700 + 512);
+        EXPECT_EQ(rig.takeEvents(), (QList{changed(hollow), failed(hollow, unreadable, 1, true), changed(c),
+                                           state(loading), state(playing)}));
+        rig.output->clearCapture();
+        rig.pump(600);
+        EXPECT_TRUE(holdsCounter(rig.capturedLeft(), 0, 600));
+    }
+}
+
+TEST(PlayerGapless, RepeatChangesRepairTheSchedule)
+{
+    PlayerRig rig;
+    const Track a = rig.wav("a", 441), b = rig.wav("b", 44100);
+    rig.player->enqueue({a, b});
+    rig.player->play(1);
+    rig.settle();
+    ASSERT_EQ(rig.player->scheduler().items().size(), 1);
+    const ScheduledItem current = rig.player->scheduler().items()[0];
+
+    rig.player->setRepeatMode(RepeatMode::all); // decision: schedule
+    rig.settle();
+    ASSERT_EQ(rig.player->scheduler().items().size(), 2);
+    EXPECT_EQ(rig.player->scheduler().items()[0], current);
+    EXPECT_EQ(rig.player->scheduler().items()[1].trackID, a.id);
+
+    rig.pump(4410);
+    rig.pump(1); // the node tells the time of its last block's start: 4410
+    rig.player->setRepeatMode(RepeatMode::off); // decision: reschedule from the position
+    rig.settle();
+    ASSERT_EQ(rig.player->scheduler().items().size(), 1);
+    EXPECT_GT(rig.player->scheduler().generation(), current.token.generation);
+    EXPECT_NEAR(rig.player->scheduler().items()[0].seekOffset, 0.1, 1.0 / PlayerRig::rate);
+    rig.output->clearCapture();
+    rig.pump(100);
+    EXPECT_TRUE(holdsCounter(rig.capturedLeft(), 0, 100, 4410));
+}
+
+} // namespace
