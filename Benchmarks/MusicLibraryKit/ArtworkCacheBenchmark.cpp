@@ -62,6 +62,15 @@ std::optional<Artwork> await(QCoro::Task<std::optional<Artwork>> task)
     return result;
 }
 
+// A cache with the default budgets over a fake source that serves `bytes` for `ref`.
+std::shared_ptr<ArtworkCache> cacheServing(const ArtworkRef& ref, const QByteArray& bytes)
+{
+    auto fake = fakeSource();
+    fake->library.artwork[ref] = bytes;
+    return ArtworkCache::create(fake, ArtworkCache::thumbnailPixels, ArtworkCache::defaultLimitBytes,
+                                ArtworkCache::defaultLimitCount);
+}
+
 qint64 residentBytes()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -81,11 +90,8 @@ QCoro::Task<void> awaitHits(benchmark::State& state, ArtworkCache& cache, Artwor
 
 void BM_HitImage(benchmark::State& state)
 {
-    auto fake = fakeSource();
     const ArtworkRef ref(QStringLiteral("cover"));
-    fake->library.artwork[ref] = jpeg(1000, 1000);
-    auto cache = ArtworkCache::create(fake, ArtworkCache::thumbnailPixels,
-                                      ArtworkCache::defaultLimitBytes, ArtworkCache::defaultLimitCount);
+    auto cache = cacheServing(ref, jpeg(1000, 1000));
     await(cache->image(ref));
     // A hit never suspends, so the loop runs to its end inside this call.
     QCoro::Task<void> loop = awaitHits(state, *cache, ref);
@@ -96,11 +102,8 @@ BENCHMARK(BM_HitImage);
 
 void BM_HitCached(benchmark::State& state)
 {
-    auto fake = fakeSource();
     const ArtworkRef ref(QStringLiteral("cover"));
-    fake->library.artwork[ref] = jpeg(1000, 1000);
-    auto cache = ArtworkCache::create(fake, ArtworkCache::thumbnailPixels,
-                                      ArtworkCache::defaultLimitBytes, ArtworkCache::defaultLimitCount);
+    auto cache = cacheServing(ref, jpeg(1000, 1000));
     await(cache->image(ref));
     for (auto _ : state)
         benchmark::DoNotOptimize(cache->cached(ref));
@@ -109,11 +112,8 @@ BENCHMARK(BM_HitCached);
 
 void BM_MissFetchAndDecode(benchmark::State& state)
 {
-    auto fake = fakeSource();
     const ArtworkRef ref(QStringLiteral("cover"));
-    fake->library.artwork[ref] = jpeg(1000, 1000);
-    auto cache = ArtworkCache::create(fake, ArtworkCache::thumbnailPixels,
-                                      ArtworkCache::defaultLimitBytes, ArtworkCache::defaultLimitCount);
+    auto cache = cacheServing(ref, jpeg(1000, 1000));
     for (auto _ : state) {
         cache->clear();
         std::optional<Artwork> artwork = await(cache->image(ref));

@@ -205,14 +205,7 @@ void Player::startCurrentTrack(bool autoplay)
         stop();
         return;
     }
-    cancelLoad();
-    cancelTimeUpdates();
-    discardSchedule();
-    stopNode();
-    file_.reset();
-    closeProgressive();
-    setCurrentFormat(std::nullopt);
-    setCurrentTime(0);
+    leaveCurrentFile();
     autoplayAfterLoad_ = autoplay;
     setState(PlaybackState::loading);
     load(*track, scheduler_.generation(), loadTask_.token());
@@ -392,9 +385,8 @@ void Player::togglePlayPause()
     }
 }
 
-void Player::stop()
+void Player::leaveCurrentFile()
 {
-    consecutiveFailures_ = 0;
     cancelLoad();
     cancelTimeUpdates();
     discardSchedule();
@@ -403,6 +395,12 @@ void Player::stop()
     closeProgressive();
     setCurrentFormat(std::nullopt);
     setCurrentTime(0);
+}
+
+void Player::stop()
+{
+    consecutiveFailures_ = 0;
+    leaveCurrentFile();
     setState(PlaybackState::stopped);
 }
 

@@ -207,6 +207,9 @@ private:
     void startTimeUpdates();
     void cancelTimeUpdates();
     void cancelLoad();
+    // Cancels the load and the time updates, throws the schedule away, stops the node and drops
+    // the file, its format and position: what stop() and a new load share.
+    void leaveCurrentFile();
     void stopNode();
     // The player node's own time for its last rendered block; absent without a graph, before
     // the engine renders or while the node is not playing.

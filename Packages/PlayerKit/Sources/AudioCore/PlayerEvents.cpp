@@ -1,17 +1,15 @@
 // The event feed, failure reporting with its skip rule, and the following of the default output
 // device and of engine configuration changes.
 #include "AudioCore/AudioGraph.h"
+#include "AudioCore/AudioOutputLog.h"
 #include "AudioCore/Engine/AudioEngine.h"
 #include "AudioCore/Output/OutputDeviceProvider.h"
 #include "AudioCore/Player.h"
 #include "AudioCore/SourceScopedError.h"
 #include "Support/CancelledError.h"
-#include "Support/Logging.h"
 #include "Support/UserFacingError.h"
 
 #include <QPointer>
-
-TAVLEN_LOGGING_CATEGORY(lcPlayerOutput, "AudioOutput")
 
 namespace AudioCore {
 
@@ -129,7 +127,7 @@ void Player::outputDeviceChanged(quint32 device)
         return;
     const std::optional<OutputDeviceDescription> description = outputDevices_->describe(device);
     const QString unknown = QStringLiteral("?");
-    qCInfo(lcPlayerOutput, "default output changed: device %u %s transport %s nominal %f", device,
+    qCInfo(lcAudioOutput, "default output changed: device %u %s transport %s nominal %f", device,
            qUtf8Printable(description ? description->name : unknown),
            qUtf8Printable(description ? description->transport : unknown),
            description ? description->nominalSampleRate : 0.0);

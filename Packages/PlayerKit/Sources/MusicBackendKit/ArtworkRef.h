@@ -3,6 +3,7 @@
 // Stored (in the folder index) as the bare string.
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 
 #include "MusicBackendKit/MediaKind.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <cstddef>

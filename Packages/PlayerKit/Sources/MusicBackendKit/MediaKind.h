@@ -2,6 +2,7 @@
 // the saved play queue, the folder index and drag payloads, so the words never change.
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <array>

@@ -3,6 +3,7 @@
 // "contains" means every bit of the argument is set.
 #pragma once
 
+#include <QHashFunctions>
 #include <QtGlobal>
 
 #include <cstddef>

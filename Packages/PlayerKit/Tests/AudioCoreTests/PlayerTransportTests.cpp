@@ -287,8 +287,11 @@ TEST(Player, SupersededLoadsReportNothing)
     rig.resolver->trackErrors[a.id] = std::make_exception_ptr(Support::PlainError("gone"));
     rig.player->enqueue({a, b});
     rig.player->play();
+    rig.settle();
     rig.player->play(1);
+    rig.settle();
     rig.takeEvents();
+    ASSERT_EQ(rig.resolver->heldResolves.size(), 2);
     rig.resolver->heldResolves[0].resolve(); // the first load fails, too late to count
     rig.settle();
     EXPECT_TRUE(rig.takeEvents().isEmpty());
@@ -298,8 +301,10 @@ TEST(Player, SupersededLoadsReportNothing)
     EXPECT_EQ(rig.takeEvents(), QList{state(playing)});
 
     rig.player->play(0);
+    rig.settle();
     rig.player->stop();
     rig.takeEvents();
+    ASSERT_EQ(rig.resolver->heldResolves.size(), 3);
     rig.resolver->heldResolves[2].resolve();
     rig.settle();
     EXPECT_TRUE(rig.takeEvents().isEmpty());

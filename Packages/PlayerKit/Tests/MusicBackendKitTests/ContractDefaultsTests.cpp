@@ -1,6 +1,7 @@
 // A source that implements only what the contract requires, and the defaults it gets for the rest.
 #include "MusicBackendKit/MusicBackend.h"
 #include "MusicBackendKit/MusicBackendError.h"
+#include "MusicBackendKitTestSupport/Drain.h"
 #include "TestSupport/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 using namespace MusicBackendKit;
 using TestSupport::runTask;
+using MusicBackendKitTestSupport::drain;
 
 namespace {
 
@@ -41,15 +43,6 @@ public:
         return Support::Channel<NowPlaying>::finished();
     }
 };
-
-template <typename T>
-QCoro::Task<QList<T>> drain(Support::Channel<T> channel)
-{
-    QList<T> values;
-    while (std::optional<T> value = co_await channel.next())
-        values.append(std::move(*value));
-    co_return values;
-}
 
 // Awaits the task and returns the capability bits of the unsupported error it fails with; -1
 // when it does not fail that way.

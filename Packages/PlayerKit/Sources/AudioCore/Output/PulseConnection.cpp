@@ -140,6 +140,20 @@ bool PulseConnection::perform(const std::function<pa_operation*()>& issue, Pulse
     return answered;
 }
 
+bool PulseConnection::succeeds(const std::function<pa_operation*(SuccessCallback callback, void* data)>& issue)
+{
+    struct Answer {
+        PulseWait wait;
+        bool success = false;
+    } answer;
+    const auto answered = [](pa_context*, int success, void* data) {
+        auto* answer = static_cast<Answer*>(data);
+        answer->success = success != 0;
+        answer->wait.finish();
+    };
+    return perform([&] { return issue(answered, &answer); }, answer.wait) && answer.success;
+}
+
 QByteArray PulseConnection::lastError() const
 {
     Lock lock(*this);

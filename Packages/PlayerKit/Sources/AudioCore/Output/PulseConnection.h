@@ -53,6 +53,11 @@ public:
     // in time. Not on the mainloop thread.
     bool perform(const std::function<pa_operation*()>& issue, PulseWait& wait);
 
+    // For requests that answer with a success flag: `issue` gets the callback and its data to
+    // pass on. True when the server answered success in time.
+    using SuccessCallback = void (*)(pa_context*, int, void*);
+    bool succeeds(const std::function<pa_operation*(SuccessCallback callback, void* data)>& issue);
+
     // The server's last error as text.
     QByteArray lastError() const;
 

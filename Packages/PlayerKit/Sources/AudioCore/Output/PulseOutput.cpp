@@ -56,9 +56,10 @@ struct PulseOutput::Stream {
     qint64 anchorHost = 0;
     bool reanchor = true;
     std::atomic<double> latency{0};
+    std::atomic<qint64>& underruns;
 
-    Stream(PulseConnection& connection, RenderSource& source, double rate)
-        : connection(connection), source(source), rate(rate)
+    Stream(PulseConnection& connection, RenderSource& source, double rate, std::atomic<qint64>& underruns)
+        : connection(connection), source(source), rate(rate), underruns(underruns)
     {
     }
 
@@ -77,8 +78,14 @@ struct PulseOutput::Stream {
             pa_stream_set_state_callback(stream, &Stream::stateChanged, this);
             pa_stream_set_write_callback(stream, &Stream::write, this);
             pa_stream_set_moved_callback(stream, &Stream::moved, this);
-            pa_stream_set_underflow_callback(stream, [](pa_stream*, void* self) { static_cast<Stream*>(self)->reanchor = true; },
-                                             this);
+            pa_stream_set_underflow_callback(
+                stream,
+                [](pa_stream*, void* data) {
+                    auto* self = static_cast<Stream*>(data);
+                    self->reanchor = true;
+                    self->underruns.fetch_add(1);
+                },
+                this);
             pa_buffer_attr attributes{};
             attributes.maxlength = uint32_t(-1);
             attributes.tlength = uint32_t(pa_usec_to_bytes(targetLatencyMicros, &spec));
@@ -249,7 +256,7 @@ void PulseOutput::start(double sampleRate, RenderSource& source)
     stop();
     try {
         PulseConnection& pulse = connection();
-        auto stream = std::make_unique<Stream>(pulse, source, sampleRate);
+        auto stream = std::make_unique<Stream>(pulse, source, sampleRate, underruns_);
         stream->open(chosenDevice_ ? std::optional<quint32>(*chosenDevice_ - 1) : std::nullopt);
         stream_ = std::move(stream);
     } catch (const PulseError& error) {
@@ -294,29 +301,17 @@ void PulseOutput::bindDevice(quint32 device)
     }
     if (boundDevice() == device)
         return;
-    struct Answer {
-        PulseWait wait;
-        bool success = false;
-    } answer;
     Stream& stream = *stream_;
     {
         PulseConnection::Lock lock(stream.connection);
         stream.expectedMove = device - 1;
     }
-    const bool answered = device != 0
-        && stream.connection.perform(
-            [&] {
-                return pa_context_move_sink_input_by_index(
-                    stream.connection.context(), pa_stream_get_index(stream.stream), device - 1,
-                    [](pa_context*, int success, void* data) {
-                        auto* answer = static_cast<Answer*>(data);
-                        answer->success = success != 0;
-                        answer->wait.finish();
-                    },
-                    &answer);
-            },
-            answer.wait);
-    if (answered && answer.success) {
+    const bool moved = device != 0
+        && stream.connection.succeeds([&](PulseConnection::SuccessCallback callback, void* data) {
+               return pa_context_move_sink_input_by_index(stream.connection.context(), pa_stream_get_index(stream.stream),
+                                                          device - 1, callback, data);
+           });
+    if (moved) {
         chosenDevice_ = device;
         return;
     }

@@ -7,6 +7,7 @@
 #include "AudioCore/Engine/OutputBackend.h"
 
 #include <QByteArray>
+#include <atomic>
 #include <memory>
 
 namespace AudioCore {
@@ -27,6 +28,9 @@ public:
     std::optional<quint32> boundDevice() const override;
     void bindDevice(quint32 device) override;
 
+    // Times the stream ran dry since this output was made (the host-time mapping steps there).
+    qint64 underrunCount() const { return underruns_.load(); }
+
 private:
     struct Stream;
     // Connects, or reconnects after a loss. Throws PulseError.
@@ -36,6 +40,7 @@ private:
     std::optional<quint32> chosenDevice_;
     std::unique_ptr<PulseConnection> connection_;
     std::unique_ptr<Stream> stream_;
+    std::atomic<qint64> underruns_{0};
 };
 
 } // namespace AudioCore

@@ -99,25 +99,13 @@ bool subscribe(PulseShare& share)
 {
     if (share.subscribed)
         return true;
-    struct Answer {
-        PulseWait wait;
-        bool success = false;
-    } answer;
     PulseConnection& connection = *share.connection;
-    const bool answered = connection.perform(
-        [&] {
-            pa_context_set_subscribe_callback(connection.context(), &onEvent, &share);
-            return pa_context_subscribe(
-                connection.context(), pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK),
-                [](pa_context*, int success, void* data) {
-                    auto* answer = static_cast<Answer*>(data);
-                    answer->success = success != 0;
-                    answer->wait.finish();
-                },
-                &answer);
-        },
-        answer.wait);
-    share.subscribed = answered && answer.success;
+    share.subscribed = connection.succeeds([&](PulseConnection::SuccessCallback callback, void* data) {
+        pa_context_set_subscribe_callback(connection.context(), &onEvent, &share);
+        return pa_context_subscribe(connection.context(),
+                                    pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK),
+                                    callback, data);
+    });
     return share.subscribed;
 }
 

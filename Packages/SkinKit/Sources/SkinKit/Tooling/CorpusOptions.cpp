@@ -43,21 +43,17 @@ std::variant<CorpusOptions, CorpusOptions::UsageError> CorpusOptions::parse(cons
                 return error("--timeout needs a positive number of seconds");
             options.timeout = *seconds;
         } else if (word == QLatin1String("--max-memory")) {
-            const std::optional<QString> value = reader.value(false);
-            const std::optional<qint64> mib = value ? OptionWords::signedInteger(*value) : std::nullopt;
-            if (!mib || *mib < 1)
+            const std::optional<qint64> mib = reader.integerValue(false, 1);
+            if (!mib)
                 return error("--max-memory needs a positive number of MiB");
             options.maxMemoryMiB = *mib;
         } else if (word == QLatin1String("--sample")) {
-            const std::optional<QString> value = reader.value(false);
-            const std::optional<qint64> count = value ? OptionWords::signedInteger(*value) : std::nullopt;
-            if (!count || *count < 1)
+            const std::optional<qint64> count = reader.integerValue(false, 1);
+            if (!count)
                 return error("--sample needs a positive count");
             options.sample = *count;
         } else if (word == QLatin1String("--seed")) {
-            const std::optional<QString> value = reader.value(false);
-            const std::optional<std::uint64_t> seed =
-                value ? OptionWords::unsignedInteger(*value) : std::nullopt;
+            const std::optional<std::uint64_t> seed = reader.unsignedValue(false);
             if (!seed)
                 return error("--seed needs a non-negative integer");
             options.seed = *seed;

@@ -53,15 +53,12 @@ CorpusReportOptions::parse(const QStringList& words)
                 return error("--crashes needs a folder");
             options.crashes = value;
         } else if (word == QLatin1String("--sample")) {
-            const std::optional<QString> value = reader.value(false);
-            const std::optional<qint64> count = value ? OptionWords::signedInteger(*value) : std::nullopt;
-            if (!count || *count < 1)
+            const std::optional<qint64> count = reader.integerValue(false, 1);
+            if (!count)
                 return error("--sample needs a positive count");
             options.sample = *count;
         } else if (word == QLatin1String("--seed")) {
-            const std::optional<QString> value = reader.value(false);
-            const std::optional<std::uint64_t> seed =
-                value ? OptionWords::unsignedInteger(*value) : std::nullopt;
+            const std::optional<std::uint64_t> seed = reader.unsignedValue(false);
             if (!seed)
                 return error("--seed needs a non-negative integer");
             options.seed = *seed;

@@ -39,6 +39,30 @@ QString systemMessage(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// A record of an archive: the event, `i` (when listed), path, name, MD5 and size.
+CorpusRecord archiveRecord(const QString& event, const CorpusFile& file, std::optional<qint64> i)
+{
+    CorpusRecord record(event);
+    record.i = i;
+    record.path = file.path;
+    record.name = CorpusRunner::skinName(file.path);
+    record.md5 = file.md5;
+    record.size = file.size;
+    return record;
+}
+
+// A result for the archive of a start record, with its identifying fields copied.
+CorpusRecord resultFor(const CorpusRecord& start)
+{
+    CorpusRecord record(QStringLiteral("result"));
+    record.i = start.i;
+    record.path = start.path;
+    record.name = start.name;
+    record.md5 = start.md5;
+    record.size = start.size;
+    return record;
+}
+
 const QString resultsName = QStringLiteral("results.jsonl");
 const QString listingName = QStringLiteral("listing.json");
 
@@ -222,12 +246,7 @@ CorpusRunner::Totals CorpusRunner::run()
                 || finishedPaths.contains(*start.path))
                 continue;
             ++restarts;
-            CorpusRecord crashed(QStringLiteral("result"));
-            crashed.i = start.i;
-            crashed.path = start.path;
-            crashed.name = start.name;
-            crashed.md5 = start.md5;
-            crashed.size = start.size;
+            CorpusRecord crashed = resultFor(start);
             crashed.status = QStringLiteral("crashed");
             crashed.restart = restarts;
             crashed.t = clock.wallSeconds();
@@ -269,12 +288,7 @@ CorpusRunner::Totals CorpusRunner::run()
         if (finishedPaths.contains(file.path))
             continue;
 
-        CorpusRecord start(QStringLiteral("start"));
-        start.i = indexOf(file.path);
-        start.path = file.path;
-        start.name = skinName(file.path);
-        start.md5 = file.md5;
-        start.size = file.size;
+        CorpusRecord start = archiveRecord(QStringLiteral("start"), file, indexOf(file.path));
         start.t = clock.wallSeconds();
         {
             std::lock_guard guard(state.lock);
@@ -286,12 +300,7 @@ CorpusRunner::Totals CorpusRunner::run()
         const CorpusOutcome outcome = state.hooks.process(QDir(state.corpus).filePath(file.path));
         const double t1 = clock.monotonicSeconds();
 
-        CorpusRecord result(QStringLiteral("result"));
-        result.i = start.i;
-        result.path = start.path;
-        result.name = start.name;
-        result.md5 = start.md5;
-        result.size = start.size;
+        CorpusRecord result = resultFor(start);
         result.status = outcome.status;
         result.entries = outcome.entries;
         result.mainWindowComplete = outcome.mainWindowComplete;
@@ -331,12 +340,7 @@ CorpusRunner::Totals CorpusRunner::run()
     for (const auto& [file, of] : duplicates) {
         if ((config.sample && !selectedPaths.contains(of)) || finishedPaths.contains(file.path))
             continue;
-        CorpusRecord duplicate(QStringLiteral("result"));
-        duplicate.i = indexOf(file.path);
-        duplicate.path = file.path;
-        duplicate.name = skinName(file.path);
-        duplicate.md5 = file.md5;
-        duplicate.size = file.size;
+        CorpusRecord duplicate = archiveRecord(QStringLiteral("result"), file, indexOf(file.path));
         duplicate.status = QStringLiteral("duplicate");
         duplicate.of = of;
         duplicate.t = clock.wallSeconds();
@@ -404,14 +408,8 @@ void CorpusRunner::watch(std::shared_ptr<State> shared)
                 exitStatus = 125;
             }
             if (exitStatus != 0) {
-                const CorpusRecord& current = state.current->record;
-                CorpusRecord result(QStringLiteral("result"));
-                result.i = current.i;
-                result.path = current.path;
-                if (current.path)
-                    result.name = skinName(*current.path);
-                result.md5 = current.md5;
-                result.size = current.size;
+                // The run's own start record carries skinName(path) as its name.
+                CorpusRecord result = resultFor(state.current->record);
                 result.status = status;
                 result.error = error;
                 result.ms = elapsed * 1000;

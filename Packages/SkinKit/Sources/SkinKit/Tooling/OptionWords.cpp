@@ -44,6 +44,19 @@ std::optional<QString> OptionWords::value(bool refuseSingleDash)
     return word;
 }
 
+std::optional<qint64> OptionWords::integerValue(bool refuseSingleDash, qint64 minimum)
+{
+    const std::optional<QString> word = value(refuseSingleDash);
+    const std::optional<qint64> number = word ? signedInteger(*word) : std::nullopt;
+    return number && *number >= minimum ? number : std::nullopt;
+}
+
+std::optional<std::uint64_t> OptionWords::unsignedValue(bool refuseSingleDash)
+{
+    const std::optional<QString> word = value(refuseSingleDash);
+    return word ? unsignedInteger(*word) : std::nullopt;
+}
+
 std::optional<qint64> OptionWords::signedInteger(const QString& word)
 {
     const auto parsed = signAndMagnitude(word);

@@ -22,10 +22,15 @@ public:
     // a word starting with "--" (or, with `refuseSingleDash`, with "-").
     std::optional<QString> value(bool refuseSingleDash);
 
+    // The value after an option read as a signed integer of at least `minimum`, or as an
+    // unsigned integer; nothing when it is missing, refused or out of range.
+    std::optional<qint64> integerValue(bool refuseSingleDash, qint64 minimum);
+    std::optional<std::uint64_t> unsignedValue(bool refuseSingleDash);
+
+private:
     static std::optional<qint64> signedInteger(const QString& word);
     static std::optional<std::uint64_t> unsignedInteger(const QString& word);
 
-private:
     const QStringList& words_;
     qsizetype index_ = 0;
 };

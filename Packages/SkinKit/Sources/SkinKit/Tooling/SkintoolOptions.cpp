@@ -49,9 +49,8 @@ std::variant<SkintoolOptions, SkintoolOptions::UsageError> SkintoolOptions::pars
             if (!state)
                 return error("--state must be webamp or idle");
         } else if (word == QLatin1String("--scale")) {
-            const std::optional<QString> value = reader.value(true);
-            scale = value ? OptionWords::signedInteger(*value) : std::nullopt;
-            if (!scale || *scale < 1)
+            scale = reader.integerValue(true, 1);
+            if (!scale)
                 return error("--scale needs an integer of 1 or more");
         } else if (word.startsWith(QLatin1Char('-'))) {
             return UsageError {QStringLiteral("unknown option: ") + word};

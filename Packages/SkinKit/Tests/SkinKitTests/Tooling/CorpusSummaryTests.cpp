@@ -2,6 +2,7 @@
 #include "SkinKit/Tooling/CorpusRecord.h"
 #include "SkinKit/Tooling/CorpusReport.h"
 #include "SkinKit/Tooling/CorpusSummary.h"
+#include "CorpusSummaryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,34 +31,6 @@ CorpusRecord withMs(CorpusRecord record, std::optional<double> ms)
 CorpusSummary summarize(const QList<CorpusRecord>& records, qint64 sample = 1000)
 {
     return CorpusReport::summarize(records, {}, sample, 1, 0);
-}
-
-// A summary with something in every field.
-CorpusSummary populated()
-{
-    CorpusSummary s;
-    s.environment = {{"os", "Debian 12"}, {"cpu", "x86_64"}};
-    s.files = 12;
-    s.unique = 10;
-    s.duplicates = 2;
-    s.modern = 1;
-    s.classic = 9;
-    s.counts = {5, 2, 1, 1, 0, 0, 7};
-    s.okRate = 5.0 / 9;
-    s.partialRate = 2.0 / 9;
-    s.failedRate = 1.0 / 9;
-    s.completeRate = 7.0 / 9;
-    s.timing = {8, 3.25, 12.5, 40.125, 40.125, 1234.56, 59.95, 512};
-    s.slowest = {{"Big\\|One", "0123456789abcdef0123456789abcdef", 4096, 20, 40.125, "ok"},
-                 {"Small", "", 0, 0, 0, ""}};
-    s.failureClasses = {{"missing balance", 3, 3.0 / 9, {{"A", "aaaaaaaa11", "https://m/a"}, {"B", "bb", std::nullopt}}, "#0020"},
-                        {"modern", 1, 0, {{"M", "", std::nullopt}}, "accepted"}};
-    s.crashed = {{"Crash", "cccccccccccccccccccccccccccccccc", std::nullopt}};
-    s.crashLogs = 2;
-    s.sample = {1000, 18446744073709551615ULL, 10, 9, {5, 2, 1, 1, 0, 0, 7}, 7.0 / 9};
-    s.gatePass = false;
-    s.gate = "gate: FAIL (crashes=1, sample complete=77.8% < 95%)";
-    return s;
 }
 
 } // namespace
@@ -286,12 +259,12 @@ TEST(CorpusSummary, SampleDrawsFromUniqueResultsInPathOrder)
 
 TEST(CorpusSummary, RoundTripsThroughJson)
 {
-    for (const CorpusSummary& summary : {populated(), CorpusSummary()}) {
+    for (const CorpusSummary& summary : {populatedSummary(), CorpusSummary()}) {
         const QByteArray json = summary.toJson();
         EXPECT_TRUE(json.endsWith("}\n"));
         EXPECT_EQ(CorpusSummary::fromJson(json), summary);
     }
-    const QByteArray json = populated().toJson();
+    const QByteArray json = populatedSummary().toJson();
     EXPECT_TRUE(json.contains("\"seed\": 18446744073709551615,"));
     EXPECT_FALSE(json.contains("crashFree"));
     EXPECT_FALSE(json.contains("null"));
@@ -316,7 +289,7 @@ TEST(CorpusSummary, JsonKeysFollowFieldOrder)
 
 TEST(CorpusSummary, ReadingIsStrictButIgnoresUnknownKeys)
 {
-    const QByteArray good = populated().toJson();
+    const QByteArray good = populatedSummary().toJson();
     auto failsOn = [](const QByteArray& json) -> QString {
         try {
             CorpusSummary::fromJson(json);
@@ -339,14 +312,14 @@ TEST(CorpusSummary, ReadingIsStrictButIgnoresUnknownKeys)
     nullGate.replace("\"gatePass\": false", "\"gatePass\": null");
     EXPECT_EQ(failsOn(nullGate), "gatePass");
     QByteArray numberEnvironment = good;
-    numberEnvironment.replace("\"os\": \"Debian 12\"", "\"os\": 12");
+    numberEnvironment.replace("\"os\": \"Debian 12 | x86_64\"", "\"os\": 12");
     EXPECT_EQ(failsOn(numberEnvironment), "environment.os");
     EXPECT_EQ(failsOn("[]"), "");
 
     QByteArray extra = good;
     extra.replace("\"files\": 12", "\"future\": {\"x\": [1]},\n  \"files\": 12.0");
     extra.replace("\"md5\": \"bb\"", "\"md5\": \"bb\", \"url\": null");
-    EXPECT_EQ(CorpusSummary::fromJson(extra), populated());
+    EXPECT_EQ(CorpusSummary::fromJson(extra), populatedSummary());
 }
 
 TEST(CorpusSummary, ANonFiniteNumberCannotBeWritten)
