@@ -1,0 +1,62 @@
+#include "LocalPlayback/LocalPlaybackStack.h"
+
+#include "AudioCore/Output/SystemOutputDeviceProvider.h"
+#include "AudioCore/Player.h"
+#include "AudioCore/TrackResolver.h"
+#include "LocalPlayback/LocalPlayerOutput.h"
+#include "SendspinKit/SendspinReconnectPolicy.h"
+#include "SendspinKit/SendspinSession.h"
+#include "SendspinKit/SystemSendspinClock.h"
+#include "SendspinKit/URLSessionSendspinTransportFactory.h"
+#include "SendspinPlayback/SendspinPlayer.h"
+#include "Support/SystemClock.h"
+
+#include <QNetworkAccessManager>
+
+namespace LocalPlayback {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The process-wide HTTP client the Sendspin transports are made over; main thread.
+QNetworkAccessManager* sharedNetworkAccess()
+{
+    static QNetworkAccessManager* const manager = new QNetworkAccessManager;
+    return manager;
+}
+
+std::unique_ptr<SendspinKit::SendspinSessionDriving>
+makeSession(const SendspinKit::SendspinConnectionConfiguration& configuration,
+            const std::shared_ptr<SendspinKit::SendspinTransportFactory>& transports)
+{
+    return std::make_unique<SendspinKit::SendspinSession>(
+        configuration, transports, std::make_shared<SendspinKit::SystemSendspinClock>(),
+        Support::SystemClock::shared(), SendspinKit::SendspinReconnectPolicy::standard());
+}
+
+} // namespace
+
+LocalPlaybackStack::LocalPlaybackStack() = default;
+LocalPlaybackStack::LocalPlaybackStack(LocalPlaybackStack&&) noexcept = default;
+LocalPlaybackStack& LocalPlaybackStack::operator=(LocalPlaybackStack&&) noexcept = default;
+LocalPlaybackStack::~LocalPlaybackStack() = default;
+
+LocalPlaybackStack LocalPlaybackStack::standard()
+{
+    LocalPlaybackStack stack;
+    stack.player = std::make_unique<AudioCore::Player>(
+        std::make_shared<AudioCore::FileTrackResolver>(),
+        std::make_shared<AudioCore::SystemOutputDeviceProvider>());
+    stack.output = std::make_unique<LocalPlayerOutput>(*stack.player);
+    auto transports =
+        std::make_shared<SendspinKit::URLSessionSendspinTransportFactory>(sharedNetworkAccess());
+    stack.sendspin = std::make_unique<SendspinPlayback::SendspinPlayer>(
+        *stack.player, 150ms,
+        [transports](const SendspinKit::SendspinConnectionConfiguration& configuration) {
+            return makeSession(configuration, transports);
+        });
+    return stack;
+}
+
+} // namespace LocalPlayback

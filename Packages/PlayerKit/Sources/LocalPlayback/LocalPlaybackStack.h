@@ -1,0 +1,37 @@
+// Everything that plays on this Mac: the one Player, the This Mac output over it and the
+// Sendspin player that lets a Music Assistant server stream into the same player. Move-only;
+// the members are declared so that teardown runs sendspin, output, player. Clients take
+// references. Main thread.
+#pragma once
+
+#include <memory>
+
+namespace AudioCore {
+class Player;
+}
+namespace SendspinPlayback {
+class SendspinPlayer;
+}
+
+namespace LocalPlayback {
+
+class LocalPlayerOutput;
+
+struct LocalPlaybackStack {
+    std::unique_ptr<AudioCore::Player> player;
+    std::unique_ptr<LocalPlayerOutput> output;
+    std::unique_ptr<SendspinPlayback::SendspinPlayer> sendspin;
+
+    // The player on the file resolver and the system's output devices, the output over it, and
+    // the Sendspin player with a 0.15 s volume debounce and the default session factory: a new
+    // SendspinSession per connection over the shared network access manager, the system
+    // Sendspin clock, the steady-clock sleeper and the standard reconnect policy.
+    static LocalPlaybackStack standard();
+
+    LocalPlaybackStack();
+    LocalPlaybackStack(LocalPlaybackStack&&) noexcept;
+    LocalPlaybackStack& operator=(LocalPlaybackStack&&) noexcept;
+    ~LocalPlaybackStack();
+};
+
+} // namespace LocalPlayback

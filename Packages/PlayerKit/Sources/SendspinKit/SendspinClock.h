@@ -1,0 +1,14 @@
+// The local time a Sendspin session synchronises against, in microseconds. Any thread.
+#pragma once
+
+#include <QtGlobal>
+
+namespace SendspinKit {
+
+class SendspinClock {
+public:
+    virtual ~SendspinClock() = default;
+    virtual qint64 nowMicros() const = 0;
+};
+
+} // namespace SendspinKit
