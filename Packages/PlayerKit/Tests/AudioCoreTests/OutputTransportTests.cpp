@@ -50,9 +50,15 @@ TEST(NullOutputTest, RendersOneBlockPerBlockPeriodAndKnowsNoRate)
     engine.attach(*engine.equalizerUnit());
     engine.connect(*engine.playerNode(), *engine.equalizerUnit(), {51200, 2}); // a block lasts 10 ms
     engine.start();
-    EXPECT_TRUE(AudioCoreTests::waitUntil([&] { return output->renderedBlocks() == 1; }, 2s));
+    // Advance only once the output thread sleeps: a sleep it starts after an advance counts
+    // from the advanced time.
+    const auto renderedAndAsleep = [&](qint64 blocks) {
+        return AudioCoreTests::waitUntil(
+            [&] { return output->renderedBlocks() == blocks && clock.pendingSleepCount() == 1; }, 2s);
+    };
+    EXPECT_TRUE(renderedAndAsleep(1));
     clock.advance(30ms);
-    EXPECT_TRUE(AudioCoreTests::waitUntil([&] { return output->renderedBlocks() == 4; }, 2s));
+    EXPECT_TRUE(renderedAndAsleep(4));
     clock.advance(5ms); // not yet the next deadline
     EXPECT_EQ(output->renderedBlocks(), 4);
     const auto time = engine.playerNode()->lastRenderTime();
