@@ -1,7 +1,10 @@
 // Running a function on another thread and coming back with its value:
 //
-//   QImage thumbnail = co_await runOnWorker([bytes] { return decode(bytes); });
-//   co_await runOnMainThread([model, rows] { model->apply(rows); });
+//   auto decoding = runOnWorker([bytes] { return decode(bytes); });
+//   QImage thumbnail = co_await std::move(decoding);
+//
+// Make the task first and await it in a second statement: GCC 12 destroys the captures of a
+// lambda written inside a co_await operand twice (a use-after-free that ASan reports).
 //
 // The function runs there; its value (or the exception it throws) crosses back, and the
 // awaiting coroutine resumes on its own thread, queued. Values cross by move, so hand over
