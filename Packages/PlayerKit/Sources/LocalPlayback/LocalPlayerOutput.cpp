@@ -117,8 +117,9 @@ void LocalPlayerOutput::perform(const TransportCommand& command)
 
 Support::Channel<NowPlaying> LocalPlayerOutput::nowPlaying()
 {
-    auto [stream, continuation] =
-        Support::Channel<NowPlaying>::make(Support::ChannelBuffering::newest(1));
+    auto made = Support::Channel<NowPlaying>::make(Support::ChannelBuffering::newest(1));
+    auto& stream = made.first;
+    auto& continuation = made.second;
     const QUuid key = QUuid::createUuid();
     const QPointer<LocalPlayerOutput> self(this);
 
