@@ -136,7 +136,7 @@ TEST_F(LocalImportTest, LinksToFoldersAreWalkedOnlyWhenHandedIn)
     EXPECT_EQ(titles(import({path("top/link")})), (QStringList{"inside.mp3"}));
 }
 
-TEST_F(LocalImportTest, ConcurrencyCapsReadsAtFourAndKeepsTheOrder)
+TEST_F(LocalImportTest, ReadsAtMostFourAtOnceAndKeepsTheOrder)
 {
     QStringList paths;
     for (int i = 0; i < 10; ++i)
