@@ -2,6 +2,7 @@
 // lengths that the header misstates, files without audio, and the repair of the schedule after
 // repeat and shuffle changes.
 #include "PlayerRig.h"
+#include "PulseTestServer.h"
 
 #include "AudioCore/AudioFile.h"
 #include "AudioCore/AudioFileError.h"
@@ -144,7 +145,15 @@ TEST(PlayerGapless, TheOpenFileTakesItsRealLength)
     rig.player->enqueue({a, b});
     rig.player->play();
     rig.settle();
-    rig.pump(512); // the decoder is ahead of the output: it has reached the end
+    rig.pump(512);
+    // The decode thread runs ahead of the output and reaches the end on its own time; its report
+    // is handed over by the next render call.
+    EXPECT_TRUE(AudioCoreTests::waitUntil(
+        [&] {
+            rig.pump(0);
+            return rig.player->fileLength() == 1000;
+        },
+        std::chrono::seconds(10)));
     EXPECT_EQ(rig.player->fileLength(), 1000);
 
     // A seek beyond the real end ends the track instead of scheduling nothing.
