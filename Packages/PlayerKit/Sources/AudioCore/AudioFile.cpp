@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,17 +158,65 @@ qint64 lengthInFrames(const AVFormatContext* format, const AVStream* stream, int
     return std::max<qint64>(length, 0); // av_rescale_q answers INT64_MIN on overflow
 }
 
-// One audio stream whose parameters the demuxer read from the header, and a known length.
-bool headerIsComplete(const AVFormatContext* format)
+// The flac demuxer, when the file starts the way FFmpeg's own FLAC probe (libavformat 59) scores
+// highest: "fLaC", then a STREAMINFO block header of the right size with plausible block sizes
+// and sample rate. Such a file goes to that demuxer anyway; naming it at once spares running the
+// probe of every demuxer FFmpeg has (a few hundred, several scanning the whole probe buffer),
+// which costs more than the rest of the open. Every other file is probed as before.
+const AVInputFormat* demuxerBySignature(int fd)
+{
+    unsigned char head[21];
+    if (::pread(fd, head, sizeof head, 0) != ssize_t(sizeof head) || std::memcmp(head, "fLaC", 4) != 0)
+        return nullptr;
+    const auto be16 = [&](int at) { return (head[at] << 8) | head[at + 1]; };
+    const auto be24 = [&](int at) { return (head[at] << 16) | (head[at + 1] << 8) | head[at + 2]; };
+    const int blockType = head[4] & 0x7f;
+    const int minBlockSize = be16(8);
+    const int maxBlockSize = be16(10);
+    const int sampleRate = be24(18) >> 4;
+    if (blockType != 0 || be24(5) != 34 || minBlockSize < 16 || maxBlockSize < minBlockSize
+        || sampleRate == 0 || sampleRate > 655350)
+        return nullptr;
+    static const AVInputFormat* const flac = av_find_input_format("flac");
+    return flac;
+}
+
+// The rate and channel count the header states, without stream probing. FFmpeg's flac demuxer
+// leaves them to the parser (that is, to probing, which decodes frames), though its STREAMINFO,
+// kept as the stream's extradata, holds them.
+struct StatedFormat {
+    int sampleRate = 0;
+    int channels = 0;
+};
+
+std::optional<StatedFormat> flacStreamInfo(const AVCodecParameters* parameters)
+{
+    if (parameters->codec_id != AV_CODEC_ID_FLAC || parameters->extradata_size != 34)
+        return std::nullopt;
+    const uint8_t* info = parameters->extradata;
+    // Bytes 10-12: 20 bits of sample rate, 3 bits of channel count minus one.
+    const int sampleRate = (info[10] << 12) | (info[11] << 4) | (info[12] >> 4);
+    const int channels = ((info[12] >> 1) & 0x7) + 1;
+    if (sampleRate <= 0)
+        return std::nullopt;
+    return StatedFormat{sampleRate, channels};
+}
+
+// One audio stream whose parameters the header states, and a known length: then no stream
+// probing is needed.
+std::optional<StatedFormat> statedFormat(const AVFormatContext* format)
 {
     if (format->nb_streams != 1)
-        return false;
+        return std::nullopt;
     const AVStream* stream = format->streams[0];
     const AVCodecParameters* parameters = stream->codecpar;
     const bool knownLength = (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         || (format->duration != AV_NOPTS_VALUE && format->duration > 0);
-    return parameters->codec_type == AVMEDIA_TYPE_AUDIO && parameters->codec_id != AV_CODEC_ID_NONE
-        && parameters->sample_rate > 0 && parameters->ch_layout.nb_channels > 0 && knownLength;
+    if (parameters->codec_type != AVMEDIA_TYPE_AUDIO || parameters->codec_id == AV_CODEC_ID_NONE || !knownLength)
+        return std::nullopt;
+    if (parameters->sample_rate > 0 && parameters->ch_layout.nb_channels > 0)
+        return StatedFormat{parameters->sample_rate, parameters->ch_layout.nb_channels};
+    return flacStreamInfo(parameters);
 }
 
 } // namespace
@@ -194,15 +244,18 @@ AudioFile AudioFile::open(const QString& path)
     format->io_open = &refuseNestedOpen;
     format->format_whitelist = av_strdup(audioDemuxerWhitelist);
     // On failure avformat_open_input frees the context (but never our I/O context).
-    if (avformat_open_input(&format, probeName(path).constData(), nullptr, nullptr) < 0)
+    if (avformat_open_input(&format, probeName(path).constData(), demuxerBySignature(state->fd), nullptr) < 0)
         state->failDemuxing();
     state->format = format;
 
     // Formats whose header states rate, channels and length (FLAC's STREAMINFO, WAV, AIFF, …)
     // need no stream probing, which decodes frames; the others are probed.
-    if (!headerIsComplete(format) && avformat_find_stream_info(format, nullptr) < 0)
+    const std::optional<StatedFormat> stated = statedFormat(format);
+    if (!stated && avformat_find_stream_info(format, nullptr) < 0)
         state->failDemuxing();
-    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    // A stated format is the one stream; av_find_best_stream would pass over a FLAC stream whose
+    // rate and channels only the STREAMINFO holds.
+    const int stream = stated ? 0 : av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (stream < 0)
         state->failDemuxing();
     state->stream = stream;
@@ -211,9 +264,9 @@ AudioFile AudioFile::open(const QString& path)
     if (!avcodec_find_decoder(audio->codecpar->codec_id))
         throw AudioFileError(Kind::unsupportedFormat);
 
-    const int sampleRate = std::max(audio->codecpar->sample_rate, 0);
+    const int sampleRate = stated ? stated->sampleRate : std::max(audio->codecpar->sample_rate, 0);
     state->header.sampleRate = sampleRate;
-    state->header.channels = std::max(audio->codecpar->ch_layout.nb_channels, 0);
+    state->header.channels = stated ? stated->channels : std::max(audio->codecpar->ch_layout.nb_channels, 0);
     state->header.length = lengthInFrames(format, audio, sampleRate);
     return AudioFile(std::move(state));
 }

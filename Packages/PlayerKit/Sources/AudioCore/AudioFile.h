@@ -4,8 +4,10 @@
 // demuxers. No path or URL text reaches FFmpeg and every nested open is refused, so protocol
 // prefixes, playlists and reference files cannot make it open anything else.
 //
-// Opening reads the header only (container probe and stream info); nothing is decoded. It blocks
-// on file I/O: callers run it off the main thread where that matters.
+// Opening reads the header: the container probe (skipped for a FLAC signature, whose demuxer is
+// named at once), then stream probing, which decodes a few frames, only when the header leaves
+// the rate, the channel count or the length open. It blocks on file I/O: callers run it off the
+// main thread where that matters.
 #pragma once
 
 #include <QString>

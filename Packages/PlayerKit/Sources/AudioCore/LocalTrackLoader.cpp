@@ -18,7 +18,9 @@
 #include <QThreadPool>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -113,18 +115,25 @@ PreparedImport prepare(const QStringList& paths)
         paths, LocalTrackLoader::maxReadsPerImport, LocalTrackLoader::maxEntriesPerImport);
     prepared.expansionSkipped = std::move(expansion.skipped);
 
+    // Files a folder walk found were listed and passed the audio test just now; they are not
+    // tested a second time (one stat and one type lookup each, for every file of a folder).
+    std::vector<bool> walked;
     for (const LocalTrackLoader::ExpandedItem& item : expansion.items) {
-        if (!item.hint || QFileInfo(item.path).isDir()) {
+        const bool isFolder = QFileInfo(item.path).isDir();
+        if (!item.hint || isFolder) {
             prepared.files.append(LocalTrackLoader::collectAudioURLs({item.path}));
         } else {
             prepared.hints.insert(prepared.files.size(), *item.hint);
             prepared.files.append(item.path);
         }
+        walked.resize(size_t(prepared.files.size()), isFolder);
     }
 
     for (qsizetype position = 0; position < prepared.files.size(); ++position) {
         const QString& path = prepared.files[position];
-        if (!QFileInfo::exists(path))
+        if (walked[size_t(position)])
+            prepared.candidates.append(position);
+        else if (!QFileInfo::exists(path))
             skipAt(prepared.skips, position, path, QStringLiteral("file not found"));
         else if (LocalTrackLoader::isAudio(path))
             prepared.candidates.append(position);
@@ -154,6 +163,22 @@ ReadOutcome readOne(const LocalTrackLoader::TrackReader& reader, qsizetype posit
     }
 }
 
+// One reader of the read stage, on a pool thread: takes the next unread candidate until none is
+// left, and hands back what it read. `prepared` is only read here, while the parent awaits.
+std::vector<ReadOutcome> readCandidates(const PreparedImport& prepared, std::atomic<qsizetype>& nextCandidate,
+                                        const LocalTrackLoader::TrackReader& reader)
+{
+    std::vector<ReadOutcome> outcomes;
+    for (qsizetype index = nextCandidate++; index < prepared.candidates.size(); index = nextCandidate++) {
+        const qsizetype position = prepared.candidates[index];
+        std::optional<LocalTrackLoader::PlaylistHint> hint;
+        if (const auto found = prepared.hints.constFind(position); found != prepared.hints.cend())
+            hint = *found;
+        outcomes.push_back(readOne(reader, position, prepared.files[position], hint));
+    }
+    return outcomes;
+}
+
 } // namespace
 
 QCoro::Task<LocalImport> LocalTrackLoader::load(QStringList paths, TrackReader reader)
@@ -163,37 +188,29 @@ QCoro::Task<LocalImport> LocalTrackLoader::load(QStringList paths, TrackReader r
     QCoro::Task<PreparedImport> preparing = Support::runOnWorker([paths] { return prepare(paths); });
     PreparedImport prepared = co_await std::move(preparing);
 
-    // The reads: at most four at once, each on the pool; outcomes are stored here, between
-    // awaits, by position.
+    // The reads: at most four at once. Each of up to four child tasks is one reader on the read
+    // pool that takes the next candidate in candidate order until none is left, so every
+    // candidate is read exactly once; a child hands back its outcomes when it ends, and they
+    // are stored here, between awaits, by position. One hop per reader, not one per file: a
+    // trip through this thread's event loop for every file cost more than the file's read.
     std::vector<std::optional<Track>> slots(size_t(prepared.files.size()));
     QThreadPool pool;
     pool.setMaxThreadCount(maxConcurrentReads);
-    Support::TaskGroup<ReadOutcome> group;
-    qsizetype nextCandidate = 0;
-    const auto addNext = [&] {
-        if (nextCandidate >= prepared.candidates.size())
-            return;
-        const qsizetype position = prepared.candidates[nextCandidate++];
-        std::optional<PlaylistHint> hint;
-        if (const auto found = prepared.hints.constFind(position); found != prepared.hints.cend())
-            hint = *found;
-        group.add([&, position, hint](const Support::CancellationToken&) {
-            return Support::runOnWorker(
-                [reader, position, path = prepared.files[position], hint] {
-                    return readOne(reader, position, path, hint);
-                },
-                &pool);
+    Support::TaskGroup<std::vector<ReadOutcome>> group;
+    std::atomic<qsizetype> nextCandidate{0};
+    const qsizetype readers = std::min<qsizetype>(maxConcurrentReads, prepared.candidates.size());
+    for (qsizetype i = 0; i < readers; ++i) {
+        group.add([&](const Support::CancellationToken&) {
+            return Support::runOnWorker([&] { return readCandidates(prepared, nextCandidate, reader); }, &pool);
         });
-    };
-    for (int i = 0; i < maxConcurrentReads; ++i)
-        addNext();
-    while (std::optional<Support::FinishedChild<ReadOutcome>> finished = co_await group.next()) {
-        ReadOutcome& outcome = finished->value;
-        if (outcome.track)
-            slots[size_t(outcome.position)] = std::move(outcome.track);
-        else
-            skipAt(prepared.skips, outcome.position, prepared.files[outcome.position], outcome.failure);
-        addNext();
+    }
+    while (std::optional<Support::FinishedChild<std::vector<ReadOutcome>>> finished = co_await group.next()) {
+        for (ReadOutcome& outcome : finished->value) {
+            if (outcome.track)
+                slots[size_t(outcome.position)] = std::move(outcome.track);
+            else
+                skipAt(prepared.skips, outcome.position, prepared.files[outcome.position], outcome.failure);
+        }
     }
 
     LocalImport result;
@@ -213,12 +230,17 @@ bool LocalTrackLoader::isAudio(const QString& path)
 {
     if (PlaylistFile::isPlaylist(path))
         return false;
-    const QFileInfo info(path);
-    if (info.exists()) {
+    // One stat (links followed) answers both "exists" and "regular file": the walk calls this
+    // for every entry, so each saved system call counts.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
         // Content is sniffed only for regular files: reading a FIFO or a device would block.
-        if (!info.isFile())
+        if (!S_ISREG(status.st_mode))
             return false;
-        const QMimeType type = mimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchDefault);
+        // The name decides when it names one type; the content is read only when it does not
+        // (what QMimeDatabase::MatchDefault does, without its own extra stat calls).
+        QFile file(path);
+        const QMimeType type = mimeDatabase().mimeTypeForFileNameAndData(path, &file);
         if (type.isValid() && !type.isDefault())
             return isAudioType(type);
     }

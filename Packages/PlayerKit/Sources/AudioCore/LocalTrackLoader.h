@@ -5,8 +5,9 @@
 //      limits (reads, depth, entries) and with cycles cut   (LocalTrackLoaderExpansion.cpp)
 //   2. flattening: each folder is replaced by its audio files, by a sorted walk
 //   3. checks: existence and the audio test                 (1-3 on one worker, LocalTrackLoader.cpp)
-//   4. metadata reads (loadTrack), at most four at once on a pool of their own, filling result
-//      slots by position, so the result keeps the input order (LocalTrackLoaderMetadata.cpp)
+//   4. metadata reads (loadTrack), at most four at once: four readers on a pool of their own
+//      take the candidates in turn, and their outcomes fill result slots by position, so the
+//      result keeps the input order                      (LocalTrackLoaderMetadata.cpp)
 //
 // Only regular files (after following links) are ever content-sniffed, read as playlists or
 // handed to the readers, so a FIFO or a device cannot hold an import. Playlist files never count

@@ -71,8 +71,13 @@ Track LocalTrackLoader::loadTrack(const QString& path, const std::optional<Playl
     }
 
     const HintedFields fields = applyingPlaylistHint(hint, title, artist, measured);
-    const QFileInfo info(path);
-    const std::optional<int64_t> size = info.exists() ? std::optional<int64_t>(info.size()) : std::nullopt;
+    // The size is needed only when TagLib gave no data rate: stat the file only then.
+    std::optional<int64_t> size;
+    if (!dataRate) {
+        const QFileInfo info(path);
+        if (info.exists())
+            size = info.size();
+    }
 
     Track track;
     track.id = QUuid::createUuid();
