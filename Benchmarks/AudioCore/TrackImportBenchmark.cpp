@@ -4,6 +4,11 @@
 // with four threads; `ratio` (import time over floor time, both measured in this run) should
 // stay at or below 1.3. The files are made once, outside all timing, and read once untimed so
 // that both measurements see a warm page cache.
+//
+// `cpuRatio` is the same quotient of the CPU time of the whole process (every thread): the work
+// the import does per file against the floor's, which a busy machine does not change. Where all
+// cores are taken by other work the four reads gain nothing, and `ratio` approaches `cpuRatio`;
+// on an idle machine it is about `cpuRatio` over the four read threads.
 #include "AudioCore/LocalImport.h"
 #include "AudioCore/LocalTrackLoader.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
@@ -18,6 +23,7 @@
 #include <taglib/fileref.h>
 
 #include <chrono>
+#include <ctime>
 #include <stdexcept>
 
 using namespace AudioCore;
@@ -75,6 +81,14 @@ Library& library()
 }
 
 double floorSecondsPerRun = 0;
+double floorCpuSecondsPerRun = 0;
+
+double processCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 QCoro::Task<void> importInto(QStringList paths, LocalImport& result, QEventLoop& loop)
 {
@@ -95,13 +109,17 @@ void BM_TagLibFloor(benchmark::State& state)
 {
     const Library& files = library();
     double seconds = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
+        const double cpuStart = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         if (files.readTags() != int(files.files.size()))
             state.SkipWithError("TagLib could not read every file");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += processCpuSeconds() - cpuStart;
     }
     floorSecondsPerRun = seconds / double(state.iterations());
+    floorCpuSecondsPerRun = cpuSeconds / double(state.iterations());
     state.counters["files"] = double(files.files.size());
 }
 
@@ -110,16 +128,21 @@ void BM_ImportFolder(benchmark::State& state)
     const Library& files = library();
     importFolder(files.root.path()); // untimed: first use builds the importer's shared tables
     double seconds = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
+        const double cpuStart = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         const LocalImport result = importFolder(files.root.path());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += processCpuSeconds() - cpuStart;
         if (result.tracks.size() != files.files.size())
             state.SkipWithError("the import did not read every file");
     }
     const double importSecondsPerRun = seconds / double(state.iterations());
     if (floorSecondsPerRun > 0)
         state.counters["ratio"] = importSecondsPerRun / floorSecondsPerRun;
+    if (floorCpuSecondsPerRun > 0)
+        state.counters["cpuRatio"] = cpuSeconds / double(state.iterations()) / floorCpuSecondsPerRun;
 }
 
 } // namespace

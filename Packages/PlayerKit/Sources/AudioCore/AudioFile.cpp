@@ -219,6 +219,19 @@ std::optional<StatedFormat> statedFormat(const AVFormatContext* format)
     return flacStreamInfo(parameters);
 }
 
+// Whether FFmpeg can decode the codec. avcodec_find_decoder walks the whole codec list; the
+// answer never changes, and the files of one import nearly always share their codec.
+bool hasDecoder(AVCodecID codec)
+{
+    thread_local AVCodecID lastCodec = AV_CODEC_ID_NONE;
+    thread_local bool lastAnswer = false;
+    if (codec != lastCodec) {
+        lastAnswer = avcodec_find_decoder(codec) != nullptr;
+        lastCodec = codec;
+    }
+    return lastAnswer;
+}
+
 } // namespace
 
 AudioFile AudioFile::open(const QString& path)
@@ -261,7 +274,7 @@ AudioFile AudioFile::open(const QString& path)
     state->stream = stream;
 
     const AVStream* audio = format->streams[stream];
-    if (!avcodec_find_decoder(audio->codecpar->codec_id))
+    if (!hasDecoder(audio->codecpar->codec_id))
         throw AudioFileError(Kind::unsupportedFormat);
 
     const int sampleRate = stated ? stated->sampleRate : std::max(audio->codecpar->sample_rate, 0);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QThreadPool>
 
@@ -62,10 +63,8 @@ const QList<QMimeType>& playlistMimeTypes()
 
 // Audio when the type or one of its ancestors is "audio/…", unless it is (or inherits from) a
 // playlist type: the shared MIME database files M3U and PLS under "audio/".
-bool isAudioType(const QMimeType& type)
+bool judgeAudioType(const QMimeType& type)
 {
-    if (!type.isValid() || type.isDefault())
-        return false;
     for (const QMimeType& playlist : playlistMimeTypes()) {
         if (type.inherits(playlist.name()))
             return false;
@@ -75,6 +74,21 @@ bool isAudioType(const QMimeType& type)
     const QStringList ancestors = type.allAncestors();
     return std::any_of(ancestors.begin(), ancestors.end(),
                        [](const QString& name) { return name.startsWith(u"audio/"); });
+}
+
+// judgeAudioType, remembered per type name on each thread: a folder walk asks it for every file,
+// nearly always about the same few types, and each answer takes several database lookups.
+bool isAudioType(const QMimeType& type)
+{
+    if (!type.isValid() || type.isDefault())
+        return false;
+    thread_local QHash<QString, bool> verdicts;
+    const QString name = type.name();
+    if (const auto found = verdicts.constFind(name); found != verdicts.cend())
+        return *found;
+    const bool verdict = judgeAudioType(type);
+    verdicts.insert(name, verdict);
+    return verdict;
 }
 
 LocalTrackLoader::ContentType contentType(const QMimeType& type)
