@@ -81,8 +81,7 @@ Placement StreamTimeline::place(int64_t presentationMicros, int64_t frames, int6
         ++gaps;
         nextChunkMicros = end;
         framesScheduled += frames;
-        return Placement::gap(presentationMicros,
-                              int64_t(std::min<__int128>(delta, StreamMicros::maximum)));
+        return Placement::gap(presentationMicros, StreamMicros::held(delta));
     }
     const double cut = std::round(rate * double(-delta) / 1'000'000.0);
     if (double(frames) <= cut) {
