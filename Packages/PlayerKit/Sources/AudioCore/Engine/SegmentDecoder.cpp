@@ -34,15 +34,8 @@ QByteArray ffmpegText(int error)
     return QByteArray(text);
 }
 
-void zeroNonFinite(float* samples, qsizetype count)
-{
-    for (qsizetype index = 0; index < count; ++index) {
-        if (!std::isfinite(samples[index]))
-            samples[index] = 0;
-    }
-}
-
-void zeroNonFinite(double* samples, qsizetype count)
+template <typename Sample>
+void zeroNonFinite(Sample* samples, qsizetype count)
 {
     for (qsizetype index = 0; index < count; ++index) {
         if (!std::isfinite(samples[index]))
