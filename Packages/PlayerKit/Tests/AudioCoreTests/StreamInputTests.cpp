@@ -228,6 +228,24 @@ TEST_F(StreamInputTest, TransportOperationsEndTheStream)
     }
 }
 
+TEST_F(StreamInputTest, QueueEditsLeaveARunningStreamAlone)
+{
+    const Track a = rig.wav("a", 48000, 48000), b = rig.wav("b", 48000, 48000);
+    player().enqueue({a, b});
+    player().play(0);
+    rig.settle();
+    begin();
+    player().appendStream(chunk(nowMicros()));
+    rig.takeEvents();
+
+    player().removeTrack(0); // the current row
+    player().clearQueue();
+    EXPECT_TRUE(streamEvents().isEmpty());
+    EXPECT_TRUE(player().isStreaming());
+    EXPECT_EQ(player().state(), playing);
+    EXPECT_TRUE(player().queue().tracks().isEmpty());
+}
+
 TEST(StreamOutputRate, BuildsTheGraphAndAnswersTheOutputRate)
 {
     for (const auto& [outputRate, expected] : {std::pair{48000.0, 48000.0}, std::pair{0.0, 44100.0}}) {
