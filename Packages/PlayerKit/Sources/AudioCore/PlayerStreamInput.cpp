@@ -104,12 +104,7 @@ void Player::beginStream(const StreamFormat& format)
         changeStreamFormat(format);
         return;
     }
-    cancelLoad();
-    cancelTimeUpdates();
-    discardSchedule();
-    stopNode();
-    file_.reset();
-    closeProgressive();
+    leaveCurrentFile();
 
     AudioGraph& graph = ensureGraph();
     graph.start();

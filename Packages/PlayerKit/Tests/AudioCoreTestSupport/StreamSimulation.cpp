@@ -4,12 +4,12 @@
 #include "AudioCore/Engine/AudioTime.h"
 #include "AudioCore/Engine/RenderSource.h"
 #include "AudioCore/Output/ManualRenderOutput.h"
-#include "AudioCore/Output/OutputDeviceProvider.h"
 #include "AudioCore/Player.h"
 #include "AudioCore/Stream/StreamFormat.h"
 #include "AudioCore/StreamSession.h"
 #include "AudioCore/TrackResolver.h"
 #include "AudioCoreTestSupport/ManualStreamRenderClock.h"
+#include "AudioCoreTestSupport/QuietOutputDevices.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -24,16 +24,6 @@ namespace {
 
 constexpr int64_t indexModulus = int64_t(1) << 23;
 
-// Device 1, never described, never changing.
-class QuietDevices : public OutputDeviceProvider {
-public:
-    std::optional<quint32> defaultOutputDevice() override { return 1; }
-    Support::Channel<quint32> defaultOutputDeviceChanges() override { return Support::Channel<quint32>::finished(); }
-    std::optional<quint32> boundDevice(const OutputNode&) override { return std::nullopt; }
-    void bind(quint32, OutputNode&) override {}
-    std::optional<OutputDeviceDescription> describe(quint32) override { return std::nullopt; }
-};
-
 void put24(char* at, int64_t value)
 {
     at[0] = char(value & 0xff);
@@ -44,7 +34,7 @@ void put24(char* at, int64_t value)
 } // namespace
 
 StreamSimulation::StreamSimulation(Options options)
-    : options_(options), clock_(Support::ManualClock::TimePoint{} + 10s), devices_(std::make_shared<QuietDevices>())
+    : options_(options), clock_(Support::ManualClock::TimePoint{} + 10s), devices_(std::make_shared<QuietOutputDevices>())
 {
     player_ = std::make_unique<Player>(
         std::make_shared<FileTrackResolver>(), devices_,
