@@ -552,6 +552,11 @@ struct DriftCase {
     bool expectsDrops; // else duplicates
 };
 
+void PrintTo(const DriftCase& test, std::ostream* out)
+{
+    *out << test.id;
+}
+
 class StreamDriftRun : public ::testing::TestWithParam<DriftCase> {};
 
 TEST_P(StreamDriftRun, StaysInStepWithSmallCorrectionsOnly)
