@@ -5,7 +5,8 @@
 //
 // Its code spans several files: Player.cpp (model, setters, transport, loading, time updates),
 // PlayerScheduling.cpp (gapless schedule, segment completions, track end), PlayerEvents.cpp
-// (event feed, failures, output following) and PlayerQueueEdits.cpp (queue edits).
+// (event feed, failures, output following), PlayerQueueEdits.cpp (queue edits) and
+// PlayerProgressive.cpp (playing a file while it is still arriving).
 //
 // State machine (every assignment of `state` delivers stateChanged, also of the same value):
 //
@@ -39,6 +40,7 @@
 #include "AudioCore/PlaybackState.h"
 #include "AudioCore/PlayerEvent.h"
 #include "AudioCore/PlayerEventToken.h"
+#include "AudioCore/Progressive/ProgressiveReadPolicy.h"
 #include "Support/CancellationSource.h"
 #include "Support/Channel.h"
 
@@ -61,6 +63,10 @@ class AudioFile;
 class AudioGraph;
 class OutputBackend;
 class OutputDeviceProvider;
+class ProgressiveAudioReader;
+class ProgressiveByteSource;
+struct ProgressiveFeederEvent;
+struct ProgressiveSession;
 class TrackResolver;
 struct SegmentLength;
 
@@ -167,6 +173,15 @@ public:
     void reconfigureOutput();
     std::optional<qint64> nodeSampleTime() const;
 
+    // Progressive playback: the policy of every reader, the frames per feeder buffer (absent:
+    // one second at the node's rate, at least 1024) and the session of the current track when
+    // it plays while its file arrives.
+    const ProgressiveReadPolicy& progressivePolicy() const { return progressivePolicy_; }
+    void setProgressivePolicy(const ProgressiveReadPolicy& policy) { progressivePolicy_ = policy; }
+    std::optional<quint32> progressiveBufferFrames() const { return progressiveBufferFrames_; }
+    void setProgressiveBufferFrames(std::optional<quint32> frames) { progressiveBufferFrames_ = frames; }
+    const ProgressiveSession* progressiveSession() const { return progressive_.get(); }
+
 Q_SIGNALS:
     // Before and after every notifying mutation of the queue (also of repeat mode and shuffle).
     void queueAboutToChange();
@@ -214,9 +229,8 @@ private:
     // The player node's own time for its last rendered block; absent without a graph, before
     // the engine renders or while the node is not playing.
     std::optional<AudioTime> nodeTime() const;
-    // No timed stream or progressive session exists yet: ending or closing one does nothing.
+    // No timed stream exists yet: ending one does nothing.
     void preemptStream() {}
-    void closeProgressive() {}
     // Opens the file on a worker thread (probing reads the disk). Throws AudioFileError.
     static QCoro::Task<std::shared_ptr<OpenFile>> openOnWorker(const QString& path);
     // Resumes on a later turn of the main thread's event loop. The load and the preload start
@@ -268,6 +282,25 @@ private:
     // PlayerQueueEdits.cpp
     void restartAfterRemoval(bool wasCurrent);
 
+    // PlayerProgressive.cpp
+    QCoro::Task<void> openProgressive(std::shared_ptr<ProgressiveByteSource> source, Track track,
+                                      quint64 generation, Support::CancellationToken token);
+    QCoro::Task<void> beginProgressive(std::shared_ptr<ProgressiveAudioReader> reader, Track track,
+                                       Support::CancellationToken token);
+    void startFeeder(const std::shared_ptr<ProgressiveSession>& session, qint64 fromFrame, bool preroll);
+    void feederEvent(const ProgressiveFeederEvent& event, const std::shared_ptr<ProgressiveSession>& session,
+                     quint64 generation);
+    void refreshBufferedTime();
+    void closeProgressive();
+    void seekProgressive(const std::shared_ptr<ProgressiveSession>& session, double seconds);
+    void restartProgressive(const std::shared_ptr<ProgressiveSession>& session, qint64 frame);
+    // The session reader's frame for a position in seconds, within [0, length - 1].
+    static qint64 progressiveFrame(const ProgressiveSession& session, double seconds);
+    // Cancels the present feeder run, if any, and drops it from the session.
+    void stopFeeder();
+    void setBuffering(bool buffering);
+    void setBufferedTime(std::optional<double> seconds);
+
     PlayQueue queue_;
     PlaybackState state_ = PlaybackState::stopped;
     double currentTime_ = 0;
@@ -297,6 +330,11 @@ private:
     QMetaObject::Connection configTask_;
     std::shared_ptr<OutputDeviceProvider> outputDevices_;
     bool outputReconfigurePending_ = false;
+
+    // Progressive playback (PlayerProgressive.cpp).
+    std::shared_ptr<ProgressiveSession> progressive_;
+    ProgressiveReadPolicy progressivePolicy_;
+    std::optional<quint32> progressiveBufferFrames_;
 
     OutputFactory outputFactory_;
     Support::Sleeper& sleeper_;
