@@ -262,7 +262,34 @@ TEST(PlayerProgressive, EventsOfTheRunBeforeASeekAreIgnored)
     EXPECT_EQ(rig.player->currentTime(), 1);
     const qint64 before = qint64(rig.capturedLeft().size());
     rig.pump(1000);
+    for (qint64 k : {qint64(0), before - 1, before, before + 319, before + 320, before + 999})
+        fprintf(stderr, "DEBUG %lld %f\n", (long long)k, rig.capturedLeft()[k] * 32768);
     EXPECT_TRUE(holdsCounter(rig.capturedLeft(), before, 1000, qint64(trackRate)));
+}
+
+TEST(PlayerProgressive, AnOutputChangeRestartsTheRunWhereItWas)
+{
+    ProgressiveRig rig;
+    const Track a = rig.serve("a", 40'000);
+    rig.player->enqueue({a});
+    ASSERT_TRUE(rig.playUntilStarted());
+    rig.pump(8000);
+    rig.takeEvents();
+
+    rig.output->postConfigurationChange();
+    rig.settle();
+    // The position the node last reported: the start of its last render block.
+    const QList<PlayerEvent> events = rig.takeEvents();
+    ASSERT_EQ(events.size(), 1);
+    ASSERT_EQ(events[0].kind, PlayerEvent::Kind::seeked);
+    const double position = events[0].seconds;
+    EXPECT_GT(position, 0.9);
+    EXPECT_EQ(rig.player->scheduler().items().first().seekOffset, position);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.nodeIsPlaying(); })); // the new run started
+    EXPECT_EQ(rig.player->state(), playing);
+    const qint64 before = qint64(rig.capturedLeft().size());
+    rig.pump(1000);
+    EXPECT_TRUE(holdsCounter(rig.capturedLeft(), before, 1000, qint64(position * trackRate)));
 }
 
 TEST(PlayerProgressive, ALoadSupersededWhileTheReaderOpensClosesItQuietly)
