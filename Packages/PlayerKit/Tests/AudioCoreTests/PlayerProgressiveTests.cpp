@@ -124,6 +124,18 @@ struct WaitingRun {
         return rig.source->waitForWaits(waits + 2);
     }
 
+    // Plays the run until it has run dry and the player knows it.
+    ::testing::AssertionResult playUntilStalled()
+    {
+        if (::testing::AssertionResult started = rig.playUntilStarted(); !started)
+            return started;
+        if (!drain())
+            return ::testing::AssertionFailure() << "the feeder never waited for bytes";
+        if (!rig.waitFor([&] { return rig.player->isBuffering(); }))
+            return ::testing::AssertionFailure() << "the player never buffered";
+        return ::testing::AssertionSuccess();
+    }
+
     ProgressiveRig& rig;
     Track track;
 };
@@ -192,10 +204,8 @@ TEST(PlayerProgressive, ARunThatRunsDryPausesTheNodeUntilBytesArrive)
 {
     ProgressiveRig rig;
     WaitingRun run(rig);
-    ASSERT_TRUE(rig.playUntilStarted());
+    ASSERT_TRUE(run.playUntilStalled());
     rig.takeEvents();
-    ASSERT_TRUE(run.drain());
-    ASSERT_TRUE(rig.waitFor([&] { return rig.player->isBuffering(); }));
     EXPECT_EQ(rig.player->state(), playing);
     EXPECT_FALSE(rig.nodeIsPlaying());
     EXPECT_GT(rig.player->currentTime(), 5.0); // read from the node before it paused
@@ -339,9 +349,7 @@ TEST(PlayerProgressive, ATransferThatStopsGrowingFailsTheTrack)
 {
     ProgressiveRig rig;
     WaitingRun run(rig);
-    ASSERT_TRUE(rig.playUntilStarted());
-    ASSERT_TRUE(run.drain());
-    ASSERT_TRUE(rig.waitFor([&] { return rig.player->isBuffering(); }));
+    ASSERT_TRUE(run.playUntilStalled());
     rig.takeEvents();
 
     // No real wait: the reader times the stall on the player's clock.
