@@ -363,6 +363,10 @@ void Player::play(int row)
 
 void Player::pause()
 {
+    if (stream_) {
+        preemptStream();
+        return;
+    }
     switch (state_) {
     case PlaybackState::stopped:
     case PlaybackState::paused:
@@ -409,6 +413,7 @@ void Player::leaveCurrentFile()
 
 void Player::stop()
 {
+    endStream();
     consecutiveFailures_ = 0;
     leaveCurrentFile();
     setState(PlaybackState::stopped);
@@ -495,6 +500,10 @@ QCoro::Task<void> Player::runTimeUpdates(Support::CancellationToken token)
 
 void Player::updateCurrentTime()
 {
+    if (stream_) {
+        updateStreamTime();
+        return;
+    }
     if (!file_ && !progressive_)
         return;
     const std::optional<AudioTime> time = nodeTime();
