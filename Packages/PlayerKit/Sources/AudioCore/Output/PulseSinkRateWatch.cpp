@@ -52,8 +52,11 @@ PulseSinkRateWatch::~PulseSinkRateWatch()
 
 void PulseSinkRateWatch::watch(quint32 sinkIndex)
 {
-    sink_ = sinkIndex;
+    sink_.reset();
     rate_.reset();
+    if (sinkIndex == PA_INVALID_INDEX)
+        return;
+    sink_ = sinkIndex;
     readRate();
 }
 

@@ -26,7 +26,8 @@ public:
     PulseSinkRateWatch(const PulseSinkRateWatch&) = delete;
     PulseSinkRateWatch& operator=(const PulseSinkRateWatch&) = delete;
 
-    // Watches this sink (a server index) from now on; its current rate is the reference.
+    // Watches this sink (a server index; PA_INVALID_INDEX: none) from now on; its current rate is
+    // the reference.
     void watch(quint32 sinkIndex);
 
 private:
