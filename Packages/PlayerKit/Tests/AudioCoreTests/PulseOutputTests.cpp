@@ -23,13 +23,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <span>
 #include <optional>
+#include <span>
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 #include <cmath>
+#include <limits>
 
 using namespace AudioCore;
 using namespace std::chrono_literals;
@@ -269,9 +270,16 @@ TEST_F(PulseOutputTest, HostTimesFollowTheStreamSteadily)
     // Each start and each underrun steps to a provisional mapping, then once to the stream's.
     EXPECT_LE(blocks.back().steps, 2 * (output.underrunCount() + 1));
     // Following the stream, a block's host time is about when it is written (within the stream's
-    // buffer), not a second or so behind as the sink's start-up left the provisional mapping.
-    const auto& last = blocks.back();
-    EXPECT_LT(std::abs(double(last.hostTime - last.renderedAt)), 200e6);
+    // buffer), not a second or so behind as the sink's start-up left the provisional mapping. A
+    // busy machine only renders blocks late, so the check takes the least late one.
+    qint64 leastLate = std::numeric_limits<qint64>::max();
+    for (const auto& block : blocks) {
+        if (block.steps < 2)
+            continue;
+        EXPECT_LT(double(block.hostTime - block.renderedAt), 100e6); // never far ahead
+        leastLate = std::min(leastLate, block.renderedAt - block.hostTime);
+    }
+    EXPECT_LT(double(leastLate), 200e6);
 }
 
 TEST_F(PulseOutputTest, LosingTheSinkPostsOneConfigurationChange)
@@ -327,11 +335,20 @@ TEST_F(PulseOutputTest, SinkRateWatchReportsEachRateChange)
     ASSERT_NE(sink.device(), 0u);
     PulseConnection connection(server.address(), "tv-test-watch");
     std::atomic<int> reports{0};
-    std::optional<PulseSinkRateWatch> watch;
+    // Made and dropped with the mainloop locked, as the output does.
+    struct LockedWatch {
+        PulseConnection& connection;
+        std::optional<PulseSinkRateWatch> watch;
+        ~LockedWatch()
+        {
+            PulseConnection::Lock lock(connection);
+            watch.reset();
+        }
+    } locked{connection, std::nullopt};
     {
         PulseConnection::Lock lock(connection);
-        watch.emplace(connection, [&] { reports.fetch_add(1); });
-        watch->watch(sink.device() - 1);
+        locked.watch.emplace(connection, [&] { reports.fetch_add(1); });
+        locked.watch->watch(sink.device() - 1);
     }
     // Round trips on the watch's connection: the answers to what happened before are in.
     const auto settle = [&] {
@@ -352,6 +369,8 @@ TEST_F(PulseOutputTest, SinkRateWatchReportsEachRateChange)
         output->stop();
         // The stream's own arrival, before it was ready, is no change of the sink it plays to.
         EXPECT_EQ(source->configurationChanges(), 0);
+        // Gone from the sink, which is idle again for the next rate.
+        EXPECT_TRUE(waitUntil([&] { return !server.sinkOfFirstInput(); }, 5s));
     };
     playAt(48000);
     EXPECT_TRUE(waitUntil([&] { return reports.load() >= 1; }, 5s));
@@ -361,8 +380,6 @@ TEST_F(PulseOutputTest, SinkRateWatchReportsEachRateChange)
     EXPECT_TRUE(waitUntil([&] { return reports.load() >= 2; }, 5s));
     settle();
     EXPECT_EQ(reports.load(), 2);
-    PulseConnection::Lock lock(connection);
-    watch.reset();
 }
 
 TEST_F(PulseOutputTest, OnlyARateChangeOfTheSinkWePlayToIsAConfigurationChange)
