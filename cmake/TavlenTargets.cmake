@@ -7,8 +7,9 @@
 #       <Module>Tests from every .cpp below the calling folder, linked with TestSupport and the
 #       module, registered with CTest under the label <Module>; PROPERTIES are added to every
 #       test case (e.g. FIXTURES_REQUIRED).
-#   tavlen_add_benchmark(<Module> [LIBS <libs...>])
-#       Bench<Module> from every .cpp below the calling folder.
+#   tavlen_add_benchmark(<Module> [GUI] [LIBS <libs...>])
+#       Bench<Module> from every .cpp below the calling folder, with the shared main of
+#       Benchmarks/Common (a QCoreApplication; with GUI an offscreen QGuiApplication).
 #   tavlen_add_fuzz_target(<name> SOURCES <files...> LIBS <libs...> CORPUS <dir>)
 #       A libFuzzer program and a CTest case that replays its seed corpus once.
 
@@ -46,11 +47,16 @@ function(tavlen_add_tests module)
 endfunction()
 
 function(tavlen_add_benchmark module)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(target Bench${module})
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${module} benchmark::benchmark ${ARG_LIBS})
+  if(ARG_GUI)
+    set(main BenchMainGui)
+  else()
+    set(main BenchMain)
+  endif()
+  target_link_libraries(${target} PRIVATE ${module} ${main} benchmark::benchmark ${ARG_LIBS})
 endfunction()
 
 function(tavlen_add_fuzz_target name)

@@ -41,19 +41,9 @@ public:
     std::optional<OutputDeviceDescription> describe(quint32) override { return std::nullopt; }
 };
 
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "BenchAudioCore";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    return app ? *app : *QCoreApplication::instance();
-}
-
 struct Rig {
     explicit Rig(double nodeRate)
     {
-        application();
         player = std::make_unique<Player>(
             std::make_shared<FileTrackResolver>(), std::make_shared<QuietDevices>(),
             [this, nodeRate] {

@@ -74,5 +74,3 @@ void BM_QueueLoad(benchmark::State& state)
 BENCHMARK(BM_QueueLoad)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -132,12 +132,6 @@ QCoro::Task<void> measureCalls(MusicAssistantClient& client, CallRun& run)
 
 void clientCalls(benchmark::State& state)
 {
-    int argc = 1;
-    char name[] = "BenchMusicAssistantKit";
-    char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-
     QThread serverThread;
     serverThread.start();
     BenchServer server;

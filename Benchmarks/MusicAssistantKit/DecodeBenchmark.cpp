@@ -128,5 +128,3 @@ void decodeAlbumPage(benchmark::State& state)
 BENCHMARK(decodeAlbumPage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-BENCHMARK_MAIN();

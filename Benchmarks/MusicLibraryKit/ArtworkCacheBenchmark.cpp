@@ -9,7 +9,6 @@
 #include "MusicLibraryKit/ArtworkCache.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -167,14 +166,3 @@ void BM_Memory400Images(benchmark::State& state)
 BENCHMARK(BM_Memory400Images)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,5 +1,6 @@
 #include "TypicalSkin.h"
 
+#include "BenchCommand.h"
 #include "SkinKitTestSupport/SkinFactory.h"
 
 #include <QFile>
@@ -22,3 +23,12 @@ bool write(const QString& path)
 }
 
 } // namespace TypicalSkin
+
+namespace {
+
+// `BenchQuickLook --write-typical-skin PATH` only writes the skin, for thumbnailer-process.sh.
+const BenchCommand writeTypicalSkin("--write-typical-skin", [](const QString& path) {
+    return TypicalSkin::write(path) ? 0 : 1;
+});
+
+} // namespace

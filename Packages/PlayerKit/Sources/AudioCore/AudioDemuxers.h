@@ -1,6 +1,6 @@
 // The only FFmpeg demuxers the player lets look at outside bytes: plain audio containers.
 // Playlist and reference formats (hls, concat, and the like) are left out, so no file can make
-// FFmpeg open another file or a URL. Shared by every reader that hands bytes to FFmpeg.
+// FFmpeg open another file or a URL. DemuxerInput applies it for every reader of outside bytes.
 #pragma once
 
 namespace AudioCore {

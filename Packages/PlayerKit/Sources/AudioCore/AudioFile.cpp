@@ -1,7 +1,8 @@
 #include "AudioCore/AudioFile.h"
 
-#include "AudioCore/AudioDemuxers.h"
 #include "AudioCore/AudioFileError.h"
+#include "AudioCore/DemuxerInput.h"
+#include "AudioCore/DescriptorReader.h"
 #include "AudioCore/PathParts.h"
 
 #include <QFile>
@@ -14,7 +15,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/mem.h>
 }
 
 namespace AudioCore {
@@ -52,65 +52,20 @@ QByteArray probeName(const QString& path)
     return plain ? "input." + extension.toLatin1() : QByteArray("input");
 }
 
-int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
-{
-    return AVERROR(EPERM);
-}
-
 } // namespace
 
 struct AudioFile::State {
-    int fd = -1;
-    bool readFailed = false;
-    AVIOContext* io = nullptr;
-    AVFormatContext* format = nullptr;
+    explicit State(int descriptor) : file(descriptor) {}
+
+    DescriptorReader file; // declared first: outlives the demuxer that reads through it
+    DemuxerInput input;
     int stream = -1;
     AudioFileHeader header;
-
-    ~State()
-    {
-        if (format)
-            avformat_close_input(&format);
-        if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-
-    static int readPacket(void* opaque, uint8_t* buffer, int size)
-    {
-        auto* state = static_cast<State*>(opaque);
-        for (;;) {
-            const ssize_t count = ::read(state->fd, buffer, size_t(size));
-            if (count > 0)
-                return int(count);
-            if (count == 0)
-                return AVERROR_EOF;
-            if (errno == EINTR)
-                continue;
-            state->readFailed = true;
-            return AVERROR(errno);
-        }
-    }
-
-    static int64_t seek(void* opaque, int64_t offset, int whence)
-    {
-        auto* state = static_cast<State*>(opaque);
-        whence &= ~AVSEEK_FORCE;
-        if (whence == AVSEEK_SIZE) {
-            struct stat info {};
-            return ::fstat(state->fd, &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
-        }
-        const off_t position = ::lseek(state->fd, off_t(offset), whence);
-        return position < 0 ? AVERROR(errno) : int64_t(position);
-    }
 
     // Any failure of the demuxer after a failed read is a read error, not a format verdict.
     [[noreturn]] void failDemuxing() const
     {
-        throw AudioFileError(readFailed ? Kind::unreadable : Kind::notAudio);
+        throw AudioFileError(file.readFailed() ? Kind::unreadable : Kind::notAudio);
     }
 };
 
@@ -173,30 +128,13 @@ bool headerIsComplete(const AVFormatContext* format)
 
 AudioFile AudioFile::open(const QString& path)
 {
-    auto state = std::make_unique<State>();
-    state->fd = openRegularFile(path);
-
-    auto* buffer = static_cast<unsigned char*>(av_malloc(ioBufferBytes));
-    if (!buffer)
+    auto state = std::make_unique<State>(openRegularFile(path));
+    if (!state->input.prepare(&state->file, &DescriptorReader::readPacket, &DescriptorReader::seek,
+                              ioBufferBytes))
         throw AudioFileError(Kind::unreadable);
-    state->io = avio_alloc_context(buffer, ioBufferBytes, 0, state.get(), &State::readPacket,
-                                   nullptr, &State::seek);
-    if (!state->io) {
-        av_free(buffer);
-        throw AudioFileError(Kind::unreadable);
-    }
-
-    AVFormatContext* format = avformat_alloc_context();
-    if (!format)
-        throw AudioFileError(Kind::unreadable);
-    format->pb = state->io;
-    format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    format->io_open = &refuseNestedOpen;
-    format->format_whitelist = av_strdup(audioDemuxerWhitelist);
-    // On failure avformat_open_input frees the context (but never our I/O context).
-    if (avformat_open_input(&format, probeName(path).constData(), nullptr, nullptr) < 0)
+    if (state->input.open(probeName(path).constData(), nullptr) < 0)
         state->failDemuxing();
-    state->format = format;
+    AVFormatContext* format = state->input.format();
 
     // Formats whose header states rate, channels and length (FLAC's STREAMINFO, WAV, AIFF, …)
     // need no stream probing, which decodes frames; the others are probed.
@@ -230,12 +168,12 @@ const AudioFileHeader& AudioFile::header() const
 
 int AudioFile::descriptor() const
 {
-    return state_->fd;
+    return state_->file.descriptor();
 }
 
 AVFormatContext* AudioFile::formatContext() const
 {
-    return state_->format;
+    return state_->input.format();
 }
 
 int AudioFile::streamIndex() const

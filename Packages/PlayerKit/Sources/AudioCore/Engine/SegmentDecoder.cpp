@@ -1,6 +1,7 @@
 #include "AudioCore/Engine/SegmentDecoder.h"
 
-#include "AudioCore/AudioDemuxers.h"
+#include "AudioCore/DemuxerInput.h"
+#include "AudioCore/DescriptorReader.h"
 #include "AudioCore/GaplessScheduler.h"
 
 #include <QByteArray>
@@ -8,14 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <sys/stat.h>
-#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 }
 
@@ -29,11 +27,6 @@ constexpr int ioBufferBytes = 64 * 1024;
 constexpr qsizetype holdBackFrames = 256;
 constexpr int maximumDecodeErrors = 64;
 
-int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
-{
-    return AVERROR(EPERM);
-}
-
 QByteArray ffmpegText(int error)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -41,15 +34,8 @@ QByteArray ffmpegText(int error)
     return QByteArray(text);
 }
 
-void zeroNonFinite(float* samples, qsizetype count)
-{
-    for (qsizetype index = 0; index < count; ++index) {
-        if (!std::isfinite(samples[index]))
-            samples[index] = 0;
-    }
-}
-
-void zeroNonFinite(double* samples, qsizetype count)
+template <typename Sample>
+void zeroNonFinite(Sample* samples, qsizetype count)
 {
     for (qsizetype index = 0; index < count; ++index) {
         if (!std::isfinite(samples[index]))
@@ -60,11 +46,11 @@ void zeroNonFinite(double* samples, qsizetype count)
 } // namespace
 
 struct SegmentDecoder::State {
-    int fd = -1;
-    qint64 position = 0;
-    bool readFailed = false;
-    AVIOContext* io = nullptr;
-    AVFormatContext* format = nullptr;
+    explicit State(int descriptor) : file(descriptor) {}
+
+    DescriptorReader file; // declared first: outlives the demuxer that reads through it
+    DemuxerInput input;
+    AVFormatContext* format = nullptr; // input's, once open
     int stream = -1;
     AVCodecContext* codec = nullptr;
     SwrContext* resampler = nullptr;
@@ -95,78 +81,15 @@ struct SegmentDecoder::State {
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
-        if (format)
-            avformat_close_input(&format);
-        if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-
-    static int readPacket(void* opaque, uint8_t* buffer, int size)
-    {
-        auto* state = static_cast<State*>(opaque);
-        for (;;) {
-            const ssize_t count = ::pread(state->fd, buffer, size_t(size), off_t(state->position));
-            if (count > 0) {
-                state->position += count;
-                return int(count);
-            }
-            if (count == 0)
-                return AVERROR_EOF;
-            if (errno == EINTR)
-                continue;
-            state->readFailed = true;
-            return AVERROR(errno);
-        }
-    }
-
-    static int64_t seek(void* opaque, int64_t offset, int whence)
-    {
-        auto* state = static_cast<State*>(opaque);
-        whence &= ~AVSEEK_FORCE;
-        struct stat info {};
-        if (whence == AVSEEK_SIZE || whence == SEEK_END) {
-            if (::fstat(state->fd, &info) != 0)
-                return AVERROR(errno);
-            if (whence == AVSEEK_SIZE)
-                return int64_t(info.st_size);
-        }
-        int64_t target = offset;
-        if (whence == SEEK_CUR)
-            target = state->position + offset;
-        else if (whence == SEEK_END)
-            target = int64_t(info.st_size) + offset;
-        else if (whence != SEEK_SET)
-            return AVERROR(EINVAL);
-        if (target < 0)
-            return AVERROR(EINVAL);
-        state->position = target;
-        return target;
     }
 
     bool open(const AVInputFormat* inputFormat, int streamIndex)
     {
-        auto* buffer = static_cast<unsigned char*>(av_malloc(ioBufferBytes));
-        if (!buffer)
+        if (!input.prepare(&file, &DescriptorReader::readPacket, &DescriptorReader::seek, ioBufferBytes))
             return fail("out of memory");
-        io = avio_alloc_context(buffer, ioBufferBytes, 0, this, &State::readPacket, nullptr, &State::seek);
-        if (!io) {
-            av_free(buffer);
-            return fail("out of memory");
-        }
-        AVFormatContext* context = avformat_alloc_context();
-        if (!context)
-            return fail("out of memory");
-        context->pb = io;
-        context->flags |= AVFMT_FLAG_CUSTOM_IO;
-        context->io_open = &refuseNestedOpen;
-        context->format_whitelist = av_strdup(audioDemuxerWhitelist);
-        if (int error = avformat_open_input(&context, "input", inputFormat, nullptr); error < 0)
+        if (int error = input.open("input", inputFormat); error < 0)
             return fail("could not open the file: " + ffmpegText(error));
-        format = context;
+        format = input.format();
         if (int error = avformat_find_stream_info(format, nullptr); error < 0)
             return fail("could not read the stream: " + ffmpegText(error));
         if (streamIndex < 0 || unsigned(streamIndex) >= format->nb_streams
@@ -380,7 +303,7 @@ struct SegmentDecoder::State {
                 return finish();
             const int read = av_read_frame(format, packet);
             if (read < 0) {
-                if (read != AVERROR_EOF && readFailed)
+                if (read != AVERROR_EOF && file.readFailed())
                     failure = "read error: " + ffmpegText(read);
                 flushingDecoder = true;
                 avcodec_send_packet(codec, nullptr);
@@ -395,9 +318,8 @@ struct SegmentDecoder::State {
 
 SegmentDecoder::SegmentDecoder(int descriptor, const AVInputFormat* format, int streamIndex, qint64 startFrame,
                                qint64 frameCount, double nodeRate)
-    : state_(std::make_unique<State>())
+    : state_(std::make_unique<State>(descriptor))
 {
-    state_->fd = descriptor;
     state_->startFrame = std::max<qint64>(startFrame, 0);
     state_->frameLimit = std::max<qint64>(frameCount, 0);
     state_->nodeRate = nodeRate;

@@ -1,6 +1,6 @@
 #include "AudioCore/Progressive/ProgressiveAudioReader.h"
 
-#include "AudioCore/AudioDemuxers.h"
+#include "AudioCore/DemuxerInput.h"
 #include "AudioCore/Engine/PcmBuffer.h"
 #include "AudioCore/Progressive/ProgressiveByteSource.h"
 #include "AudioCore/Progressive/ProgressiveError.h"
@@ -41,11 +41,6 @@ constexpr int maxChannels = 64;
 // Far beyond any real track (about 6 years at 768 kHz), and safe to count in 64 bits.
 constexpr int64_t maxLengthFrames = int64_t(1) << 47;
 
-int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
-{
-    return AVERROR(EPERM);
-}
-
 } // namespace
 
 // FFmpeg's state for one opened file, used only under io_.
@@ -53,8 +48,7 @@ struct ProgressiveAudioReader::Media {
     explicit Media(ProgressiveAudioReader* reader) : reader(reader) {}
 
     ProgressiveAudioReader* reader;
-    AVIOContext* io = nullptr;
-    AVFormatContext* format = nullptr;
+    DemuxerInput input;
     AVCodecContext* codec = nullptr;
     SwrContext* resampler = nullptr;
     AVPacket* packet = nullptr;
@@ -85,18 +79,9 @@ struct ProgressiveAudioReader::Media {
         avcodec_free_context(&codec);
         av_packet_free(&packet);
         av_frame_free(&frame);
-        closeInput();
     }
 
-    void closeInput()
-    {
-        if (format)
-            avformat_close_input(&format);
-        if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
-    }
+    AVFormatContext* format() const { return input.format(); }
 
     // FFmpeg's read callback over serve(): 0 bytes is the end of the file, a recorded failure an
     // I/O error.
@@ -229,31 +214,11 @@ void ProgressiveAudioReader::openFileLocked()
     media_ = nullptr;
 
     auto attempt = [&](const AVInputFormat* format) -> int {
-        media->closeInput();
         media->position = 0;
-        auto* buffer = static_cast<unsigned char*>(av_malloc(ioBufferBytes));
-        if (!buffer)
+        if (!media->input.prepare(media.get(), &Media::readPacket, &Media::seekPacket, ioBufferBytes,
+                                  {probeBytes, analyzeMicros}))
             return AVERROR(ENOMEM);
-        media->io = avio_alloc_context(buffer, ioBufferBytes, 0, media.get(), &Media::readPacket,
-                                       nullptr, &Media::seekPacket);
-        if (!media->io) {
-            av_free(buffer);
-            return AVERROR(ENOMEM);
-        }
-        AVFormatContext* context = avformat_alloc_context();
-        if (!context)
-            return AVERROR(ENOMEM);
-        context->pb = media->io;
-        context->flags |= AVFMT_FLAG_CUSTOM_IO;
-        context->io_open = &refuseNestedOpen;
-        context->format_whitelist = av_strdup(audioDemuxerWhitelist);
-        context->probesize = probeBytes;
-        context->max_analyze_duration = analyzeMicros;
-        // On failure avformat_open_input frees the context (but never our I/O context).
-        const int status = avformat_open_input(&context, "input", format, nullptr);
-        if (status >= 0)
-            media->format = context;
-        return status;
+        return media->input.open("input", format);
     };
 
     // The hinted demuxer first; when it refuses the bytes, content probing within the allow-list.
@@ -270,31 +235,31 @@ void ProgressiveAudioReader::openFileLocked()
     }
     if (status < 0)
         throwRecordedOr(ProgressiveError::open(status));
-    const int64_t headerEnd = std::max<int64_t>(avio_tell(media->io), 0);
+    const int64_t headerEnd = std::max<int64_t>(avio_tell(media->input.io()), 0);
 
     // Most headers give rate, channels and length; only when they do not are packets probed,
     // since probing reads ahead into a transfer that may still be arriving.
     const bool complete = std::all_of(
-        media->format->streams, media->format->streams + media->format->nb_streams,
+        media->format()->streams, media->format()->streams + media->format()->nb_streams,
         [&](const AVStream* stream) {
             const AVCodecParameters* parameters = stream->codecpar;
             return parameters->codec_type != AVMEDIA_TYPE_AUDIO
                 || (parameters->sample_rate > 0 && parameters->ch_layout.nb_channels > 0
-                    && (stream->duration > 0 || media->format->duration > 0));
+                    && (stream->duration > 0 || media->format()->duration > 0));
         });
     if (!complete) {
-        status = avformat_find_stream_info(media->format, nullptr);
+        status = avformat_find_stream_info(media->format(), nullptr);
         if (status < 0)
             throwRecordedOr(ProgressiveError::open(status));
     }
     // A failed read the demuxer shrugged off still fails the open.
     if (std::exception_ptr recorded = takeLastError())
         std::rethrow_exception(recorded);
-    status = av_find_best_stream(media->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    status = av_find_best_stream(media->format(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (status < 0)
         throwRecordedOr(ProgressiveError::open(status));
     media->stream = status;
-    AVStream* stream = media->format->streams[media->stream];
+    AVStream* stream = media->format()->streams[media->stream];
     const AVCodecParameters* parameters = stream->codecpar;
 
     const int rate = parameters->sample_rate;
@@ -309,8 +274,8 @@ void ProgressiveAudioReader::openFileLocked()
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && stream->time_base.num > 0
         && stream->time_base.den > 0)
         length = av_rescale_q(stream->duration, stream->time_base, frames);
-    else if (media->format->duration != AV_NOPTS_VALUE && media->format->duration > 0)
-        length = av_rescale_q(media->format->duration, AV_TIME_BASE_Q, frames);
+    else if (media->format()->duration != AV_NOPTS_VALUE && media->format()->duration > 0)
+        length = av_rescale_q(media->format()->duration, AV_TIME_BASE_Q, frames);
     if (length < 1 || length > maxLengthFrames) // av_rescale_q answers INT64_MIN on overflow
         throw ProgressiveError::notStreamable(QStringLiteral("unknown length"));
 
@@ -419,11 +384,11 @@ void ProgressiveAudioReader::seekLocked(qint64 fileFrame)
     if (!media_ || !media_->resampler)
         throw ProgressiveError::read(ProgressiveError::noOpenFile);
     const int64_t target = std::clamp<int64_t>(fileFrame, 0, lengthFrames_);
-    const AVStream* stream = media_->format->streams[media_->stream];
+    const AVStream* stream = media_->format()->streams[media_->stream];
     int64_t timestamp = av_rescale_q(target, AVRational{1, int(fileSampleRate_)}, stream->time_base);
     if (stream->start_time != AV_NOPTS_VALUE)
         timestamp += stream->start_time;
-    const int status = avformat_seek_file(media_->format, media_->stream, INT64_MIN, timestamp,
+    const int status = avformat_seek_file(media_->format(), media_->stream, INT64_MIN, timestamp,
                                           timestamp, 0);
     if (status < 0)
         throwRecordedOr(ProgressiveError::read(status));
@@ -461,7 +426,7 @@ quint32 ProgressiveAudioReader::readLocked(float* left, float* right, quint32 ca
     if (!media_ || !media_->resampler)
         throw ProgressiveError::read(ProgressiveError::noOpenFile);
     Media& media = *media_;
-    const AVStream* stream = media.format->streams[media.stream];
+    const AVStream* stream = media.format()->streams[media.stream];
     const AVRational fileFrames{1, int(fileSampleRate_)};
 
     // One decoded frame into the pending output, less what a seek asked to discard.
@@ -519,7 +484,7 @@ quint32 ProgressiveAudioReader::readLocked(float* left, float* right, quint32 ca
                 media.drainSent = true;
                 continue;
             }
-            status = av_read_frame(media.format, media.packet);
+            status = av_read_frame(media.format(), media.packet);
             if (status == AVERROR_EOF) {
                 // A failed read of our own can look like the end of the file to a demuxer.
                 {

@@ -2,22 +2,23 @@
 
 #include "Support/CheckedNumbers.h"
 
+#include <algorithm>
+
 namespace AudioCore::StreamMicros {
+
+int64_t held(__int128 exact)
+{
+    return int64_t(std::clamp<__int128>(exact, minimum, maximum));
+}
 
 int64_t add(int64_t a, int64_t b)
 {
-    int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum))
-        return sum;
-    return b > 0 ? maximum : minimum;
+    return held(__int128(a) + b);
 }
 
 int64_t subtract(int64_t a, int64_t b)
 {
-    int64_t difference = 0;
-    if (!__builtin_sub_overflow(a, b, &difference))
-        return difference;
-    return b < 0 ? maximum : minimum;
+    return held(__int128(a) - b);
 }
 
 int64_t fromSeconds(double seconds)

@@ -11,6 +11,8 @@ namespace AudioCore::StreamMicros {
 inline constexpr int64_t minimum = std::numeric_limits<int64_t>::min();
 inline constexpr int64_t maximum = std::numeric_limits<int64_t>::max();
 
+// An exact sum or difference of stream times, held at the ends of the 64-bit range.
+int64_t held(__int128 exact);
 // a + b, held at the ends of the 64-bit range.
 int64_t add(int64_t a, int64_t b);
 // a - b, held at the ends of the 64-bit range.

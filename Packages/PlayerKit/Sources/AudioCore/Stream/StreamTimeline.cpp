@@ -11,37 +11,27 @@ using Placement = StreamTimeline::Placement;
 
 Placement Placement::anchor(int64_t anchorMicros, int64_t skipFrames)
 {
-    Placement placement{Kind::anchor};
-    placement.anchorMicros = anchorMicros;
-    placement.skipFrames = skipFrames;
-    return placement;
+    return {.kind = Kind::anchor, .anchorMicros = anchorMicros, .skipFrames = skipFrames};
 }
 
 Placement Placement::contiguous(int64_t offsetMicros)
 {
-    Placement placement{Kind::contiguous};
-    placement.offsetMicros = offsetMicros;
-    return placement;
+    return {.kind = Kind::contiguous, .offsetMicros = offsetMicros};
 }
 
 Placement Placement::gap(int64_t presentationMicros, int64_t gapMicros)
 {
-    Placement placement{Kind::gap};
-    placement.presentationMicros = presentationMicros;
-    placement.gapMicros = gapMicros;
-    return placement;
+    return {.kind = Kind::gap, .presentationMicros = presentationMicros, .gapMicros = gapMicros};
 }
 
 Placement Placement::trim(int64_t frames)
 {
-    Placement placement{Kind::trim};
-    placement.trimFrames = frames;
-    return placement;
+    return {.kind = Kind::trim, .trimFrames = frames};
 }
 
 Placement Placement::drop()
 {
-    return Placement{Kind::drop};
+    return {.kind = Kind::drop};
 }
 
 Placement StreamTimeline::place(int64_t presentationMicros, int64_t frames, int64_t nowMicros,
@@ -81,8 +71,7 @@ Placement StreamTimeline::place(int64_t presentationMicros, int64_t frames, int6
         ++gaps;
         nextChunkMicros = end;
         framesScheduled += frames;
-        return Placement::gap(presentationMicros,
-                              int64_t(std::min<__int128>(delta, StreamMicros::maximum)));
+        return Placement::gap(presentationMicros, StreamMicros::held(delta));
     }
     const double cut = std::round(rate * double(-delta) / 1'000'000.0);
     if (double(frames) <= cut) {
