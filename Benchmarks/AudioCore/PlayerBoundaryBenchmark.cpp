@@ -17,6 +17,7 @@
 #include "AudioCore/Player.h"
 #include "AudioCore/TrackResolver.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
+#include "AudioCoreTestSupport/QuietOutputDevices.h"
 #include "Support/ManualClock.h"
 
 #include <QCoreApplication>
@@ -32,20 +33,11 @@ using AudioCoreTestSupport::AudioSpec;
 
 namespace {
 
-class QuietDevices : public OutputDeviceProvider {
-public:
-    std::optional<quint32> defaultOutputDevice() override { return 1; }
-    Support::Channel<quint32> defaultOutputDeviceChanges() override { return Support::Channel<quint32>::finished(); }
-    std::optional<quint32> boundDevice(const OutputNode&) override { return std::nullopt; }
-    void bind(quint32, OutputNode&) override {}
-    std::optional<OutputDeviceDescription> describe(quint32) override { return std::nullopt; }
-};
-
 struct Rig {
     explicit Rig(double nodeRate)
     {
         player = std::make_unique<Player>(
-            std::make_shared<FileTrackResolver>(), std::make_shared<QuietDevices>(),
+            std::make_shared<FileTrackResolver>(), std::make_shared<AudioCoreTestSupport::QuietOutputDevices>(),
             [this, nodeRate] {
                 auto made = std::make_unique<ManualRenderOutput>(clock, nodeRate);
                 output = made.get();

@@ -353,6 +353,10 @@ void Player::play(int row)
 
 void Player::pause()
 {
+    if (stream_) {
+        preemptStream();
+        return;
+    }
     switch (state_) {
     case PlaybackState::stopped:
     case PlaybackState::paused:
@@ -399,6 +403,7 @@ void Player::leaveCurrentFile()
 
 void Player::stop()
 {
+    endStream();
     consecutiveFailures_ = 0;
     leaveCurrentFile();
     setState(PlaybackState::stopped);
@@ -481,6 +486,10 @@ QCoro::Task<void> Player::runTimeUpdates(Support::CancellationToken token)
 
 void Player::updateCurrentTime()
 {
+    if (stream_) {
+        updateStreamTime();
+        return;
+    }
     if (!file_)
         return;
     const std::optional<AudioTime> time = nodeTime();

@@ -5,7 +5,8 @@
 //
 // Its code spans several files: Player.cpp (model, setters, transport, loading, time updates),
 // PlayerScheduling.cpp (gapless schedule, segment completions, track end), PlayerEvents.cpp
-// (event feed, failures, output following) and PlayerQueueEdits.cpp (queue edits).
+// (event feed, failures, output following), PlayerQueueEdits.cpp (queue edits) and
+// PlayerStreamInput.cpp (timed PCM stream input).
 //
 // State machine (every assignment of `state` delivers stateChanged, also of the same value):
 //
@@ -39,6 +40,7 @@
 #include "AudioCore/PlaybackState.h"
 #include "AudioCore/PlayerEvent.h"
 #include "AudioCore/PlayerEventToken.h"
+#include "AudioCore/Stream/StreamInputLimits.h"
 #include "Support/CancellationSource.h"
 #include "Support/Channel.h"
 
@@ -61,6 +63,11 @@ class AudioFile;
 class AudioGraph;
 class OutputBackend;
 class OutputDeviceProvider;
+class PcmBuffer;
+class StreamRenderClock;
+class StreamSession;
+struct StreamChunk;
+struct StreamFormat;
 class TrackResolver;
 struct SegmentLength;
 
@@ -167,6 +174,45 @@ public:
     void reconfigureOutput();
     std::optional<qint64> nodeSampleTime() const;
 
+    // Timed PCM stream input (PlayerStreamInput.cpp). A running stream and queue playback
+    // exclude each other: beginning a stream stops the queue's playback, and the transport
+    // operations end the stream (streamEnded, then streamPreempted except for stop()).
+    //
+    //   no stream ──beginStream──▶ waiting (state loading) ──chunk anchors──▶ playing
+    //   playing ──clearStream / output change──▶ waiting (state unchanged) ──chunk anchors──▶ playing
+    //   playing ──underrun / sync error beyond 10 ms──▶ playing (re-anchored at once)
+    //   any ──endStream──▶ no stream (state stopped)
+    //
+    // The running stream's session, absent when none runs; streamChanged on every assignment.
+    StreamSession* stream() const { return stream_.get(); }
+    bool isStreaming() const { return stream_ != nullptr; }
+    // The rate a stream will play at: the graph's processing rate, else (building the graph) the
+    // output's rate, else 44100.
+    double streamOutputSampleRate();
+    // Starts a stream, or only changes the format of the running one. Stops queue playback
+    // first. Throws AudioCoreError: the graph's start error, or unsupportedStreamFormat.
+    void beginStream(const StreamFormat& format);
+    // Ignored without a stream or for a format that cannot be decoded.
+    void changeStreamFormat(const StreamFormat& format);
+    // Decodes, places and schedules one chunk; ignored without a stream.
+    void appendStream(const StreamChunk& chunk);
+    // Drops the scheduled stream audio; the next chunk anchors afresh.
+    void clearStream();
+    void endStream();
+    // The clock of presentation and render times; null gives the host's steady clock again.
+    void setStreamRenderClock(std::shared_ptr<StreamRenderClock> clock);
+    // Seconds from rendering a frame to hearing it; measured when a stream begins and after an
+    // output change.
+    double streamLatencySeconds() const { return streamLatencySeconds_; }
+    void setStreamLatencySeconds(double seconds);
+    void setStreamInputLimits(const StreamInputLimits& limits) { streamInputLimits_ = limits; }
+    void updateStreamTime();
+    void restartStreamAfterOutputChange(AudioGraph& graph);
+    double currentOutputLatency(AudioGraph& graph) const;
+    // How much later than its timeline place the stream is heard (µs), less the corrections
+    // already scheduled; absent before an anchor or without a node reading.
+    std::optional<int64_t> streamErrorMicros(StreamSession& session, AudioGraph& graph, double nodeRate);
+
 Q_SIGNALS:
     // Before and after every notifying mutation of the queue (also of repeat mode and shuffle).
     void queueAboutToChange();
@@ -180,6 +226,7 @@ Q_SIGNALS:
     void volumeChanged();
     void balanceChanged();
     void eqChanged();
+    void streamChanged();
 
 private:
     // An open audio file with its length as far as it is known: the header's, until a segment
@@ -214,8 +261,7 @@ private:
     // The player node's own time for its last rendered block; absent without a graph, before
     // the engine renders or while the node is not playing.
     std::optional<AudioTime> nodeTime() const;
-    // No timed stream or progressive session exists yet: ending or closing one does nothing.
-    void preemptStream() {}
+    // No progressive session exists yet: closing one does nothing.
     void closeProgressive() {}
     // Opens the file on a worker thread (probing reads the disk). Throws AudioFileError.
     static QCoro::Task<std::shared_ptr<OpenFile>> openOnWorker(const QString& path);
@@ -268,6 +314,19 @@ private:
     // PlayerQueueEdits.cpp
     void restartAfterRemoval(bool wasCurrent);
 
+    // PlayerStreamInput.cpp
+    // Ends a running stream and emits streamPreempted; nothing without one.
+    void preemptStream();
+    StreamRenderClock& streamClock();
+    void scheduleStreamBuffer(std::shared_ptr<PcmBuffer> buffer, StreamSession& session, AudioGraph& graph,
+                              std::optional<AudioTime> at, std::optional<int64_t> startFrame);
+    void streamBufferFinished(quint64 generation);
+    void reanchorStream(StreamSession& session, AudioGraph& graph, const QByteArray& pcm, int64_t anchorMicros,
+                        int64_t skipFrames, double nodeRate);
+    void streamDriftStep(StreamSession& session, AudioGraph& graph, const StreamChunk& chunk, int64_t frames,
+                         int64_t nowMicros, double nodeRate);
+    void dropOutOfRangeChunk(StreamSession& session);
+
     PlayQueue queue_;
     PlaybackState state_ = PlaybackState::stopped;
     double currentTime_ = 0;
@@ -297,6 +356,10 @@ private:
     QMetaObject::Connection configTask_;
     std::shared_ptr<OutputDeviceProvider> outputDevices_;
     bool outputReconfigurePending_ = false;
+    std::shared_ptr<StreamSession> stream_;
+    std::shared_ptr<StreamRenderClock> streamRenderClock_; // the host clock when null
+    double streamLatencySeconds_ = 0;
+    StreamInputLimits streamInputLimits_;
 
     OutputFactory outputFactory_;
     Support::Sleeper& sleeper_;

@@ -157,6 +157,16 @@ void Player::reconfigureOutput()
         updateCurrentTime();
     if (graph_->engine->isRunning())
         graph_->engine->stop();
+    if (stream_) {
+        try {
+            graph_->start();
+        } catch (const std::exception& error) {
+            fail(error);
+            return;
+        }
+        restartStreamAfterOutputChange(*graph_);
+        return;
+    }
     // The engine stays stopped until something plays; a load starts it itself.
     if (state_ == PlaybackState::stopped || state_ == PlaybackState::loading)
         return;

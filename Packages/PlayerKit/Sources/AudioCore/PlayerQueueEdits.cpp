@@ -40,7 +40,7 @@ void Player::removeTracks(const QSet<int>& rows)
 
 void Player::restartAfterRemoval(bool wasCurrent)
 {
-    if (!wasCurrent || state_ == PlaybackState::stopped) {
+    if (!wasCurrent || state_ == PlaybackState::stopped || stream_) {
         reconcileSchedule();
         return;
     }
@@ -92,7 +92,8 @@ bool Player::restoreQueue(const QList<Track>& tracks, std::optional<int> current
 
 void Player::clearQueue()
 {
-    stop();
+    if (!stream_) // a running stream goes on playing
+        stop();
     mutateQueue([](PlayQueue& queue) { queue.removeAll(); });
 }
 

@@ -84,6 +84,42 @@ TEST(EngineTimelineTest, TimedStartPutsNodeFrameZeroOnTheExactOutputFrame)
     EXPECT_EQ(engine.left()[0], 0.25f);
 }
 
+TEST(EngineTimelineTest, AReadingDescribesOnlyTheRenderedTimelineOfTheLatestStart)
+{
+    ManualEngine engine(48000);
+    EXPECT_FALSE(engine.node().reading()); // stopped
+    engine.node().play();
+    engine.output->pump(1024);
+    std::optional<PlayerNode::Reading> reading = engine.node().reading();
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->sampleTime, 512);
+    EXPECT_EQ(reading->renderTime.hostTime, engine.output->blockHostTimes().at(1));
+    EXPECT_EQ(reading->renderTime.sampleTime, 512);
+
+    // Restarted with a timed start: nothing until a block has been rendered since, and nothing
+    // while the start still lies ahead.
+    engine.node().stop();
+    EXPECT_FALSE(engine.node().reading());
+    const qint64 now = AudioTime::hostTimeOf(engine.clock.now());
+    engine.node().play(AudioTime::fromHostTime(now + 700 * 1'000'000'000LL / 48000));
+    EXPECT_FALSE(engine.node().reading());
+    engine.output->pump(1024); // node time -700, then -188 at the blocks' starts
+    EXPECT_FALSE(engine.node().reading());
+    engine.output->pump(512);
+    reading = engine.node().reading();
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->sampleTime, 324);
+
+    engine.node().pause();
+    engine.output->pump(512);
+    EXPECT_FALSE(engine.node().reading());
+    engine.node().play();
+    engine.output->pump(512);
+    EXPECT_TRUE(engine.node().reading());
+    engine.engine->stop();
+    EXPECT_FALSE(engine.node().reading());
+}
+
 TEST(EngineTimelineTest, PauseFreezesNodeTimeAndStopResetsIt)
 {
     ManualEngine engine(44100);

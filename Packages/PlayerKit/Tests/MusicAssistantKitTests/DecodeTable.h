@@ -15,6 +15,12 @@
 
 namespace MusicAssistantKit::Testing {
 
+// A fixture's UTF-8 text as read from the wire.
+inline MAJSON json(const char* text)
+{
+    return MAJSON::parse(QString::fromUtf8(text));
+}
+
 template <typename Record>
 void writeRecord(const Record& record, QString& out)
 {
@@ -55,9 +61,9 @@ struct DecodeCase {
 
 inline QString outcome(const DecodeCase& row)
 {
-    const MAJSON json = MAJSON::parse(QString::fromUtf8(row.json));
+    const MAJSON value = json(row.json);
     try {
-        return row.decode(json);
+        return row.decode(value);
     } catch (const MADecodeError& error) {
         return QStringLiteral("error: ") + error.description();
     }
@@ -72,8 +78,8 @@ inline std::string caseName(const testing::TestParamInfo<DecodeCase>& info)
 template <typename T>
 std::pair<bool, bool> compareDecoded(const char* a, const char* b)
 {
-    const T first = MAJSON::parse(QString::fromUtf8(a)).decode<T>();
-    const T second = MAJSON::parse(QString::fromUtf8(b)).decode<T>();
+    const T first = json(a).decode<T>();
+    const T second = json(b).decode<T>();
     return {first == second, qHash(first, 11) == qHash(second, 11)};
 }
 

@@ -10,11 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-MAJSON json(const char* text)
-{
-    return MAJSON::parse(QString::fromUtf8(text));
-}
-
 MARecommendationFolder folder(const char* text)
 {
     return json(text).decode<MARecommendationFolder>();

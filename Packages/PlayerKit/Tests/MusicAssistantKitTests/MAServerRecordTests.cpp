@@ -13,11 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-MAJSON json(const char* text)
-{
-    return MAJSON::parse(QString::fromUtf8(text));
-}
-
 // Server records have no writer; a row's outcome is a short summary of what was read.
 QString serverInfo(const MAJSON& value)
 {

@@ -108,6 +108,7 @@ struct EngineCore::Published {
     std::atomic<double> rate{0};
     std::atomic<qint64> nodeTime{0};
     std::atomic<quint64> stopCount{0};
+    std::atomic<bool> nodePlaying{false};
 
     struct Snapshot {
         bool valid;
@@ -116,6 +117,7 @@ struct EngineCore::Published {
         double rate;
         qint64 nodeTime;
         quint64 stopCount;
+        bool nodePlaying;
     };
 
     void write(const Snapshot& snapshot)
@@ -129,6 +131,7 @@ struct EngineCore::Published {
         rate.store(snapshot.rate, std::memory_order_relaxed);
         nodeTime.store(snapshot.nodeTime, std::memory_order_relaxed);
         stopCount.store(snapshot.stopCount, std::memory_order_relaxed);
+        nodePlaying.store(snapshot.nodePlaying, std::memory_order_relaxed);
         sequence.store(start + 2, std::memory_order_release);
     }
 
@@ -138,7 +141,8 @@ struct EngineCore::Published {
             const quint64 before = sequence.load(std::memory_order_acquire);
             Snapshot snapshot{valid.load(std::memory_order_relaxed), engineTime.load(std::memory_order_relaxed),
                               hostTime.load(std::memory_order_relaxed), rate.load(std::memory_order_relaxed),
-                              nodeTime.load(std::memory_order_relaxed), stopCount.load(std::memory_order_relaxed)};
+                              nodeTime.load(std::memory_order_relaxed), stopCount.load(std::memory_order_relaxed),
+                              nodePlaying.load(std::memory_order_relaxed)};
             std::atomic_thread_fence(std::memory_order_acquire);
             if (!(before & 1) && sequence.load(std::memory_order_relaxed) == before)
                 return snapshot;
@@ -256,7 +260,7 @@ void EngineCore::start()
         throw AudioEngineError(AudioEngineError::Kind::notConnected, QStringLiteral("The player node is not connected."));
     applyPending();
     render_->engineTime = 0;
-    published_->write({false, 0, 0, rate_, render_->nodeTime, stopCount_.load()});
+    published_->write({false, 0, 0, rate_, render_->nodeTime, stopCount_.load(), false});
     output_.start(rate_, *this);
     running_ = true;
 }
@@ -271,7 +275,7 @@ void EngineCore::stop()
         running_ = false;
         stopCount_.fetch_add(1);
         applyPending();
-        published_->write({false, 0, 0, rate_, render_->nodeTime, stopCount_.load()});
+        published_->write({false, 0, 0, rate_, render_->nodeTime, stopCount_.load(), false});
     }
     afterControl();
 }
@@ -414,6 +418,17 @@ std::optional<AudioTime> EngineCore::playerTime(const AudioTime& nodeTime) const
     if (!snapshot.valid || snapshot.stopCount != stopCount_.load())
         return AudioTime::fromSampleTime(0, rate); // the render thread has not caught up yet
     return AudioTime::fromSampleTime(snapshot.nodeTime + (nodeTime.sampleTime - snapshot.engineTime), rate);
+}
+
+std::optional<PlayerNode::Reading> EngineCore::reading() const
+{
+    const Published::Snapshot snapshot = published_->read();
+    // A snapshot from before the latest stop (of the node or the engine) describes a timeline
+    // that no longer exists; a negative node time is the silence before a timed start.
+    if (!snapshot.valid || !isRunning() || !snapshot.nodePlaying || snapshot.stopCount != stopCount_.load()
+        || snapshot.nodeTime < 0)
+        return std::nullopt;
+    return PlayerNode::Reading{snapshot.nodeTime, AudioTime::from(snapshot.engineTime, snapshot.rate, snapshot.hostTime)};
 }
 
 qint64 EngineCore::starvedFrames() const
@@ -684,7 +699,8 @@ void EngineCore::renderNode(float* left, float* right, int frames, qint64 hostTi
 void EngineCore::publish(qint64 hostTime, bool running)
 {
     const RenderState& state = *render_;
-    published_->write({running, state.engineTime, hostTime, state.rate, state.nodeTime, stopCount_.load()});
+    published_->write(
+        {running, state.engineTime, hostTime, state.rate, state.nodeTime, stopCount_.load(), state.playing});
 }
 
 bool EngineCore::waitUntilRenderable(int frames, std::chrono::nanoseconds timeout)

@@ -63,6 +63,7 @@ public:
     void setPan(float pan);
     std::optional<AudioTime> lastRenderTime() const;
     std::optional<AudioTime> playerTime(const AudioTime& nodeTime) const;
+    std::optional<PlayerNode::Reading> reading() const;
     qint64 starvedFrames() const;
 
     // Equalizer, mixer, tap.

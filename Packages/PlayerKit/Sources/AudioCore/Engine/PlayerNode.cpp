@@ -88,6 +88,11 @@ std::optional<AudioTime> PlayerNode::playerTime(const AudioTime& nodeTime) const
     return core_->playerTime(nodeTime);
 }
 
+std::optional<PlayerNode::Reading> PlayerNode::reading() const
+{
+    return core_->reading();
+}
+
 qint64 PlayerNode::starvedFrames() const
 {
     return core_->starvedFrames();

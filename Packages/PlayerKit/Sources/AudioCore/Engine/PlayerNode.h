@@ -44,6 +44,11 @@ struct SegmentLength {
 class PlayerNode {
 public:
     using CompletionHandler = std::function<void()>;
+    // Where the node's timeline stood when the last block was rendered.
+    struct Reading {
+        qint64 sampleTime = 0; // node frames at the block's first frame
+        AudioTime renderTime; // the block's engine sample time and host time
+    };
     using LengthHandler = std::function<void(SegmentLength)>;
 
     // A frame count that plays the file to its real end.
@@ -95,6 +100,12 @@ public:
     // The node's own sample time for an engine render time; absent while the node is not
     // playing; negative before a timed start.
     std::optional<AudioTime> playerTime(const AudioTime& nodeTime) const;
+
+    // The node time at the start of the last rendered block, with that block's render time. It
+    // reflects every stop and start made before the call: absent while the engine does not
+    // render, while the node is stopped or paused, until a block has been rendered since the
+    // node's latest stop or start, and while a timed start still lies ahead.
+    std::optional<Reading> reading() const;
 
     // Node-time frames a file segment held back because its decoded audio was not ready.
     qint64 starvedFrames() const;
