@@ -71,7 +71,10 @@ BENCHMARK(ChannelPushNextRoundTrip);
 
 QCoro::Task<void> consumeAll(Channel<int>& channel, long& taken)
 {
-    while (co_await channel.next())
+    // GCC 12 with QCoro 0.8: with the awaited optional as a bare condition,
+    // `while (co_await channel.next())`, the first hand-off resumes a garbage coroutine handle
+    // (a crash in ThreadAnchor's queued resume); naming the result avoids it.
+    while (auto value = co_await channel.next())
         ++taken;
 }
 
