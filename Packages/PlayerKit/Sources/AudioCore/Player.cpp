@@ -70,6 +70,7 @@ Player::~Player()
 {
     outputTask_.cancel();
     QObject::disconnect(configTask_);
+    closeProgressive(); // its feeder and reader threads end on their own
     guard_->player = nullptr;
     // The other tasks hold the player only through a QPointer; they end at their next step.
     loadTask_.cancel();
@@ -247,12 +248,21 @@ QCoro::Task<void> Player::load(Track track, quint64 generation, Support::Cancell
     }
 
     if (const auto* progressive = std::get_if<ResolvedAudio::Progressive>(&resolved->value)) {
-        // Playing while downloading is not available yet: the source is closed and the track
-        // fails as one that cannot be resolved.
-        if (progressive->source)
-            progressive->source->close();
-        if (isCurrent())
-            trackFailed(AudioCoreError::unresolvableSource(track.source));
+        const std::shared_ptr<ProgressiveByteSource> source = progressive->source;
+        if (!source) {
+            report(std::make_exception_ptr(AudioCoreError::unresolvableSource(track.source)));
+            co_return;
+        }
+        if (!isCurrent()) {
+            source->close(); // it will not be played
+            co_return;
+        }
+        try {
+            auto opening = openProgressive(source, track, generation, token);
+            co_await std::move(opening);
+        } catch (...) {
+            report(std::current_exception());
+        }
         co_return;
     }
     if (!isCurrent())
@@ -434,6 +444,10 @@ void Player::seek(double seconds)
     if (!std::isfinite(seconds))
         return;
     preemptStream();
+    if (progressive_) {
+        seekProgressive(progressive_, seconds);
+        return;
+    }
     if (!file_ || !graph_ || !(file_->sampleRate > 0))
         return;
     const double rate = file_->sampleRate;
@@ -490,13 +504,16 @@ void Player::updateCurrentTime()
         updateStreamTime();
         return;
     }
-    if (!file_)
+    if (!file_ && !progressive_)
         return;
     const std::optional<AudioTime> time = nodeTime();
     if (!time)
         return;
-    if (const std::optional<double> position = scheduler_.position(time->sampleTime, time->sampleRate))
-        setCurrentTime(*position);
+    const std::optional<double> position = scheduler_.position(time->sampleTime, time->sampleRate);
+    if (!position)
+        return;
+    setCurrentTime(*position);
+    refreshBufferedTime();
 }
 
 std::optional<AudioTime> Player::nodeTime() const

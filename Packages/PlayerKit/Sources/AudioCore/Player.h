@@ -5,8 +5,9 @@
 //
 // Its code spans several files: Player.cpp (model, setters, transport, loading, time updates),
 // PlayerScheduling.cpp (gapless schedule, segment completions, track end), PlayerEvents.cpp
-// (event feed, failures, output following), PlayerQueueEdits.cpp (queue edits) and
-// PlayerStreamInput.cpp (timed PCM stream input).
+// (event feed, failures, output following), PlayerQueueEdits.cpp (queue edits),
+// PlayerStreamInput.cpp (timed PCM stream input) and PlayerProgressive.cpp (playing a file
+// while it is still arriving).
 //
 // State machine (every assignment of `state` delivers stateChanged, also of the same value):
 //
@@ -40,6 +41,7 @@
 #include "AudioCore/PlaybackState.h"
 #include "AudioCore/PlayerEvent.h"
 #include "AudioCore/PlayerEventToken.h"
+#include "AudioCore/Progressive/ProgressiveReadPolicy.h"
 #include "AudioCore/Stream/StreamInputLimits.h"
 #include "Support/CancellationSource.h"
 #include "Support/Channel.h"
@@ -64,6 +66,10 @@ class AudioGraph;
 class OutputBackend;
 class OutputDeviceProvider;
 class PcmBuffer;
+class ProgressiveAudioReader;
+class ProgressiveByteSource;
+struct ProgressiveFeederEvent;
+struct ProgressiveSession;
 class StreamRenderClock;
 class StreamSession;
 struct StreamChunk;
@@ -213,6 +219,15 @@ public:
     // already scheduled; absent before an anchor or without a node reading.
     std::optional<int64_t> streamErrorMicros(StreamSession& session, AudioGraph& graph, double nodeRate);
 
+    // Progressive playback: the policy of every reader, the frames per feeder buffer (absent:
+    // one second at the node's rate, at least 1024) and the session of the current track when
+    // it plays while its file arrives.
+    const ProgressiveReadPolicy& progressivePolicy() const { return progressivePolicy_; }
+    void setProgressivePolicy(const ProgressiveReadPolicy& policy) { progressivePolicy_ = policy; }
+    std::optional<quint32> progressiveBufferFrames() const { return progressiveBufferFrames_; }
+    void setProgressiveBufferFrames(std::optional<quint32> frames) { progressiveBufferFrames_ = frames; }
+    const ProgressiveSession* progressiveSession() const { return progressive_.get(); }
+
 Q_SIGNALS:
     // Before and after every notifying mutation of the queue (also of repeat mode and shuffle).
     void queueAboutToChange();
@@ -261,8 +276,6 @@ private:
     // The player node's own time for its last rendered block; absent without a graph, before
     // the engine renders or while the node is not playing.
     std::optional<AudioTime> nodeTime() const;
-    // No progressive session exists yet: closing one does nothing.
-    void closeProgressive() {}
     // Opens the file on a worker thread (probing reads the disk). Throws AudioFileError.
     static QCoro::Task<std::shared_ptr<OpenFile>> openOnWorker(const QString& path);
     // Resumes on a later turn of the main thread's event loop. The load and the preload start
@@ -327,6 +340,25 @@ private:
                          int64_t nowMicros, double nodeRate);
     void dropOutOfRangeChunk(StreamSession& session);
 
+    // PlayerProgressive.cpp
+    QCoro::Task<void> openProgressive(std::shared_ptr<ProgressiveByteSource> source, Track track,
+                                      quint64 generation, Support::CancellationToken token);
+    QCoro::Task<void> beginProgressive(std::shared_ptr<ProgressiveAudioReader> reader, Track track,
+                                       Support::CancellationToken token);
+    void startFeeder(const std::shared_ptr<ProgressiveSession>& session, qint64 fromFrame, bool preroll);
+    void feederEvent(const ProgressiveFeederEvent& event, const std::shared_ptr<ProgressiveSession>& session,
+                     quint64 generation);
+    void refreshBufferedTime();
+    void closeProgressive();
+    void seekProgressive(const std::shared_ptr<ProgressiveSession>& session, double seconds);
+    void restartProgressive(const std::shared_ptr<ProgressiveSession>& session, qint64 frame);
+    // The session reader's frame for a position in seconds, within [0, length - 1].
+    static qint64 progressiveFrame(const ProgressiveSession& session, double seconds);
+    // Cancels the present feeder run, if any, and drops it from the session.
+    void stopFeeder();
+    void setBuffering(bool buffering);
+    void setBufferedTime(std::optional<double> seconds);
+
     PlayQueue queue_;
     PlaybackState state_ = PlaybackState::stopped;
     double currentTime_ = 0;
@@ -360,6 +392,11 @@ private:
     std::shared_ptr<StreamRenderClock> streamRenderClock_; // the host clock when null
     double streamLatencySeconds_ = 0;
     StreamInputLimits streamInputLimits_;
+
+    // Progressive playback (PlayerProgressive.cpp).
+    std::shared_ptr<ProgressiveSession> progressive_;
+    ProgressiveReadPolicy progressivePolicy_;
+    std::optional<quint32> progressiveBufferFrames_;
 
     OutputFactory outputFactory_;
     Support::Sleeper& sleeper_;

@@ -5,6 +5,7 @@
 #include "AudioCore/Engine/AudioEngine.h"
 #include "AudioCore/Output/OutputDeviceProvider.h"
 #include "AudioCore/Player.h"
+#include "AudioCore/ProgressiveSession.h"
 #include "AudioCore/SourceScopedError.h"
 #include "Support/CancelledError.h"
 #include "Support/UserFacingError.h"
@@ -168,7 +169,7 @@ void Player::reconfigureOutput()
         return;
     }
     // The engine stays stopped until something plays; a load starts it itself.
-    if (state_ == PlaybackState::stopped || state_ == PlaybackState::loading)
+    if (state_ == PlaybackState::stopped || (state_ == PlaybackState::loading && !progressive_))
         return;
 
     const double position = currentTime_;
@@ -180,7 +181,12 @@ void Player::reconfigureOutput()
         fail(error);
         return;
     }
-    restartFileAt(position);
+    if (progressive_) {
+        setBuffering(false);
+        startFeeder(progressive_, progressiveFrame(*progressive_, position), state_ == PlaybackState::loading);
+    } else {
+        restartFileAt(position);
+    }
     if (state_ == PlaybackState::playing)
         emitEvent(PlayerEvent::seeked(position));
 }

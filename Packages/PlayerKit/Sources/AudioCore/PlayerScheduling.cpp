@@ -10,6 +10,7 @@
 #include "AudioCore/AudioGraph.h"
 #include "AudioCore/Engine/PlayerNode.h"
 #include "AudioCore/Player.h"
+#include "AudioCore/ProgressiveSession.h"
 #include "AudioCore/TrackResolver.h"
 #include "Support/CheckedNumbers.h"
 
@@ -143,6 +144,9 @@ void Player::scheduleNextIfNeeded()
         return;
     if (scheduler_.items().size() != 1)
         return;
+    // A progressive track is followed only once its last buffer is queued.
+    if (progressive_ && !progressive_->hasScheduledLastBuffer)
+        return;
     const std::optional<Track> next = peekNextTrack();
     if (!next)
         return;
@@ -186,7 +190,7 @@ QCoro::Task<void> Player::preload(Track track, quint64 generation, Support::Canc
 
 void Player::reconcileSchedule()
 {
-    if (state_ == PlaybackState::stopped || !file_ || !graph_)
+    if (state_ == PlaybackState::stopped || (!file_ && !progressive_) || !graph_)
         return;
     const std::optional<Track> next = peekNextTrack();
     const std::optional<QUuid> queueNext = next ? std::optional<QUuid>(next->id) : std::nullopt;
@@ -203,7 +207,10 @@ void Player::reconcileSchedule()
     case SchedulingDecision::reschedule:
         if (state_ == PlaybackState::playing)
             updateCurrentTime();
-        restartFileAt(currentTime_);
+        if (progressive_)
+            restartProgressive(progressive_, progressiveFrame(*progressive_, currentTime_));
+        else
+            restartFileAt(currentTime_);
         return;
     }
 }
@@ -225,6 +232,7 @@ void Player::restartFileAt(double seconds)
 void Player::discardSchedule()
 {
     renew(preloadTask_);
+    stopFeeder();
     scheduler_.throwAway();
     nextFile_.reset();
     emptySegment_.reset();

@@ -64,11 +64,6 @@ std::optional<OutputDeviceDescription> FakeOutputDevices::describe(quint32 devic
     return std::nullopt;
 }
 
-ProgressiveWaitOutcome FakeByteSource::waitForBytes(qint64, std::chrono::duration<double>)
-{
-    return ProgressiveWaitOutcome::cancelled();
-}
-
 PlayerRig::PlayerRig(double outputRate)
 {
     player = std::make_unique<Player>(

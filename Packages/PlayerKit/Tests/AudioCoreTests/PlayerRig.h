@@ -75,19 +75,6 @@ public:
     std::optional<OutputDeviceDescription> describe(quint32 device) override;
 };
 
-class FakeByteSource : public ProgressiveByteSource {
-public:
-    bool closed = false;
-    qint64 finalSize() const override { return 0; }
-    qint64 availableBytes() const override { return 0; }
-    QString fileExtension() const override { return QStringLiteral("mp3"); }
-    ProgressiveWaitOutcome waitForBytes(qint64, std::chrono::duration<double>) override;
-    qint64 read(char*, qint64, qint64) override { return 0; }
-    QByteArray fetch(qint64, qint64) override { return {}; }
-    void cancelWaits() override {}
-    void close() override { closed = true; }
-};
-
 class PlayerRig {
 public:
     static constexpr double rate = 44100;

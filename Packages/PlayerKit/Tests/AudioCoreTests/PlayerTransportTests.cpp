@@ -423,18 +423,4 @@ TEST(Player, AResumeTheEngineRefusesFails)
     EXPECT_EQ(rig.player->errorMessage(), events[1].failure.message);
 }
 
-TEST(Player, AProgressiveAnswerFailsTheTrackUntilItIsSupported)
-{
-    PlayerRig rig;
-    const Track a = rig.wav("a", 441);
-    auto source = std::make_shared<FakeByteSource>();
-    rig.resolver->progressive = source;
-    rig.player->enqueue({a});
-    rig.player->play();
-    rig.settle();
-    EXPECT_TRUE(source->closed);
-    EXPECT_EQ(rig.player->state(), stopped);
-    EXPECT_EQ(rig.player->errorMessage(), AudioCoreError::unresolvableSource(a.source).description());
-}
-
 } // namespace

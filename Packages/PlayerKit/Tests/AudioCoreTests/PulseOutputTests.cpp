@@ -7,7 +7,11 @@
 #include "AudioCore/Engine/OutputNode.h"
 #include "AudioCore/Engine/PcmBuffer.h"
 #include "AudioCore/Engine/PlayerNode.h"
+#include "AudioCore/Engine/RenderSource.h"
+#include "AudioCore/Output/PulseConnection.h"
 #include "AudioCore/Output/PulseOutput.h"
+#include "AudioCore/Output/PulseQueries.h"
+#include "AudioCore/Output/PulseSinkRateWatch.h"
 #include "AudioCore/Output/SystemOutputDeviceProvider.h"
 #include "PulseTestServer.h"
 #include "Support/CancellationSource.h"
@@ -17,11 +21,16 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
+#include <span>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 #include <cmath>
+#include <limits>
 
 using namespace AudioCore;
 using namespace std::chrono_literals;
@@ -161,11 +170,9 @@ TEST_F(PulseOutputTest, BindingChoosesAndMovesTheSink)
     EXPECT_THROW(devices.bind(99999, output), AudioCoreError);
 }
 
-TEST_F(PulseOutputTest, ABufferPlaysBackWithSteadyHostTimes)
+TEST_F(PulseOutputTest, ABufferPlaysBack)
 {
-    auto made = std::make_unique<PulseOutput>(server.address());
-    const PulseOutput* output = made.get();
-    AudioEngine engine(std::move(made));
+    AudioEngine engine(std::make_unique<PulseOutput>(server.address()));
     engine.attach(*engine.playerNode());
     engine.attach(*engine.equalizerUnit());
     engine.connect(*engine.playerNode(), *engine.equalizerUnit(), {48000, 2});
@@ -189,17 +196,90 @@ TEST_F(PulseOutputTest, ABufferPlaysBackWithSteadyHostTimes)
         10s);
     ASSERT_TRUE(played.load());
     ASSERT_GE(times.size(), 3u);
-    const bool steady = output->underrunCount() == 0; // the mapping steps only after an underrun
     for (size_t index = 1; index < times.size(); ++index) {
-        const qint64 frames = times[index].sampleTime - times[index - 1].sampleTime;
-        const qint64 host = times[index].hostTime - times[index - 1].hostTime;
-        ASSERT_GT(frames, 0);
-        ASSERT_GE(host, 0);
-        if (steady) {
-            EXPECT_LT(std::abs(double(host) - double(frames) * 1e9 / 48000), 1e6) << index;
-        }
+        ASSERT_GT(times[index].sampleTime, times[index - 1].sampleTime);
+        ASSERT_GE(times[index].hostTime, times[index - 1].hostTime);
     }
     EXPECT_GT(engine.outputNode().presentationLatency(), 0);
+}
+
+// Renders silence and keeps what the render thread saw at each block, in room made beforehand.
+class RecordingSource : public RenderSource {
+public:
+    struct Block {
+        int frames = 0;
+        qint64 hostTime = 0;
+        qint64 steps = 0;       // the output's host-time steps when the block was rendered
+        qint64 renderedAt = 0;  // steady_clock then
+    };
+
+    explicit RecordingSource(const PulseOutput& output) : output_(output), blocks_(20000) {}
+
+    void render(float* left, float* right, int frames, qint64 hostTime) noexcept override
+    {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+        const size_t index = count_.load(std::memory_order_relaxed);
+        if (index == blocks_.size())
+            return;
+        blocks_[index] = {frames, hostTime, output_.hostTimeSteps(),
+                          AudioTime::hostTimeOf(std::chrono::steady_clock::now())};
+        count_.store(index + 1, std::memory_order_release);
+    }
+    bool waitUntilRenderable(int, std::chrono::nanoseconds) override { return true; }
+    void deliverCallbacks() override {}
+    void outputConfigurationChanged() override { changes_.fetch_add(1); }
+
+    // Blocks recorded so far (stable once counted).
+    std::span<const Block> blocks() const { return {blocks_.data(), count_.load(std::memory_order_acquire)}; }
+    int configurationChanges() const { return changes_.load(); }
+
+private:
+    const PulseOutput& output_;
+    std::vector<Block> blocks_;
+    std::atomic<size_t> count_{0};
+    std::atomic<int> changes_{0};
+};
+
+TEST_F(PulseOutputTest, HostTimesFollowTheStreamSteadily)
+{
+    PulseOutput output(server.address());
+    output.bindDevice(a);
+    RecordingSource source(output);
+    output.start(48000, source);
+    // The sink takes the stream when it wakes (which may take a while); a timing update then
+    // shows it playing and the mapping steps to the stream's own. Half a second more follows it.
+    const auto followedFor = [&](size_t wanted) {
+        const auto blocks = source.blocks();
+        const auto first = std::find_if(blocks.begin(), blocks.end(), [](const auto& block) { return block.steps >= 2; });
+        return first != blocks.end() && size_t(blocks.end() - first) >= wanted;
+    };
+    ASSERT_TRUE(waitUntil([&] { return followedFor(48); }, 10s));
+    output.stop();
+    const auto blocks = source.blocks();
+    EXPECT_EQ(blocks.front().steps, 1); // the provisional mapping of the start
+    for (size_t index = 1; index < blocks.size(); ++index) {
+        const auto& before = blocks[index - 1];
+        const auto& block = blocks[index];
+        const qint64 host = block.hostTime - before.hostTime;
+        ASSERT_GE(host, 0) << index; // never back, steps included
+        if (block.steps == before.steps) {
+            EXPECT_LT(std::abs(double(host) - double(before.frames) * 1e9 / 48000), 1e6) << index;
+        }
+    }
+    // Each start and each underrun steps to a provisional mapping, then once to the stream's.
+    EXPECT_LE(blocks.back().steps, 2 * (output.underrunCount() + 1));
+    // Following the stream, a block's host time is about when it is written (within the stream's
+    // buffer), not a second or so behind as the sink's start-up left the provisional mapping. A
+    // busy machine only renders blocks late, so the check takes the least late one.
+    qint64 leastLate = std::numeric_limits<qint64>::max();
+    for (const auto& block : blocks) {
+        if (block.steps < 2)
+            continue;
+        EXPECT_LT(double(block.hostTime - block.renderedAt), 100e6); // never far ahead
+        leastLate = std::min(leastLate, block.renderedAt - block.hostTime);
+    }
+    EXPECT_LT(double(leastLate), 200e6);
 }
 
 TEST_F(PulseOutputTest, LosingTheSinkPostsOneConfigurationChange)
@@ -216,6 +296,123 @@ TEST_F(PulseOutputTest, LosingTheSinkPostsOneConfigurationChange)
     EXPECT_TRUE(waitUntil([&] { return changes > 0; }, 3s));
     waitUntil([] { return false; }, 200ms);
     EXPECT_EQ(changes, 1);
+}
+
+// A null sink of the test's own, unloaded when the test ends. Loaded at 44100 Hz, it takes
+// 48000 Hz (the server's alternate rate) when a 48 kHz stream arrives while nothing plays there.
+class TestSink {
+public:
+    TestSink(PulseTestServer& server, const QString& name) : server_(server)
+    {
+        if (const auto module = server.pactl({"load-module", "module-null-sink", "sink_name=" + name, "rate=44100"}))
+            module_ = module->trimmed();
+        if (const auto index = server.sinkIndex(name))
+            device_ = *index + 1;
+    }
+    ~TestSink()
+    {
+        if (!module_.isEmpty())
+            server_.pactl({"unload-module", module_});
+    }
+    TestSink(const TestSink&) = delete;
+    TestSink& operator=(const TestSink&) = delete;
+
+    // Its device id (server index + 1); 0 when it could not be loaded.
+    quint32 device() const { return device_; }
+
+private:
+    PulseTestServer& server_;
+    QString module_;
+    quint32 device_ = 0;
+};
+
+// A PulseAudio server changes a sink's rate only while no stream plays there uncorked (ours
+// never is), so the watch is shown a real change on a sink it watches with nothing of its own
+// playing there: another stream's arrival switches the idle sink's rate.
+TEST_F(PulseOutputTest, SinkRateWatchReportsEachRateChange)
+{
+    TestSink sink(server, "tavlen_rate_watch");
+    ASSERT_NE(sink.device(), 0u);
+    PulseConnection connection(server.address(), "tv-test-watch");
+    std::atomic<int> reports{0};
+    // Made and dropped with the mainloop locked, as the output does.
+    struct LockedWatch {
+        PulseConnection& connection;
+        std::optional<PulseSinkRateWatch> watch;
+        ~LockedWatch()
+        {
+            PulseConnection::Lock lock(connection);
+            watch.reset();
+        }
+    } locked{connection, std::nullopt};
+    {
+        PulseConnection::Lock lock(connection);
+        locked.watch.emplace(connection, [&] { reports.fetch_add(1); });
+        locked.watch->watch(sink.device() - 1);
+    }
+    // Round trips on the watch's connection: the answers to what happened before are in.
+    const auto settle = [&] {
+        for (int round = 0; round < 2; ++round)
+            PulseQueries::sinkByIndex(connection, sink.device() - 1);
+    };
+    settle();
+    // A change that leaves the rate alone (the volume) reports nothing; the answers come in order, so it is
+    // judged before the rate change below.
+    ASSERT_TRUE(server.pactl({"set-sink-volume", "tavlen_rate_watch", "50%"}));
+
+    const auto playAt = [&](double rate) {
+        auto output = std::make_unique<PulseOutput>(server.address());
+        output->bindDevice(sink.device());
+        auto source = std::make_unique<RecordingSource>(*output);
+        output->start(rate, *source);
+        EXPECT_TRUE(waitUntil([&] { return server.sinkRate("tavlen_rate_watch") == rate; }, 5s)) << rate;
+        output->stop();
+        // The stream's own arrival, before it was ready, is no change of the sink it plays to.
+        EXPECT_EQ(source->configurationChanges(), 0);
+        // Gone from the sink, which is idle again for the next rate.
+        EXPECT_TRUE(waitUntil([&] { return !server.sinkOfFirstInput(); }, 5s));
+    };
+    playAt(48000);
+    EXPECT_TRUE(waitUntil([&] { return reports.load() >= 1; }, 5s));
+    settle();
+    EXPECT_EQ(reports.load(), 1);
+    playAt(44100); // and back: a change from the last rate seen reports again
+    EXPECT_TRUE(waitUntil([&] { return reports.load() >= 2; }, 5s));
+    settle();
+    EXPECT_EQ(reports.load(), 2);
+}
+
+TEST_F(PulseOutputTest, OnlyARateChangeOfTheSinkWePlayToIsAConfigurationChange)
+{
+    TestSink sink(server, "tavlen_rate_move");
+    ASSERT_NE(sink.device(), 0u);
+    PulseOutput output(server.address());
+    RecordingSource source(output);
+    // Round trips on the output's own connection: what the server sent before has been handled.
+    const auto settle = [&] {
+        for (int round = 0; round < 2; ++round)
+            output.deviceSampleRate();
+    };
+    output.bindDevice(a);
+    output.start(48000, source);
+
+    // Our move to the idle 44.1 kHz sink switches it to our 48 kHz: no change for us.
+    output.bindDevice(sink.device());
+    ASSERT_TRUE(waitUntil([&] { return server.sinkOfFirstInput() == sink.device() - 1; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return server.sinkRate("tavlen_rate_move") == 48000; }, 5s));
+    ASSERT_TRUE(server.pactl({"set-sink-volume", "tavlen_rate_move", "50%"}));
+    settle();
+    EXPECT_EQ(source.configurationChanges(), 0);
+
+    // The server moving our stream to a sink at another rate posts once, not once per cause.
+    const auto inputs = server.pactl({"list", "short", "sink-inputs"});
+    ASSERT_TRUE(inputs);
+    const QString input = inputs->section('\t', 0, 0).trimmed();
+    ASSERT_TRUE(server.pactl({"move-sink-input", input, "tavlen_b"}));
+    EXPECT_TRUE(waitUntil([&] { return source.configurationChanges() >= 1; }, 5s));
+    settle();
+    EXPECT_EQ(source.configurationChanges(), 1);
+    output.stop();
 }
 
 TEST(PulseOutputAbsentTest, StartWithoutAServerFailsWithTheCause)

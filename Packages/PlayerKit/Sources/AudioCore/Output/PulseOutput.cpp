@@ -8,12 +8,14 @@
 #include "AudioCore/Output/PulseConnection.h"
 #include "AudioCore/Output/PulseError.h"
 #include "AudioCore/Output/PulseQueries.h"
+#include "AudioCore/Output/PulseSinkRateWatch.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/stream.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -28,6 +30,10 @@ constexpr double lowestRate = 8000;
 constexpr double highestRate = 384000;
 constexpr pa_usec_t targetLatencyMicros = 50000;
 constexpr int frameBytes = 2 * sizeof(float);
+// The host-time mapping follows the stream's timing by this share of the error per block, moving
+// at most this fraction of the block's duration (1000 ppm: 10 µs per 512 frames at 48 kHz).
+constexpr double slewShare = 1.0 / 16;
+constexpr double maximumSlew = 0.001;
 
 void requestRealTimePriority()
 {
@@ -52,14 +58,21 @@ struct PulseOutput::Stream {
     float left[RenderSource::maxBlockFrames]{};
     float right[RenderSource::maxBlockFrames]{};
     qint64 framesWritten = 0;
-    qint64 anchorFrames = 0;
-    qint64 anchorHost = 0;
-    bool reanchor = true;
+    // Host time of frame position p: origin + p ÷ rate. Provisional from the stream's (re)start
+    // until a timing update received since then shows it playing.
+    std::optional<double> origin;
+    bool followsTiming = false;
+    qint64 nextHostTime = 0; // where the last block ended: a new mapping never starts before it
+    qint64 timingUpdates = 0;
+    qint64 timingUpdatesAtRestart = 0;
     std::atomic<double> latency{0};
     std::atomic<qint64>& underruns;
+    std::atomic<qint64>& hostTimeSteps;
+    std::optional<PulseSinkRateWatch> rateWatch;
 
-    Stream(PulseConnection& connection, RenderSource& source, double rate, std::atomic<qint64>& underruns)
-        : connection(connection), source(source), rate(rate), underruns(underruns)
+    Stream(PulseConnection& connection, RenderSource& source, double rate, std::atomic<qint64>& underruns,
+           std::atomic<qint64>& hostTimeSteps)
+        : connection(connection), source(source), rate(rate), underruns(underruns), hostTimeSteps(hostTimeSteps)
     {
     }
 
@@ -82,10 +95,12 @@ struct PulseOutput::Stream {
                 stream,
                 [](pa_stream*, void* data) {
                     auto* self = static_cast<Stream*>(data);
-                    self->reanchor = true;
+                    self->origin.reset();
                     self->underruns.fetch_add(1);
                 },
                 this);
+            pa_stream_set_latency_update_callback(
+                stream, [](pa_stream*, void* data) { ++static_cast<Stream*>(data)->timingUpdates; }, this);
             pa_buffer_attr attributes{};
             attributes.maxlength = uint32_t(-1);
             attributes.tlength = uint32_t(pa_usec_to_bytes(targetLatencyMicros, &spec));
@@ -111,6 +126,8 @@ struct PulseOutput::Stream {
             throw AudioEngineError(AudioEngineError::Kind::outputStart,
                                    QString::fromUtf8(pa_strerror(code ? code : PA_ERR_TIMEOUT)));
         }
+        rateWatch.emplace(connection, [this] { this->source.outputConfigurationChanged(); });
+        rateWatch->watch(pa_stream_get_device_index(stream));
     }
 
     void close()
@@ -124,10 +141,12 @@ struct PulseOutput::Stream {
         if (!stream)
             return;
         stopping = true;
+        rateWatch.reset();
         pa_stream_set_state_callback(stream, nullptr, nullptr);
         pa_stream_set_write_callback(stream, nullptr, nullptr);
         pa_stream_set_moved_callback(stream, nullptr, nullptr);
         pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+        pa_stream_set_latency_update_callback(stream, nullptr, nullptr);
         pa_stream_disconnect(stream);
         pa_stream_unref(stream);
         stream = nullptr;
@@ -168,6 +187,8 @@ struct PulseOutput::Stream {
     {
         auto* self = static_cast<Stream*>(data);
         const uint32_t index = pa_stream_get_device_index(stream);
+        if (self->rateWatch)
+            self->rateWatch->watch(index); // its rate now, whatever our arrival made of it
         if (self->expectedMove && *self->expectedMove == index) {
             self->expectedMove.reset();
             return;
@@ -186,14 +207,7 @@ struct PulseOutput::Stream {
             if (pa_stream_begin_write(stream, &buffer, &size) < 0 || !buffer || size < frameBytes)
                 return;
             const int count = int(std::min<size_t>(size / frameBytes, RenderSource::maxBlockFrames));
-            if (self->reanchor) {
-                self->anchorHost = AudioTime::hostTimeOf(std::chrono::steady_clock::now());
-                self->anchorFrames = self->framesWritten;
-                self->reanchor = false;
-            }
-            const qint64 hostTime = self->anchorHost
-                + qint64(std::llround(double(self->framesWritten - self->anchorFrames) * 1e9 / self->rate));
-            self->source.render(self->left, self->right, count, hostTime);
+            self->source.render(self->left, self->right, count, self->hostTimeOfNextBlock(count));
             auto* samples = static_cast<float*>(buffer);
             for (int frame = 0; frame < count; ++frame) {
                 samples[2 * frame] = self->left[frame];
@@ -203,17 +217,58 @@ struct PulseOutput::Stream {
             self->framesWritten += count;
             frames -= size_t(count);
         }
-        self->updateLatency();
     }
 
-    void updateLatency()
+    // The render thread: the host time of the block about to be written (`frames` frames), from
+    // a mapping of the stream position to steady_clock that follows the stream's timing.
+    //
+    // The stream's interpolated clock tells which position is heard now; a frame is heard its
+    // distance from there later, and its host time is that moment less the presentation latency
+    // and the sink's own latency (the parts a listener adds back). The mapping is set to that
+    // estimate once the stream plays, then moves towards it by a small bounded slew per block, so
+    // consecutive blocks advance by frames ÷ rate without the estimate's jitter while drift
+    // between the sink's clock and steady_clock is followed. A stream that starts empty (at the
+    // start, after it ran dry) is written at once and plays when the sink takes it, which may be
+    // much later: until a timing update shows it playing, the mapping is provisional (the first
+    // frame one buffer before now). The mapping steps only there, and never back.
+    qint64 hostTimeOfNextBlock(int frames)
     {
+        const qint64 now = AudioTime::hostTimeOf(std::chrono::steady_clock::now());
+        const double positionNanos = double(framesWritten) * 1e9 / rate;
         const pa_buffer_attr* attributes = pa_stream_get_buffer_attr(stream);
+        const double bufferNanos = attributes ? double(attributes->tlength) / frameBytes * 1e9 / rate : 0;
         const pa_timing_info* timing = pa_stream_get_timing_info(stream);
-        double seconds = attributes ? double(attributes->tlength) / frameBytes / rate : 0;
-        if (timing)
-            seconds += double(timing->transport_usec) / 1e6;
-        latency.store(seconds, std::memory_order_relaxed);
+        const double transportNanos = timing ? double(timing->transport_usec) * 1e3 : 0;
+        latency.store((bufferNanos + transportNanos) / 1e9, std::memory_order_relaxed);
+
+        const auto stepTo = [&](double firstFrameHostTime) {
+            origin = std::max(firstFrameHostTime, double(nextHostTime)) - positionNanos;
+            hostTimeSteps.fetch_add(1, std::memory_order_relaxed);
+        };
+        if (!origin) {
+            stepTo(double(now) - bufferNanos);
+            followsTiming = false;
+            timingUpdatesAtRestart = timingUpdates;
+        } else if (pa_usec_t heard = 0; timingUpdates > timingUpdatesAtRestart && timing && timing->playing
+                   && !timing->read_index_corrupt && pa_stream_get_time(stream, &heard) == 0) {
+            // Where the block lands in the stream: its write index (the server may have moved it
+            // after an underrun), else as many frames as were written.
+            const double landsAtNanos = timing->write_index_corrupt
+                ? positionNanos
+                : double(timing->write_index) / frameBytes * 1e9 / rate;
+            const double estimate = double(now) + landsAtNanos - double(heard) * 1e3 - bufferNanos - transportNanos
+                - double(timing->sink_usec) * 1e3;
+            if (!followsTiming) {
+                stepTo(estimate);
+                followsTiming = true;
+            } else {
+                const double limit = double(frames) * 1e9 / rate * maximumSlew;
+                *origin += std::clamp((estimate - (*origin + positionNanos)) * slewShare, -limit, limit);
+            }
+        }
+        const qint64 hostTime = qint64(std::llround(*origin + positionNanos));
+        nextHostTime = hostTime + qint64(std::llround(double(frames) * 1e9 / rate));
+        return hostTime;
     }
 };
 
@@ -227,7 +282,7 @@ PulseOutput::~PulseOutput()
 PulseConnection& PulseOutput::connection()
 {
     if (!connection_ || !connection_->isGood()) {
-        stream_.reset();
+        stop();
         connection_.reset();
         connection_ = std::make_unique<PulseConnection>(server_, "tv-render");
     }
@@ -256,7 +311,7 @@ void PulseOutput::start(double sampleRate, RenderSource& source)
     stop();
     try {
         PulseConnection& pulse = connection();
-        auto stream = std::make_unique<Stream>(pulse, source, sampleRate, underruns_);
+        auto stream = std::make_unique<Stream>(pulse, source, sampleRate, underruns_, hostTimeSteps_);
         stream->open(chosenDevice_ ? std::optional<quint32>(*chosenDevice_ - 1) : std::nullopt);
         stream_ = std::move(stream);
     } catch (const PulseError& error) {

@@ -1,7 +1,8 @@
 // Plays to a PulseAudio sink through libpulse: a playback stream on a threaded mainloop and
 // context of its own, whose write callback (thread "tv-render") renders the blocks. Host times
 // come from the stream's smoothed timing information. The sink is the bound device, else the
-// server's default.
+// server's default. A configuration change is posted when the server moves the stream, the
+// stream fails, or the sink changes its sample rate while the stream plays there.
 #pragma once
 
 #include "AudioCore/Engine/OutputBackend.h"
@@ -28,8 +29,13 @@ public:
     std::optional<quint32> boundDevice() const override;
     void bindDevice(quint32 device) override;
 
-    // Times the stream ran dry since this output was made (the host-time mapping steps there).
+    // Times the stream ran dry since this output was made.
     qint64 underrunCount() const { return underruns_.load(); }
+    // Times the host-time mapping stepped since this output was made: a provisional mapping at
+    // each start and after each underrun, and the one taken from the stream's timing when it
+    // then plays. Between steps, block host times advance by frames ÷ rate (within 0.1 %).
+    // Counted on the render thread before the block's render.
+    qint64 hostTimeSteps() const { return hostTimeSteps_.load(); }
 
 private:
     struct Stream;
@@ -41,6 +47,7 @@ private:
     std::unique_ptr<PulseConnection> connection_;
     std::unique_ptr<Stream> stream_;
     std::atomic<qint64> underruns_{0};
+    std::atomic<qint64> hostTimeSteps_{0};
 };
 
 } // namespace AudioCore
