@@ -30,7 +30,7 @@
 
 namespace AudioCore {
 class Player;
-struct EQState;
+class EQState;
 }
 namespace MusicBackendKit {
 struct OutputDevice;
