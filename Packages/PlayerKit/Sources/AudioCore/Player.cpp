@@ -91,26 +91,17 @@ void Player::setState(PlaybackState state)
 
 void Player::setCurrentTime(double seconds)
 {
-    if (seconds == currentTime_)
-        return;
-    currentTime_ = seconds;
-    Q_EMIT currentTimeChanged();
+    assignNotifying(currentTime_, seconds, &Player::currentTimeChanged);
 }
 
 void Player::setCurrentFormat(std::optional<PlaybackFormat> format)
 {
-    if (format == currentFormat_)
-        return;
-    currentFormat_ = format;
-    Q_EMIT currentFormatChanged();
+    assignNotifying(currentFormat_, std::move(format), &Player::currentFormatChanged);
 }
 
 void Player::setErrorMessage(std::optional<QString> message)
 {
-    if (message == errorMessage_)
-        return;
-    errorMessage_ = std::move(message);
-    Q_EMIT errorMessageChanged();
+    assignNotifying(errorMessage_, std::move(message), &Player::errorMessageChanged);
 }
 
 void Player::setVolume(float volume)

@@ -260,6 +260,16 @@ private:
     // Cancels the task a source stands for; the fresh token is for the task that replaces it.
     static Support::CancellationToken renew(Support::CancellationSource& source);
 
+    // Stores a property's new value and tells its listeners, only when the value differs.
+    template <typename T, typename U>
+    void assignNotifying(T& field, U&& value, void (Player::*changed)())
+    {
+        if (field == value)
+            return;
+        field = std::forward<U>(value);
+        Q_EMIT (this->*changed)();
+    }
+
     // Player.cpp
     void setState(PlaybackState state);
     void setCurrentTime(double seconds);

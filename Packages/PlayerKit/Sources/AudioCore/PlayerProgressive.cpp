@@ -279,18 +279,12 @@ void Player::feederEvent(const ProgressiveFeederEvent& event, const std::shared_
 
 void Player::setBuffering(bool buffering)
 {
-    if (buffering == isBuffering_)
-        return;
-    isBuffering_ = buffering;
-    Q_EMIT isBufferingChanged();
+    assignNotifying(isBuffering_, buffering, &Player::isBufferingChanged);
 }
 
 void Player::setBufferedTime(std::optional<double> seconds)
 {
-    if (seconds == bufferedTime_)
-        return;
-    bufferedTime_ = seconds;
-    Q_EMIT bufferedTimeChanged();
+    assignNotifying(bufferedTime_, seconds, &Player::bufferedTimeChanged);
 }
 
 void Player::refreshBufferedTime()
