@@ -384,6 +384,10 @@ void ProgressiveAudioReader::seekLocked(qint64 fileFrame)
     if (!media_ || !media_->resampler)
         throw ProgressiveError::read(ProgressiveError::noOpenFile);
     const int64_t target = std::clamp<int64_t>(fileFrame, 0, lengthFrames_);
+    // A read that an earlier run gave up (cancelled, interrupted) leaves its error and end flag
+    // on the byte context, and FFmpeg would hand that error to every later read.
+    media_->format()->pb->error = 0;
+    media_->format()->pb->eof_reached = 0;
     const AVStream* stream = media_->format()->streams[media_->stream];
     int64_t timestamp = av_rescale_q(target, AVRational{1, int(fileSampleRate_)}, stream->time_base);
     if (stream->start_time != AV_NOPTS_VALUE)
