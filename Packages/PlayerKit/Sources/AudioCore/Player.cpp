@@ -34,7 +34,9 @@ namespace {
 
 constexpr auto timeUpdateInterval = 100ms;
 
-bool isCancellation(const std::exception_ptr& error)
+} // namespace
+
+bool Player::isCancellation(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -44,8 +46,6 @@ bool isCancellation(const std::exception_ptr& error)
         return false;
     }
 }
-
-} // namespace
 
 Support::CancellationToken Player::renew(Support::CancellationSource& source)
 {

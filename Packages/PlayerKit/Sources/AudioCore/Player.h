@@ -259,6 +259,8 @@ private:
     static void postToPlayer(const std::shared_ptr<Guard>& guard, std::function<void(Player&)> work);
     // Cancels the task a source stands for; the fresh token is for the task that replaces it.
     static Support::CancellationToken renew(Support::CancellationSource& source);
+    // Whether a task's error is only its cancellation (never reported as a failure).
+    static bool isCancellation(const std::exception_ptr& error);
 
     // Stores a property's new value and tells its listeners, only when the value differs.
     template <typename T, typename U>

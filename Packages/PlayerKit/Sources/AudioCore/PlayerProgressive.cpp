@@ -55,17 +55,6 @@ std::optional<QString> fallbackReason(const std::exception_ptr& error)
     return std::nullopt;
 }
 
-bool isCancelled(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Support::CancelledError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 // MARK: - Opening
@@ -226,7 +215,7 @@ void Player::feederEvent(const ProgressiveFeederEvent& event, const std::shared_
             scheduler_.adjustLength(*session->scheduleToken, event.framesProduced);
         return;
     case Kind::failed:
-        if (isCancelled(event.error))
+        if (isCancellation(event.error))
             return;
         closeProgressive();
         try {
