@@ -6,7 +6,7 @@
 // - Render block: one 512-frame block from memory with all ten bands, pan, volume and the tap.
 //   Target: at most 20 us.
 #include "AudioCore/Analyzer/AnalyzerTap.h"
-#include "AudioCore/AudioFile.h"
+#include "AudioCore/Import/AudioFile.h"
 #include "AudioCore/EQ/EQBands.h"
 #include "AudioCore/EQ/EQPreset.h"
 #include "AudioCore/EQ/EQState.h"

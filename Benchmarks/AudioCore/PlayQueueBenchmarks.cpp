@@ -1,6 +1,6 @@
 // Editing large queues (1k to 128k rows, 100k among them): every edit is meant to be linear in
 // the number of rows (an O(N) fit); sorting is reported for information (O(N log N)).
-#include "AudioCore/PlayQueue.h"
+#include "AudioCore/Player/PlayQueue.h"
 
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>

@@ -11,10 +11,10 @@
 // Gap: two generated tracks rendered through their boundary; counters inserted_frames and
 // lost_frames against what the two files should give at the node's rate. Target 0 for a file
 // at the node's rate; a 48 kHz file on a 44.1 kHz node is reported for information.
-#include "AudioCore/GaplessScheduler.h"
+#include "AudioCore/Player/GaplessScheduler.h"
 #include "AudioCore/Output/ManualRenderOutput.h"
 #include "AudioCore/Output/OutputDeviceProvider.h"
-#include "AudioCore/Player.h"
+#include "AudioCore/Player/Player.h"
 #include "AudioCore/TrackResolver.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
 #include "AudioCoreTestSupport/QuietOutputDevices.h"
@@ -29,7 +29,7 @@
 #include <cmath>
 
 using namespace AudioCore;
-using AudioCoreTestSupport::AudioSpec;
+using AudioCoreTestSupport::TestAudioFormat;
 
 namespace {
 
@@ -68,9 +68,9 @@ void handOver(benchmark::State& state, bool shuffled)
 {
     constexpr qint64 framesPerTrack = 64;
     Rig rig(44100);
-    AudioSpec spec;
-    spec.frames = framesPerTrack;
-    const QString path = AudioCoreTestSupport::writeWav(rig.dir.path(), QStringLiteral("t.wav"), spec);
+    TestAudioFormat format;
+    format.frames = framesPerTrack;
+    const QString path = AudioCoreTestSupport::writeWav(rig.dir.path(), QStringLiteral("t.wav"), format);
     QList<Track> tracks;
     for (int i = 0; i < 10'000; ++i) {
         Track track;
@@ -130,12 +130,12 @@ BENCHMARK(BM_HandOverShuffled)->UseManualTime()->Iterations(10'001)->Unit(benchm
 void gapAtBoundary(benchmark::State& state, int fileRate, double nodeRate)
 {
     Rig rig(nodeRate);
-    AudioSpec first;
+    TestAudioFormat first;
     first.sampleRate = fileRate;
     first.frames = fileRate / 2;
-    first.content = AudioSpec::Content::constant;
+    first.content = TestAudioFormat::Content::constant;
     first.level = 0.5;
-    AudioSpec second = first;
+    TestAudioFormat second = first;
     second.frames = fileRate / 3;
     second.level = -0.25;
     const QList<Track> tracks{Track::file(AudioCoreTestSupport::writeWav(rig.dir.path(), QStringLiteral("a.wav"), first)),

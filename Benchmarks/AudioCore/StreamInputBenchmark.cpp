@@ -11,8 +11,8 @@
 // per clock second. Counters: the largest |timing error| of the frames heard in the last 60 s
 // (µs), drift corrections that dropped or repeated frames, re-anchors after sync errors, and
 // underruns. Target: at most 500 µs after convergence in all four cases.
-#include "AudioCore/Player.h"
-#include "AudioCore/StreamSession.h"
+#include "AudioCore/Player/Player.h"
+#include "AudioCore/Player/StreamSession.h"
 #include "AudioCoreTestSupport/StreamSimulation.h"
 
 #include <benchmark/benchmark.h>

@@ -9,8 +9,8 @@
 // the import does per file against the floor's, which a busy machine does not change. Where all
 // cores are taken by other work the four reads gain nothing, and `ratio` approaches `cpuRatio`;
 // on an idle machine it is about `cpuRatio` over the four read threads.
-#include "AudioCore/LocalImport.h"
-#include "AudioCore/LocalTrackLoader.h"
+#include "AudioCore/Import/LocalImport.h"
+#include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
 #include "AudioCoreTestSupport/TestTags.h"
 
@@ -39,10 +39,10 @@ struct Library {
 
     Library()
     {
-        AudioCoreTestSupport::AudioSpec spec;
-        spec.frames = spec.sampleRate; // one second
-        spec.content = AudioCoreTestSupport::AudioSpec::Content::sine;
-        const QByteArray flac = AudioCoreTestSupport::flacBytes(spec);
+        AudioCoreTestSupport::TestAudioFormat format;
+        format.frames = format.sampleRate; // one second
+        format.content = AudioCoreTestSupport::TestAudioFormat::Content::sine;
+        const QByteArray flac = AudioCoreTestSupport::flacBytes(format);
         for (int f = 0; f < folders; ++f) {
             const QString folder = root.filePath(QStringLiteral("Album %1").arg(f));
             QDir().mkpath(folder);

@@ -1,8 +1,8 @@
 // Audio files come from folder scans, playlists and drops: opening any bytes through the safe
 // FFmpeg path either reads a header or fails with an AudioFileError. The bytes are tried under
 // a few extensions, since the extension steers FFmpeg's probe.
-#include "AudioCore/AudioFile.h"
-#include "AudioCore/AudioFileError.h"
+#include "AudioCore/Import/AudioFile.h"
+#include "AudioCore/Import/AudioFileError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

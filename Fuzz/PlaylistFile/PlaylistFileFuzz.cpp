@@ -1,6 +1,6 @@
 // Playlist bytes from outside: detection, decoding, both readers and resolution of every entry,
 // under each of the three extensions. The first byte picks the extension.
-#include "AudioCore/PlaylistFile.h"
+#include "AudioCore/Import/PlaylistFile.h"
 
 #include <QByteArray>
 #include <QString>

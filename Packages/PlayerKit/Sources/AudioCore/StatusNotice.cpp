@@ -1,6 +1,6 @@
 #include "AudioCore/StatusNotice.h"
 
-#include "AudioCore/LocalImport.h"
+#include "AudioCore/Import/LocalImport.h"
 #include "AudioCore/PlaybackFailure.h"
 
 namespace AudioCore {

@@ -1,6 +1,6 @@
 #include "AudioCore/Track.h"
 
-#include "AudioCore/AudioFile.h"
+#include "AudioCore/Import/AudioFile.h"
 #include "AudioCore/PathParts.h"
 #include "Support/HashCombine.h"
 

@@ -1,7 +1,7 @@
 #include "LocalPlayback/LocalPlaybackStack.h"
 
 #include "AudioCore/Output/SystemOutputDeviceProvider.h"
-#include "AudioCore/Player.h"
+#include "AudioCore/Player/Player.h"
 #include "AudioCore/TrackResolver.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "SendspinKit/SendspinReconnectPolicy.h"

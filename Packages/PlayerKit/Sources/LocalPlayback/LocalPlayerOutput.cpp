@@ -1,6 +1,6 @@
 #include "LocalPlayback/LocalPlayerOutput.h"
 
-#include "AudioCore/Player.h"
+#include "AudioCore/Player/Player.h"
 #include "MusicBackendKit/OutputDevice.h"
 #include "MusicBackendKit/PlayMode.h"
 #include "MusicBackendKit/TransportCommand.h"

@@ -15,7 +15,7 @@
 // observers registered but inert.
 #pragma once
 
-#include "AudioCore/PlayerEventToken.h"
+#include "AudioCore/Player/PlayerEventToken.h"
 #include "LocalPlayback/QueueSnapshot.h"
 #include "MusicBackendKit/MediaID.h"
 #include "MusicBackendKit/NowPlaying.h"

@@ -1,6 +1,6 @@
 #include "LocalPlayback/QueueAutosaver.h"
 
-#include "AudioCore/Player.h"
+#include "AudioCore/Player/Player.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "Support/CancelledError.h"
 #include "Support/Logging.h"

@@ -1,6 +1,6 @@
 #include "SendspinPlayback/SendspinPlayer.h"
 
-#include "AudioCore/Player.h"
+#include "AudioCore/Player/Player.h"
 
 #include <QPointer>
 

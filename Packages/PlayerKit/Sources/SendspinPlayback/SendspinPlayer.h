@@ -5,7 +5,7 @@
 // stream handling itself comes with the Sendspin client.
 #pragma once
 
-#include "AudioCore/PlayerEventToken.h"
+#include "AudioCore/Player/PlayerEventToken.h"
 #include "SendspinKit/SendspinConnectionConfiguration.h"
 #include "SendspinKit/SendspinSessionDriving.h"
 

@@ -28,14 +28,14 @@ void append(QByteArray& bytes, T value)
     bytes.append(raw, sizeof(T));
 }
 
-int bytesPerSample(AudioSpec::Encoding encoding)
+int bytesPerSample(TestAudioFormat::Encoding encoding)
 {
     switch (encoding) {
-    case AudioSpec::Encoding::pcm16:
+    case TestAudioFormat::Encoding::pcm16:
         return 2;
-    case AudioSpec::Encoding::pcm24:
+    case TestAudioFormat::Encoding::pcm24:
         return 3;
-    case AudioSpec::Encoding::float32:
+    case TestAudioFormat::Encoding::float32:
         return 4;
     }
     return 2;
@@ -59,26 +59,26 @@ void prepareFrame(AVFrame* frame, const AVCodecContext* context, qint64 framesLe
 
 } // namespace
 
-float sampleValue(const AudioSpec& spec, qint64 frame, int)
+float sampleValue(const TestAudioFormat& format, qint64 frame, int)
 {
-    switch (spec.content) {
-    case AudioSpec::Content::counter:
+    switch (format.content) {
+    case TestAudioFormat::Content::counter:
         return float(frame % 32768) / 32768.0f;
-    case AudioSpec::Content::sine:
-        return float(spec.level
-                     * std::sin(2.0 * std::numbers::pi * spec.frequencyHz * double(frame)
-                                / spec.sampleRate));
-    case AudioSpec::Content::constant:
-        return float(spec.level);
+    case TestAudioFormat::Content::sine:
+        return float(format.level
+                     * std::sin(2.0 * std::numbers::pi * format.frequencyHz * double(frame)
+                                / format.sampleRate));
+    case TestAudioFormat::Content::constant:
+        return float(format.level);
     }
     return 0;
 }
 
-QByteArray wavBytes(const AudioSpec& spec)
+QByteArray wavBytes(const TestAudioFormat& format)
 {
-    const int sampleBytes = bytesPerSample(spec.encoding);
-    const bool isFloat = spec.encoding == AudioSpec::Encoding::float32;
-    const quint32 dataBytes = quint32(spec.frames * spec.channels * sampleBytes);
+    const int sampleBytes = bytesPerSample(format.encoding);
+    const bool isFloat = format.encoding == TestAudioFormat::Encoding::float32;
+    const quint32 dataBytes = quint32(format.frames * format.channels * sampleBytes);
 
     QByteArray bytes;
     bytes.append("RIFF");
@@ -86,29 +86,29 @@ QByteArray wavBytes(const AudioSpec& spec)
     bytes.append("WAVEfmt ");
     append<quint32>(bytes, 16);
     append<quint16>(bytes, isFloat ? 3 : 1);
-    append<quint16>(bytes, quint16(spec.channels));
-    append<quint32>(bytes, quint32(spec.sampleRate));
-    append<quint32>(bytes, quint32(spec.sampleRate * spec.channels * sampleBytes));
-    append<quint16>(bytes, quint16(spec.channels * sampleBytes));
+    append<quint16>(bytes, quint16(format.channels));
+    append<quint32>(bytes, quint32(format.sampleRate));
+    append<quint32>(bytes, quint32(format.sampleRate * format.channels * sampleBytes));
+    append<quint16>(bytes, quint16(format.channels * sampleBytes));
     append<quint16>(bytes, quint16(sampleBytes * 8));
     bytes.append("data");
     append<quint32>(bytes, dataBytes);
 
-    for (qint64 frame = 0; frame < spec.frames; ++frame) {
-        for (int channel = 0; channel < spec.channels; ++channel) {
-            const float value = sampleValue(spec, frame, channel);
-            switch (spec.encoding) {
-            case AudioSpec::Encoding::pcm16:
+    for (qint64 frame = 0; frame < format.frames; ++frame) {
+        for (int channel = 0; channel < format.channels; ++channel) {
+            const float value = sampleValue(format, frame, channel);
+            switch (format.encoding) {
+            case TestAudioFormat::Encoding::pcm16:
                 append<qint16>(bytes, qint16(quantised(value, 16)));
                 break;
-            case AudioSpec::Encoding::pcm24: {
+            case TestAudioFormat::Encoding::pcm24: {
                 const qint32 sample = quantised(value, 24);
                 bytes.append(char(sample & 0xff));
                 bytes.append(char((sample >> 8) & 0xff));
                 bytes.append(char((sample >> 16) & 0xff));
                 break;
             }
-            case AudioSpec::Encoding::float32:
+            case TestAudioFormat::Encoding::float32:
                 append<float>(bytes, value);
                 break;
             }
@@ -117,15 +117,15 @@ QByteArray wavBytes(const AudioSpec& spec)
     return bytes;
 }
 
-QByteArray flacBytes(const AudioSpec& spec)
+QByteArray flacBytes(const TestAudioFormat& format)
 {
-    const bool wide = spec.encoding == AudioSpec::Encoding::pcm24;
+    const bool wide = format.encoding == TestAudioFormat::Encoding::pcm24;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_FLAC);
     AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
     if (!context)
         throw std::runtime_error("no FLAC encoder");
-    context->sample_rate = spec.sampleRate;
-    av_channel_layout_default(&context->ch_layout, spec.channels);
+    context->sample_rate = format.sampleRate;
+    av_channel_layout_default(&context->ch_layout, format.channels);
     context->sample_fmt = wide ? AV_SAMPLE_FMT_S32 : AV_SAMPLE_FMT_S16;
     context->bits_per_raw_sample = wide ? 24 : 16;
     if (avcodec_open2(context, codec, nullptr) < 0) {
@@ -150,12 +150,12 @@ QByteArray flacBytes(const AudioSpec& spec)
     };
 
     AVFrame* frame = av_frame_alloc();
-    for (qint64 start = 0; start < spec.frames; start += context->frame_size) {
-        prepareFrame(frame, context, spec.frames - start);
+    for (qint64 start = 0; start < format.frames; start += context->frame_size) {
+        prepareFrame(frame, context, format.frames - start);
         for (int i = 0; i < frame->nb_samples; ++i) {
-            for (int channel = 0; channel < spec.channels; ++channel) {
-                const float value = sampleValue(spec, start + i, channel);
-                const int index = i * spec.channels + channel;
+            for (int channel = 0; channel < format.channels; ++channel) {
+                const float value = sampleValue(format, start + i, channel);
+                const int index = i * format.channels + channel;
                 if (wide)
                     reinterpret_cast<qint32*>(frame->data[0])[index] = quantised(value, 24) * 256;
                 else
@@ -225,7 +225,7 @@ struct MemoryOutput {
     }
 };
 
-QByteArray encodedBytes(const AudioSpec& spec, const char* encoderName, const char* muxerName)
+QByteArray encodedBytes(const TestAudioFormat& format, const char* encoderName, const char* muxerName)
 {
     const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
     if (!codec)
@@ -239,11 +239,11 @@ QByteArray encodedBytes(const AudioSpec& spec, const char* encoderName, const ch
                                        &MemoryOutput::seek);
 
     AVCodecContext* context = avcodec_alloc_context3(codec);
-    context->sample_rate = spec.sampleRate;
-    av_channel_layout_default(&context->ch_layout, spec.channels);
+    context->sample_rate = format.sampleRate;
+    av_channel_layout_default(&context->ch_layout, format.channels);
     context->sample_fmt = AV_SAMPLE_FMT_FLTP;
     context->bit_rate = 128000;
-    context->time_base = AVRational{1, spec.sampleRate};
+    context->time_base = AVRational{1, format.sampleRate};
     if (container->oformat->flags & AVFMT_GLOBALHEADER)
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(context, codec, nullptr) < 0)
@@ -263,12 +263,12 @@ QByteArray encodedBytes(const AudioSpec& spec, const char* encoderName, const ch
         }
     };
     AVFrame* frame = av_frame_alloc();
-    for (qint64 start = 0; start < spec.frames; start += context->frame_size) {
-        prepareFrame(frame, context, spec.frames - start);
-        for (int channel = 0; channel < spec.channels; ++channel) {
+    for (qint64 start = 0; start < format.frames; start += context->frame_size) {
+        prepareFrame(frame, context, format.frames - start);
+        for (int channel = 0; channel < format.channels; ++channel) {
             auto* samples = reinterpret_cast<float*>(frame->data[channel]);
             for (int i = 0; i < frame->nb_samples; ++i)
-                samples[i] = sampleValue(spec, start + i, channel);
+                samples[i] = sampleValue(format, start + i, channel);
         }
         frame->pts = start;
         avcodec_send_frame(context, frame);
@@ -295,14 +295,14 @@ bool canWriteMp3()
     return avcodec_find_encoder_by_name("libmp3lame") != nullptr;
 }
 
-QByteArray mp3Bytes(const AudioSpec& spec)
+QByteArray mp3Bytes(const TestAudioFormat& format)
 {
-    return encodedBytes(spec, "libmp3lame", "mp3");
+    return encodedBytes(format, "libmp3lame", "mp3");
 }
 
-QByteArray aacMp4Bytes(const AudioSpec& spec)
+QByteArray aacMp4Bytes(const TestAudioFormat& format)
 {
-    return encodedBytes(spec, "aac", "mp4");
+    return encodedBytes(format, "aac", "mp4");
 }
 
 QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes)
@@ -314,14 +314,14 @@ QString writeFile(const QString& folder, const QString& name, const QByteArray& 
     return path;
 }
 
-QString writeWav(const QString& folder, const QString& name, const AudioSpec& spec)
+QString writeWav(const QString& folder, const QString& name, const TestAudioFormat& format)
 {
-    return writeFile(folder, name, wavBytes(spec));
+    return writeFile(folder, name, wavBytes(format));
 }
 
-QString writeFlac(const QString& folder, const QString& name, const AudioSpec& spec)
+QString writeFlac(const QString& folder, const QString& name, const TestAudioFormat& format)
 {
-    return writeFile(folder, name, flacBytes(spec));
+    return writeFile(folder, name, flacBytes(format));
 }
 
 } // namespace AudioCoreTestSupport

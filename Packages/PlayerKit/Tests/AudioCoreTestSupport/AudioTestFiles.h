@@ -10,7 +10,7 @@
 
 namespace AudioCoreTestSupport {
 
-struct AudioSpec {
+struct TestAudioFormat {
     enum class Encoding { pcm16, pcm24, float32 };
     enum class Content {
         counter, // frame i holds (i mod 32768) / 32768 in every channel
@@ -28,21 +28,21 @@ struct AudioSpec {
 };
 
 // The sample at one frame and channel, as a float in -1...1 before quantisation.
-float sampleValue(const AudioSpec& spec, qint64 frame, int channel);
+float sampleValue(const TestAudioFormat& format, qint64 frame, int channel);
 
-QByteArray wavBytes(const AudioSpec& spec);
+QByteArray wavBytes(const TestAudioFormat& format);
 // FLAC holds integer samples only: float32 is written as 16-bit.
-QByteArray flacBytes(const AudioSpec& spec);
+QByteArray flacBytes(const TestAudioFormat& format);
 
 // Lossy files, encoded with libavcodec and written by libavformat's muxers. The encoding is
-// float, so the spec's encoding is not used.
+// float, so the format's encoding is not used.
 bool canWriteMp3();
-QByteArray mp3Bytes(const AudioSpec& spec);
-QByteArray aacMp4Bytes(const AudioSpec& spec);
+QByteArray mp3Bytes(const TestAudioFormat& format);
+QByteArray aacMp4Bytes(const TestAudioFormat& format);
 
 // Writes the bytes to folder/name and returns the full path.
 QString writeFile(const QString& folder, const QString& name, const QByteArray& bytes);
-QString writeWav(const QString& folder, const QString& name, const AudioSpec& spec);
-QString writeFlac(const QString& folder, const QString& name, const AudioSpec& spec);
+QString writeWav(const QString& folder, const QString& name, const TestAudioFormat& format);
+QString writeFlac(const QString& folder, const QString& name, const TestAudioFormat& format);
 
 } // namespace AudioCoreTestSupport

@@ -7,7 +7,7 @@
 #include "AudioCore/Analyzer/AnalyzerTap.h"
 #include "AudioCore/Analyzer/SpectrumAnalyzer.h"
 #include "AudioCore/Analyzer/VisSampleRing.h"
-#include "AudioCore/AudioFile.h"
+#include "AudioCore/Import/AudioFile.h"
 #include "AudioCore/EQ/EQState.h"
 #include "AudioCore/Engine/RenderThreadMark.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
@@ -216,9 +216,9 @@ TEST(Allocations, TheRenderFunctionAllocatesAndFreesNothing)
 #else
     using AudioCoreTests::ManualEngine;
     TestSupport::TemporaryFolder folder;
-    AudioCoreTestSupport::AudioSpec spec;
-    spec.frames = 3000;
-    const AudioFile file = AudioFile::open(AudioCoreTestSupport::writeWav(folder.path(), "a.wav", spec));
+    AudioCoreTestSupport::TestAudioFormat format;
+    format.frames = 3000;
+    const AudioFile file = AudioFile::open(AudioCoreTestSupport::writeWav(folder.path(), "a.wav", format));
     ManualEngine engine(48000); // the file is at 44100: segments are resampled
     AnalyzerTap analyzer(1024, 32768);
     const auto value = [](quint32 frame) { return float(frame % 50) / 100.0f; };

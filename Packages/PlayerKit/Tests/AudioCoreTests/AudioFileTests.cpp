@@ -1,7 +1,7 @@
 // Opening local audio files: what FFmpeg may and may not do with a path or a file's contents, and
 // how every kind of bad input fails.
-#include "AudioCore/AudioFile.h"
-#include "AudioCore/AudioFileError.h"
+#include "AudioCore/Import/AudioFile.h"
+#include "AudioCore/Import/AudioFileError.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 using namespace AudioCore;
-using AudioCoreTestSupport::AudioSpec;
+using AudioCoreTestSupport::TestAudioFormat;
 using Kind = AudioFileError::Kind;
 
 namespace {
@@ -63,22 +63,22 @@ private:
     QTcpServer server_;
 };
 
-AudioSpec frames(qint64 count)
+TestAudioFormat frames(qint64 count)
 {
-    AudioSpec spec;
-    spec.frames = count;
-    return spec;
+    TestAudioFormat format;
+    format.frames = count;
+    return format;
 }
 
 TEST(AudioFile, ReadsTheHeaderOfWavAndFlac)
 {
     TestSupport::TemporaryFolder folder;
-    AudioSpec spec;
-    spec.sampleRate = 48000;
-    spec.channels = 1;
-    spec.frames = 12345;
-    for (const QString& path : {AudioCoreTestSupport::writeWav(folder.path(), "a.wav", spec),
-                                AudioCoreTestSupport::writeFlac(folder.path(), "a.flac", spec)}) {
+    TestAudioFormat format;
+    format.sampleRate = 48000;
+    format.channels = 1;
+    format.frames = 12345;
+    for (const QString& path : {AudioCoreTestSupport::writeWav(folder.path(), "a.wav", format),
+                                AudioCoreTestSupport::writeFlac(folder.path(), "a.flac", format)}) {
         const AudioFile file = AudioFile::open(path);
         EXPECT_EQ(file.fileSampleRate(), 48000);
         EXPECT_EQ(file.processingSampleRate(), 48000);

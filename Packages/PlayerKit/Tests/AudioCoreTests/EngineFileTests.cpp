@@ -1,7 +1,7 @@
 // File segments through the engine in manual rendering: exact samples from the start frame,
 // joins without gaps, exact node lengths after resampling, channel handling, bad files.
 #include "AudioCore/EQ/EQState.h"
-#include "AudioCore/GaplessScheduler.h"
+#include "AudioCore/Player/GaplessScheduler.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
 #include "ManualEngine.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -14,7 +14,7 @@
 #include <cstring>
 
 using namespace AudioCore;
-using AudioCoreTestSupport::AudioSpec;
+using AudioCoreTestSupport::TestAudioFormat;
 using AudioCoreTests::ManualEngine;
 
 namespace {
@@ -53,7 +53,7 @@ void scheduleFile(ManualEngine& engine, const AudioFile& file, qint64 start, qui
 
 class EngineFileTest : public ::testing::Test {
 protected:
-    QString wav(const QString& name, const AudioSpec& spec) { return AudioCoreTestSupport::writeWav(folder.path(), name, spec); }
+    QString wav(const QString& name, const TestAudioFormat& format) { return AudioCoreTestSupport::writeWav(folder.path(), name, format); }
 
     TestSupport::TemporaryFolder folder;
 };
@@ -62,9 +62,9 @@ TEST_F(EngineFileTest, CounterWavComesOutBitExactWithTheEqualizerBypassedOrFlat)
 {
     for (const bool flatAndEnabled : {false, true}) {
         SCOPED_TRACE(flatAndEnabled ? "flat, enabled" : "bypassed");
-        AudioSpec spec;
-        spec.frames = 3000;
-        const AudioFile file = AudioFile::open(wav("counter.wav", spec));
+        TestAudioFormat format;
+        format.frames = 3000;
+        const AudioFile file = AudioFile::open(wav("counter.wav", format));
         Events events; // outlives the engine, whose last handlers may run as it goes
         ManualEngine engine(44100);
         if (flatAndEnabled)
@@ -73,8 +73,8 @@ TEST_F(EngineFileTest, CounterWavComesOutBitExactWithTheEqualizerBypassedOrFlat)
         engine.node().play();
         engine.output->pump(3000);
         for (qint64 frame = 0; frame < 3000; ++frame) {
-            ASSERT_EQ(engine.left()[size_t(frame)], AudioCoreTestSupport::sampleValue(spec, frame, 0)) << frame;
-            ASSERT_EQ(engine.right()[size_t(frame)], AudioCoreTestSupport::sampleValue(spec, frame, 1)) << frame;
+            ASSERT_EQ(engine.left()[size_t(frame)], AudioCoreTestSupport::sampleValue(format, frame, 0)) << frame;
+            ASSERT_EQ(engine.right()[size_t(frame)], AudioCoreTestSupport::sampleValue(format, frame, 1)) << frame;
         }
         events.expectCompletedInOrder({"a"});
         EXPECT_EQ(events.lengths.front(), (SegmentLength{3000, 3000}));
@@ -84,9 +84,9 @@ TEST_F(EngineFileTest, CounterWavComesOutBitExactWithTheEqualizerBypassedOrFlat)
 
 TEST_F(EngineFileTest, SegmentFromFrameKStartsWithSampleKInWavAndFlac)
 {
-    AudioSpec spec;
-    spec.frames = 20000;
-    const QString paths[] = {wav("counter.wav", spec), AudioCoreTestSupport::writeFlac(folder.path(), "counter.flac", spec)};
+    TestAudioFormat format;
+    format.frames = 20000;
+    const QString paths[] = {wav("counter.wav", format), AudioCoreTestSupport::writeFlac(folder.path(), "counter.flac", format)};
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
         const AudioFile file = AudioFile::open(path);
@@ -97,18 +97,18 @@ TEST_F(EngineFileTest, SegmentFromFrameKStartsWithSampleKInWavAndFlac)
         engine.node().play();
         engine.output->pump(1500);
         for (qint64 frame = 0; frame < 1500; ++frame)
-            ASSERT_EQ(engine.left()[size_t(frame)], AudioCoreTestSupport::sampleValue(spec, 12345 + frame, 0)) << frame;
+            ASSERT_EQ(engine.left()[size_t(frame)], AudioCoreTestSupport::sampleValue(format, 12345 + frame, 0)) << frame;
         events.expectCompletedInOrder({"a", "b"});
     }
 }
 
 TEST_F(EngineFileTest, ResampledSegmentsYieldExactlyTheirNodeFramesAndJoinWithoutSilence)
 {
-    AudioSpec spec;
-    spec.frames = 4410;
-    spec.content = AudioSpec::Content::sine;
-    spec.frequencyHz = 1000;
-    const AudioFile file = AudioFile::open(wav("sine.wav", spec));
+    TestAudioFormat format;
+    format.frames = 4410;
+    format.content = TestAudioFormat::Content::sine;
+    format.frequencyHz = 1000;
+    const AudioFile file = AudioFile::open(wav("sine.wav", format));
     Events events;
     ManualEngine engine(48000);
     scheduleFile(engine, file, 0, 2205, events, "a");
@@ -131,9 +131,9 @@ TEST_F(EngineFileTest, ResampledSegmentsYieldExactlyTheirNodeFramesAndJoinWithou
 
 TEST_F(EngineFileTest, HeaderThatOverstatesTheLengthPlaysToTheRealEndAndTheNextFollows)
 {
-    AudioSpec spec;
-    spec.frames = 4000;
-    QByteArray bytes = AudioCoreTestSupport::wavBytes(spec);
+    TestAudioFormat format;
+    format.frames = 4000;
+    QByteArray bytes = AudioCoreTestSupport::wavBytes(format);
     bytes.chop(2000 * 4); // the header still says 4000 frames
     const AudioFile file = AudioFile::open(AudioCoreTestSupport::writeFile(folder.path(), "short.wav", bytes));
     Events events;
@@ -144,16 +144,16 @@ TEST_F(EngineFileTest, HeaderThatOverstatesTheLengthPlaysToTheRealEndAndTheNextF
     engine.node().play();
     engine.output->pump(2100);
     EXPECT_EQ(events.lengths.front(), (SegmentLength{2000, 2000}));
-    EXPECT_EQ(engine.left()[1999], AudioCoreTestSupport::sampleValue(spec, 1999, 0));
+    EXPECT_EQ(engine.left()[1999], AudioCoreTestSupport::sampleValue(format, 1999, 0));
     EXPECT_EQ(engine.left()[2000], 1.0f);
     EXPECT_EQ(events.order, (std::vector<QString>{"a length", "a done", "marker"}));
 }
 
 TEST_F(EngineFileTest, EmptyFileReportsZeroAndCompletesInOrder)
 {
-    AudioSpec spec;
-    spec.frames = 0;
-    const AudioFile file = AudioFile::open(wav("empty.wav", spec));
+    TestAudioFormat format;
+    format.frames = 0;
+    const AudioFile file = AudioFile::open(wav("empty.wav", format));
     Events events;
     ManualEngine engine(44100);
     scheduleFile(engine, file, 0, PlayerNode::toEndOfFile, events, "a");
@@ -166,13 +166,13 @@ TEST_F(EngineFileTest, EmptyFileReportsZeroAndCompletesInOrder)
 
 TEST_F(EngineFileTest, MonoGoesToBothChannelsAtFullLevelAndSixChannelsAreDownmixed)
 {
-    AudioSpec mono;
+    TestAudioFormat mono;
     mono.channels = 1;
     mono.frames = 1000;
-    AudioSpec six;
+    TestAudioFormat six;
     six.channels = 6;
     six.frames = 1000;
-    six.content = AudioSpec::Content::constant;
+    six.content = TestAudioFormat::Content::constant;
     six.level = 0.25;
     const AudioFile monoFile = AudioFile::open(wav("mono.wav", mono));
     const AudioFile sixFile = AudioFile::open(wav("six.wav", six));
@@ -195,10 +195,10 @@ TEST_F(EngineFileTest, MonoGoesToBothChannelsAtFullLevelAndSixChannelsAreDownmix
 
 TEST_F(EngineFileTest, NonFiniteSamplesComeOutAsZeroAndTheSamplesAfterThemIntact)
 {
-    AudioSpec spec;
-    spec.encoding = AudioSpec::Encoding::float32;
-    spec.frames = 2000;
-    QByteArray bytes = AudioCoreTestSupport::wavBytes(spec);
+    TestAudioFormat format;
+    format.encoding = TestAudioFormat::Encoding::float32;
+    format.frames = 2000;
+    QByteArray bytes = AudioCoreTestSupport::wavBytes(format);
     const qsizetype data = bytes.indexOf("data") + 8;
     const float bad[] = {std::nanf(""), INFINITY, -INFINITY};
     for (int index = 0; index < 3; ++index) // frames 100..102, left channel
@@ -218,9 +218,9 @@ TEST_F(EngineFileTest, NonFiniteSamplesComeOutAsZeroAndTheSamplesAfterThemIntact
 
 TEST_F(EngineFileTest, FileDeletedAfterOpeningKeepsPlaying)
 {
-    AudioSpec spec;
-    spec.frames = 3000;
-    const QString path = wav("gone.wav", spec);
+    TestAudioFormat format;
+    format.frames = 3000;
+    const QString path = wav("gone.wav", format);
     const AudioFile file = AudioFile::open(path);
     ASSERT_TRUE(QFile::remove(path));
     Events events;
@@ -228,7 +228,7 @@ TEST_F(EngineFileTest, FileDeletedAfterOpeningKeepsPlaying)
     scheduleFile(engine, file, 0, PlayerNode::toEndOfFile, events, "a");
     engine.node().play();
     engine.output->pump(3000);
-    EXPECT_EQ(engine.left()[2999], AudioCoreTestSupport::sampleValue(spec, 2999, 0));
+    EXPECT_EQ(engine.left()[2999], AudioCoreTestSupport::sampleValue(format, 2999, 0));
     EXPECT_EQ(events.lengths.front(), (SegmentLength{3000, 3000}));
 }
 

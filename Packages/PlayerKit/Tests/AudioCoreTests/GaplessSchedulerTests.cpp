@@ -1,5 +1,5 @@
 // Schedule bookkeeping: completion reports, stale tokens, positions and frame conversion.
-#include "AudioCore/GaplessScheduler.h"
+#include "AudioCore/Player/GaplessScheduler.h"
 
 #include <gtest/gtest.h>
 

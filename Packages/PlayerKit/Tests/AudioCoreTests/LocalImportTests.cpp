@@ -1,8 +1,8 @@
 // The import end to end over generated files: walk order, the checks and their reasons, the
 // order of skipped files, bounded concurrent reads, and the files that must never be read
 // (FIFOs, playlists disguised or sniffed as audio, oversized playlists).
-#include "AudioCore/AudioFileError.h"
-#include "AudioCore/LocalTrackLoader.h"
+#include "AudioCore/Import/AudioFileError.h"
+#include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
 #include "AudioCoreTestSupport/TestTags.h"
 #include "TestSupport/LogCapture.h"
@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 
 using namespace AudioCore;
-using AudioCoreTestSupport::AudioSpec;
+using AudioCoreTestSupport::TestAudioFormat;
 
 namespace {
 
@@ -51,7 +51,7 @@ protected:
         return TestSupport::runTask(LocalTrackLoader::load(paths, std::move(reader)));
     }
     QString mp3(const QString& name) const { return folder.write(name, AudioCoreTestSupport::mp3Bytes(4)); }
-    QString wav(const QString& name) const { return AudioCoreTestSupport::writeWav(folder.path(), name, AudioSpec{}); }
+    QString wav(const QString& name) const { return AudioCoreTestSupport::writeWav(folder.path(), name, TestAudioFormat{}); }
     QString path(const QString& name) const { return folder.filePath(name); }
     void fifo(const QString& name) const { ASSERT_EQ(::mkfifo(QFile::encodeName(path(name)).constData(), 0600), 0); }
 
@@ -203,7 +203,7 @@ TEST_F(LocalImportTest, NonRegularFilesAndPlaylistsAreNeverRead)
 TEST(LocalTrackLoaderAudioTest, ByContentNameAndKind)
 {
     TestSupport::TemporaryFolder folder;
-    const QString flac = AudioCoreTestSupport::writeFlac(folder.path(), "noextension", AudioSpec{});
+    const QString flac = AudioCoreTestSupport::writeFlac(folder.path(), "noextension", TestAudioFormat{});
     const QString m3u = folder.write("sniffed", "#EXTM3U\n#EXTINF:1,x\na.mp3\n");
     const QString pls = folder.write("sniffed2", "[playlist]\nFile1=a.mp3\nNumberOfEntries=1\n");
     QDir(folder.path()).mkpath("dir.mp3");

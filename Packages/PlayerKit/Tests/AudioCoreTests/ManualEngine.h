@@ -2,7 +2,7 @@
 // and started, with helpers to schedule files and buffers and to read what came out.
 #pragma once
 
-#include "AudioCore/AudioFile.h"
+#include "AudioCore/Import/AudioFile.h"
 #include "AudioCore/Engine/AudioEngine.h"
 #include "AudioCore/Engine/EqualizerUnit.h"
 #include "AudioCore/Engine/MainMixer.h"

@@ -1,5 +1,5 @@
 // Status notices, track information rows and the progressive preroll.
-#include "AudioCore/LocalImport.h"
+#include "AudioCore/Import/LocalImport.h"
 #include "AudioCore/PlaybackFailure.h"
 #include "AudioCore/PlaybackState.h"
 #include "AudioCore/Progressive/ProgressiveReadPolicy.h"

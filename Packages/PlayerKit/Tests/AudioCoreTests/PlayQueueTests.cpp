@@ -1,6 +1,6 @@
 // The play queue: navigation in every repeat and shuffle state, edits, and long random runs that
 // check the invariants after every step.
-#include "AudioCore/PlayQueue.h"
+#include "AudioCore/Player/PlayQueue.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

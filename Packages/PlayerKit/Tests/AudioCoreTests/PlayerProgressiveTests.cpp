@@ -12,7 +12,7 @@
 #include "AudioCore/Output/ManualRenderOutput.h"
 #include "AudioCore/Progressive/ProgressiveAudioReader.h"
 #include "AudioCore/Progressive/ProgressiveError.h"
-#include "AudioCore/ProgressiveSession.h"
+#include "AudioCore/Player/ProgressiveSession.h"
 #include "AudioCoreTestSupport/FakeProgressiveByteSource.h"
 #include "TestSupport/LogCapture.h"
 
@@ -25,7 +25,7 @@
 
 using namespace PlayerTesting;
 using namespace std::chrono_literals;
-using AudioCoreTestSupport::AudioSpec;
+using AudioCoreTestSupport::TestAudioFormat;
 using AudioCoreTestSupport::FakeProgressiveByteSource;
 
 namespace {
@@ -329,7 +329,7 @@ TEST(PlayerProgressive, AFileThatCannotBeReadWhileArrivingPlaysWhole)
     const Track a = rig.wav("a", 4000, trackRate);
     // A WAV without frames has no length to stream by.
     rig.source = std::make_shared<FakeProgressiveByteSource>(
-        AudioCoreTestSupport::wavBytes(AudioSpec{int(trackRate), 2, 0}), "wav");
+        AudioCoreTestSupport::wavBytes(TestAudioFormat{int(trackRate), 2, 0}), "wav");
     rig.resolver->progressive = rig.source;
     rig.player->enqueue({a});
 

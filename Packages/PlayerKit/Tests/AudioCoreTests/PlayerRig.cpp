@@ -1,6 +1,6 @@
 #include "PlayerRig.h"
 
-#include "AudioCore/AudioFile.h"
+#include "AudioCore/Import/AudioFile.h"
 #include "AudioCore/AudioGraph.h"
 #include "AudioCore/Engine/PlayerNode.h"
 #include "AudioCore/Output/ManualRenderOutput.h"
@@ -13,7 +13,7 @@
 
 namespace PlayerTesting {
 
-using AudioCoreTestSupport::AudioSpec;
+using AudioCoreTestSupport::TestAudioFormat;
 
 void FakeTrackResolver::throwIfFailing(const Track& track) const
 {
@@ -100,10 +100,10 @@ Track PlayerRig::fileTrack(const QString& fileName, const QByteArray& bytes)
 
 Track PlayerRig::wav(const QString& name, qint64 frames, double sampleRate)
 {
-    AudioSpec spec;
-    spec.sampleRate = int(sampleRate);
-    spec.frames = frames;
-    return fileTrack(name + ".wav", AudioCoreTestSupport::wavBytes(spec));
+    TestAudioFormat format;
+    format.sampleRate = int(sampleRate);
+    format.frames = frames;
+    return fileTrack(name + ".wav", AudioCoreTestSupport::wavBytes(format));
 }
 
 Track PlayerRig::missing(const QString& name)

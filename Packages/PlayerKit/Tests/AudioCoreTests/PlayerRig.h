@@ -11,8 +11,8 @@
 #pragma once
 
 #include "AudioCore/Output/OutputDeviceProvider.h"
-#include "AudioCore/Player.h"
-#include "AudioCore/PlayerEvent.h"
+#include "AudioCore/Player/Player.h"
+#include "AudioCore/Player/PlayerEvent.h"
 #include "AudioCore/Progressive/ProgressiveByteSource.h"
 #include "AudioCore/TrackResolver.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"

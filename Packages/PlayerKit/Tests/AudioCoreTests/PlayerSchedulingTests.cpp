@@ -4,8 +4,8 @@
 #include "PlayerRig.h"
 #include "PulseTestServer.h"
 
-#include "AudioCore/AudioFile.h"
-#include "AudioCore/AudioFileError.h"
+#include "AudioCore/Import/AudioFile.h"
+#include "AudioCore/Import/AudioFileError.h"
 #include "AudioCore/Engine/PlayerNode.h"
 #include "AudioCore/Output/ManualRenderOutput.h"
 
@@ -14,7 +14,7 @@
 #include <QtEndian>
 
 using namespace PlayerTesting;
-using AudioCoreTestSupport::AudioSpec;
+using AudioCoreTestSupport::TestAudioFormat;
 
 namespace {
 
@@ -25,9 +25,9 @@ const QString unreadable = AudioFileError(AudioFileError::Kind::unreadable).desc
 // that claims more than the file holds is clamped to the file by FFmpeg, so it cannot stand in.)
 QByteArray misstatedFlac(qint64 realFrames, qint64 declaredFrames)
 {
-    AudioSpec spec;
-    spec.frames = realFrames;
-    QByteArray bytes = AudioCoreTestSupport::flacBytes(spec);
+    TestAudioFormat format;
+    format.frames = realFrames;
+    QByteArray bytes = AudioCoreTestSupport::flacBytes(format);
     // "fLaC", the block header, then stream info: total samples are the low 36 bits of bytes
     // 21...25 (after rate, channels and sample size).
     auto* info = reinterpret_cast<unsigned char*>(bytes.data());

@@ -1,7 +1,7 @@
 // Playlist expansion over real files in a temporary folder: order and hints, cycles, the depth,
 // read and entry limits, unreadable, non-regular and oversized playlists, streams and folders
 // that carry a playlist extension.
-#include "AudioCore/LocalTrackLoader.h"
+#include "AudioCore/Import/LocalTrackLoader.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TemporaryFolder.h"
 

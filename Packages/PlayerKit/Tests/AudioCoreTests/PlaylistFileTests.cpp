@@ -1,6 +1,6 @@
 // Playlist bytes in, entries out, and tracks in, bytes out: decoding, both readers, format
 // detection, resolution, the writer's golden bytes and its refusal to let names add lines.
-#include "AudioCore/PlaylistFile.h"
+#include "AudioCore/Import/PlaylistFile.h"
 #include "AudioCore/Track.h"
 
 #include <QUuid>

@@ -1,6 +1,6 @@
 // The playlist window's selection rules and the sort keys.
-#include "AudioCore/PlaylistSelection.h"
-#include "AudioCore/PlaylistSortKey.h"
+#include "AudioCore/Import/PlaylistSelection.h"
+#include "AudioCore/Import/PlaylistSortKey.h"
 #include "AudioCore/Track.h"
 
 #include <gtest/gtest.h>

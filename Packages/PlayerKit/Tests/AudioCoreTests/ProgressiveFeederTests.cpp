@@ -82,9 +82,9 @@ private:
 struct FeederFixture {
     explicit FeederFixture(qint64 frames, std::optional<qint64> available = std::nullopt,
                            const Support::Clock* readerClock = nullptr)
-        : spec{int(rate), 1, frames},
-          source(std::make_shared<FakeProgressiveByteSource>(wavBytes(spec), "wav",
-                                                             available.value_or(wavBytes(spec).size()))),
+        : format{int(rate), 1, frames},
+          source(std::make_shared<FakeProgressiveByteSource>(wavBytes(format), "wav",
+                                                             available.value_or(wavBytes(format).size()))),
           engine(rate)
     {
         reader = TestSupport::runTask(
@@ -110,7 +110,7 @@ struct FeederFixture {
         feeder->start();
     }
 
-    AudioSpec spec;
+    TestAudioFormat format;
     std::shared_ptr<FakeProgressiveByteSource> source;
     ManualEngine engine;
     std::shared_ptr<ProgressiveAudioReader> reader;
@@ -131,8 +131,8 @@ TEST(ProgressiveFeeder, ShortFileReachesItsEndThenStarts)
 
     fixture.engine.output->pump(2000);
     EXPECT_EQ(fixture.finishedCalls, 1);
-    EXPECT_NEAR(fixture.engine.left()[1499], sampleValue(fixture.spec, 1499, 0), 1e-4);
-    EXPECT_NEAR(fixture.engine.left()[700], sampleValue(fixture.spec, 700, 0), 1e-4);
+    EXPECT_NEAR(fixture.engine.left()[1499], sampleValue(fixture.format, 1499, 0), 1e-4);
+    EXPECT_NEAR(fixture.engine.left()[700], sampleValue(fixture.format, 700, 0), 1e-4);
 }
 
 TEST(ProgressiveFeeder, ExactMultipleEndsWithOneSilentFrame)
@@ -153,7 +153,7 @@ TEST(ProgressiveFeeder, StartsAtItsStartFrame)
     ASSERT_TRUE(fixture.events.waitFor(Kind::scheduledLast));
     EXPECT_EQ(fixture.events.first(Kind::reachedEnd)->framesProduced, 500);
     fixture.engine.output->pump(10);
-    EXPECT_NEAR(fixture.engine.left()[0], sampleValue(fixture.spec, 2500, 0), 1e-4);
+    EXPECT_NEAR(fixture.engine.left()[0], sampleValue(fixture.format, 2500, 0), 1e-4);
 }
 
 TEST(ProgressiveFeeder, StallsOnlyWhenNothingOrdinaryIsLeftQueued)

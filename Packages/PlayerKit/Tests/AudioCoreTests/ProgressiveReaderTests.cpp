@@ -245,15 +245,15 @@ struct FileCase {
     const char* id;
     QByteArray bytes;
     const char* extension;
-    AudioSpec spec;
+    TestAudioFormat format;
     qint64 lengthTolerance; // lossy encoders may pad their last frame
 };
 
 TEST(ProgressiveReader, OpensGeneratedFiles)
 {
-    AudioSpec stereo{44'100, 2, 44'100};
-    AudioSpec mono{22'050, 1, 30'000};
-    AudioSpec wide{48'000, 2, 12'000, AudioSpec::Encoding::pcm24};
+    TestAudioFormat stereo{44'100, 2, 44'100};
+    TestAudioFormat mono{22'050, 1, 30'000};
+    TestAudioFormat wide{48'000, 2, 12'000, TestAudioFormat::Encoding::pcm24};
     std::vector<FileCase> cases = {
         {"wav", wavBytes(stereo), "wav", stereo, 0},
         {"wav 24-bit mono", wavBytes(mono), "WAV", mono, 0},
@@ -269,16 +269,16 @@ TEST(ProgressiveReader, OpensGeneratedFiles)
         SCOPED_TRACE(c.id);
         auto source = std::make_shared<FakeProgressiveByteSource>(c.bytes, c.extension);
         auto reader = openReader(source);
-        EXPECT_NEAR(double(reader->lengthFrames()), double(c.spec.frames), double(c.lengthTolerance));
-        EXPECT_EQ(reader->fileSampleRate(), c.spec.sampleRate);
-        EXPECT_EQ(reader->fileChannels(), c.spec.channels);
+        EXPECT_NEAR(double(reader->lengthFrames()), double(c.format.frames), double(c.lengthTolerance));
+        EXPECT_EQ(reader->fileSampleRate(), c.format.sampleRate);
+        EXPECT_EQ(reader->fileChannels(), c.format.channels);
         EXPECT_GE(reader->dataOffset(), 0);
         EXPECT_LT(reader->dataOffset(), c.bytes.size());
         EXPECT_EQ(source->closeCount(), 0);
 
-        TestSupport::runTask(reader->setClientFormat(c.spec.sampleRate));
+        TestSupport::runTask(reader->setClientFormat(c.format.sampleRate));
         const Decoded decoded = readAll(*reader);
-        EXPECT_NEAR(double(decoded.left.size()), double(c.spec.frames), double(c.lengthTolerance));
+        EXPECT_NEAR(double(decoded.left.size()), double(c.format.frames), double(c.lengthTolerance));
         reader->close();
         EXPECT_TRUE(source->waitForCloses(1));
     }
@@ -286,16 +286,16 @@ TEST(ProgressiveReader, OpensGeneratedFiles)
 
 TEST(ProgressiveReader, LosslessSamplesComeBackExactlyAndSeeksAreSampleAccurate)
 {
-    AudioSpec spec{44'100, 1, 50'000};
+    TestAudioFormat format{44'100, 1, 50'000};
     for (const auto& [id, bytes, extension] :
-         {std::tuple{"wav", wavBytes(spec), "wav"}, std::tuple{"flac", flacBytes(spec), "flac"}}) {
+         {std::tuple{"wav", wavBytes(format), "wav"}, std::tuple{"flac", flacBytes(format), "flac"}}) {
         SCOPED_TRACE(id);
         auto reader = openReader(std::make_shared<FakeProgressiveByteSource>(bytes, extension));
         TestSupport::runTask(reader->setClientFormat(44'100));
         const Decoded decoded = readAll(*reader, 1000);
-        ASSERT_EQ(decoded.left.size(), size_t(spec.frames));
+        ASSERT_EQ(decoded.left.size(), size_t(format.frames));
         for (qint64 frame : {0, 1, 4095, 4096, 32767, 32768, 49'999}) {
-            EXPECT_NEAR(decoded.left[size_t(frame)], sampleValue(spec, frame, 0), 1e-6) << frame;
+            EXPECT_NEAR(decoded.left[size_t(frame)], sampleValue(format, frame, 0), 1e-6) << frame;
             EXPECT_EQ(decoded.right[size_t(frame)], decoded.left[size_t(frame)]); // mono at full level
         }
 
@@ -305,7 +305,7 @@ TEST(ProgressiveReader, LosslessSamplesComeBackExactlyAndSeeksAreSampleAccurate)
             float left[3] = {}, right[3] = {};
             const quint32 read = reader->readLocked(left, right, 3);
             ASSERT_GE(read, 1u);
-            EXPECT_NEAR(left[0], sampleValue(spec, target, 0), 1e-6) << target;
+            EXPECT_NEAR(left[0], sampleValue(format, target, 0), 1e-6) << target;
         }
         reader->seekLocked(50'000);
         float left[3] = {}, right[3] = {};
@@ -315,8 +315,8 @@ TEST(ProgressiveReader, LosslessSamplesComeBackExactlyAndSeeksAreSampleAccurate)
 
 TEST(ProgressiveReader, ResamplingDeliversTheWholeTrack)
 {
-    AudioSpec spec{44'100, 2, 44'100, AudioSpec::Encoding::pcm16, AudioSpec::Content::sine};
-    auto reader = openReader(std::make_shared<FakeProgressiveByteSource>(wavBytes(spec), "wav"));
+    TestAudioFormat format{44'100, 2, 44'100, TestAudioFormat::Encoding::pcm16, TestAudioFormat::Content::sine};
+    auto reader = openReader(std::make_shared<FakeProgressiveByteSource>(wavBytes(format), "wav"));
     TestSupport::runTask(reader->setClientFormat(48'000));
     const Decoded decoded = readAll(*reader, 960);
     EXPECT_NEAR(double(decoded.left.size()), 48'000.0, 2.0);
@@ -328,8 +328,8 @@ TEST(ProgressiveReader, ResamplingDeliversTheWholeTrack)
 
 TEST(ProgressiveReader, SameClientFormatTwiceKeepsThePosition)
 {
-    AudioSpec spec{8000, 1, 8000};
-    auto reader = openReader(std::make_shared<FakeProgressiveByteSource>(wavBytes(spec), "wav"));
+    TestAudioFormat format{8000, 1, 8000};
+    auto reader = openReader(std::make_shared<FakeProgressiveByteSource>(wavBytes(format), "wav"));
     TestSupport::runTask(reader->setClientFormat(8000));
     float left[100] = {}, right[100] = {};
     {
@@ -339,20 +339,20 @@ TEST(ProgressiveReader, SameClientFormatTwiceKeepsThePosition)
     TestSupport::runTask(reader->setClientFormat(8000));
     std::lock_guard lock(reader->io());
     EXPECT_EQ(reader->readLocked(left, right, 1), 1u);
-    EXPECT_NEAR(left[0], sampleValue(spec, 100, 0), 1e-6);
+    EXPECT_NEAR(left[0], sampleValue(format, 100, 0), 1e-6);
 }
 
 TEST(ProgressiveReader, Mp4WithItsIndexAtTheEndOpensThroughRangeFetches)
 {
-    AudioSpec spec{44'100, 2, 44'100 * 20};
-    const QByteArray bytes = aacMp4Bytes(spec);
+    TestAudioFormat format{44'100, 2, 44'100 * 20};
+    const QByteArray bytes = aacMp4Bytes(format);
     ProgressiveReadPolicy policy;
     policy.waitWindowBytes = 64 * 1024;
     auto source = std::make_shared<FakeProgressiveByteSource>(bytes, "m4a", 64 * 1024);
     auto reader = openReader(source, policy);
     EXPECT_GE(source->fetchCount(), 1);
     EXPECT_LT(source->availableBytes(), bytes.size());
-    EXPECT_NEAR(double(reader->lengthFrames()), double(spec.frames), 1024);
+    EXPECT_NEAR(double(reader->lengthFrames()), double(format.frames), 1024);
     EXPECT_LT(reader->dataOffset(), 64 * 1024);
     EXPECT_GT(reader->sideFetchedBytes(), 0);
 }
@@ -361,8 +361,8 @@ TEST(ProgressiveReader, BufferedFramesFollowTheTransfer)
 {
     // 160,000 bytes of audio after a 44-byte header. FFmpeg's WAV demuxer looks at the first
     // 64 KiB of data when it opens (for S/PDIF content), so that much has arrived.
-    AudioSpec spec{8000, 1, 80'000};
-    auto source = std::make_shared<FakeProgressiveByteSource>(wavBytes(spec), "wav", 100'044);
+    TestAudioFormat format{8000, 1, 80'000};
+    auto source = std::make_shared<FakeProgressiveByteSource>(wavBytes(format), "wav", 100'044);
     ProgressiveReadPolicy policy;
     policy.prerollSeconds = 7;
     auto reader = openReader(source, policy);
@@ -388,7 +388,7 @@ TEST(ProgressiveReader, BadBytesFailTheOpen)
     }
     EXPECT_EQ(garbage->closeCount(), 0);
 
-    auto empty = std::make_shared<FakeProgressiveByteSource>(wavBytes(AudioSpec{8000, 1, 0}), "wav");
+    auto empty = std::make_shared<FakeProgressiveByteSource>(wavBytes(TestAudioFormat{8000, 1, 0}), "wav");
     try {
         openReader(empty);
         FAIL();
@@ -399,7 +399,7 @@ TEST(ProgressiveReader, BadBytesFailTheOpen)
 
 TEST(ProgressiveReader, CancelledOpenCancelsWaits)
 {
-    const QByteArray bytes = wavBytes(AudioSpec{8000, 1, 8000});
+    const QByteArray bytes = wavBytes(TestAudioFormat{8000, 1, 8000});
     auto source = std::make_shared<FakeProgressiveByteSource>(bytes, "wav", 10);
     Support::CancellationSource cancellation;
     QTimer::singleShot(0, [&] { cancellation.cancel(); });
@@ -410,7 +410,7 @@ TEST(ProgressiveReader, CancelledOpenCancelsWaits)
 
 TEST(ProgressiveReader, TransferFailureOutranksTheParserStatus)
 {
-    const QByteArray bytes = wavBytes(AudioSpec{8000, 1, 8000});
+    const QByteArray bytes = wavBytes(TestAudioFormat{8000, 1, 8000});
     auto source = std::make_shared<FakeProgressiveByteSource>(bytes, "wav", 10);
     source->failTransfer(std::make_exception_ptr(ProgressiveError::read(-7)));
     try {

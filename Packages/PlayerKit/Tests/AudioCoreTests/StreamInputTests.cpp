@@ -16,7 +16,7 @@
 #include "AudioCore/Stream/StreamChunk.h"
 #include "AudioCore/Stream/StreamFormat.h"
 #include "AudioCore/Stream/StreamMicros.h"
-#include "AudioCore/StreamSession.h"
+#include "AudioCore/Player/StreamSession.h"
 #include "AudioCoreTestSupport/ManualStreamRenderClock.h"
 #include "AudioCoreTestSupport/StreamSimulation.h"
 #include "TestSupport/LogCapture.h"

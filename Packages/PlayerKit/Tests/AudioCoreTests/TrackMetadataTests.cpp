@@ -1,8 +1,8 @@
 // Reading one file into a track over generated, TagLib-tagged files, and the pure rules behind
 // it: the playlist hint and the bit rate.
-#include "AudioCore/AudioFileError.h"
-#include "AudioCore/LocalTrackLoader.h"
-#include "AudioCore/TrackTagReader.h"
+#include "AudioCore/Import/AudioFileError.h"
+#include "AudioCore/Import/LocalTrackLoader.h"
+#include "AudioCore/Import/TrackTagReader.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
 #include "AudioCoreTestSupport/TestTags.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -14,21 +14,21 @@
 #include <cmath>
 
 using namespace AudioCore;
-using AudioCoreTestSupport::AudioSpec;
+using AudioCoreTestSupport::TestAudioFormat;
 using AudioCoreTestSupport::TestTags;
 using Hint = LocalTrackLoader::PlaylistHint;
 using Fields = LocalTrackLoader::HintedFields;
 
 namespace {
 
-AudioSpec oneSecond()
+TestAudioFormat oneSecond()
 {
-    AudioSpec spec;
-    spec.sampleRate = 44100;
-    spec.channels = 2;
-    spec.frames = 44100;
-    spec.content = AudioSpec::Content::sine;
-    return spec;
+    TestAudioFormat format;
+    format.sampleRate = 44100;
+    format.channels = 2;
+    format.frames = 44100;
+    format.content = TestAudioFormat::Content::sine;
+    return format;
 }
 
 class TrackMetadata : public testing::Test {

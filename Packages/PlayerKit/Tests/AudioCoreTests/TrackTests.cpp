@@ -1,6 +1,6 @@
 // Tracks from audio file headers, the error texts of the engine and the local resolver.
 #include "AudioCore/AudioCoreError.h"
-#include "AudioCore/AudioFile.h"
+#include "AudioCore/Import/AudioFile.h"
 #include "AudioCore/Track.h"
 #include "AudioCore/TrackResolver.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace AudioCore;
-using AudioCoreTestSupport::AudioSpec;
+using AudioCoreTestSupport::TestAudioFormat;
 
 namespace {
 
@@ -19,7 +19,7 @@ struct HeaderCase {
     const char* id;
     const char* fileName;
     bool flac;
-    AudioSpec spec;
+    TestAudioFormat format;
     const char* title;
 };
 
@@ -29,15 +29,15 @@ TEST_P(TrackFromFile, ReadsTheHeaderOnly)
 {
     const HeaderCase& c = GetParam();
     TestSupport::TemporaryFolder folder;
-    const QString path = c.flac ? AudioCoreTestSupport::writeFlac(folder.path(), c.fileName, c.spec)
-                                : AudioCoreTestSupport::writeWav(folder.path(), c.fileName, c.spec);
+    const QString path = c.flac ? AudioCoreTestSupport::writeFlac(folder.path(), c.fileName, c.format)
+                                : AudioCoreTestSupport::writeWav(folder.path(), c.fileName, c.format);
 
     const Track track = Track::file(path);
 
     EXPECT_EQ(track.title, QString::fromUtf8(c.title));
-    EXPECT_DOUBLE_EQ(track.duration, double(c.spec.frames) / c.spec.sampleRate);
-    EXPECT_EQ(track.sampleRate, std::optional<double>(c.spec.sampleRate));
-    EXPECT_EQ(track.channels, std::optional<int>(c.spec.channels));
+    EXPECT_DOUBLE_EQ(track.duration, double(c.format.frames) / c.format.sampleRate);
+    EXPECT_EQ(track.sampleRate, std::optional<double>(c.format.sampleRate));
+    EXPECT_EQ(track.channels, std::optional<int>(c.format.channels));
     EXPECT_EQ(track.artist, QString());
     EXPECT_EQ(track.album, std::nullopt);
     EXPECT_EQ(track.bitrate, std::nullopt);
@@ -45,9 +45,9 @@ TEST_P(TrackFromFile, ReadsTheHeaderOnly)
     EXPECT_FALSE(track.id.isNull());
 }
 
-AudioSpec spec(int rate, int channels, qint64 frames, AudioSpec::Encoding encoding)
+TestAudioFormat format(int rate, int channels, qint64 frames, TestAudioFormat::Encoding encoding)
 {
-    AudioSpec s;
+    TestAudioFormat s;
     s.sampleRate = rate;
     s.channels = channels;
     s.frames = frames;
@@ -59,25 +59,25 @@ INSTANTIATE_TEST_SUITE_P(
     Files, TrackFromFile,
     testing::Values(
         HeaderCase{"flacTwoDots", "Song.Name.flac", true,
-                   spec(44100, 2, 44100, AudioSpec::Encoding::pcm16), "Song.Name"},
+                   format(44100, 2, 44100, TestAudioFormat::Encoding::pcm16), "Song.Name"},
         HeaderCase{"flac24", "Hi Res.flac", true,
-                   spec(96000, 2, 48000, AudioSpec::Encoding::pcm24), "Hi Res"},
+                   format(96000, 2, 48000, TestAudioFormat::Encoding::pcm24), "Hi Res"},
         HeaderCase{"wav16Mono", "mono.wav", false,
-                   spec(22050, 1, 11025, AudioSpec::Encoding::pcm16), "mono"},
+                   format(22050, 1, 11025, TestAudioFormat::Encoding::pcm16), "mono"},
         HeaderCase{"wav24Six", "six.wav", false,
-                   spec(48000, 6, 4800, AudioSpec::Encoding::pcm24), "six"},
+                   format(48000, 6, 4800, TestAudioFormat::Encoding::pcm24), "six"},
         HeaderCase{"wavFloat", "float.wav", false,
-                   spec(44100, 2, 1000, AudioSpec::Encoding::float32), "float"},
+                   format(44100, 2, 1000, TestAudioFormat::Encoding::float32), "float"},
         HeaderCase{"wavEmpty", "empty.wav", false,
-                   spec(44100, 2, 0, AudioSpec::Encoding::pcm16), "empty"},
+                   format(44100, 2, 0, TestAudioFormat::Encoding::pcm16), "empty"},
         HeaderCase{"noExtension", "NoExtension", false,
-                   spec(8000, 1, 800, AudioSpec::Encoding::pcm16), "NoExtension"}),
+                   format(8000, 1, 800, TestAudioFormat::Encoding::pcm16), "NoExtension"}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.id); });
 
 TEST(Track, EachReadGivesANewEntry)
 {
     TestSupport::TemporaryFolder folder;
-    const QString path = AudioCoreTestSupport::writeWav(folder.path(), "a.wav", AudioSpec{});
+    const QString path = AudioCoreTestSupport::writeWav(folder.path(), "a.wav", TestAudioFormat{});
 
     const Track first = Track::file(path);
     const Track second = Track::file(path);
@@ -140,7 +140,7 @@ TEST(AudioCoreError, DescriptionsAndScope)
 TEST(FileTrackResolver, AnswersThePathWithoutLookingAtTheFile)
 {
     TestSupport::TemporaryFolder folder;
-    const QString path = AudioCoreTestSupport::writeWav(folder.path(), "gone.wav", AudioSpec{});
+    const QString path = AudioCoreTestSupport::writeWav(folder.path(), "gone.wav", TestAudioFormat{});
     const Track track = Track::file(path);
     QFile::remove(path);
 

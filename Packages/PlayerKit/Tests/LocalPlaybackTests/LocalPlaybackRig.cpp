@@ -48,9 +48,9 @@ LocalPlaybackRig::~LocalPlaybackRig()
 
 AudioCore::Track LocalPlaybackRig::wav(const QString& name, qint64 frames)
 {
-    AudioCoreTestSupport::AudioSpec spec;
-    spec.frames = frames;
-    const QString path = AudioCoreTestSupport::writeWav(dir_.path(), name + QStringLiteral(".wav"), spec);
+    AudioCoreTestSupport::TestAudioFormat format;
+    format.frames = frames;
+    const QString path = AudioCoreTestSupport::writeWav(dir_.path(), name + QStringLiteral(".wav"), format);
     AudioCore::Track track = AudioCore::Track::file(path);
     track.title = name;
     return track;

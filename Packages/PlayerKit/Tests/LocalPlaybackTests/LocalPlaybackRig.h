@@ -3,7 +3,7 @@
 // temporary folder. Nothing plays through a sound server.
 #pragma once
 
-#include "AudioCore/Player.h"
+#include "AudioCore/Player/Player.h"
 #include "AudioCore/Track.h"
 #include "LocalPlayback/LocalQueueItem.h"
 #include "Support/ManualClock.h"

@@ -1,6 +1,6 @@
 // The standard stack: one player shared by the output and the Sendspin player, nothing
 // playing, and a session factory that makes a fresh session per connection.
-#include "AudioCore/Player.h"
+#include "AudioCore/Player/Player.h"
 #include "LocalPlayback/LocalPlaybackStack.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "SendspinKit/SendspinSession.h"

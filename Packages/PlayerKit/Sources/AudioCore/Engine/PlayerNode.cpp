@@ -1,6 +1,6 @@
 #include "AudioCore/Engine/PlayerNode.h"
 
-#include "AudioCore/AudioFile.h"
+#include "AudioCore/Import/AudioFile.h"
 #include "AudioCore/Engine/EngineCore.h"
 #include "AudioCore/Engine/EngineMessage.h"
 

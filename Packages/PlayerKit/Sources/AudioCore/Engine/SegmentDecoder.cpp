@@ -1,8 +1,8 @@
 #include "AudioCore/Engine/SegmentDecoder.h"
 
-#include "AudioCore/DemuxerInput.h"
-#include "AudioCore/DescriptorReader.h"
-#include "AudioCore/GaplessScheduler.h"
+#include "AudioCore/Import/DemuxerInput.h"
+#include "AudioCore/Import/DescriptorReader.h"
+#include "AudioCore/Player/GaplessScheduler.h"
 
 #include <QByteArray>
 

@@ -5,7 +5,7 @@
 #include "AudioCore/NowPlaying/NowPlayingInfoBuilder.h"
 #include "AudioCore/NowPlaying/NowPlayingInfoCenter.h"
 #include "AudioCore/NowPlaying/NowPlayingLog.h"
-#include "AudioCore/Player.h"
+#include "AudioCore/Player/Player.h"
 #include "Support/CancelledError.h"
 
 namespace AudioCore {

@@ -20,7 +20,7 @@
 #include "AudioCore/NowPlaying/NowPlayingCommand.h"
 #include "AudioCore/NowPlaying/NowPlayingSnapshot.h"
 #include "AudioCore/NowPlaying/RemoteCommandCenter.h"
-#include "AudioCore/PlayerEventToken.h"
+#include "AudioCore/Player/PlayerEventToken.h"
 #include "Support/CancellationSource.h"
 
 #include <QByteArray>

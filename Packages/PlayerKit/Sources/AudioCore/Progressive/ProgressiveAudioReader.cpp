@@ -1,6 +1,6 @@
 #include "AudioCore/Progressive/ProgressiveAudioReader.h"
 
-#include "AudioCore/DemuxerInput.h"
+#include "AudioCore/Import/DemuxerInput.h"
 #include "AudioCore/Engine/PcmBuffer.h"
 #include "AudioCore/Progressive/ProgressiveByteSource.h"
 #include "AudioCore/Progressive/ProgressiveError.h"

@@ -1,4 +1,4 @@
-#include "AudioCore/StreamSession.h"
+#include "AudioCore/Player/StreamSession.h"
 
 #include "AudioCore/Stream/PCMStreamDecoder.h"
 

@@ -1,4 +1,4 @@
-#include "AudioCore/PlaylistFile.h"
+#include "AudioCore/Import/PlaylistFile.h"
 
 #include "AudioCore/PathParts.h"
 #include "AudioCore/Track.h"

@@ -1,11 +1,11 @@
 // The player's model, setters, transport, the resolve-and-open of the current track, the
 // beginning of an opened file and the periodic time update.
-#include "AudioCore/Player.h"
+#include "AudioCore/Player/Player.h"
 
 #include "AudioCore/Analyzer/AnalyzerTap.h"
 #include "AudioCore/AudioCoreError.h"
-#include "AudioCore/AudioFile.h"
-#include "AudioCore/AudioFileError.h"
+#include "AudioCore/Import/AudioFile.h"
+#include "AudioCore/Import/AudioFileError.h"
 #include "AudioCore/AudioGraph.h"
 #include "AudioCore/Engine/AudioEngine.h"
 #include "AudioCore/Engine/EqualizerUnit.h"

@@ -1,8 +1,8 @@
-#include "AudioCore/AudioFile.h"
+#include "AudioCore/Import/AudioFile.h"
 
-#include "AudioCore/AudioFileError.h"
-#include "AudioCore/DemuxerInput.h"
-#include "AudioCore/DescriptorReader.h"
+#include "AudioCore/Import/AudioFileError.h"
+#include "AudioCore/Import/DemuxerInput.h"
+#include "AudioCore/Import/DescriptorReader.h"
 #include "AudioCore/PathParts.h"
 
 #include <QFile>

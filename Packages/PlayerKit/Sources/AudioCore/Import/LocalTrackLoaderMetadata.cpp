@@ -2,12 +2,12 @@
 // channels and frame count, and its failure is the only failure; one TagLib parse gives the
 // tags, the measured length and the data rate. What TagLib cannot give falls back to the file
 // itself, and the playlist hint fills the gaps that are left.
-#include "AudioCore/LocalTrackLoader.h"
+#include "AudioCore/Import/LocalTrackLoader.h"
 
-#include "AudioCore/AudioFile.h"
-#include "AudioCore/LocalTrackLoaderLog.h"
+#include "AudioCore/Import/AudioFile.h"
+#include "AudioCore/Import/LocalTrackLoaderLog.h"
 #include "AudioCore/PathParts.h"
-#include "AudioCore/TrackTagReader.h"
+#include "AudioCore/Import/TrackTagReader.h"
 #include "AudioCore/WhiteSpace.h"
 
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // an earlier run are told apart and ignored. Main thread only.
 #pragma once
 
-#include "AudioCore/GaplessScheduler.h"
+#include "AudioCore/Player/GaplessScheduler.h"
 
 #include <QtGlobal>
 #include <memory>

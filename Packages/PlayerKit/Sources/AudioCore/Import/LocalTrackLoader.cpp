@@ -1,12 +1,12 @@
 // The import itself and its folder walk, the audio test and the open panels' types. Expansion
 // and metadata reading live in LocalTrackLoaderExpansion.cpp and LocalTrackLoaderMetadata.cpp.
-#include "AudioCore/LocalTrackLoader.h"
+#include "AudioCore/Import/LocalTrackLoader.h"
 
-#include "AudioCore/AudioFileError.h"
-#include "AudioCore/LocalTrackLoaderLog.h"
+#include "AudioCore/Import/AudioFileError.h"
+#include "AudioCore/Import/LocalTrackLoaderLog.h"
 #include "AudioCore/NameOrder.h"
 #include "AudioCore/PathParts.h"
-#include "AudioCore/PlaylistFile.h"
+#include "AudioCore/Import/PlaylistFile.h"
 #include "Support/Logging.h"
 #include "Support/TaskGroup.h"
 #include "Support/ThreadHop.h"

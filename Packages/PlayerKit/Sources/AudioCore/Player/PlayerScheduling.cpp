@@ -5,12 +5,12 @@
 // The node reports on its callback thread; a report only posts its token to the main thread
 // through the guard, which the player clears when it goes. Whether a report still counts is
 // decided there by the scheduler's generation.
-#include "AudioCore/AudioFile.h"
-#include "AudioCore/AudioFileError.h"
+#include "AudioCore/Import/AudioFile.h"
+#include "AudioCore/Import/AudioFileError.h"
 #include "AudioCore/AudioGraph.h"
 #include "AudioCore/Engine/PlayerNode.h"
-#include "AudioCore/Player.h"
-#include "AudioCore/ProgressiveSession.h"
+#include "AudioCore/Player/Player.h"
+#include "AudioCore/Player/ProgressiveSession.h"
 #include "AudioCore/TrackResolver.h"
 #include "Support/CheckedNumbers.h"
 

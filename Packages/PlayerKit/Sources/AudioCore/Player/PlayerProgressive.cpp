@@ -14,16 +14,16 @@
 // the guard; each carries the session (weakly) and the run's feederGeneration, and counts only
 // while both are still the present ones. The run's last buffer reports through segmentFinished
 // with its scheduler token, which the scheduler checks itself.
-#include "AudioCore/AudioFile.h"
+#include "AudioCore/Import/AudioFile.h"
 #include "AudioCore/AudioGraph.h"
 #include "AudioCore/Engine/PlayerNode.h"
-#include "AudioCore/Player.h"
+#include "AudioCore/Player/Player.h"
 #include "AudioCore/Progressive/ProgressiveAudioReader.h"
 #include "AudioCore/Progressive/ProgressiveByteSource.h"
 #include "AudioCore/Progressive/ProgressiveError.h"
 #include "AudioCore/Progressive/ProgressiveFeeder.h"
 #include "AudioCore/Progressive/ProgressiveFeederEvent.h"
-#include "AudioCore/ProgressiveSession.h"
+#include "AudioCore/Player/ProgressiveSession.h"
 #include "AudioCore/TrackResolver.h"
 #include "Support/CancelledError.h"
 #include "Support/CheckedNumbers.h"

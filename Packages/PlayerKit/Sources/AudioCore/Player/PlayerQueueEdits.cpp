@@ -2,7 +2,7 @@
 // made to agree with the new queue: a restart when the playing row went, otherwise a repair of
 // the segment queued behind the current one. Edit and decision happen in one main-thread turn,
 // so a completion report of the node comes before or after the whole edit.
-#include "AudioCore/Player.h"
+#include "AudioCore/Player/Player.h"
 
 namespace AudioCore {
 

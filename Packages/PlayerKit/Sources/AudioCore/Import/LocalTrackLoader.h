@@ -17,8 +17,8 @@
 // "co.quorbel.tavlen.LocalTrackLoader".
 #pragma once
 
-#include "AudioCore/LocalImport.h"
-#include "AudioCore/PlaylistHint.h"
+#include "AudioCore/Import/LocalImport.h"
+#include "AudioCore/Import/PlaylistHint.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "AudioCore/PlaylistSortKey.h"
+#include "AudioCore/Import/PlaylistSortKey.h"
 
 #include "AudioCore/PathParts.h"
 #include "AudioCore/Track.h"

@@ -1,6 +1,6 @@
-#include "AudioCore/DemuxerInput.h"
+#include "AudioCore/Import/DemuxerInput.h"
 
-#include "AudioCore/AudioDemuxers.h"
+#include "AudioCore/Import/AudioDemuxers.h"
 
 #include <cerrno>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "AudioCore/PlaylistSelection.h"
+#include "AudioCore/Import/PlaylistSelection.h"
 
 #include "AudioCore/Track.h"
 

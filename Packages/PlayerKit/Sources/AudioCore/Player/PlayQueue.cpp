@@ -1,4 +1,4 @@
-#include "AudioCore/PlayQueue.h"
+#include "AudioCore/Player/PlayQueue.h"
 
 #include "AudioCore/NameOrder.h"
 

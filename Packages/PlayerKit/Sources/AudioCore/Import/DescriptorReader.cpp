@@ -1,4 +1,4 @@
-#include "AudioCore/DescriptorReader.h"
+#include "AudioCore/Import/DescriptorReader.h"
 
 #include <cerrno>
 #include <sys/stat.h>

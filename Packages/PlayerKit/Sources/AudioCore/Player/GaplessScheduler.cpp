@@ -1,4 +1,4 @@
-#include "AudioCore/GaplessScheduler.h"
+#include "AudioCore/Player/GaplessScheduler.h"
 
 #include "Support/CheckedNumbers.h"
 #include "Support/HashCombine.h"

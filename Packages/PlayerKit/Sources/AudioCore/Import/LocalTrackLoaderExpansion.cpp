@@ -3,11 +3,11 @@
 // all nesting levels: at most `maxReads` playlist files read, 8 levels deep, `maxEntries` entries
 // in all; a playlist already on the current path of nesting is a cycle. Only regular files of at
 // most 64 MiB are read, so a FIFO, a device or a huge file cannot hold or exhaust the import.
-#include "AudioCore/LocalTrackLoader.h"
+#include "AudioCore/Import/LocalTrackLoader.h"
 
-#include "AudioCore/LocalTrackLoaderLog.h"
+#include "AudioCore/Import/LocalTrackLoaderLog.h"
 #include "AudioCore/PathParts.h"
-#include "AudioCore/PlaylistFile.h"
+#include "AudioCore/Import/PlaylistFile.h"
 
 #include <QDir>
 #include <QFile>

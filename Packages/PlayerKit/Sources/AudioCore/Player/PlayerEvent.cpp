@@ -1,4 +1,4 @@
-#include "AudioCore/PlayerEvent.h"
+#include "AudioCore/Player/PlayerEvent.h"
 
 namespace AudioCore {
 

@@ -1,4 +1,4 @@
-#include "AudioCore/TrackTagReader.h"
+#include "AudioCore/Import/TrackTagReader.h"
 
 #include <QFile>
 

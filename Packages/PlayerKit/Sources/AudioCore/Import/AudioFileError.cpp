@@ -1,4 +1,4 @@
-#include "AudioCore/AudioFileError.h"
+#include "AudioCore/Import/AudioFileError.h"
 
 namespace AudioCore {
 
