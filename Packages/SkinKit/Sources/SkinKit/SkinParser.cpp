@@ -116,7 +116,12 @@ Skin SkinParser::parse(const SkinArchive& archive)
     }
 
     const auto regionBytes = archive.file(QStringLiteral("region"), {QStringLiteral("txt")});
-    SkinRegion region = regionBytes ? RegionParser::parse(*regionBytes) : SkinRegion::empty();
+    SkinRegion region = SkinRegion::empty();
+    if (regionBytes) {
+        RegionParser::Result parsed = RegionParser::parseChecked(*regionBytes);
+        region = std::move(parsed.region);
+        warnings.append(parsed.warnings);
+    }
 
     PlaylistStyle playlistStyle = PlaylistStyle::defaults();
     if (const auto bytes = archive.file(QStringLiteral("pledit"), {QStringLiteral("txt")})) {

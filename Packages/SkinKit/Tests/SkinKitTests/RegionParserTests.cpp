@@ -122,3 +122,51 @@ TEST(SkinRegion, MaskWithHugeCoordinatesStaysBounded)
     const QImage mask = SkinRegion::maskImage(polygons, QSizeF(275, 116), 1);
     EXPECT_EQ(mask.size(), QSize(275, 116));
 }
+
+namespace {
+
+// "[Normal]" with `polygons` triangles whose points run 0,0 1,1 2,2 …
+QString triangles(int polygons)
+{
+    QStringList counts;
+    QStringList points;
+    for (int i = 0; i < polygons; ++i) {
+        counts.append("3");
+        for (int p = 0; p < 3; ++p) {
+            const int n = i * 3 + p;
+            points.append(QString("%1,%1").arg(n));
+        }
+    }
+    return "[Normal]\nNumPoints=" + counts.join(",") + "\nPointList=" + points.join(",") + "\n";
+}
+
+} // namespace
+
+TEST(RegionParserCaps, ASectionKeepsAtMostItsCapsWithOneWarning)
+{
+    struct Case {
+        const char* id;
+        QString text;
+        qsizetype polygons;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"within_caps", triangles(256), 256, false},
+        {"too_many_polygons", triangles(300), 256, true},
+        // One polygon of 5,000 points: 4,096 are read.
+        {"too_many_points", "[Normal]\nNumPoints=5000\nPointList=" + QString("1,2,").repeated(5000) + "\n", 1, true},
+    };
+    for (const Case& c : cases) {
+        const RegionParser::Result result = RegionParser::parseCheckedText(c.text);
+        ASSERT_TRUE(result.region.normal()) << c.id;
+        EXPECT_EQ(result.region.normal()->size(), c.polygons) << c.id;
+        qsizetype points = 0;
+        for (const Polygon& polygon : *result.region.normal())
+            points += polygon.size();
+        EXPECT_LE(points, RegionParser::maxPoints) << c.id;
+        EXPECT_EQ(result.warnings.size(), c.warned ? 1 : 0) << c.id;
+        if (c.warned) {
+            EXPECT_TRUE(result.warnings.first().startsWith("region.txt [normal] has more than")) << c.id;
+        }
+    }
+}

@@ -4,6 +4,7 @@
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace SkinKit;
 using SkinKitTestSupport::ZipBuilder;
@@ -201,6 +202,81 @@ TEST_F(SkinArchiveTest, UnreadableFilesThrowUnreadableArchive)
             EXPECT_GT(error.description().size(), QString("Unreadable archive: ").size());
         }
     }
+}
+
+namespace {
+
+// A deflated member that inflates to `inflated` zero bytes while its headers declare `declared`.
+ZipBuilder::Entry lyingZeros(const QString& name, qint64 inflated, quint32 declared)
+{
+    ZipBuilder::Entry entry;
+    entry.name = name;
+    entry.data = QByteArray(qsizetype(inflated), '\0');
+    entry.method = Method::deflated;
+    entry.declaredSize = declared;
+    return entry;
+}
+
+void expectDamagedArchive(const std::function<void()>& open)
+{
+    try {
+        open();
+        FAIL() << "the archive opened";
+    } catch (const SkinError& error) {
+        EXPECT_EQ(error.kind, SkinError::Kind::unreadableArchive);
+        EXPECT_EQ(error.description(), "Unreadable archive: Zip archive inconsistent");
+    }
+}
+
+} // namespace
+
+// Members that understate their size are abandoned one chunk past the declared size, so many of
+// them cost little: here ten members of 1 MiB declared as 100 bytes stay far within the budget
+// (four times the 1 MiB total) that inflating each in full would exhaust.
+TEST_F(SkinArchiveTest, AMemberIsAbandonedSoonAfterItsDeclaredSize)
+{
+    ZipBuilder zip;
+    for (int i = 0; i < 10; ++i)
+        zip.add(lyingZeros(QString("lie%1.bmp").arg(i), 1 * MiB, 100));
+    zip.add("good.txt", "kept");
+    const SkinArchive archive = open(zip, SkinArchive::Limits(8 * MiB, 1 * MiB));
+    EXPECT_EQ(archive.files().keys(), QStringList{"good.txt"});
+}
+
+// Members that inflate to their declared size and then fail are dropped, but every byte they
+// inflated counts: past four times the total cap the archive is refused as damaged.
+TEST_F(SkinArchiveTest, DroppedBytesCountTowardTheInflationBudget)
+{
+    ZipBuilder zip;
+    for (int i = 0; i < 5; ++i) // 5 × (1 MiB − 1) inflated, 4 MiB allowed
+        zip.add(lyingZeros(QString("short%1.bmp").arg(i), 1 * MiB - 1, quint32(1 * MiB)));
+    expectDamagedArchive([&] { open(zip, SkinArchive::Limits(8 * MiB, 1 * MiB)); });
+
+    ZipBuilder withinBudget;
+    for (int i = 0; i < 3; ++i)
+        withinBudget.add(lyingZeros(QString("short%1.bmp").arg(i), 1 * MiB - 1, quint32(1 * MiB)));
+    EXPECT_TRUE(open(withinBudget, SkinArchive::Limits(8 * MiB, 1 * MiB)).files().isEmpty());
+}
+
+TEST_F(SkinArchiveTest, ACentralDirectoryOfMoreThan4096EntriesIsRefused)
+{
+    ZipBuilder atCap;
+    for (int i = 0; i < 4096; ++i)
+        atCap.add(QString("m%1.txt").arg(i), "x");
+    EXPECT_EQ(open(atCap).files().size(), 4096);
+
+    ZipBuilder overCap = atCap;
+    overCap.add("one-more.txt", "x");
+    expectDamagedArchive([&] { open(overCap); });
+}
+
+// A size of 0xFFFFFFFF announces ZIP64 fields the member does not have.
+TEST_F(SkinArchiveTest, AMemberDeclaringAllOnesIsADamagedArchive)
+{
+    ZipBuilder zip;
+    zip.add("good.txt", "kept");
+    zip.add(lyingZeros("huge.bmp", 10, 0xFFFFFFFF));
+    expectDamagedArchive([&] { open(zip); });
 }
 
 TEST(SkinError, Descriptions)

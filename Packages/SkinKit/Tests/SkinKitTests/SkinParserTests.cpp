@@ -1,3 +1,4 @@
+#include "SkinKit/Parsers/RegionParser.h"
 #include "SkinKit/Parsers/VisColorParser.h"
 #include "SkinKit/Skin.h"
 #include "SkinKit/SkinError.h"
@@ -215,4 +216,16 @@ TEST(SkinParser, UnreadableFileFailsWithUnreadableArchive)
     } catch (const SkinError& error) {
         EXPECT_EQ(error.kind, SkinError::Kind::unreadableArchive);
     }
+}
+
+TEST(SkinParser, AnOversizedRegionIsCutWithAWarning)
+{
+    SkinFactory factory;
+    factory.member("region.txt", "[Normal]\nNumPoints=5000\nPointList=" + QString("1,2,").repeated(5000).toUtf8() + "\n");
+    TestSupport::TemporaryFolder folder;
+    const Skin skin = SkinParser::parse(factory.writeWsz(folder.path()), SkinArchive::Limits::defaults());
+    ASSERT_TRUE(skin.region().normal());
+    EXPECT_EQ(skin.region().normal()->first().size(), RegionParser::maxPoints);
+    EXPECT_TRUE(skin.warnings().join("\n").contains("region.txt [normal] has more than 4096 points"))
+        << skin.warnings().join("; ").toStdString();
 }

@@ -5,12 +5,18 @@
 // as they come): by the time zip_fread reports ZIP_ER_CRC every byte has been delivered, so the
 // buffer is kept when its length equals the declared size. Every other read error, and a length
 // that differs from the declared size, drops the member. Members are never read through a length
-// window, so bytes past the declared size reach the caps.
+// window; instead a member is abandoned as soon as it inflates past its declared size.
+//
+// Hostile archives: every inflated byte, kept or dropped, counts toward one archive-wide
+// inflation budget (four times the total cap), and the central directory may list at most
+// maxEntries members, so the work of one open is bounded however members lie about their sizes.
 #include "SkinKit/Archive/ZipArchiveReader.h"
 
 #include "SkinKit/SkinError.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <zip.h>
@@ -20,6 +26,9 @@ namespace SkinKit::ZipArchiveReader {
 namespace {
 
 constexpr zip_uint64_t chunkBytes = 16384;
+// Real skins hold tens of members; a directory of thousands is a bomb, not a skin.
+constexpr zip_int64_t maxEntries = 4096;
+constexpr std::int64_t inflationBudgetFactor = 4;
 
 struct ArchiveCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -43,6 +52,28 @@ QString errorText(zip_error_t* error)
 {
     return QString::fromUtf8(zip_error_strerror(error));
 }
+
+// The archive's sentence for a damaged archive (libzip's own text for an inconsistent one).
+SkinError damagedArchive()
+{
+    return SkinError::unreadableArchive(errorText(ZIP_ER_INCONS));
+}
+
+// Inflated bytes of one open, kept or dropped.
+class InflationBudget {
+public:
+    explicit InflationBudget(std::int64_t limit) : left_(limit) {}
+
+    void spend(std::int64_t bytes)
+    {
+        left_ -= bytes;
+        if (left_ < 0)
+            throw damagedArchive();
+    }
+
+private:
+    std::int64_t left_;
+};
 
 bool isPlainFile(zip_t* archive, zip_uint64_t index, const QString& name)
 {
@@ -74,9 +105,11 @@ QString extensionOf(const QString& key)
     return dot < 0 ? QString() : key.sliced(dot + 1);
 }
 
-// The member's bytes, or nothing when it passes a cap or fails to decompress.
+// The member's bytes, or nothing when it passes a cap or its declared size, or fails to
+// decompress. Throws the damaged-archive error once the budget is spent.
 std::optional<QByteArray> extract(zip_t* archive, zip_uint64_t index, zip_uint64_t declaredSize,
-                                  std::int64_t runningTotal, const SkinArchive::Limits& limits)
+                                  std::int64_t runningTotal, const SkinArchive::Limits& limits,
+                                  InflationBudget& budget)
 {
     FileHandle file(zip_fopen_index(archive, index, 0));
     if (!file)
@@ -95,8 +128,9 @@ std::optional<QByteArray> extract(zip_t* archive, zip_uint64_t index, zip_uint64
         }
         if (read == 0)
             break;
+        budget.spend(read);
         buffer.append(chunk, qsizetype(read));
-        if (buffer.size() > limits.maxEntryBytes
+        if (zip_uint64_t(buffer.size()) > declaredSize || buffer.size() > limits.maxEntryBytes
             || runningTotal + buffer.size() > limits.maxTotalBytes)
             return std::nullopt;
     }
@@ -110,6 +144,11 @@ QHash<QString, QByteArray> readMembers(zip_t* archive, const SkinArchive::Limits
     QHash<QString, QByteArray> files;
     std::int64_t total = 0;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count > maxEntries)
+        throw damagedArchive();
+    InflationBudget budget(limits.maxTotalBytes > std::numeric_limits<std::int64_t>::max() / inflationBudgetFactor
+                               ? std::numeric_limits<std::int64_t>::max()
+                               : limits.maxTotalBytes * inflationBudgetFactor);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = zip_uint64_t(i);
         zip_stat_t stat;
@@ -129,7 +168,11 @@ QHash<QString, QByteArray> readMembers(zip_t* archive, const SkinArchive::Limits
             continue;
         if (limits.maxEntryBytes < 0 || stat.size > zip_uint64_t(limits.maxEntryBytes))
             continue;
-        std::optional<QByteArray> bytes = extract(archive, index, stat.size, total, limits);
+        // A member is kept only at its declared size, so one that cannot fit the total is
+        // dropped without inflating it.
+        if (stat.size > zip_uint64_t(limits.maxTotalBytes - total))
+            continue;
+        std::optional<QByteArray> bytes = extract(archive, index, stat.size, total, limits, budget);
         if (!bytes)
             continue;
         total += bytes->size();
@@ -144,8 +187,13 @@ QHash<QString, QByteArray> readFile(const QString& path, const SkinArchive::Limi
 {
     int errorCode = 0;
     ArchiveHandle archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode));
-    if (!archive)
+    if (!archive) {
+        // libzip 1.7 also answers "No such file" for a directory entry whose ZIP64 fields are
+        // announced (a size of 0xFFFFFFFF) but missing; for a file that is there, that is damage.
+        if (errorCode == ZIP_ER_NOENT && QFileInfo::exists(path))
+            throw damagedArchive();
         throw SkinError::unreadableArchive(errorText(errorCode));
+    }
     return readMembers(archive.get(), limits);
 }
 
@@ -162,7 +210,8 @@ QHash<QString, QByteArray> readBuffer(QByteArrayView bytes, const SkinArchive::L
     ArchiveHandle archive(zip_open_from_source(source, ZIP_RDONLY, &error));
     if (!archive) {
         zip_source_free(source);
-        const QString text = errorText(&error);
+        const bool damaged = zip_error_code_zip(&error) == ZIP_ER_NOENT; // see readFile
+        const QString text = damaged ? errorText(ZIP_ER_INCONS) : errorText(&error);
         zip_error_fini(&error);
         throw SkinError::unreadableArchive(text);
     }

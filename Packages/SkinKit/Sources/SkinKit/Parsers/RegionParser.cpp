@@ -56,6 +56,7 @@ std::optional<std::int64_t> coordinate(QStringView text)
     return std::int64_t(std::trunc(value));
 }
 
+// Counts past the polygon cap are never used; one more than the cap tells that some were cut.
 QList<std::int64_t> counts(const QString& value)
 {
     QList<std::int64_t> result;
@@ -63,32 +64,39 @@ QList<std::int64_t> counts(const QString& value)
         const QStringView text = SkinText::trimmed(piece, SkinText::isBlank);
         if (text.isEmpty())
             continue;
+        if (result.size() > RegionParser::maxPolygons)
+            break;
         // A piece that is no integer stays in the list as "no count": it is ignored later.
         result.append(strictInteger(text).value_or(0));
     }
     return result;
 }
 
+// Points in pairs of pieces; reading stops one point past the cap, which tells that some were cut.
 QList<SkinRegion::Point> points(const QString& value)
 {
-    QList<QStringView> pieces;
-    qsizetype start = 0;
     const auto isSeparator = [](QChar c) {
         return c == QLatin1Char(',') || c == QLatin1Char(' ') || c == QLatin1Char('\t');
     };
-    for (qsizetype i = 0; i <= value.size(); ++i) {
+    QList<SkinRegion::Point> result;
+    std::optional<QStringView> pendingX;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= value.size() && result.size() <= RegionParser::maxPoints; ++i) {
         if (i < value.size() && !isSeparator(value[i]))
             continue;
-        if (i > start)
-            pieces.append(QStringView(value).sliced(start, i - start));
+        if (i > start) {
+            const QStringView piece = QStringView(value).sliced(start, i - start);
+            if (!pendingX) {
+                pendingX = piece;
+            } else {
+                const auto x = coordinate(*pendingX);
+                const auto y = coordinate(piece);
+                if (x && y)
+                    result.append(SkinRegion::Point{*x, *y});
+                pendingX.reset();
+            }
+        }
         start = i + 1;
-    }
-    QList<SkinRegion::Point> result;
-    for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
-        const auto x = coordinate(pieces[i]);
-        const auto y = coordinate(pieces[i + 1]);
-        if (x && y)
-            result.append(SkinRegion::Point{*x, *y});
     }
     return result;
 }
@@ -115,25 +123,35 @@ QList<SkinRegion::Polygon> polygons(const QList<std::int64_t>& counts,
 
 } // namespace
 
-SkinRegion RegionParser::parse(QByteArrayView bytes)
+RegionParser::Result RegionParser::parseChecked(QByteArrayView bytes)
 {
-    return parseText(SkinText::decode(bytes));
+    return parseCheckedText(SkinText::decode(bytes));
 }
 
-SkinRegion RegionParser::parseText(const QString& text)
+RegionParser::Result RegionParser::parseCheckedText(const QString& text)
 {
-    SkinRegion region;
+    Result result;
     const IniSections sections = IniParser::parse(text);
     for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
         const QString numPoints = it->value(QStringLiteral("numpoints"));
         const QString pointList = it->value(QStringLiteral("pointlist"));
         if (numPoints.isEmpty() || pointList.isEmpty())
             continue;
-        QList<SkinRegion::Polygon> found = polygons(counts(numPoints), points(pointList));
+        QList<std::int64_t> sectionCounts = counts(numPoints);
+        QList<SkinRegion::Point> sectionPoints = points(pointList);
+        if (sectionCounts.size() > maxPolygons || sectionPoints.size() > maxPoints) {
+            sectionCounts.resize(std::min(sectionCounts.size(), maxPolygons));
+            sectionPoints.resize(std::min(sectionPoints.size(), maxPoints));
+            result.warnings.append(QStringLiteral("region.txt [") + it.key()
+                                   + QStringLiteral("] has more than %1 points or %2 polygons; the rest is ignored")
+                                         .arg(maxPoints)
+                                         .arg(maxPolygons));
+        }
+        QList<SkinRegion::Polygon> found = polygons(sectionCounts, sectionPoints);
         if (!found.isEmpty())
-            region.sections.insert(it.key(), std::move(found));
+            result.region.sections.insert(it.key(), std::move(found));
     }
-    return region;
+    return result;
 }
 
 } // namespace SkinKit

@@ -50,9 +50,14 @@ bool scalarLess(const QString& a, const QString& b)
     return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
 }
 
+// A table cell stays one cell of one row: "|" and line breaks are written escaped.
 QString escaped(QString text)
 {
-    return text.replace(QLatin1Char('|'), QLatin1String("\\|"));
+    return text.replace(QLatin1Char('|'), QLatin1String("\\|"))
+        .replace(QLatin1Char('\r'), QLatin1String("\\r"))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+        .replace(QChar(0x2028), QLatin1String("\\u2028"))
+        .replace(QChar(0x2029), QLatin1String("\\u2029"));
 }
 
 double ratio(qint64 count, qint64 total)

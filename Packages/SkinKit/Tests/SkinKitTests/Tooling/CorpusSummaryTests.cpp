@@ -182,6 +182,9 @@ TEST(CorpusSummary, DisplayNames)
     EXPECT_EQ(CorpusReport::displayName(record), "Cool\\|Skin");
     record.name = "a|b";
     EXPECT_EQ(CorpusReport::displayName(record), "a\\|b");
+    // A line break in a name would end the table row and could inject a heading.
+    record.name = QString("x\n## Injected\r\ny") + QChar(0x2028);
+    EXPECT_EQ(CorpusReport::displayName(record), "x\\n## Injected\\r\\ny\\u2028");
     record.nsfw = true;
     EXPECT_EQ(CorpusReport::displayName(record), "abc");
     record.md5.reset();
