@@ -58,6 +58,15 @@ Skin::Skin(QHash<QString, QImage> sheets, QList<RGBColor> visColors, SkinRegion 
 {
 }
 
+bool Skin::spriteFits(const QString& spriteName) const
+{
+    const std::optional<Resolved> resolved = resolve(spriteName);
+    if (!resolved)
+        return false;
+    const QImage sheet = sheets_.value(resolved->sheet);
+    return QRectF(QPointF(0, 0), QSizeF(sheet.size())).contains(resolved->rect);
+}
+
 std::optional<Skin::Resolved> Skin::resolve(const QString& spriteName) const
 {
     const auto& byName = SkinSprites::byName();

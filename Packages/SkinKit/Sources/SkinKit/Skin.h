@@ -56,6 +56,9 @@ public:
     // The sheet and rectangle of the sprite in this skin, or nothing.
     std::optional<Resolved> resolve(const QString& spriteName) const;
 
+    // True when the sprite resolves and its rectangle lies wholly inside its sheet.
+    bool spriteFits(const QString& spriteName) const;
+
     // The sprite's pixels; a null image when it does not resolve or lies wholly outside its sheet.
     QImage image(const QString& spriteName) const;
 

@@ -1,14 +1,13 @@
 // Sheets are walked in code-point order of their names (the sprite table's map order), so the
-// warnings and fallbacks come out in the same order every time. A sheet is decoded by Qt's image
-// plugins after the size probe (4096 px a side, 2^23 px), then by BMPDecoder when that gives no
-// image; a refused probe counts as no image.
+// warnings and fallbacks come out in the same order every time. A sheet is decoded by SkinImage
+// (bitmaps by the engine's own decoder, PNG by Qt's plugins after the size probe), at most 4096 px
+// a side and 2^23 px.
 #include "SkinKit/SkinParser.h"
 
 #include "SkinKit/Cursors/SkinCursors.h"
-#include "SkinKit/Parsers/BMPDecoder.h"
-#include "SkinKit/Parsers/PlatformImage.h"
 #include "SkinKit/Parsers/PlaylistStyleParser.h"
 #include "SkinKit/Parsers/RegionParser.h"
+#include "SkinKit/Parsers/SkinImage.h"
 #include "SkinKit/Parsers/VisColorParser.h"
 #include "SkinKit/Skin.h"
 #include "SkinKit/SkinError.h"
@@ -24,10 +23,24 @@ constexpr std::int64_t maxSheetPixels = 8388608;
 
 QImage decodeSheet(const QByteArray& bytes)
 {
-    QImage image = PlatformImage::decode(bytes, maxSheetSide, maxSheetPixels);
-    if (image.isNull())
-        image = BMPDecoder::decode(bytes);
-    return image;
+    return SkinImage::decode(bytes, maxSheetSide, maxSheetPixels);
+}
+
+// The width and height that hold every sprite of the sheet.
+QSize spriteExtent(const QString& sheet)
+{
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    for (const Sprite& sprite : SkinSprites::sheets().value(sheet)) {
+        width = std::max(width, sprite.x + sprite.width);
+        height = std::max(height, sprite.y + sprite.height);
+    }
+    return QSize(int(width), int(height));
+}
+
+QString sizeText(QSize size)
+{
+    return QString::number(size.width()) + QChar(0x00D7) + QString::number(size.height());
 }
 
 QString visColorFallback(int parsedCount)
@@ -58,6 +71,12 @@ Skin SkinParser::parse(const SkinArchive& archive)
         }
         QImage image = decodeSheet(*bytes);
         if (!image.isNull()) {
+            // Drawn as it is; the sprites past its edges count as missing (Skin::spriteFits).
+            const QSize needed = spriteExtent(name);
+            if (image.width() < needed.width() || image.height() < needed.height())
+                warnings.append(name.toLower() + QStringLiteral(".bmp is ") + sizeText(image.size())
+                                + QStringLiteral(", smaller than the ") + sizeText(needed)
+                                + QStringLiteral(" its sprites need"));
             sheets.insert(name, std::move(image));
         } else {
             warnings.append(QStringLiteral("Undecodable ") + name.toLower() + QStringLiteral(".bmp"));

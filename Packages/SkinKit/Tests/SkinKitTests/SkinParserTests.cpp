@@ -4,6 +4,7 @@
 #include "SkinKit/SkinError.h"
 #include "SkinKit/SkinParser.h"
 #include "SkinKit/Sprites/GeneratedBaseSkin.h"
+#include "SkinKitTestSupport/BmpBuilder.h"
 #include "SkinKitTestSupport/SkinFactory.h"
 #include "SkinKitTestSupport/ZipBuilder.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -228,4 +229,37 @@ TEST(SkinParser, AnOversizedRegionIsCutWithAWarning)
     EXPECT_EQ(skin.region().normal()->first().size(), RegionParser::maxPoints);
     EXPECT_TRUE(skin.warnings().join("\n").contains("region.txt [normal] has more than 4096 points"))
         << skin.warnings().join("; ").toStdString();
+}
+
+// 32-bit bitmaps whose fourth bytes are zero, with and without bit-field masks, in every header
+// version, the newer ones also declaring an alpha mask: Qt's plugin reads those as fully
+// transparent; skin bitmaps are always opaque.
+TEST(SkinParser, ThirtyTwoBitBitmapsStayOpaque)
+{
+    for (const quint32 headerSize : {40u, 56u, 108u, 124u}) {
+        for (const quint32 compression : {0u, 3u}) {
+            SkinKitTestSupport::BmpBuilder bmp;
+            bmp.headerSize = headerSize;
+            bmp.bitsPerPixel = 32;
+            bmp.compression = compression;
+            bmp.width = 2;
+            bmp.height = 2;
+            if (compression == 3)
+                bmp.masks = std::array<quint32, 3>{0x00FF0000, 0x0000FF00, 0x000000FF};
+            // Blue-green-red-zero, two rows of two pixels.
+            bmp.pixelData = QByteArray::fromHex("30201000302010003020100030201000");
+            QByteArray bytes = bmp.bytes();
+            if (headerSize >= 108 && compression == 3)
+                bytes.replace(14 + 52, 4, QByteArray::fromHex("000000FF")); // alpha mask 0xFF000000
+            TestSupport::TemporaryFolder folder;
+            const Skin skin = SkinParser::parse(
+                SkinFactory::withoutSheets().member("main.bmp", bytes).writeWsz(folder.path()),
+                SkinArchive::Limits::defaults());
+            const QImage main = skin.sheets().value("MAIN");
+            ASSERT_FALSE(main.isNull()) << headerSize << " " << compression;
+            EXPECT_EQ(main.size(), QSize(2, 2));
+            EXPECT_EQ(main.pixel(0, 0), qRgba(0x10, 0x20, 0x30, 0xFF)) << headerSize << " " << compression;
+            EXPECT_EQ(main.pixel(1, 1), qRgba(0x10, 0x20, 0x30, 0xFF)) << headerSize << " " << compression;
+        }
+    }
 }

@@ -3,9 +3,8 @@
 // size probe as skin sheets (256 px a side) before Qt decodes them.
 #include "SkinKit/Cursors/CursorBitmap.h"
 
-#include "SkinKit/Parsers/BMPDecoder.h"
 #include "SkinKit/Parsers/ByteReader.h"
-#include "SkinKit/Parsers/PlatformImage.h"
+#include "SkinKit/Parsers/SkinImage.h"
 
 #include <QList>
 #include <algorithm>
@@ -39,10 +38,8 @@ std::uint8_t premultiplied(std::uint32_t component, std::uint32_t alpha)
 
 std::optional<SkinCursor::Frame> decodePng(QByteArrayView data, const Entry& entry)
 {
-    QImage image = PlatformImage::decode(data, maxSide, std::int64_t(maxSide) * maxSide);
+    const QImage image = SkinImage::decode(data, maxSide, std::int64_t(maxSide) * maxSide);
     if (image.isNull())
-        image = BMPDecoder::decode(data);
-    if (image.isNull() || image.width() > maxSide || image.height() > maxSide)
         return std::nullopt;
     return SkinCursor::Frame{image, clampedHotSpot(entry.hotSpot, image.width(), image.height())};
 }

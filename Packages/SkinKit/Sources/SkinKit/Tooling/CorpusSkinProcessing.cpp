@@ -26,13 +26,13 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// True when every required sprite resolves to a sheet the archive supplied; stops at the first
-// that does not resolve or lies on a generated sheet.
+// True when every required sprite lies wholly inside a sheet the archive supplied; stops at the
+// first that does not resolve, lies on a generated sheet or passes its sheet's edge.
 bool mainWindowComplete(const Skin& skin)
 {
     for (const QString& name : CorpusRunner::requiredSprites()) {
         const std::optional<Skin::Resolved> resolved = skin.resolve(name);
-        if (!resolved || skin.generatedSheets().contains(resolved->sheet))
+        if (!resolved || skin.generatedSheets().contains(resolved->sheet) || !skin.spriteFits(name))
             return false;
     }
     return true;

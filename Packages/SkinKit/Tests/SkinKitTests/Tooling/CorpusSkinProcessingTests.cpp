@@ -3,6 +3,7 @@
 #include "SkinKitTestSupport/SkinFactory.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace SkinKit;
@@ -103,4 +104,20 @@ TEST_F(CorpusSkinProcessingTest, TwoCallsAgreeButForTheTimings)
     }
     EXPECT_EQ(first, second);
     EXPECT_EQ(first.mainWindowComplete, false);
+}
+
+// A main sheet cut short (here 87 rows of the 116 its sprites need) is drawn as it is, but the
+// skin is partial and its main window incomplete.
+TEST_F(CorpusSkinProcessingTest, AMainSheetSmallerThanItsSpritesIsPartial)
+{
+    QImage shortMain(275, 87, QImage::Format_ARGB32_Premultiplied);
+    shortMain.fill(qRgb(10, 20, 30));
+    const CorpusOutcome outcome = process(SkinFactory().sheetImage("MAIN", shortMain));
+    EXPECT_EQ(outcome.status, "partial");
+    EXPECT_TRUE(outcome.warnings.contains(QString("main.bmp is 275") + QChar(0x00D7) + "87, smaller than the 275"
+                                          + QChar(0x00D7) + "116 its sprites need"))
+        << outcome.warnings.join("; ").toStdString();
+    ASSERT_TRUE(outcome.mainWindowComplete);
+    EXPECT_FALSE(*outcome.mainWindowComplete);
+    EXPECT_TRUE(outcome.renderMs);
 }
