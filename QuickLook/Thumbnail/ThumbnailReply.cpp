@@ -1,10 +1,18 @@
 #include "Thumbnail/ThumbnailReply.h"
 
+#include "Support/CheckedNumbers.h"
+
 #include <QPainter>
 
 #include <cmath>
 
 namespace QuickLook {
+
+namespace {
+
+constexpr int maxCanvasSide = 32767;
+
+} // namespace
 
 ThumbnailReply::ThumbnailReply(SkinKit::ThumbnailFit::Result fit, QImage image)
     : fit_(std::move(fit)), image_(std::move(image))
@@ -26,8 +34,13 @@ QImage ThumbnailReply::drawnImage() const
 {
     if (image_.isNull())
         return {};
-    QImage canvas(int(std::ceil(fit_.contextSize.width())),
-                  int(std::ceil(fit_.contextSize.height())), QImage::Format_ARGB32_Premultiplied);
+    // The context size comes from the caller; a side that is not a sane image side draws nothing.
+    const auto side = [](double length) { return Support::exactInt<int>(std::ceil(length), 1, maxCanvasSide); };
+    const std::optional<int> width = side(fit_.contextSize.width());
+    const std::optional<int> height = side(fit_.contextSize.height());
+    if (!width || !height)
+        return {};
+    QImage canvas(*width, *height, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return {};
     canvas.fill(Qt::transparent);

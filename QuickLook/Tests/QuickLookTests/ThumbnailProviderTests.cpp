@@ -84,6 +84,14 @@ TEST_F(ThumbnailProviderTest, PaintsNothingOutsideTheCentredImage)
     }
 }
 
+TEST_F(ThumbnailProviderTest, AContextBeyondAnyImageSideDrawsNothing)
+{
+    for (const double side : {3e9, 40000.0}) {
+        const ThumbnailReply reply = ThumbnailProvider::provideThumbnail(skinPath, {128, 128}, {side, side}, 1);
+        EXPECT_TRUE(reply.drawnImage().isNull()) << side;
+    }
+}
+
 TEST_F(ThumbnailProviderTest, ReducesSmoothlyWhenOneSkinPixelDoesNotFit)
 {
     const QString striped = QuickLookFixtures::stripedSkin().writeWsz(folder.path(), "striped.wsz");
