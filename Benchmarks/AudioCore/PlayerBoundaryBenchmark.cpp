@@ -13,15 +13,11 @@
 // at the node's rate; a 48 kHz file on a 44.1 kHz node is reported for information.
 #include "AudioCore/Player/GaplessScheduler.h"
 #include "AudioCore/Output/ManualRenderOutput.h"
-#include "AudioCore/Output/OutputDeviceProvider.h"
 #include "AudioCore/Player/Player.h"
-#include "AudioCore/TrackResolver.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
-#include "AudioCoreTestSupport/QuietOutputDevices.h"
-#include "Support/ManualClock.h"
+#include "AudioCoreTestSupport/PlayerRig.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 
@@ -33,44 +29,27 @@ using AudioCoreTestSupport::TestAudioFormat;
 
 namespace {
 
-struct Rig {
-    explicit Rig(double nodeRate)
-    {
-        player = std::make_unique<Player>(
-            std::make_shared<FileTrackResolver>(), std::make_shared<AudioCoreTestSupport::QuietOutputDevices>(),
-            [this, nodeRate] {
-                auto made = std::make_unique<ManualRenderOutput>(clock, nodeRate);
-                output = made.get();
-                return made;
-            },
-            &clock);
-    }
+using AudioCoreTestSupport::PlayerRig;
 
-    // Lets the worker opens and their main-thread resumptions run, until the player has the
-    // next track scheduled behind the current one (or stopped).
-    void settle()
-    {
-        for (int round = 0; round < 200; ++round) {
-            QThreadPool::globalInstance()->waitForDone();
-            QCoreApplication::processEvents();
-            if (player->scheduler().items().size() == 2 || player->state() == PlaybackState::stopped)
-                return;
-        }
+// Lets the worker opens and their main-thread resumptions run, until the player has the next
+// track scheduled behind the current one (or stopped).
+void settle(PlayerRig& rig)
+{
+    for (int round = 0; round < 200; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        if (rig.player->scheduler().items().size() == 2 || rig.player->state() == PlaybackState::stopped)
+            return;
     }
-
-    QTemporaryDir dir;
-    Support::ManualClock clock;
-    ManualRenderOutput* output = nullptr;
-    std::unique_ptr<Player> player;
-};
+}
 
 void handOver(benchmark::State& state, bool shuffled)
 {
     constexpr qint64 framesPerTrack = 64;
-    Rig rig(44100);
+    PlayerRig rig(44100);
     TestAudioFormat format;
     format.frames = framesPerTrack;
-    const QString path = AudioCoreTestSupport::writeWav(rig.dir.path(), QStringLiteral("t.wav"), format);
+    const QString path = AudioCoreTestSupport::writeWav(rig.folder(), QStringLiteral("t.wav"), format);
     QList<Track> tracks;
     for (int i = 0; i < 10'000; ++i) {
         Track track;
@@ -91,7 +70,7 @@ void handOver(benchmark::State& state, bool shuffled)
     player.setRepeatMode(RepeatMode::all);
     player.setShuffled(shuffled);
     player.play();
-    rig.settle();
+    settle(rig);
 
     double boundaryMicros = 0;
     for (auto _ : state) {
@@ -107,7 +86,7 @@ void handOver(benchmark::State& state, bool shuffled)
         state.SetIterationTime(seconds);
         if (crossesPass)
             boundaryMicros = seconds * 1e6;
-        rig.settle(); // the preload's open
+        settle(rig); // the preload's open
     }
     state.counters["observer_reads"] = reads;
     if (shuffled)
@@ -129,7 +108,7 @@ BENCHMARK(BM_HandOverShuffled)->UseManualTime()->Iterations(10'001)->Unit(benchm
 
 void gapAtBoundary(benchmark::State& state, int fileRate, double nodeRate)
 {
-    Rig rig(nodeRate);
+    PlayerRig rig(nodeRate);
     TestAudioFormat first;
     first.sampleRate = fileRate;
     first.frames = fileRate / 2;
@@ -138,8 +117,8 @@ void gapAtBoundary(benchmark::State& state, int fileRate, double nodeRate)
     TestAudioFormat second = first;
     second.frames = fileRate / 3;
     second.level = -0.25;
-    const QList<Track> tracks{Track::file(AudioCoreTestSupport::writeWav(rig.dir.path(), QStringLiteral("a.wav"), first)),
-                              Track::file(AudioCoreTestSupport::writeWav(rig.dir.path(), QStringLiteral("b.wav"), second))};
+    const QList<Track> tracks{Track::file(AudioCoreTestSupport::writeWav(rig.folder(), QStringLiteral("a.wav"), first)),
+                              Track::file(AudioCoreTestSupport::writeWav(rig.folder(), QStringLiteral("b.wav"), second))};
     const qint64 expected = GaplessScheduler::nodeFrames(first.frames, fileRate, nodeRate)
         + GaplessScheduler::nodeFrames(second.frames, fileRate, nodeRate);
 
@@ -149,10 +128,10 @@ void gapAtBoundary(benchmark::State& state, int fileRate, double nodeRate)
         rig.player->clearQueue();
         rig.player->enqueue(tracks);
         rig.player->play();
-        rig.settle();
+        settle(rig);
         rig.output->clearCapture();
         rig.output->pump(expected + 4096);
-        rig.settle(); // the reports: the hand-over, then the end
+        settle(rig); // the reports: the hand-over, then the end
 
         const std::vector<float>& left = rig.output->capturedLeft();
         qint64 end = qint64(left.size());

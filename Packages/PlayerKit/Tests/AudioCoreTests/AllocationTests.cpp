@@ -11,7 +11,7 @@
 #include "AudioCore/EQ/EQState.h"
 #include "AudioCore/Engine/RenderThreadMark.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
-#include "FakeTapPoint.h"
+#include "AudioCoreTestSupport/FakeTapPoint.h"
 #include "ManualEngine.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -194,7 +194,7 @@ TEST(Allocations, AnalysisAllocatesNothing)
 
 TEST(Allocations, TheTapBlockAllocatesNothing)
 {
-    auto point = std::make_shared<AudioCoreTests::FakeTapPoint>();
+    auto point = std::make_shared<AudioCoreTestSupport::FakeTapPoint>();
     AnalyzerTap tap(1024, 32768);
     tap.install(point, 0, 48000);
     std::vector<float> left(4096, 0.5f);

@@ -3,7 +3,7 @@
 #include "AudioCore/Analyzer/AnalyzerTap.h"
 #include "AudioCore/Analyzer/SpectrumColumnMap.h"
 #include "AudioCore/Analyzer/VisSampleRing.h"
-#include "FakeTapPoint.h"
+#include "AudioCoreTestSupport/FakeTapPoint.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 
 using namespace AudioCore;
-using AudioCoreTests::FakeTapPoint;
+using AudioCoreTestSupport::FakeTapPoint;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The MPRIS adapter on a private bus: the adapter on one connection, a real client on another.
 #include "AudioCore/NowPlaying/MprisNowPlayingCenter.h"
+#include "DBusTestSupport/PrivateSessionBus.h"
 #include "MprisProbe.h"
 #include "NowPlayingTestImages.h"
-#include "PrivateSessionBus.h"
 #include "Support/AppPaths.h"
 #include "Support/ManualClock.h"
 #include "TestSupport/LogCapture.h"
@@ -80,7 +80,7 @@ protected:
         }
     }
 
-    PrivateSessionBus bus;
+    DBusTestSupport::PrivateSessionBus& bus = DBusTestSupport::PrivateSessionBus::shared();
     Support::ManualClock clock;
     std::unique_ptr<MprisNowPlayingCenter> center;
     QDBusConnection client{QString()};
@@ -288,7 +288,7 @@ TEST_F(MprisNowPlayingCenterTest, ReadOnlyPropertiesAndUnknownMethodsGetStandard
 
 TEST(MprisArtworkFolderLifetime, IsEmptiedWhenTheAdapterIsBuiltAndDestroyed)
 {
-    PrivateSessionBus bus;
+    DBusTestSupport::PrivateSessionBus& bus = DBusTestSupport::PrivateSessionBus::shared();
     ASSERT_TRUE(bus.isRunning());
     Support::ManualClock clock;
     QDir().mkpath(artworkFolder());

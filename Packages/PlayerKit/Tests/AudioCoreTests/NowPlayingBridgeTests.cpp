@@ -1,8 +1,8 @@
 // The Now Playing bridge over a real player (manual-render engine) and fake centres.
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
-#include "NowPlayingFakes.h"
+#include "AudioCoreTestSupport/NowPlayingFakes.h"
 #include "NowPlayingTestImages.h"
-#include "PlayerRig.h"
+#include "PlayerExpectations.h"
 #include "Support/Completion.h"
 
 #include <QCoreApplication>
@@ -10,6 +10,9 @@
 
 using namespace AudioCore;
 using namespace PlayerTesting;
+using AudioCoreTestSupport::FakeCommandCenter;
+using AudioCoreTestSupport::FakeInfoCenter;
+using AudioCoreTestSupport::RecordingTarget;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The player's event feed and its following of the default output device and of engine
 // configuration changes.
-#include "PlayerRig.h"
+#include "PlayerExpectations.h"
 
 #include "AudioCore/AudioGraph.h"
 #include "AudioCore/Engine/AudioEngine.h"

@@ -5,7 +5,7 @@
 //
 // Feeder events come from the feeder's thread; the tests wait for what the player does with them
 // through bounded waits on the event loop, never for a time.
-#include "PlayerRig.h"
+#include "PlayerExpectations.h"
 
 #include "AudioCore/AudioGraph.h"
 #include "AudioCore/Engine/PlayerNode.h"

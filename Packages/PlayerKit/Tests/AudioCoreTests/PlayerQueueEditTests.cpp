@@ -1,6 +1,6 @@
 // The player's queue edits: removals that restart playback, edits that only repair what is
 // queued behind the current track, restore and clear.
-#include "PlayerRig.h"
+#include "PlayerExpectations.h"
 
 #include "AudioCore/Output/ManualRenderOutput.h"
 

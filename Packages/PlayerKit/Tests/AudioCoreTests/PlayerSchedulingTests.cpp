@@ -1,7 +1,7 @@
 // Gapless playback on the manual-render engine: what the output holds across track boundaries,
 // lengths that the header misstates, files without audio, and the repair of the schedule after
 // repeat and shuffle changes.
-#include "PlayerRig.h"
+#include "PlayerExpectations.h"
 #include "PulseTestServer.h"
 
 #include "AudioCore/Import/AudioFile.h"

@@ -1,6 +1,6 @@
 // The player's transport on the manual-render engine: event sequences, pause and resume while
 // loading, seeks, setters, superseded loads and the failure rules.
-#include "PlayerRig.h"
+#include "PlayerExpectations.h"
 
 #include "AudioCore/AudioCoreError.h"
 #include "AudioCore/AudioGraph.h"

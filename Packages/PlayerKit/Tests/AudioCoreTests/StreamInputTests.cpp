@@ -3,7 +3,7 @@
 // 24-bit frame indices (StreamSimulation::indexedPcm), so the captured output tells which stream
 // frame sounds at which output frame.
 #include "ManualEngine.h"
-#include "PlayerRig.h"
+#include "PlayerExpectations.h"
 
 #include "AudioCore/AudioCoreError.h"
 #include "AudioCore/AudioGraph.h"

@@ -1,7 +1,7 @@
 // This Mac over a real player: play requests, the id map, transport, now-playing streams and
 // restores.
 #include "LocalPlayback/LocalPlayerOutput.h"
-#include "LocalPlaybackRig.h"
+#include "QueueItems.h"
 #include "MusicBackendKit/OutputDevice.h"
 #include "MusicBackendKit/PlayMode.h"
 #include "MusicBackendKit/TransportCommand.h"
@@ -14,7 +14,8 @@
 using namespace LocalPlayback;
 using AudioCore::PlaybackState;
 using AudioCore::RepeatMode;
-using LocalPlaybackTesting::LocalPlaybackRig;
+using LocalPlaybackTesting::PlayerRig;
+using LocalPlaybackTesting::item;
 using MusicBackendKit::MediaID;
 using MusicBackendKit::MediaKind;
 using MusicBackendKit::NowPlaying;
@@ -28,7 +29,7 @@ const std::chrono::system_clock::time_point kDate =
 
 class LocalPlayerOutputTest : public testing::Test {
 protected:
-    LocalPlaybackRig rig;
+    PlayerRig rig;
     LocalPlayerOutput output{*rig.player, [] { return kDate; }};
 
     std::optional<MediaID> mediaIDOf(const AudioCore::Track& track) const
@@ -69,7 +70,7 @@ class ReplaceStart : public LocalPlayerOutputTest, public testing::WithParamInte
 
 TEST_P(ReplaceStart, ClampsTheStartRowToTheList)
 {
-    output.play({rig.item("a"), rig.item("b"), rig.item("c")}, PlayMode::replace(GetParam().start));
+    output.play({item(rig, "a"), item(rig, "b"), item(rig, "c")}, PlayMode::replace(GetParam().start));
     EXPECT_EQ(rig.player->queue().currentIndex(), GetParam().row);
     EXPECT_EQ(rig.player->state(), PlaybackState::loading);
 }
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ReplaceStart,
 
 TEST_F(LocalPlayerOutputTest, ReplacingWithNothingEmptiesQueueAndIdentities)
 {
-    const LocalQueueItem a = rig.item("a");
+    const LocalQueueItem a = item(rig, "a");
     output.play({a}, PlayMode::replace(0));
     rig.settle();
 
@@ -96,7 +97,7 @@ TEST_F(LocalPlayerOutputTest, ReplacingWithNothingEmptiesQueueAndIdentities)
 
 struct AppendCase {
     const char* id;
-    std::function<void(LocalPlaybackRig&, LocalPlayerOutput&)> prepare;
+    std::function<void(PlayerRig&, LocalPlayerOutput&)> prepare;
     bool starts;
 };
 
@@ -109,7 +110,7 @@ TEST_P(AppendStart, StartsOnlyAnIdlePlayer)
     const std::optional<int> currentBefore = rig.player->queue().currentIndex();
     const PlaybackState stateBefore = rig.player->state();
 
-    output.play({rig.item("x"), rig.item("y")}, PlayMode::append());
+    output.play({item(rig, "x"), item(rig, "y")}, PlayMode::append());
 
     EXPECT_EQ(rig.player->queue().tracks().size(), before + 2);
     if (GetParam().starts) {
@@ -124,28 +125,28 @@ TEST_P(AppendStart, StartsOnlyAnIdlePlayer)
 INSTANTIATE_TEST_SUITE_P(
     States, AppendStart,
     testing::Values(
-        AppendCase{"idle", [](LocalPlaybackRig&, LocalPlayerOutput&) {}, true},
+        AppendCase{"idle", [](PlayerRig&, LocalPlayerOutput&) {}, true},
         AppendCase{"loading",
-                   [](LocalPlaybackRig& rig, LocalPlayerOutput& output) {
-                       output.play({rig.item("a")}, PlayMode::replace(0));
+                   [](PlayerRig& rig, LocalPlayerOutput& output) {
+                       output.play({item(rig, "a")}, PlayMode::replace(0));
                    },
                    false},
         AppendCase{"playing",
-                   [](LocalPlaybackRig& rig, LocalPlayerOutput& output) {
-                       output.play({rig.item("a")}, PlayMode::replace(0));
+                   [](PlayerRig& rig, LocalPlayerOutput& output) {
+                       output.play({item(rig, "a")}, PlayMode::replace(0));
                        rig.settle();
                    },
                    false},
         AppendCase{"paused",
-                   [](LocalPlaybackRig& rig, LocalPlayerOutput& output) {
-                       output.play({rig.item("a")}, PlayMode::replace(0));
+                   [](PlayerRig& rig, LocalPlayerOutput& output) {
+                       output.play({item(rig, "a")}, PlayMode::replace(0));
                        rig.settle();
                        rig.player->pause();
                    },
                    false},
         AppendCase{"stoppedWithTracks",
-                   [](LocalPlaybackRig& rig, LocalPlayerOutput&) {
-                       rig.player->enqueue({rig.wav("a")});
+                   [](PlayerRig& rig, LocalPlayerOutput&) {
+                       rig.player->enqueue({rig.describedWav("a")});
                    },
                    false}),
     [](const auto& info) { return std::string(info.param.id); });
@@ -167,7 +168,7 @@ TEST_F(LocalPlayerOutputTest, IdentitiesAreKnownBeforeTheTracksReachThePlayer)
     auto stream = output.nowPlaying();
     take(stream);
 
-    output.play({rig.item("a")}, PlayMode::replace(0));
+    output.play({item(rig, "a")}, PlayMode::replace(0));
     rig.settle();
 
     ASSERT_FALSE(seen.isEmpty());
@@ -177,7 +178,7 @@ TEST_F(LocalPlayerOutputTest, IdentitiesAreKnownBeforeTheTracksReachThePlayer)
 
 TEST_F(LocalPlayerOutputTest, AnItemWithoutIdentityPlaysAndShowsNoItem)
 {
-    output.play({rig.item("plain", false)}, PlayMode::replace(0));
+    output.play({item(rig, "plain", false)}, PlayMode::replace(0));
     rig.settle();
 
     EXPECT_EQ(rig.player->state(), PlaybackState::playing);
@@ -188,8 +189,8 @@ TEST_F(LocalPlayerOutputTest, AnItemWithoutIdentityPlaysAndShowsNoItem)
 
 TEST_F(LocalPlayerOutputTest, EveryNonEmptyRequestPrunesIdentitiesOfTracksThatLeft)
 {
-    const LocalQueueItem a = rig.item("a");
-    const LocalQueueItem b = rig.item("b");
+    const LocalQueueItem a = item(rig, "a");
+    const LocalQueueItem b = item(rig, "b");
     output.play({a, b}, PlayMode::replace(0));
     rig.player->removeTrack(1);
 
@@ -199,7 +200,7 @@ TEST_F(LocalPlayerOutputTest, EveryNonEmptyRequestPrunesIdentitiesOfTracksThatLe
     EXPECT_EQ(mediaIDOf(b.track), b.id);
     rig.player->removeTrack(1);
 
-    output.play({rig.item("c")}, PlayMode::append());
+    output.play({item(rig, "c")}, PlayMode::append());
     rig.player->enqueue({b.track});
     EXPECT_FALSE(mediaIDOf(b.track));
     EXPECT_EQ(mediaIDOf(a.track), a.id);
@@ -255,10 +256,10 @@ TEST_F(LocalPlayerOutputTest, SnapshotFollowsThePlayer)
     EXPECT_EQ(idle.volume, 1.0f);
     EXPECT_FALSE(idle.artwork);
 
-    LocalQueueItem withAlbum = rig.item("a");
+    LocalQueueItem withAlbum = item(rig, "a");
     withAlbum.track.artist = QStringLiteral("Band");
     withAlbum.track.album = QStringLiteral("Live");
-    output.play({withAlbum, rig.item("b")}, PlayMode::replace(0));
+    output.play({withAlbum, item(rig, "b")}, PlayMode::replace(0));
     rig.settle();
     NowPlaying playing = output.snapshot(kDate);
     EXPECT_EQ(playing.state, NowPlaying::State::playing);
@@ -278,7 +279,7 @@ TEST_F(LocalPlayerOutputTest, ANewSubscriberStartsWithThePresentAndASlowOneSeesT
     auto stream = output.nowPlaying();
     EXPECT_EQ(take(stream).state, NowPlaying::State::stopped);
 
-    output.play({rig.item("a"), rig.item("b")}, PlayMode::replace(0));
+    output.play({item(rig, "a"), item(rig, "b")}, PlayMode::replace(0));
     rig.settle();
     rig.player->next();
     rig.settle();
@@ -305,16 +306,16 @@ TEST_F(LocalPlayerOutputTest, AReleasedStreamIsRemovedOnceTheMainThreadRuns)
     QCoreApplication::processEvents();
     EXPECT_EQ(output.subscriberCount(), 1);
 
-    output.play({rig.item("a")}, PlayMode::replace(0));
+    output.play({item(rig, "a")}, PlayMode::replace(0));
     rig.settle();
     EXPECT_EQ(take(kept).title, QStringLiteral("a"));
 }
 
 TEST_F(LocalPlayerOutputTest, ARefusedRestoreLeavesTheIdentitiesAlone)
 {
-    const LocalQueueItem a = rig.item("a");
+    const LocalQueueItem a = item(rig, "a");
     output.play({a}, PlayMode::replace(0));
-    const LocalQueueItem b = rig.item("b");
+    const LocalQueueItem b = item(rig, "b");
 
     EXPECT_FALSE(output.restore(QueueSnapshot{{b}, 0, RepeatMode::off, false}));
 
@@ -325,7 +326,7 @@ TEST_F(LocalPlayerOutputTest, ARefusedRestoreLeavesTheIdentitiesAlone)
 
 TEST_F(LocalPlayerOutputTest, AnAcceptedRestoreKeepsTheIdentities)
 {
-    const QueueSnapshot saved{{rig.item("a"), rig.item("b", false), rig.item("c")},
+    const QueueSnapshot saved{{item(rig, "a"), item(rig, "b", false), item(rig, "c")},
                               1,
                               RepeatMode::one,
                               false};

@@ -2,7 +2,7 @@
 // save function that can hold a write until another thread releases it.
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "LocalPlayback/QueueAutosaver.h"
-#include "LocalPlaybackRig.h"
+#include "QueueItems.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -15,7 +15,7 @@
 
 using namespace LocalPlayback;
 using namespace std::chrono_literals;
-using LocalPlaybackTesting::LocalPlaybackRig;
+using LocalPlaybackTesting::PlayerRig;
 
 namespace {
 
@@ -93,11 +93,11 @@ protected:
     // A queue edit; its change step runs once the main thread turns.
     void change(const QString& name)
     {
-        rig.player->enqueue({rig.wav(name, 441)});
+        rig.player->enqueue({rig.describedWav(name, 441)});
         QCoreApplication::processEvents();
     }
 
-    LocalPlaybackRig rig;
+    PlayerRig rig;
     LocalPlayerOutput output;
     TestSupport::TemporaryFolder folder;
     QueueStore store;

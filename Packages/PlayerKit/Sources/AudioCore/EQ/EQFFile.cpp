@@ -2,9 +2,7 @@
 
 #include "AudioCore/EQ/EQPreset.h"
 #include "AudioCore/EQ/EQState.h"
-#include "AudioCore/Windows1252.h"
-
-#include <QStringEncoder>
+#include "Support/Windows1252.h"
 
 #include <cstring>
 
@@ -18,30 +16,7 @@ constexpr int headerTextBytes = 27;
 
 QString decodeName(const QByteArray& bytes)
 {
-    return Windows1252::decode(bytes).value_or(QString::fromUtf8(bytes));
-}
-
-// Windows-1252 bytes of the name; each code point the encoding cannot hold becomes "?" (never
-// the codec's own substitute, 0x1A). Stops once `limit` bytes are written.
-QByteArray encodeName(const QString& name, qsizetype limit)
-{
-    QByteArray bytes;
-    for (qsizetype i = 0; i < name.size() && bytes.size() < limit;) {
-        const qsizetype length = name[i].isHighSurrogate() && i + 1 < name.size()
-                && name[i + 1].isLowSurrogate() ? 2 : 1;
-        const QStringView codePoint = QStringView(name).mid(i, length);
-        i += length;
-        // A fresh encoder per code point: Qt 6.4's ICU-backed encoder does not come back from
-        // resetState() after an unmappable character.
-        QStringEncoder encoder("windows-1252");
-        const QByteArray encoded = encoder.isValid() ? QByteArray(encoder(codePoint)) : QByteArray();
-        if (encoder.hasError() || encoded.size() != 1
-            || Windows1252::isUndefined(uchar(encoded[0])))
-            bytes.append('?');
-        else
-            bytes.append(encoded);
-    }
-    return bytes.left(limit);
+    return Support::Windows1252::decode(bytes).value_or(QString::fromUtf8(bytes));
 }
 
 float decibelsFromByte(uchar byte)
@@ -89,7 +64,7 @@ QByteArray EQFFile::serialize(const QList<EQPreset>& presets)
     bytes.append(char(0x1A));
     bytes.append("!--");
     for (const EQPreset& preset : presets) {
-        QByteArray name = encodeName(preset.name, writtenNameBytes);
+        QByteArray name = Support::Windows1252::encode(preset.name, writtenNameBytes);
         name.resize(nameBytes, '\0');
         bytes.append(name);
         for (float gain : EQState::normalized(preset.gains))

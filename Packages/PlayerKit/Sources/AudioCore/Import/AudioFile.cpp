@@ -4,14 +4,10 @@
 #include "AudioCore/Import/DemuxerInput.h"
 #include "AudioCore/Import/DescriptorReader.h"
 #include "AudioCore/PathParts.h"
+#include "Support/RegularFile.h"
 
-#include <QFile>
-
-#include <cerrno>
 #include <cstring>
 #include <optional>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -26,22 +22,6 @@ namespace {
 constexpr int ioBufferBytes = 64 * 1024;
 
 using Kind = AudioFileError::Kind;
-
-Kind kindForOpenError(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return Kind::notFound;
-    case ENXIO: // a socket or a FIFO without writer on some systems
-    case ENODEV:
-    case EISDIR:
-        return Kind::notAudio;
-    default:
-        return Kind::unreadable;
-    }
-}
 
 // The name FFmpeg sees: "input." plus a plain extension as a probe hint, else "input".
 QByteArray probeName(const QString& path)
@@ -73,30 +53,23 @@ struct AudioFile::State {
 
 namespace {
 
-int openRegularFile(const QString& path)
+// The file's descriptor; a path that is not a regular file is not audio.
+int openAudioDescriptor(const QString& path)
 {
-    // Non-blocking so that a FIFO or a device cannot hold the open; cleared once the descriptor
-    // is known to be a regular file.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw AudioFileError(kindForOpenError(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw AudioFileError(kindForOpenError(error));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw AudioFileError(Kind::notAudio);
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        ::close(fd);
+    try {
+        return Support::openRegularFile(path);
+    } catch (const Support::RegularFileError& error) {
+        switch (error.kind) {
+        case Support::RegularFileError::Kind::notFound:
+            throw AudioFileError(Kind::notFound);
+        case Support::RegularFileError::Kind::notRegularFile:
+            throw AudioFileError(Kind::notAudio);
+        case Support::RegularFileError::Kind::tooLarge:
+        case Support::RegularFileError::Kind::unreadable:
+            break;
+        }
         throw AudioFileError(Kind::unreadable);
     }
-    return fd;
 }
 
 qint64 lengthInFrames(const AVFormatContext* format, const AVStream* stream, int sampleRate)
@@ -191,7 +164,7 @@ bool hasDecoder(AVCodecID codec)
 
 AudioFile AudioFile::open(const QString& path)
 {
-    auto state = std::make_unique<State>(openRegularFile(path));
+    auto state = std::make_unique<State>(openAudioDescriptor(path));
     if (!state->input.prepare(&state->file, &DescriptorReader::readPacket, &DescriptorReader::seek,
                               ioBufferBytes))
         throw AudioFileError(Kind::unreadable);

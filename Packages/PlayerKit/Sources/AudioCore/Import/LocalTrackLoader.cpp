@@ -4,7 +4,7 @@
 
 #include "AudioCore/Import/AudioFileError.h"
 #include "AudioCore/Import/LocalTrackLoaderLog.h"
-#include "AudioCore/NameOrder.h"
+#include "Support/NameOrder.h"
 #include "AudioCore/PathParts.h"
 #include "AudioCore/Import/PlaylistFile.h"
 #include "Support/Logging.h"
@@ -289,7 +289,7 @@ void LocalTrackLoader::walk(const QString& folder, QStringList& into)
         names.append(entry.fileName());
 
     QStringList subfolders;
-    for (const int index : NameOrder::sorted(names)) {
+    for (const int index : Support::NameOrder::sorted(names)) {
         const QFileInfo& entry = entries[index];
         // A link to a folder is never walked (that also rules out cycles).
         if (entry.isDir() && !entry.isSymLink())

@@ -8,48 +8,23 @@
 #include "AudioCore/Import/LocalTrackLoaderLog.h"
 #include "AudioCore/PathParts.h"
 #include "AudioCore/Import/PlaylistFile.h"
+#include "Support/RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QSet>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace AudioCore {
 
 namespace {
 
 // The whole file, when it is a regular file (links followed) of at most `maxBytes`.
-std::optional<QByteArray> readPlaylistBytes(const QString& path, int64_t maxBytes)
+std::optional<QByteArray> readPlaylistBytes(const QString& path, qint64 maxBytes)
 {
-    // Non-blocking, so that opening a FIFO cannot wait for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    try {
+        return Support::readRegularFile(path, maxBytes);
+    } catch (const Support::RegularFileError&) {
         return std::nullopt;
-    const auto closing = qScopeGuard([fd] { ::close(fd); });
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes)
-        return std::nullopt;
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count == 0)
-            return bytes;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (bytes.size() + count > maxBytes) // grew while being read
-            return std::nullopt;
-        bytes.append(buffer, qsizetype(count));
     }
 }
 

@@ -3,7 +3,7 @@
 #include "AudioCore/PathParts.h"
 #include "AudioCore/Track.h"
 #include "AudioCore/WhiteSpace.h"
-#include "AudioCore/Windows1252.h"
+#include "Support/Windows1252.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -171,7 +171,7 @@ QString PlaylistFile::decode(const QByteArray& data, const QString& pathExtensio
     const QByteArray rest = bytes.toByteArray();
     if (pathExtension.toLower() == u"m3u8")
         return QString::fromUtf8(rest);
-    return Windows1252::decode(rest).value_or(QString::fromUtf8(rest));
+    return Support::Windows1252::decode(rest).value_or(QString::fromUtf8(rest));
 }
 
 std::optional<QStringConverter::Encoding> PlaylistFile::bomlessUTF16Encoding(const QByteArray& data)

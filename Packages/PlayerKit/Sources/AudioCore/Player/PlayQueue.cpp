@@ -1,6 +1,6 @@
 #include "AudioCore/Player/PlayQueue.h"
 
-#include "AudioCore/NameOrder.h"
+#include "Support/NameOrder.h"
 
 #include <QRandomGenerator>
 
@@ -234,7 +234,7 @@ bool PlayQueue::sort(const std::function<QString(const Track&)>& key)
     names.reserve(tracks_.size());
     for (const Track& track : tracks_)
         names.append(key(track));
-    return reorder(NameOrder::sorted(names));
+    return reorder(Support::NameOrder::sorted(names));
 }
 
 bool PlayQueue::reverse()

@@ -6,13 +6,13 @@
 #include "SkinKit/Skin.h"
 #include "SkinKit/SkinError.h"
 #include "SkinKit/SkinParser.h"
+#include "Support/Windows1252.h"
 
 #include <QFileInfo>
 #include <QImage>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 namespace SkinKit {
@@ -78,39 +78,6 @@ std::optional<QString> strictUtf8(const QByteArray& bytes)
     return text;
 }
 
-// Windows code page 1252. Its five undefined bytes fail the decoding (ICU would map them to C1
-// controls), so they are refused before any decoder runs.
-std::optional<QString> windows1252(const QByteArray& bytes)
-{
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D)
-            return std::nullopt;
-    }
-    QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
-    if (decoder.isValid()) {
-        QString text = decoder(bytes);
-        if (decoder.hasError())
-            return std::nullopt;
-        return text;
-    }
-    // Qt without ICU: 0x80-0x9F by table (0 marks the undefined bytes, refused above), the rest
-    // is Latin-1.
-    static constexpr std::array<char16_t, 32> high{
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-    };
-    QString text;
-    text.reserve(bytes.size());
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        text += (value >= 0x80 && value <= 0x9F) ? QChar(high[value - 0x80]) : QChar(value);
-    }
-    return text;
-}
-
 // The readme: the first text member whose name begins with "readme" in sorted order, else the
 // first text member; as UTF-8, else as Windows-1252; cut to 20,480 UTF-8 bytes with "…".
 std::optional<QString> readme(const SkinArchive& archive)
@@ -130,7 +97,7 @@ std::optional<QString> readme(const SkinArchive& archive)
     const QByteArray bytes = archive.files().value(key);
     std::optional<QString> decoded = strictUtf8(bytes);
     if (!decoded)
-        decoded = windows1252(bytes);
+        decoded = Support::Windows1252::decode(bytes);
     if (!decoded || decoded->isEmpty())
         return std::nullopt;
     const QString& text = *decoded;

@@ -3,6 +3,7 @@
 #include "SkinKit/Layout/MainSliders.h"
 #include "SkinKit/Layout/MainWindowLayout.h"
 #include "SkinKit/Rendering/MainWindowState.h"
+#include "SkinKit/Rendering/SpriteDrawer.h"
 #include "SkinKit/Skin.h"
 #include "SkinKit/SkinRegion.h"
 #include "SkinKit/Text/MarqueeLayout.h"
@@ -25,62 +26,6 @@ using Layout = MainWindowLayout;
 
 constexpr int windowWidth = 275;
 constexpr int windowHeight = 116;
-
-// Draws the sprites of one skin into one painter, each at its own pixel size: a crop that came out
-// smaller than its sprite (a small sheet) draws smaller, never stretched. Sprites are drawn
-// straight from their sheet, without copying them out first.
-class SpriteDrawer {
-public:
-    SpriteDrawer(QPainter& painter, const Skin& skin) : painter(painter), skin(skin) {}
-
-    // The sheet and the part of it that holds the sprite, or nothing when the sprite does not
-    // resolve or its rectangle misses the sheet.
-    struct Source {
-        const QImage* sheet;
-        QRect rect;
-    };
-
-    std::optional<Source> source(const QString& name) const
-    {
-        const std::optional<Skin::Resolved> resolved = skin.resolve(name);
-        if (!resolved)
-            return std::nullopt;
-        const auto sheet = skin.sheets().constFind(resolved->sheet);
-        if (sheet == skin.sheets().cend() || sheet->isNull())
-            return std::nullopt;
-        const QRect rect = resolved->rect.toRect().intersected(sheet->rect());
-        if (rect.isEmpty())
-            return std::nullopt;
-        return Source{&*sheet, rect};
-    }
-
-    void draw(const QString& name, QPointF at) const
-    {
-        if (const std::optional<Source> found = source(name))
-            painter.drawImage(at, *found->sheet, QRectF(found->rect));
-    }
-
-    // The sprite drawn at `at`, cut off outside `clip`.
-    void drawClipped(const QString& name, QPointF at, const QRectF& clip) const
-    {
-        const std::optional<Source> found = source(name);
-        if (!found)
-            return;
-        painter.save();
-        painter.setClipRect(clip, Qt::IntersectClip);
-        painter.drawImage(at, *found->sheet, QRectF(found->rect));
-        painter.restore();
-    }
-
-    void drawImage(const QImage& image, QPointF at) const
-    {
-        if (!image.isNull())
-            painter.drawImage(at, image);
-    }
-
-    QPainter& painter;
-    const Skin& skin;
-};
 
 void setPixelExact(QPainter& painter)
 {
@@ -107,9 +52,9 @@ QImage makeCanvas(int s)
 
 void drawBase(const SpriteDrawer& drawer, bool focused)
 {
-    const QImage background = drawer.skin.image(QStringLiteral("MAIN_WINDOW_BACKGROUND"));
+    const QImage background = drawer.skin().image(QStringLiteral("MAIN_WINDOW_BACKGROUND"));
     if (background.isNull())
-        drawer.painter.fillRect(QRectF(0, 0, windowWidth, windowHeight),
+        drawer.painter().fillRect(QRectF(0, 0, windowWidth, windowHeight),
                                 QColor::fromRgbF(0.1f, 0.1f, 0.1f));
     else
         drawer.drawImage(background, QPointF(0, 0));
@@ -137,7 +82,7 @@ void drawTime(const SpriteDrawer& drawer, const MainWindowStatus& status)
     if (!status.showsTime())
         return;
     const QString minus = status.timeMode == TimeMode::remaining ? Skin::minusName() : Skin::noMinusName();
-    drawer.draw(minus, drawer.skin.minusFrame().topLeft());
+    drawer.draw(minus, drawer.skin().minusFrame().topLeft());
 
     const TimeDigits digits = TimeDigits::shown(status.timeMode, status.elapsed, status.duration);
     const std::array<std::optional<int>, 4> cells{digits.minutesTens, digits.minutesOnes,
@@ -153,7 +98,7 @@ void drawVisualizer(const SpriteDrawer& drawer, const MainWindowState::Visualize
     if (std::holds_alternative<MainWindowState::Off>(visualizer))
         return;
     const int pushDown = s < 2 ? 2 : 0;
-    VisRenderer vis(drawer.skin.visColors(), VisLayout::main());
+    VisRenderer vis(drawer.skin().visColors(), VisLayout::main());
     if (const auto* spectrum = std::get_if<MainWindowState::Spectrum>(&visualizer))
         vis.drawBars(spectrum->heights, spectrum->peaks, pushDown);
     else if (const auto* scope = std::get_if<MainWindowState::Oscilloscope>(&visualizer))
@@ -163,23 +108,23 @@ void drawVisualizer(const SpriteDrawer& drawer, const MainWindowState::Visualize
 
 void drawTitle(const SpriteDrawer& drawer, const MainWindowState& state)
 {
-    const QImage text = drawer.skin.textImage(MarqueeLayout::loopText(state.marqueeText));
+    const QImage text = drawer.skin().textImage(MarqueeLayout::loopText(state.marqueeText));
     if (text.isNull())
         return;
     const qint64 offset =
         MarqueeLayout::stepOffset(state.marqueeText, state.marqueeStep, state.marqueePixels);
-    drawer.painter.save();
-    drawer.painter.setClipRect(Layout::marquee, Qt::IntersectClip);
+    drawer.painter().save();
+    drawer.painter().setClipRect(Layout::marquee, Qt::IntersectClip);
     drawer.drawImage(text, QPointF(Layout::marquee.x() - double(offset), Layout::marquee.y()));
-    drawer.painter.restore();
+    drawer.painter().restore();
 }
 
 void drawMediaFields(const SpriteDrawer& drawer, const MainWindowStatus& status)
 {
     if (const std::optional<QString> kbps = status.kbps())
-        drawer.drawImage(drawer.skin.textImage(*kbps), Layout::kbps);
+        drawer.drawImage(drawer.skin().textImage(*kbps), Layout::kbps);
     if (const std::optional<QString> khz = status.khz())
-        drawer.drawImage(drawer.skin.textImage(*khz), Layout::khz);
+        drawer.drawImage(drawer.skin().textImage(*khz), Layout::khz);
     drawer.draw(status.monoSelected() ? QStringLiteral("MAIN_MONO_SELECTED") : QStringLiteral("MAIN_MONO"),
                 Layout::mono);
     drawer.draw(status.stereoSelected() ? QStringLiteral("MAIN_STEREO_SELECTED")
@@ -198,12 +143,12 @@ void drawThumb(const SpriteDrawer& drawer, const QString& name, const MainSlider
 
 void drawSliders(const SpriteDrawer& drawer, const MainWindowState& state)
 {
-    drawer.drawImage(drawer.skin.frameImage(QStringLiteral("MAIN_VOLUME_BACKGROUND"),
+    drawer.drawImage(drawer.skin().frameImage(QStringLiteral("MAIN_VOLUME_BACKGROUND"),
                                             MainSliders::volumeFrame(state.volume)),
                      MainSliders::volume.origin);
     drawThumb(drawer, QStringLiteral("MAIN_VOLUME_THUMB"), MainSliders::volume, state.volume);
 
-    drawer.drawImage(drawer.skin.frameImage(QStringLiteral("MAIN_BALANCE_BACKGROUND"),
+    drawer.drawImage(drawer.skin().frameImage(QStringLiteral("MAIN_BALANCE_BACKGROUND"),
                                             MainSliders::balanceFrame(state.balance)),
                      MainSliders::balance.origin);
     if (std::isfinite(state.balance))

@@ -1,5 +1,5 @@
-// Stand-ins for the system's Now Playing display and command centre, and a command target,
-// for the bridge tests.
+// Stand-ins for the system's Now Playing display and command centre, and a command target that
+// records its calls: for tests that put a Now Playing bridge on a player.
 #pragma once
 
 #include "AudioCore/NowPlaying/NowPlayingCommandTarget.h"
@@ -9,6 +9,8 @@
 
 #include <QObject>
 #include <QStringList>
+
+namespace AudioCoreTestSupport {
 
 class FakeInfoCenter : public AudioCore::NowPlayingInfoCenter {
 public:
@@ -68,3 +70,5 @@ public:
 
     QStringList calls;
 };
+
+} // namespace AudioCoreTestSupport

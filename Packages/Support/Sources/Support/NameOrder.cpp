@@ -1,4 +1,4 @@
-#include "AudioCore/NameOrder.h"
+#include "Support/NameOrder.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace AudioCore {
+namespace Support {
 
 QList<int> NameOrder::sorted(const QStringList& names)
 {
@@ -30,4 +30,4 @@ QList<int> NameOrder::sorted(const QStringList& names)
     return order;
 }
 
-} // namespace AudioCore
+} // namespace Support

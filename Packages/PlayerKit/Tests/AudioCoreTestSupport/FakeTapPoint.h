@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace AudioCoreTests {
+namespace AudioCoreTestSupport {
 
 class FakeTapPoint : public AudioCore::TapPoint {
 public:
@@ -45,4 +45,4 @@ public:
     bool attached = true;
 };
 
-} // namespace AudioCoreTests
+} // namespace AudioCoreTestSupport

@@ -6,11 +6,11 @@
 #include <QList>
 #include <QStringList>
 
-namespace AudioCore {
+namespace Support {
 
 struct NameOrder {
     // The positions of `names`, sorted. Each name's collation key is made once.
     static QList<int> sorted(const QStringList& names);
 };
 
-} // namespace AudioCore
+} // namespace Support

@@ -1,0 +1,87 @@
+#include "Support/RegularFile.h"
+
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+
+using Support::RegularFileError;
+using Support::readRegularFile;
+
+namespace {
+
+// The kind readRegularFile throws, or nothing when it reads.
+std::optional<RegularFileError::Kind> failure(const QString& path, qint64 maxBytes)
+{
+    try {
+        readRegularFile(path, maxBytes);
+    } catch (const RegularFileError& error) {
+        return error.kind;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(RegularFile, ReadsRegularFilesUpToTheCap)
+{
+    TestSupport::TemporaryFolder folder;
+    const QByteArray bytes(100'000, 'x'); // more than one read's worth
+    const QString path = folder.write("file.bin", bytes);
+
+    EXPECT_EQ(readRegularFile(path, 100'000), bytes);     // exactly at the cap
+    EXPECT_EQ(readRegularFile(path, 1 << 20), bytes);
+    EXPECT_EQ(readRegularFile(folder.write("empty", {}), 0), QByteArray());
+    ASSERT_TRUE(QFile::link(path, folder.filePath("link")));
+    EXPECT_EQ(readRegularFile(folder.filePath("link"), 100'000), bytes); // links are followed
+}
+
+TEST(RegularFile, RefusesWhatItMustNotRead)
+{
+    TestSupport::TemporaryFolder folder;
+    const QString file = folder.write("file.bin", QByteArray(10, 'x'));
+    // A FIFO without a writer: a blocking open or read would wait for ever.
+    const QString fifo = folder.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, folder.filePath("fifo-link")));
+    folder.write("sub/inner", "x");
+
+    struct Case {
+        const char* id;
+        QString path;
+        qint64 maxBytes;
+        RegularFileError::Kind kind;
+    };
+    const Case cases[] = {
+        {"overTheCap", file, 9, RegularFileError::Kind::tooLarge},
+        {"fifo", fifo, 100, RegularFileError::Kind::notRegularFile},
+        {"linkToFifo", folder.filePath("fifo-link"), 100, RegularFileError::Kind::notRegularFile},
+        {"folder", folder.filePath("sub"), 100, RegularFileError::Kind::notRegularFile},
+        {"missing", folder.filePath("none"), 100, RegularFileError::Kind::notFound},
+        {"belowAFile", file + "/inner", 100, RegularFileError::Kind::notFound},
+        {"deviceGivingEndlessBytes", "/dev/zero", 100, RegularFileError::Kind::notRegularFile},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failure(c.path, c.maxBytes), c.kind) << c.id;
+}
+
+TEST(RegularFile, OpensABlockingDescriptorOfRegularFilesOnly)
+{
+    TestSupport::TemporaryFolder folder;
+    const int fd = Support::openRegularFile(folder.write("file.bin", "abc"));
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    char buffer[4] = {};
+    EXPECT_EQ(::read(fd, buffer, sizeof buffer), 3);
+    ::close(fd);
+
+    EXPECT_THROW(Support::openRegularFile(folder.path()), RegularFileError);
+}
