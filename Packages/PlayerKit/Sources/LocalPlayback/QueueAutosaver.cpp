@@ -19,7 +19,7 @@ QueueAutosaver::QueueAutosaver(LocalPlayerOutput& output, QueueStore store,
                                QueueWriter::SaveFunction save, QObject* parent)
     : QObject(parent), output_(output), store_(std::move(store)), delay_(delay),
       sleeper_(sleeper ? *sleeper : Support::SystemClock::shared()), flushBound_(flushBound),
-      writer_(std::move(save))
+      writer_(std::move(save), flushBound)
 {
 }
 

@@ -4,9 +4,8 @@
 #include "Support/UserFacingError.h"
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -29,11 +28,14 @@ struct QueueWriter::State {
         setpriority(PRIO_PROCESS, 0, 10);
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [this] { return closing || !jobs.empty(); });
-            if (jobs.empty())
+            changed.wait(lock, [this] { return closing || pending; });
+            if (!pending) {
+                stopped = true;
+                changed.notify_all();
                 return;
-            Job job = std::move(jobs.front());
-            jobs.pop_front();
+            }
+            Job job = std::move(*pending);
+            pending.reset();
             lock.unlock();
             try {
                 save(job.store, job.snapshot);
@@ -54,34 +56,46 @@ struct QueueWriter::State {
     const SaveFunction save;
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
-    std::deque<Job> jobs;
+    std::optional<Job> pending; // the newest write handed over, not yet begun
     quint64 issued = 0;
     quint64 finished = 0;
     bool closing = false;
+    bool stopped = false;
 };
 
-QueueWriter::QueueWriter(SaveFunction save)
+QueueWriter::QueueWriter(SaveFunction save, std::chrono::milliseconds shutdownBound)
     : state_(std::make_shared<State>(save ? std::move(save)
                                           : SaveFunction([](const QueueStore& store,
                                                             const QueueSnapshot& snapshot) {
                                                 store.save(snapshot);
-                                            })))
+                                            }))),
+      shutdownBound_(shutdownBound),
+      thread_([state = state_] { state->run(); })
 {
-    std::thread([state = state_] { state->run(); }).detach();
 }
 
 QueueWriter::~QueueWriter()
 {
-    std::lock_guard lock(state_->mutex);
+    std::unique_lock lock(state_->mutex);
     state_->closing = true;
     state_->changed.notify_all();
+    const bool stopped = state_->changed.wait_for(lock, shutdownBound_, [this] { return state_->stopped; });
+    lock.unlock();
+    if (stopped) {
+        thread_.join();
+        return;
+    }
+    // The thread keeps the state alive through its own reference and ends after its last write.
+    qCWarning(lcQueueAutosaver).noquote()
+        << QStringLiteral("the queue writer did not finish in time; it goes on in the background");
+    thread_.detach();
 }
 
 quint64 QueueWriter::write(QueueStore store, QueueSnapshot snapshot)
 {
     std::lock_guard lock(state_->mutex);
     const quint64 ticket = ++state_->issued;
-    state_->jobs.push_back({ticket, std::move(store), std::move(snapshot)});
+    state_->pending = State::Job{ticket, std::move(store), std::move(snapshot)};
     state_->changed.notify_all();
     return ticket;
 }

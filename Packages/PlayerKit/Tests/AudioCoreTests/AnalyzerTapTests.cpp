@@ -66,19 +66,33 @@ TEST(VisSampleRing, RefusedCopiesLeaveTheDestinationAlone)
 }
 
 // A producer writes chunks of random sizes of a known sequence while the consumer copies at
-// random ends; every copy that succeeds must hold exactly the sequence.
+// random ends; every copy that succeeds must hold exactly the sequence. However the threads are
+// scheduled, the producer lets the consumer succeed at least once every 64 chunks (it pauses
+// until it has), so copies happen all along the sequence, not only after it.
 TEST(VisSampleRingConcurrency, ProducerAndConsumerStress)
 {
     constexpr qint64 total = 4'000'000;
     constexpr qint64 period = 1 << 20; // floats hold these exactly
     VisSampleRing ring(4096);
     std::atomic<bool> done{false};
+    std::atomic<qint64> successes{0};
+    std::atomic<bool> stalled{false};
 
     std::thread producer([&] {
         std::mt19937 random(1);
         std::uniform_int_distribution<int> size(1, 3000);
         std::vector<float> chunk;
+        qint64 chunks = 0;
         for (qint64 written = 0; written < total;) {
+            if (++chunks % 64 == 0) {
+                const qint64 seen = successes.load();
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (successes.load() == seen && !stalled) {
+                    if (std::chrono::steady_clock::now() > deadline)
+                        stalled = true;
+                    std::this_thread::yield();
+                }
+            }
             chunk.resize(size_t(std::min<qint64>(size(random), total - written)));
             for (size_t i = 0; i < chunk.size(); ++i)
                 chunk[i] = float((written + qint64(i)) % period);
@@ -90,7 +104,6 @@ TEST(VisSampleRingConcurrency, ProducerAndConsumerStress)
 
     std::mt19937 random(2);
     std::vector<float> copied(4096);
-    qint64 successes = 0;
     qint64 failures = 0;
     while (!done) {
         const qint64 written = ring.writeCount();
@@ -107,8 +120,9 @@ TEST(VisSampleRingConcurrency, ProducerAndConsumerStress)
             ASSERT_EQ(copied[size_t(i)], float((end - count + i) % period)) << "end " << end << " at " << i;
     }
     producer.join();
+    EXPECT_FALSE(stalled.load()) << "the consumer never succeeded while the producer waited";
     EXPECT_EQ(ring.writeCount(), total);
-    EXPECT_GT(successes, 0);
+    EXPECT_GE(successes.load(), total / 3000 / 64);
     RecordProperty("failedCopies", int(failures));
 }
 

@@ -232,4 +232,53 @@ TEST_F(EngineFileTest, FileDeletedAfterOpeningKeepsPlaying)
     EXPECT_EQ(events.lengths.front(), (SegmentLength{3000, 3000}));
 }
 
+// Joined MP3 files (`cat a.mp3 b.mp3`) change channels or rate partway: each part plays at its
+// own rate, in both channels, to the end.
+TEST_F(EngineFileTest, AFileWhoseFormatChangesPartwayPlaysEachPartAtItsOwnRate)
+{
+    if (!AudioCoreTestSupport::canWriteMp3())
+        GTEST_SKIP() << "libavcodec has no MP3 encoder";
+    struct Case {
+        const char* id;
+        int secondRate;
+        int secondChannels;
+    };
+    for (const Case& row : {Case{"stereo then mono", 44100, 1}, Case{"44.1 kHz then 48 kHz", 48000, 2},
+                            Case{"stereo 44.1 kHz then mono 48 kHz", 48000, 1}}) {
+        SCOPED_TRACE(row.id);
+        TestAudioFormat first;
+        first.frames = 2 * 44100;
+        first.content = TestAudioFormat::Content::sine;
+        TestAudioFormat second = first;
+        second.sampleRate = row.secondRate;
+        second.channels = row.secondChannels;
+        second.frames = 2 * qint64(row.secondRate);
+        const QString path = AudioCoreTestSupport::writeFile(
+            folder.path(), "joined.mp3",
+            AudioCoreTestSupport::mp3Bytes(first) + AudioCoreTestSupport::mp3Bytes(second));
+        const AudioFile file = AudioFile::open(path);
+        Events events;
+        ManualEngine engine(44100);
+        scheduleFile(engine, file, 0, PlayerNode::toEndOfFile, events, "a");
+        engine.node().play();
+        engine.output->pump(5 * 44100);
+
+        events.expectCompletedInOrder({"a"});
+        ASSERT_EQ(events.lengths.size(), 1u);
+        // Four seconds, give or take the encoders' priming and padding; at the first part's rate
+        // the 48 kHz part would last 8.8 % longer (7,800 frames).
+        EXPECT_NEAR(double(events.lengths[0].nodeFrames), 4.0 * 44100, 3000.0);
+        EXPECT_FALSE(events.lengths[0].failed);
+        // The second part sounds in both channels.
+        double left = 0;
+        double right = 0;
+        for (size_t frame = 3 * 44100; frame < size_t(3.5 * 44100); ++frame) {
+            left = std::max(left, double(std::abs(engine.left()[frame])));
+            right = std::max(right, double(std::abs(engine.right()[frame])));
+        }
+        EXPECT_GT(left, 0.3);
+        EXPECT_GT(right, 0.3);
+    }
+}
+
 } // namespace

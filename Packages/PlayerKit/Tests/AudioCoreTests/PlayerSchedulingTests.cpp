@@ -255,6 +255,43 @@ TEST(PlayerEmptyAudio, AFileThatDecodesToNothingFails)
     }
 }
 
+// AAC in MP4 whose middle half of the media data is zeroed: the demuxer still hands out every
+// packet by its index, and each damaged one fails to decode.
+QByteArray damagedAac()
+{
+    TestAudioFormat format;
+    format.frames = 6 * 44100;
+    format.content = TestAudioFormat::Content::sine;
+    QByteArray bytes = AudioCoreTestSupport::aacMp4Bytes(format);
+    const qsizetype media = bytes.indexOf("mdat") + 4;
+    const qsizetype end = bytes.indexOf("moov") > media ? bytes.indexOf("moov") : bytes.size();
+    for (qsizetype at = media + (end - media) / 4; at < media + 3 * (end - media) / 4; ++at)
+        bytes[at] = 0;
+    return bytes;
+}
+
+TEST(PlayerDamagedAudio, ARunOfDamagedPacketsFailsTheTrackAfterWhatWasDecodedHasPlayed)
+{
+    PlayerRig rig;
+    const Track damaged = rig.fileTrack("damaged.m4a", damagedAac()), b = rig.wav("b", 600);
+    rig.player->enqueue({damaged, b});
+    rig.player->play();
+    rig.settle();
+    rig.takeEvents();
+    rig.pump(3 * 44100);
+
+    const QList<PlayerEvent> events = rig.takeEvents();
+    EXPECT_TRUE(events.contains(failed(damaged, unreadable, 1, true)));
+    EXPECT_TRUE(events.contains(changed(b)));
+    // The first quarter of the file, decoded before the damage, played.
+    const std::vector<float> captured = rig.capturedLeft();
+    ASSERT_GE(captured.size(), size_t(44100));
+    float loudest = 0;
+    for (size_t frame = 4410; frame < 44100; ++frame)
+        loudest = std::max(loudest, std::abs(captured[frame]));
+    EXPECT_GT(loudest, 0.3f);
+}
+
 TEST(PlayerGapless, RepeatChangesRepairTheSchedule)
 {
     PlayerRig rig;

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <optional>
 #include <span>
+#include <thread>
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -240,6 +241,35 @@ private:
     std::atomic<size_t> count_{0};
     std::atomic<int> changes_{0};
 };
+
+// The engine's callback thread asks for the latency while the main thread stops and restarts
+// the stream under it.
+class PulseOutputConcurrency : public PulseOutputTest {};
+
+TEST_F(PulseOutputConcurrency, TheLatencyIsReadWhileTheStreamStopsAndStarts)
+{
+    PulseOutput output(server.address());
+    RecordingSource source(output);
+    std::atomic<bool> done{false};
+    std::atomic<bool> sane{true};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const double latency = output.presentationLatency();
+            if (!(latency >= 0 && latency < 10))
+                sane = false;
+        }
+    });
+    for (int round = 0; round < 10; ++round) {
+        output.start(48000, source);
+        const size_t before = source.blocks().size();
+        EXPECT_TRUE(waitUntil([&] { return source.blocks().size() > before + 2; }, 10s));
+        output.stop();
+        EXPECT_EQ(output.presentationLatency(), 0);
+    }
+    done = true;
+    reader.join();
+    EXPECT_TRUE(sane.load());
+}
 
 TEST_F(PulseOutputTest, HostTimesFollowTheStreamSteadily)
 {

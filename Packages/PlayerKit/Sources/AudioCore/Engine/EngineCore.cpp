@@ -87,8 +87,8 @@ struct EngineCore::RenderState {
     std::optional<qint64> startHostTime;
     qint64 nodeTime = 0;
     qint64 engineTime = 0;
-    ScheduledItem* head = nullptr;
-    ScheduledItem* tail = nullptr;
+    ItemMessage* head = nullptr;
+    ItemMessage* tail = nullptr;
     float volume = 1;
     float appliedVolume = 1;
     float pan = 0;
@@ -280,7 +280,7 @@ void EngineCore::stop()
     afterControl();
 }
 
-void EngineCore::schedule(std::unique_ptr<ScheduledItem> item, std::optional<quint64> stopCount)
+void EngineCore::schedule(std::unique_ptr<ItemMessage> item, std::optional<quint64> stopCount)
 {
     {
         std::lock_guard lock(control_);
@@ -299,7 +299,7 @@ void EngineCore::scheduleSegment(int descriptor, const AVInputFormat* format, in
                                  qint64 frameCount, CompletionType type, PlayerNode::CompletionHandler handler,
                                  PlayerNode::LengthHandler lengthHandler)
 {
-    auto item = std::make_unique<ScheduledItem>();
+    auto item = std::make_unique<ItemMessage>();
     item->completionType = type;
     item->handler = std::move(handler);
     item->segment = std::make_shared<SegmentStream>(descriptor, format, streamIndex, startFrame, frameCount,
@@ -315,7 +315,7 @@ void EngineCore::play(std::optional<qint64> hostTime)
         if (shutDown_)
             return;
         auto* message = new EngineMessage(hostTime ? EngineMessage::Kind::playAt : EngineMessage::Kind::play);
-        message->hostTime = hostTime.value_or(0);
+        message->startHostTime = hostTime.value_or(0);
         playing_ = true;
         send(message);
     }
@@ -477,7 +477,7 @@ void EngineCore::removeTap()
             return;
         generation = tapGeneration_.fetch_add(1) + 1;
         auto* message = new EngineMessage(EngineMessage::Kind::removeTap);
-        message->hostTime = generation;
+        message->tapGeneration = generation;
         send(message);
         wait = running_ && !manual_;
     }
@@ -502,7 +502,7 @@ void EngineCore::apply(EngineMessage* message)
     using Kind = EngineMessage::Kind;
     switch (message->kind) {
     case Kind::item: {
-        auto* item = static_cast<ScheduledItem*>(message);
+        auto* item = static_cast<ItemMessage*>(message);
         item->nextScheduled = nullptr;
         if (state.tail)
             state.tail->nextScheduled = item;
@@ -519,7 +519,7 @@ void EngineCore::apply(EngineMessage* message)
     case Kind::playAt:
         if (!state.playing) {
             if (state.fresh)
-                state.startHostTime = message->hostTime;
+                state.startHostTime = message->startHostTime;
             state.playing = true;
             state.fresh = false;
         }
@@ -557,7 +557,7 @@ void EngineCore::apply(EngineMessage* message)
     case Kind::removeTap:
         if (state.tap)
             retire(std::exchange(state.tap, nullptr));
-        tapApplied_.store(quint32(message->hostTime));
+        tapApplied_.store(message->tapGeneration);
         break;
     }
     retire(message);
@@ -572,7 +572,7 @@ void EngineCore::retire(EngineMessage* message)
 void EngineCore::retireAllItems()
 {
     RenderState& state = *render_;
-    while (ScheduledItem* item = state.head) {
+    while (ItemMessage* item = state.head) {
         state.head = item->nextScheduled;
         if (item->segment)
             item->segment->cancel();
@@ -636,7 +636,7 @@ void EngineCore::renderNode(float* left, float* right, int frames, qint64 hostTi
             position += silent;
             continue;
         }
-        ScheduledItem* item = state.head;
+        ItemMessage* item = state.head;
         if (!item) {
             state.nodeTime += rest;
             break;
@@ -713,7 +713,7 @@ bool EngineCore::waitUntilRenderable(int frames, std::chrono::nanoseconds timeou
         qint64 time = std::min<qint64>(state.nodeTime, 0);
         qint64 needed = frames + time; // the silence before a timed start needs nothing
         time = std::max<qint64>(state.nodeTime, 0);
-        for (const ScheduledItem* item = state.head; item && needed > 0; item = item->nextScheduled) {
+        for (const ItemMessage* item = state.head; item && needed > 0; item = item->nextScheduled) {
             if (item->at && *item->at > time) {
                 const qint64 silent = std::min(*item->at - time, needed);
                 needed -= silent;
@@ -793,7 +793,7 @@ void EngineCore::deliver(EngineMessage* message)
     std::unique_ptr<EngineMessage> owned(message);
     if (message->kind != EngineMessage::Kind::item)
         return;
-    auto* item = static_cast<ScheduledItem*>(message);
+    auto* item = static_cast<ItemMessage*>(message);
     if (item->segment)
         item->segment->deliverLength();
     if (!callbackQuit_.load() && item->completionType == CompletionType::dataPlayedBack && item->endHostTime != 0

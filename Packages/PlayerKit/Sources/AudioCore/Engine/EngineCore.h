@@ -28,7 +28,7 @@ namespace AudioCore {
 class DecodeWorker;
 class OutputBackend;
 struct EngineMessage;
-struct ScheduledItem;
+struct ItemMessage;
 
 class EngineCore : public RenderSource {
 public:
@@ -50,7 +50,7 @@ public:
     void stop();
 
     // Node control.
-    void schedule(std::unique_ptr<ScheduledItem> item, std::optional<quint64> stopCount);
+    void schedule(std::unique_ptr<ItemMessage> item, std::optional<quint64> stopCount);
     void scheduleSegment(int descriptor, const AVInputFormat* format, int streamIndex, qint64 startFrame,
                          qint64 frameCount, CompletionType type, PlayerNode::CompletionHandler handler,
                          PlayerNode::LengthHandler lengthHandler);

@@ -25,12 +25,13 @@ struct EngineMessage : QueueLink {
 
     Kind kind;
     float value = 0; // volume, pan
-    qint64 hostTime = 0; // playAt
+    qint64 startHostTime = 0; // playAt: steady_clock nanoseconds of node frame 0
+    quint32 tapGeneration = 0; // removeTap: the removal's count, acknowledged through tapApplied_
 };
 
 // A file segment or a buffer on the node's schedule.
-struct ScheduledItem : EngineMessage {
-    ScheduledItem() : EngineMessage(Kind::item) {}
+struct ItemMessage : EngineMessage {
+    ItemMessage() : EngineMessage(Kind::item) {}
 
     std::shared_ptr<const PcmBuffer> buffer;
     std::shared_ptr<SegmentStream> segment;
@@ -39,7 +40,7 @@ struct ScheduledItem : EngineMessage {
     PlayerNode::CompletionHandler handler;
 
     // Render thread.
-    ScheduledItem* nextScheduled = nullptr;
+    ItemMessage* nextScheduled = nullptr;
     qint64 consumed = 0;
     // Host time at which the item's last frame left the render thread (0 when it never played).
     qint64 endHostTime = 0;

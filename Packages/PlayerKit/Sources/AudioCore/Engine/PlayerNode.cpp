@@ -29,7 +29,7 @@ void PlayerNode::scheduleBuffer(std::shared_ptr<const PcmBuffer> buffer, std::op
                                 CompletionType completionType, CompletionHandler handler,
                                 std::optional<quint64> stopCount)
 {
-    auto item = std::make_unique<ScheduledItem>();
+    auto item = std::make_unique<ItemMessage>();
     item->buffer = std::move(buffer);
     if (at && at->isSampleTimeValid())
         item->at = at->sampleTime;

@@ -38,6 +38,9 @@ enum class CompletionType { dataConsumed, dataPlayedBack };
 struct SegmentLength {
     qint64 fileFrames = 0; // frames read from the file, at its own rate
     qint64 nodeFrames = 0; // frames the segment plays, at the node's rate
+    // The decoder stopped at an error (a failed read, a run of damaged packets): the frames
+    // before it still play, and the track has failed.
+    bool failed = false;
     bool operator==(const SegmentLength&) const = default;
 };
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -34,6 +35,24 @@ QByteArray ffmpegText(int error)
     return QByteArray(text);
 }
 
+// Timestamps and frame positions come from the file: their sums and differences stop at the
+// ends of the range instead of overflowing.
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+qint64 saturatingSub(qint64 a, qint64 b)
+{
+    qint64 difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return difference;
+}
+
 template <typename Sample>
 void zeroNonFinite(Sample* samples, qsizetype count)
 {
@@ -54,6 +73,10 @@ struct SegmentDecoder::State {
     int stream = -1;
     AVCodecContext* codec = nullptr;
     SwrContext* resampler = nullptr;
+    // What the resampler was set up for: a frame that differs in any of these gets a new one.
+    AVChannelLayout resamplerLayout{};
+    int resamplerFormat = -1;
+    int resamplerRate = 0;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
 
@@ -67,6 +90,7 @@ struct SegmentDecoder::State {
     bool ended = false;
     bool flushingDecoder = false;
     int decodeErrors = 0;
+    int convertError = 0;
     QByteArray failure;
 
     std::vector<float> pendingLeft;
@@ -78,6 +102,7 @@ struct SegmentDecoder::State {
     ~State()
     {
         swr_free(&resampler);
+        av_channel_layout_uninit(&resamplerLayout);
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
@@ -127,7 +152,8 @@ struct SegmentDecoder::State {
     void seekToStart(const AVStream* audio)
     {
         const int64_t origin = audio->start_time != AV_NOPTS_VALUE ? audio->start_time : 0;
-        const int64_t timestamp = origin + av_rescale_q(startFrame, AVRational{1, int(fileRate)}, audio->time_base);
+        const int64_t timestamp =
+            saturatingAdd(origin, av_rescale_q(startFrame, AVRational{1, int(fileRate)}, audio->time_base));
         if (av_seek_frame(format, stream, timestamp, AVSEEK_FLAG_BACKWARD) < 0) {
             // Not seekable: decode from the start and discard up to the start frame.
             av_seek_frame(format, stream, origin, AVSEEK_FLAG_BACKWARD);
@@ -143,6 +169,20 @@ struct SegmentDecoder::State {
         return false;
     }
 
+    // Ends a segment that has begun: what was converted so far still plays, and the failure is
+    // the segment's.
+    void failHere(const QByteArray& reason)
+    {
+        failure = reason;
+        finish();
+    }
+
+    bool resamplerFits() const
+    {
+        return resampler && frame->format == resamplerFormat && frame->sample_rate == resamplerRate
+            && av_channel_layout_compare(&frame->ch_layout, &resamplerLayout) == 0;
+    }
+
     // Where the decoded frame starts, in file frames.
     qint64 frameStart() const
     {
@@ -155,14 +195,20 @@ struct SegmentDecoder::State {
         if (timestamp == AV_NOPTS_VALUE)
             return startFrame; // trust the seek
         const int64_t origin = audio->start_time != AV_NOPTS_VALUE ? audio->start_time : 0;
-        return av_rescale_q(timestamp - origin, audio->time_base, AVRational{1, int(fileRate)});
+        return av_rescale_q(saturatingSub(timestamp, origin), audio->time_base, AVRational{1, int(fileRate)});
     }
 
-    bool setUpResampler()
+    // Sets up the resampler for the current frame's format. False when it cannot; the resampler
+    // is gone then.
+    bool setUpResampler(QByteArray& reason)
     {
+        swr_free(&resampler);
+        av_channel_layout_uninit(&resamplerLayout);
         const int channels = frame->ch_layout.nb_channels;
-        if (channels <= 0)
-            return fail("no channels");
+        if (channels <= 0 || frame->sample_rate <= 0) {
+            reason = "unsupported format";
+            return false;
+        }
         mono = channels == 1;
         AVChannelLayout input{};
         bool firstTwo = false;
@@ -170,29 +216,58 @@ struct SegmentDecoder::State {
             av_channel_layout_default(&input, channels);
             firstTwo = channels > 2;
         } else if (av_channel_layout_copy(&input, &frame->ch_layout) < 0) {
-            return fail("out of memory");
+            reason = "out of memory";
+            return false;
         }
         AVChannelLayout output{};
         av_channel_layout_default(&output, mono ? 1 : 2);
         const int error = swr_alloc_set_opts2(&resampler, &output, AV_SAMPLE_FMT_FLTP, int(nodeRate), &input,
                                               AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&input);
-        if (error < 0 || !resampler)
-            return fail("could not set up the resampler: " + ffmpegText(error));
+        if (error < 0 || !resampler) {
+            swr_free(&resampler);
+            reason = "could not set up the resampler: " + ffmpegText(error);
+            return false;
+        }
         if (firstTwo) {
             // Layout unknown: the first channel to the left, the second to the right.
             std::vector<double> matrix(size_t(2 * channels), 0.0);
             matrix[0] = 1;
             matrix[size_t(channels) + 1] = 1;
-            if (swr_set_matrix(resampler, matrix.data(), channels) < 0)
-                return fail("could not set up the resampler");
+            if (swr_set_matrix(resampler, matrix.data(), channels) < 0) {
+                swr_free(&resampler);
+                reason = "could not set up the resampler";
+                return false;
+            }
         }
-        if (int initError = swr_init(resampler); initError < 0)
-            return fail("could not set up the resampler: " + ffmpegText(initError));
+        if (int initError = swr_init(resampler); initError < 0) {
+            swr_free(&resampler);
+            reason = "could not set up the resampler: " + ffmpegText(initError);
+            return false;
+        }
+        if (av_channel_layout_copy(&resamplerLayout, &frame->ch_layout) < 0) {
+            swr_free(&resampler);
+            reason = "out of memory";
+            return false;
+        }
+        resamplerFormat = frame->format;
+        resamplerRate = frame->sample_rate;
         return true;
     }
 
-    void convert(const uint8_t* const* input, int frames)
+    // Converts whatever the resampler still holds.
+    bool drainResampler()
+    {
+        for (;;) {
+            const size_t before = pendingLeft.size();
+            if (!convert(nullptr, 0))
+                return false;
+            if (pendingLeft.size() == before)
+                return true;
+        }
+    }
+
+    bool convert(const uint8_t* const* input, int frames)
     {
         const int capacity = swr_get_out_samples(resampler, frames) + 16;
         convertLeft.resize(size_t(capacity));
@@ -200,33 +275,55 @@ struct SegmentDecoder::State {
         uint8_t* output[2] = {reinterpret_cast<uint8_t*>(convertLeft.data()),
                               reinterpret_cast<uint8_t*>(convertRight.data())};
         const int produced = swr_convert(resampler, output, capacity, const_cast<const uint8_t**>(input), frames);
-        if (produced <= 0)
-            return;
+        if (produced < 0) {
+            convertError = produced;
+            return false;
+        }
+        if (produced == 0)
+            return true;
         zeroNonFinite(convertLeft.data(), produced);
         pendingLeft.insert(pendingLeft.end(), convertLeft.begin(), convertLeft.begin() + produced);
         const std::vector<float>& right = mono ? convertLeft : convertRight;
         if (!mono)
             zeroNonFinite(convertRight.data(), produced);
         pendingRight.insert(pendingRight.end(), right.begin(), right.begin() + produced);
+        return true;
     }
 
     void takeFrame()
     {
+        const int frameRate = frame->sample_rate;
+        if (frameRate <= 0 || frame->ch_layout.nb_channels <= 0)
+            return failHere("unsupported format");
+        // Positions count file frames at the file's first rate; a part of the file at another
+        // rate counts its samples at that rate.
+        const qint64 samples = frame->nb_samples;
+        const qint64 count = av_rescale(samples, qint64(fileRate), frameRate);
         const qint64 start = frameStart();
-        const qint64 count = frame->nb_samples;
-        cursor = start + count;
-        const qint64 skip = std::clamp<qint64>(startFrame - start, 0, count);
+        cursor = saturatingAdd(start, count);
+        const qint64 skip = std::clamp<qint64>(saturatingSub(startFrame, start), 0, count);
         const qint64 take = std::min(count - skip, frameLimit - fileFramesRead);
         if (take <= 0)
             return;
-        if (!resampler && !setUpResampler())
+        const qint64 skipSamples = std::min<qint64>(av_rescale(skip, frameRate, qint64(fileRate)), samples);
+        const qint64 takeSamples = std::min<qint64>(av_rescale(take, frameRate, qint64(fileRate)), samples - skipSamples);
+        if (takeSamples <= 0)
             return;
+        if (!resamplerFits()) {
+            // A file whose rate, channels or sample format change partway (joined files): what
+            // the old resampler holds is converted first.
+            if (resampler && !drainResampler())
+                return failHere("could not convert: " + ffmpegText(convertError));
+            QByteArray reason;
+            if (!setUpResampler(reason))
+                return failHere(reason);
+        }
         if (av_frame_make_writable(frame) < 0)
-            return;
+            return failHere("out of memory");
         const auto sampleFormat = AVSampleFormat(frame->format);
         const int channels = frame->ch_layout.nb_channels;
         const bool planar = av_sample_fmt_is_planar(sampleFormat);
-        const qsizetype perPlane = planar ? count : count * channels;
+        const qsizetype perPlane = planar ? samples : samples * channels;
         for (int plane = 0; plane < (planar ? channels : 1); ++plane) {
             if (sampleFormat == AV_SAMPLE_FMT_FLT || sampleFormat == AV_SAMPLE_FMT_FLTP)
                 zeroNonFinite(reinterpret_cast<float*>(frame->extended_data[plane]), perPlane);
@@ -234,24 +331,20 @@ struct SegmentDecoder::State {
                 zeroNonFinite(reinterpret_cast<double*>(frame->extended_data[plane]), perPlane);
         }
         const int bytes = av_get_bytes_per_sample(sampleFormat);
-        const qsizetype offset = skip * bytes * (planar ? 1 : channels);
+        const qsizetype offset = skipSamples * bytes * (planar ? 1 : channels);
         std::vector<const uint8_t*> input(size_t(planar ? channels : 1));
         for (size_t plane = 0; plane < input.size(); ++plane)
             input[plane] = frame->extended_data[plane] + offset;
-        convert(input.data(), int(take));
+        if (!convert(input.data(), int(takeSamples)))
+            return failHere("could not convert: " + ffmpegText(convertError));
         fileFramesRead += take;
     }
 
     void finish()
     {
-        if (resampler) {
-            for (;;) {
-                const size_t before = pendingLeft.size();
-                convert(nullptr, 0);
-                if (pendingLeft.size() == before)
-                    break;
-            }
-        }
+        if (resampler && !drainResampler() && failure.isEmpty())
+            failure = "could not convert: " + ffmpegText(convertError);
+        swr_free(&resampler);
         const qint64 target = GaplessScheduler::nodeFrames(fileFramesRead, fileRate, nodeRate);
         const qint64 wanted = std::max<qint64>(target - emitted, 0);
         pendingLeft.resize(size_t(wanted), 0.0f);
@@ -279,6 +372,7 @@ struct SegmentDecoder::State {
                 return finish();
             const int received = avcodec_receive_frame(codec, frame);
             if (received == 0) {
+                decodeErrors = 0;
                 takeFrame();
                 av_frame_unref(frame);
                 if (ended)
@@ -292,13 +386,10 @@ struct SegmentDecoder::State {
             if (received != AVERROR(EAGAIN)) {
                 // A frame the decoder could not make is skipped; a decoder that keeps failing
                 // ends the segment.
-                if (++decodeErrors > maximumDecodeErrors) {
-                    failure = "decode error: " + ffmpegText(received);
-                    return finish();
-                }
+                if (++decodeErrors > maximumDecodeErrors)
+                    return failHere("decode error: " + ffmpegText(received));
                 continue;
             }
-            decodeErrors = 0;
             if (flushingDecoder)
                 return finish();
             const int read = av_read_frame(format, packet);
@@ -309,9 +400,11 @@ struct SegmentDecoder::State {
                 avcodec_send_packet(codec, nullptr);
                 continue;
             }
-            if (packet->stream_index == stream)
-                avcodec_send_packet(codec, packet); // a damaged packet is skipped
+            const int sent = packet->stream_index == stream ? avcodec_send_packet(codec, packet) : 0;
             av_packet_unref(packet);
+            // A damaged packet is skipped; a run of them with no frame between ends the segment.
+            if (sent < 0 && sent != AVERROR(EAGAIN) && ++decodeErrors > maximumDecodeErrors)
+                return failHere("decode error: " + ffmpegText(sent));
         }
     }
 };

@@ -6,8 +6,11 @@
 //
 // Start: seeks to at most the start frame, then decodes and discards up to it. Length: the
 // requested file frames or up to the real end of file; output is trimmed or padded to exactly
-// GaplessScheduler::nodeFrames() of the file frames read. Non-finite samples become 0; a damaged
-// packet is skipped; a read error ends the segment where it stands.
+// GaplessScheduler::nodeFrames() of the file frames read, counted at the file's first rate. A
+// file whose rate, channels or sample format change partway (joined files) gets a new resampler
+// at each change. Non-finite samples become 0; a damaged packet is skipped. A read error, more
+// than 64 damaged packets in a row or a failed conversion ends the segment where it stands:
+// what was converted before still plays, and failure() says why.
 #pragma once
 
 #include <QtGlobal>
@@ -35,7 +38,8 @@ public:
     // Only meaningful once decodeMore answered false.
     qint64 fileFramesRead() const;
     qint64 nodeFramesProduced() const;
-    // Why the segment ended early, for the log; empty when it reached its end normally.
+    // Why the segment ended early, for the log; empty when it reached its end normally. The
+    // frames converted before the failure were handed out.
     const QByteArray& failure() const;
 
 private:

@@ -52,7 +52,7 @@ bool SegmentStream::fill()
         stagedRight_.clear();
         stagedOffset_ = 0;
         if (decoderDone_) {
-            length_ = {decoder_->fileFramesRead(), decoder_->nodeFramesProduced()};
+            length_ = {decoder_->fileFramesRead(), decoder_->nodeFramesProduced(), !decoder_->failure().isEmpty()};
             failure_ = decoder_->failure();
             decoder_.reset();
             finished_.store(true, std::memory_order_release);

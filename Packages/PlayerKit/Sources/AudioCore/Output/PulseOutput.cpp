@@ -65,14 +65,15 @@ struct PulseOutput::Stream {
     qint64 nextHostTime = 0; // where the last block ended: a new mapping never starts before it
     qint64 timingUpdates = 0;
     qint64 timingUpdatesAtRestart = 0;
-    std::atomic<double> latency{0};
+    std::atomic<double>& latency; // the output's presentation latency, in seconds
     std::atomic<qint64>& underruns;
     std::atomic<qint64>& hostTimeSteps;
     std::optional<PulseSinkRateWatch> rateWatch;
 
-    Stream(PulseConnection& connection, RenderSource& source, double rate, std::atomic<qint64>& underruns,
-           std::atomic<qint64>& hostTimeSteps)
-        : connection(connection), source(source), rate(rate), underruns(underruns), hostTimeSteps(hostTimeSteps)
+    Stream(PulseConnection& connection, RenderSource& source, double rate, std::atomic<double>& latency,
+           std::atomic<qint64>& underruns, std::atomic<qint64>& hostTimeSteps)
+        : connection(connection), source(source), rate(rate), latency(latency), underruns(underruns),
+          hostTimeSteps(hostTimeSteps)
     {
     }
 
@@ -311,7 +312,7 @@ void PulseOutput::start(double sampleRate, RenderSource& source)
     stop();
     try {
         PulseConnection& pulse = connection();
-        auto stream = std::make_unique<Stream>(pulse, source, sampleRate, underruns_, hostTimeSteps_);
+        auto stream = std::make_unique<Stream>(pulse, source, sampleRate, latencySeconds_, underruns_, hostTimeSteps_);
         stream->open(chosenDevice_ ? std::optional<quint32>(*chosenDevice_ - 1) : std::nullopt);
         stream_ = std::move(stream);
     } catch (const PulseError& error) {
@@ -325,11 +326,13 @@ void PulseOutput::stop()
         stream_->close();
         stream_.reset();
     }
+    // The stream's callbacks have ended: nothing publishes a latency after this.
+    latencySeconds_.store(0, std::memory_order_relaxed);
 }
 
 double PulseOutput::presentationLatency() const
 {
-    return stream_ ? stream_->latency.load(std::memory_order_relaxed) : 0;
+    return latencySeconds_.load(std::memory_order_relaxed);
 }
 
 std::optional<quint32> PulseOutput::boundDevice() const

@@ -46,6 +46,9 @@ private:
     std::optional<quint32> chosenDevice_;
     std::unique_ptr<PulseConnection> connection_;
     std::unique_ptr<Stream> stream_;
+    // Published by the stream's render callback, read from any thread (the engine's callback
+    // thread asks while the main thread may stop the stream); 0 while stopped.
+    std::atomic<double> latencySeconds_{0};
     std::atomic<qint64> underruns_{0};
     std::atomic<qint64> hostTimeSteps_{0};
 };

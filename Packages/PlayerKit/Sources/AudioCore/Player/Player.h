@@ -19,6 +19,8 @@
 //   playing ──pause()──▶ paused;  paused ──play()──▶ playing | stopped (engine refused: fail)
 //   playing/paused ──seek(to:) before the end──▶ unchanged; to the end ──▶ trackEnded()
 //   playing/paused ──last segment played──▶ loading (next row, trackEnded) | stopped
+//   playing/paused ──segment cut short by an error played──▶ loading (next row, trackFailed
+//                     skips) | stopped (fail)                                (segmentFinished)
 //   playing ──preloaded segment starts──▶ playing, queue moved on (segmentFinished)
 //   any ──stop() / startCurrentTrack without a current row──▶ stopped
 //
@@ -392,6 +394,8 @@ private:
     GaplessScheduler scheduler_;
     // A segment scheduled from the start of its file whose decoder found no frame at all.
     std::optional<ScheduleToken> emptySegment_;
+    // A segment whose decoder stopped at an error: it plays what it decoded, then its track fails.
+    std::optional<ScheduleToken> failedSegment_;
     Support::CancellationSource preloadTask_;
     Support::CancellationSource loadTask_;
     bool autoplayAfterLoad_ = true;

@@ -70,6 +70,8 @@ void Player::segmentLengthKnown(const ScheduleToken& token, const std::shared_pt
         return; // a report of a schedule thrown away since
     if (file && length.fileFrames < qint64(PlayerNode::toEndOfFile))
         file->length = fromFrame + length.fileFrames;
+    if (length.failed && (fromFrame != 0 || length.fileFrames != 0))
+        failedSegment_ = token;
     if (fromFrame != 0 || length.fileFrames != 0)
         return;
     // The whole file decoded to nothing: the track fails rather than counting as played. A
@@ -89,6 +91,13 @@ void Player::failEmptyCurrentSegment()
 
 void Player::segmentFinished(const ScheduleToken& token)
 {
+    if (failedSegment_ == token) {
+        // What the decoder read before its error has played: the track fails now.
+        discardSchedule();
+        stopNode();
+        trackFailed(AudioFileError(AudioFileError::Kind::unreadable));
+        return;
+    }
     const GaplessScheduler::CompletionOutcome outcome = scheduler_.complete(token);
     switch (outcome.kind) {
     case GaplessScheduler::CompletionOutcome::Kind::stale:
@@ -236,6 +245,7 @@ void Player::discardSchedule()
     scheduler_.throwAway();
     nextFile_.reset();
     emptySegment_.reset();
+    failedSegment_.reset();
 }
 
 } // namespace AudioCore

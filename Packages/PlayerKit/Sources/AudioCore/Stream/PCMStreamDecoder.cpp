@@ -97,7 +97,7 @@ std::shared_ptr<PcmBuffer> PCMStreamDecoder::decode(const QByteArray& pcm, int64
     const int64_t frames = format_.frameCount(pcm);
     const int64_t skip = dropLeading <= 0 ? 0 : std::min(dropLeading, frames);
     const int64_t kept = frames - skip;
-    if (kept < 1)
+    if (kept < 1 || resamplerFailed_)
         return nullptr;
     const int64_t repeat = std::max<int64_t>(duplicateLast, 0);
     if (repeat > int64_t(std::numeric_limits<quint32>::max()) - kept)
@@ -137,13 +137,14 @@ std::shared_ptr<PcmBuffer> PCMStreamDecoder::decode(const QByteArray& pcm, int64
     return output;
 }
 
-void PCMStreamDecoder::reset()
+bool PCMStreamDecoder::reset()
 {
-    if (!resampler_)
-        return;
+    if (!resampler_ || resamplerFailed_)
+        return !resamplerFailed_;
     swr_close(resampler_);
     if (swr_init(resampler_) < 0)
-        swr_free(&resampler_);
+        resamplerFailed_ = true;
+    return !resamplerFailed_;
 }
 
 } // namespace AudioCore

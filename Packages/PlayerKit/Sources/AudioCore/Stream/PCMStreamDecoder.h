@@ -39,13 +39,15 @@ public:
     PCMStreamDecoder& operator=(const PCMStreamDecoder&) = delete;
 
     // The chunk's frames less `dropLeading` at the start, plus `duplicateLast` copies of its last
-    // frame, in outputFormat(). Absent when no whole frame is left or nothing came out of the
-    // resampler (it may hold back all of a tiny chunk).
+    // frame, in outputFormat(). Absent when no whole frame is left, nothing came out of the
+    // resampler (it may hold back all of a tiny chunk) or the resampler failed.
     std::shared_ptr<PcmBuffer> decode(const QByteArray& pcm, int64_t dropLeading,
                                       int64_t duplicateLast);
 
-    // Drops what the resampler holds and its filter history.
-    void reset();
+    // Drops what the resampler holds and its filter history. False when libswresample could not
+    // set the resampler up again: decode() refuses every chunk from then on (buffers at the
+    // stream's rate would play at the wrong speed).
+    bool reset();
 
     const StreamFormat& format() const { return format_; }
     double nodeRate() const { return outputFormat_.sampleRate; }
@@ -63,6 +65,7 @@ private:
     AudioFormat sourceFormat_;
     AudioFormat outputFormat_;
     SwrContext* resampler_ = nullptr;
+    bool resamplerFailed_ = false;
 };
 
 } // namespace AudioCore
