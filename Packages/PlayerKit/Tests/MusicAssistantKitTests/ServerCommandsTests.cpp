@@ -1,6 +1,6 @@
 #include "ClientFixture.h"
 
-#include "Harness/FakeHTTPResponder.h"
+#include "NetworkTestSupport/FakeHTTPResponder.h"
 
 #include "MusicAssistantKit/Commands/MAServerCommandProbe.h"
 #include "MusicAssistantKit/Commands/MAServerCommands.h"
@@ -11,8 +11,8 @@
 
 using namespace MusicAssistantKit;
 using namespace std::chrono_literals;
-using Harness::FakeHTTPResponder;
-using Harness::Started;
+using NetworkTestSupport::FakeHTTPResponder;
+using NetworkTestSupport::Started;
 using MusicBackendKit::BackendCapabilities;
 using MusicBackendKit::MusicBackendError;
 
@@ -124,12 +124,12 @@ TEST_F(CommandProbeTest, ARestartDuringAStalledFetchStoresNothingFromIt)
 {
     stall = true;
     probe.startCommandProbe(responder.baseURL(), QStringLiteral("old|1"));
-    ASSERT_TRUE(Harness::spinUntil([&] { return fetches == 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return fetches == 1; }));
     stall = false;
     startAndWait(QStringLiteral("new|1"));
     EXPECT_TRUE(probe.supports(QStringLiteral("players/all")));
     clock.advance(10s); // the old fetch times out now
-    Harness::spinFor(50);
+    NetworkTestSupport::spinFor(50);
     EXPECT_TRUE(probe.supports(QStringLiteral("players/all")));
     EXPECT_FALSE(probe.probedCommands().contains(QStringLiteral("old|1")));
 }
@@ -165,12 +165,12 @@ TEST_F(CommandProbeTest, PerformGoesThroughTheCurrentClient)
     client.reset();
     Started<MAJSON> without(probe.perform(MARequest::playersAll()));
     ASSERT_TRUE(without.waitDone());
-    EXPECT_EQ(Harness::failureAs<MusicBackendError>(without.failure()), MusicBackendError::notConnected());
+    EXPECT_EQ(NetworkTestSupport::failureAs<MusicBackendError>(without.failure()), MusicBackendError::notConnected());
 
     client = makeClient(server.baseURL());
-    server.onRequest = [this](const QString& id, const QString& command, const MAJSON&) {
+    server.onRequest = [this](const QString& id, const QString& command, const QJsonObject&) {
         if (command == u"players/all")
-            server.reply(id, MAJSON::array({1}));
+            server.reply(id, MAJSON::array({1}).encodedString());
         else
             server.replyError(id, 12);
     };
@@ -184,7 +184,7 @@ TEST_F(CommandProbeTest, PerformGoesThroughTheCurrentClient)
     move.command = QStringLiteral("music/playlists/move_playlist_track");
     Started<MAJSON> refused(probe.perform(move));
     ASSERT_TRUE(refused.waitDone());
-    EXPECT_EQ(Harness::failureAs<MusicBackendError>(refused.failure()),
+    EXPECT_EQ(NetworkTestSupport::failureAs<MusicBackendError>(refused.failure()),
               MusicBackendError::unsupported(BackendCapabilities::playlists));
     EXPECT_FALSE(probe.supports(move.command));
 }
