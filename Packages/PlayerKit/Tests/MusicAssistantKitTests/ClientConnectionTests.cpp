@@ -2,9 +2,12 @@
 
 #include "NetworkTestSupport/FakeHTTPResponder.h"
 
+#include "MusicAssistantKit/Commands/MAServerCommands.h"
+#include "MusicAssistantKit/MAImageProxy.h"
 #include "MusicAssistantKit/MAJSON.h"
 #include "MusicAssistantKit/MARequest.h"
 
+#include "MusicAssistantKit/Transport/MAHTTPResponse.h"
 #include "MusicAssistantKit/Transport/MAWebSocketTransport.h"
 #include "MusicAssistantKit/Transport/MAWebSocketTransportFactory.h"
 
@@ -79,6 +82,59 @@ TEST_F(ClientTest, ServerInfoProbeBuildsTheInfoAddressAndChecksTheReply)
     ASSERT_TRUE(refused.waitDone());
     EXPECT_EQ(NetworkTestSupport::failureAs<MusicAssistantError>(refused.failure()), MusicAssistantError::transport(-1022));
     EXPECT_EQ(responder.requests.size(), asked);
+}
+
+TEST_F(ClientTest, ACancelledServerInfoProbeEndsCancelled)
+{
+    NetworkTestSupport::FakeHTTPResponder responder;
+    responder.respond = [](const NetworkTestSupport::FakeHTTPResponder::Request&) {
+        NetworkTestSupport::FakeHTTPResponder::Response response;
+        response.stall = true;
+        return response;
+    };
+    Support::CancellationSource cancel;
+    Started<MAServerInfo> probe(MusicAssistantClient::serverInfo(responder.baseURL(), http, 5s, cancel.token()));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return responder.requests.size() == 1; }));
+    cancel.cancel();
+    ASSERT_TRUE(probe.waitDone());
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(probe.failure()));
+    EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return responder.closedConnections == 1; }));
+
+    Started<MAServerInfo> already(MusicAssistantClient::serverInfo(responder.baseURL(), http, 5s, cancel.token()));
+    ASSERT_TRUE(already.waitDone());
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(already.failure()));
+    EXPECT_EQ(responder.requests.size(), 1);
+}
+
+TEST_F(ClientTest, OneBaseAddressServesTheSocketInfoCommandListAndImages)
+{
+    server.commandList = R"([{"command":"players/all"}])";
+    server.images.insert(QStringLiteral("a b"), "PNG");
+    const QUrl base = server.baseURL();
+
+    Started<MAServerInfo> info(MusicAssistantClient::serverInfo(base, http, 5s));
+    ASSERT_TRUE(info.waitDone());
+    EXPECT_EQ(info.value().serverID, QStringLiteral("abc"));
+
+    Started<MAServerCommands> commands(MAServerCommands::probe(http, base, 5s));
+    ASSERT_TRUE(commands.waitDone());
+    EXPECT_TRUE(commands.value().contains(QStringLiteral("players/all")));
+
+    Started<MAHTTPResponse> image(http.get(*MAImageProxy::url(base, QStringLiteral("a b"), 256), {}, 5s));
+    ASSERT_TRUE(image.waitDone());
+    EXPECT_EQ(image.value().status, 200);
+    EXPECT_EQ(image.value().body, "PNG");
+    Started<MAHTTPResponse> unknown(http.get(*MAImageProxy::url(base, QStringLiteral("other"), 256), {}, 5s));
+    ASSERT_TRUE(unknown.waitDone());
+    EXPECT_EQ(unknown.value().status, 404);
+
+    EXPECT_EQ(connectNow().serverID, QStringLiteral("abc"));
+    EXPECT_EQ(server.connections, 1);
+    QList<QByteArray> paths;
+    for (const auto& request : server.httpRequests())
+        paths.append(request.path);
+    EXPECT_EQ(paths, (QList<QByteArray>{"/info", "/api-docs/commands.json", "/imageproxy/a%20b?size=256",
+                                        "/imageproxy/other?size=256", "/ws"}));
 }
 
 TEST_F(ClientTest, APublicPlainAddressIsRefusedBeforeAnyConnection)

@@ -7,6 +7,8 @@
 
 #include "MusicBackendKit/MusicBackendError.h"
 
+#include "Support/CancellationSource.h"
+
 #include "TestSupport/RunTask.h"
 
 using namespace MusicAssistantKit;
@@ -187,4 +189,51 @@ TEST_F(CommandProbeTest, PerformGoesThroughTheCurrentClient)
     EXPECT_EQ(NetworkTestSupport::failureAs<MusicBackendError>(refused.failure()),
               MusicBackendError::unsupported(BackendCapabilities::playlists));
     EXPECT_FALSE(probe.supports(move.command));
+}
+
+TEST_F(CommandProbeTest, ACancelledWaiterLeavesTheFetchToTheOthersAndResetAbortsIt)
+{
+    stall = true;
+    probe.startCommandProbe(responder.baseURL(), QStringLiteral("abc|1"));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return fetches == 1; }));
+
+    Support::CancellationSource cancel;
+    Started<void> cancelled(probe.awaitCommandProbe(cancel.token()));
+    Started<void> other(probe.awaitCommandProbe());
+    cancel.cancel();
+    ASSERT_TRUE(cancelled.waitDone());
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(cancelled.failure()));
+    EXPECT_FALSE(other.done());
+
+    Started<void> already(probe.awaitCommandProbe(cancel.token()));
+    ASSERT_TRUE(already.waitDone());
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(already.failure()));
+
+    probe.reset();
+    ASSERT_TRUE(other.waitDone());
+    EXPECT_EQ(other.failure(), nullptr);
+    // The stalled request is dropped, not left to its timeout.
+    EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return responder.closedConnections == 1; }));
+}
+
+TEST_F(CommandProbeTest, ACancelledPerformEndsCancelledAndIsNotMapped)
+{
+    server.onRequest = [](const QString&, const QString&, const QJsonObject&) {};
+    connectNow();
+
+    Support::CancellationSource cancel;
+    Started<MAJSON> waiting(probe.perform(MARequest::playersAll(), cancel.token()));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.commands().contains(QStringLiteral("players/all")); }));
+    cancel.cancel();
+    ASSERT_TRUE(waiting.waitDone());
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(waiting.failure()));
+
+    const qsizetype sent = server.received.size();
+    Started<MAJSON> never(probe.perform(MARequest::playersAll(), cancel.token()));
+    ASSERT_TRUE(never.waitDone());
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(never.failure()));
+    NetworkTestSupport::spinFor(30);
+    EXPECT_EQ(server.received.size(), sent);
+    EXPECT_TRUE(mapped.isEmpty());
+    EXPECT_EQ(client->pendingCallCount(), 0);
 }

@@ -9,6 +9,7 @@
 #include "MusicAssistantKit/Transport/URLSessionHTTPTransport.h"
 #include "MusicAssistantKit/Transport/URLSessionWebSocketTransport.h"
 
+#include "Support/CancellationSource.h"
 #include "Support/ManualClock.h"
 
 #include "QtPrinting.h"
@@ -151,6 +152,56 @@ TEST_F(HTTPTransportTest, ABodyOverTheCapFails)
     Started<MAHTTPResponse> task(http.get(responder.baseURL(), {}, 5s));
     ASSERT_TRUE(task.waitDone(60000));
     EXPECT_EQ(NetworkTestSupport::failureAs<MusicAssistantError>(task.failure()), MusicAssistantError::transport(-1103));
+}
+
+TEST_F(HTTPTransportTest, ACancelledRequestIsAbortedAndEndsCancelled)
+{
+    const QByteArray body(64 * 1024, 'x');
+    struct Case {
+        const char* name;
+        FakeHTTPResponder::Response response;
+        std::function<bool()> readyToCancel;
+    };
+    FakeHTTPResponder::Response stalled;
+    stalled.stall = true;
+    FakeHTTPResponder::Response halfBody = FakeHTTPResponder::json(body);
+    halfBody.bodyBytesSent = body.size() / 2;
+    const Case cases[] = {
+        {"before the reply", stalled, [&] { return responder.requests.size() == 1; }},
+        {"mid-body", halfBody, [&] { return responder.stalledResponseFlushed(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        responder.respond = [&](const FakeHTTPResponder::Request&) { return c.response; };
+        responder.requests.clear();
+        const int closedBefore = responder.closedConnections;
+        Support::CancellationSource cancel;
+        Started<MAHTTPResponse> task(http.get(responder.baseURL(), {}, 5s, cancel.token()));
+        ASSERT_TRUE(NetworkTestSupport::spinUntil(c.readyToCancel));
+        EXPECT_FALSE(task.done());
+        cancel.cancel();
+        ASSERT_TRUE(task.waitDone());
+        EXPECT_TRUE(NetworkTestSupport::isCancellation(task.failure()));
+        // The connection is dropped, not left to finish.
+        EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return responder.closedConnections == closedBefore + 1; }));
+        clock.advance(5s); // the abandoned deadline finds nothing to do
+    }
+
+    // The transport is whole afterwards.
+    responder.respond = [](const FakeHTTPResponder::Request&) { return FakeHTTPResponder::json("{}"); };
+    EXPECT_EQ(get(responder.baseURL()).body, "{}");
+}
+
+TEST_F(HTTPTransportTest, AnAlreadyCancelledTokenSendsNothing)
+{
+    responder.respond = [](const FakeHTTPResponder::Request&) { return FakeHTTPResponder::json("{}"); };
+    Support::CancellationSource cancel;
+    cancel.cancel();
+    Started<MAHTTPResponse> task(http.get(responder.baseURL(), {}, 5s, cancel.token()));
+    ASSERT_TRUE(task.waitDone());
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(task.failure()));
+    NetworkTestSupport::spinFor(30);
+    EXPECT_TRUE(responder.requests.isEmpty());
 }
 
 namespace {

@@ -699,14 +699,15 @@ void MusicAssistantClient::closeInBackground(const std::shared_ptr<Link>& link)
 
 // MARK: - Static helpers
 
-QCoro::Task<MAServerInfo> MusicAssistantClient::serverInfo(QUrl baseURL, MAHTTPTransport& http, Duration timeout)
+QCoro::Task<MAServerInfo> MusicAssistantClient::serverInfo(QUrl baseURL, MAHTTPTransport& http, Duration timeout,
+                                                           Support::CancellationToken cancel)
 {
     const std::optional<QUrl> url = MABaseURL::endpoint(baseURL, u"/info");
     if (!url)
         throw MusicAssistantError::invalidURL();
     std::optional<MAHTTPResponse> response;
     try {
-        response = co_await http.get(*url, {}, timeout);
+        response = co_await http.get(*url, {}, timeout, cancel);
     } catch (const CancelledError&) {
         throw;
     } catch (const MusicAssistantError& error) {
