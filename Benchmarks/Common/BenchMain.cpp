@@ -2,8 +2,11 @@
 // object comes first: a QCoreApplication, so benchmarks can await coroutines and deliver queued
 // calls on an event loop, or, built with TAVLEN_BENCH_GUI, an offscreen QGuiApplication for the
 // programs whose set-up draws text or images. Then a BenchCommand named on the command line runs,
-// or else the registered benchmarks that Google Benchmark's flags select.
+// or else the registered benchmarks that Google Benchmark's flags select. The log shows info and
+// above, as the application's does, so per-call lines do not flood a run.
 #include "BenchCommand.h"
+
+#include "Support/Logging.h"
 
 #ifdef TAVLEN_BENCH_GUI
 #include <QGuiApplication>
@@ -22,6 +25,7 @@ int main(int argc, char** argv)
 #else
     QCoreApplication app(argc, argv);
 #endif
+    Support::applyDefaultLogRules();
     if (const BenchCommand* command = BenchCommand::named(argc, argv))
         return command->run(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);

@@ -13,7 +13,7 @@
 
 using namespace MusicAssistantKit;
 using namespace std::chrono_literals;
-using Harness::Started;
+using NetworkTestSupport::Started;
 
 namespace {
 
@@ -21,7 +21,7 @@ class CallTest : public ClientTest {
 protected:
     void SetUp() override
     {
-        server.onRequest = [this](const QString& id, const QString& command, const MAJSON&) {
+        server.onRequest = [this](const QString& id, const QString& command, const QJsonObject&) {
             requests.append({id, command});
         };
         connectNow();
@@ -30,13 +30,13 @@ protected:
     // Waits until the server has the request and returns its message id.
     QString waitForRequest(qsizetype count)
     {
-        EXPECT_TRUE(Harness::spinUntil([&] { return requests.size() >= count; }));
+        EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return requests.size() >= count; }));
         return requests.value(count - 1).first;
     }
 
     std::optional<MusicAssistantError> failureOf(const Started<MAJSON>& call)
     {
-        return Harness::failureAs<MusicAssistantError>(call.failure());
+        return NetworkTestSupport::failureAs<MusicAssistantError>(call.failure());
     }
 
     QList<std::pair<QString, QString>> requests;
@@ -103,7 +103,7 @@ TEST_F(CallTest, PartialRepliesMerge)
         Started<MAJSON> call(client->call(MARequest::playersAll()));
         const QString id = waitForRequest(++count);
         for (const Reply& reply : c.replies)
-            server.reply(id, reply.result, reply.partial);
+            server.reply(id, reply.result.encodedString(), reply.partial);
         ASSERT_TRUE(call.waitDone());
         EXPECT_EQ(call.value(), c.expected);
     }
@@ -131,12 +131,12 @@ TEST_F(CallTest, RepliesForUnknownIdsAreDroppedAndTheConnectionStays)
 {
     TestSupport::LogCapture log;
     QLoggingCategory::setFilterRules(QStringLiteral("co.quorbel.tavlen.MusicAssistant.debug=true"));
-    server.reply(QStringLiteral("999"), MAJSON(1));
+    server.reply(QStringLiteral("999"), MAJSON(1).encodedString());
     server.replyError(QStringLiteral("998"), 5);
     server.send(QStringLiteral("not json"));
-    server.send(Harness::FakeMusicAssistantServer::serverInfoFrame());
+    server.send(NetworkTestSupport::FakeMusicAssistantServer::serverInfoFrame());
     Started<MAJSON> call(client->call(MARequest::playersAll()));
-    server.reply(waitForRequest(1), MAJSON(QStringLiteral("ok")));
+    server.reply(waitForRequest(1), MAJSON(QStringLiteral("ok")).encodedString());
     ASSERT_TRUE(call.waitDone());
     EXPECT_EQ(call.value(), MAJSON(QStringLiteral("ok")));
     QLoggingCategory::setFilterRules(QString());
@@ -156,26 +156,26 @@ TEST_F(CallTest, ACancelledCallFailsAtOnceAndItsLateReplyIsDropped)
     EXPECT_EQ(client->pendingCallCount(), 1);
     cancel.cancel();
     ASSERT_TRUE(call.waitDone());
-    EXPECT_TRUE(Harness::isCancellation(call.failure()));
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(call.failure()));
     EXPECT_EQ(client->pendingCallCount(), 0);
-    server.reply(id, MAJSON(1));
-    ASSERT_TRUE(Harness::spinUntil([&] { return log.contains(QStringLiteral("dropped a reply for unknown id ") + id); }));
+    server.reply(id, MAJSON(1).encodedString());
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return log.contains(QStringLiteral("dropped a reply for unknown id ") + id); }));
     QLoggingCategory::setFilterRules(QString());
 
     // A token cancelled already registers and sends nothing.
     Started<MAJSON> never(client->call(MARequest::playersAll(), std::nullopt, cancel.token()));
     ASSERT_TRUE(never.waitDone());
-    EXPECT_TRUE(Harness::isCancellation(never.failure()));
-    Harness::spinFor(30);
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(never.failure()));
+    NetworkTestSupport::spinFor(30);
     EXPECT_EQ(requests.size(), 1);
 }
 
 TEST_F(CallTest, TypedCallsReportWhatDidNotDecode)
 {
     Started<MAPlayer> call(client->call<MAPlayer>(MARequest::player(QStringLiteral("p1"))));
-    server.reply(waitForRequest(1), MAJSON::object({{QStringLiteral("name"), QStringLiteral("Kitchen")}}));
+    server.reply(waitForRequest(1), MAJSON::object({{QStringLiteral("name"), QStringLiteral("Kitchen")}}).encodedString());
     ASSERT_TRUE(call.waitDone());
-    EXPECT_EQ(Harness::failureAs<MusicAssistantError>(call.failure()),
+    EXPECT_EQ(NetworkTestSupport::failureAs<MusicAssistantError>(call.failure()),
               MusicAssistantError::decoding(QStringLiteral("players/get"), QStringLiteral("missing key player_id at ")));
 }
 
@@ -199,39 +199,39 @@ TEST_F(CallTest, ALossFailsWaitingCallsAndReconnectsOnSchedule)
     // The first attempt starts exactly 1 s later and fails (no first frame); the next waits 2 s.
     server.greeting.reset();
     clock.advance(999ms);
-    Harness::spinFor(30);
+    NetworkTestSupport::spinFor(30);
     EXPECT_EQ(server.connections, 1);
     clock.advance(1ms);
-    ASSERT_TRUE(Harness::spinUntil([&] { return server.connections == 2; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.connections == 2; }));
     clock.advance(15s);
     ASSERT_TRUE(waitForState(State::reconnecting(2)));
-    server.greeting = Harness::FakeMusicAssistantServer::serverInfoFrame();
-    Harness::spinFor(30);
+    server.greeting = NetworkTestSupport::FakeMusicAssistantServer::serverInfoFrame();
+    NetworkTestSupport::spinFor(30);
     clock.advance(1999ms);
-    Harness::spinFor(30);
+    NetworkTestSupport::spinFor(30);
     EXPECT_EQ(server.connections, 2);
     clock.advance(1ms);
     ASSERT_TRUE(waitForState(State::connected()));
     EXPECT_EQ(server.connections, 3);
-    Harness::spinFor(20);
+    NetworkTestSupport::spinFor(20);
     EXPECT_EQ(states->mid(states->size() - 5),
               (QList<State>{State::connected(), State::reconnecting(1), State::reconnecting(2), State::authenticating(),
                             State::connected()}));
 
     Started<MAJSON> again(client->call(MARequest::playersAll()));
     EXPECT_EQ(waitForRequest(4), QStringLiteral("2"));
-    server.reply(QStringLiteral("2"), MAJSON(true));
+    server.reply(QStringLiteral("2"), MAJSON(true).encodedString());
     ASSERT_TRUE(again.waitDone());
 }
 
 TEST_F(CallTest, KeepAlivePingsAndAMissingPongIsALoss)
 {
     clock.advance(24s);
-    Harness::spinFor(20);
+    NetworkTestSupport::spinFor(20);
     clock.advance(1s); // the first ping goes out now
-    Harness::spinFor(50); // the pong arrives
+    NetworkTestSupport::spinFor(50); // the pong arrives
     clock.advance(10s);
-    Harness::spinFor(20);
+    NetworkTestSupport::spinFor(20);
     EXPECT_EQ(client->state(), State::connected());
 
     // Both deadlines within one step, before the loop reads any pong: a loss.
@@ -244,13 +244,13 @@ TEST_F(CallTest, AFinalReconnectFailureEndsInFailedAndFinishesEvents)
     auto events = client->events();
     server.closeCurrent(1001);
     ASSERT_TRUE(waitForState(State::reconnecting(1)));
-    server.greeting = Harness::FakeMusicAssistantServer::serverInfoFrame("abc", 27, 20);
+    server.greeting = NetworkTestSupport::FakeMusicAssistantServer::serverInfoFrame("abc", 27, 20);
     clock.advance(1s);
     ASSERT_TRUE(waitForState(State::failed(MusicAssistantError::schemaUnsupported(27, 20))));
     std::optional<MAServerEvent> next = nextEvent(events);
     EXPECT_FALSE(next);
     clock.advance(10min);
-    Harness::spinFor(30);
+    NetworkTestSupport::spinFor(30);
     EXPECT_EQ(server.connections, 2);
 }
 
@@ -263,7 +263,7 @@ TEST_F(CallTest, DisconnectEndsEverythingAndNoReconnectFollows)
     ASSERT_TRUE(waiting.waitDone());
     EXPECT_EQ(failureOf(waiting), MusicAssistantError::disconnected());
     EXPECT_EQ(client->state(), State::disconnected());
-    ASSERT_TRUE(Harness::spinUntil([&] { return server.closeCodes.size() == 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.closeCodes.size() == 1; }));
     EXPECT_EQ(server.closeCodes[0], 1000);
 
     // During a reconnect delay.
@@ -273,7 +273,7 @@ TEST_F(CallTest, DisconnectEndsEverythingAndNoReconnectFollows)
     Started<void> again(client->disconnect());
     ASSERT_TRUE(again.waitDone());
     clock.advance(10min);
-    Harness::spinFor(30);
+    NetworkTestSupport::spinFor(30);
     EXPECT_EQ(client->state(), State::disconnected());
     EXPECT_EQ(server.connections, 2);
 }
@@ -286,7 +286,7 @@ TEST_F(CallTest, ConnectDuringAReconnectDelayStartsAtOnce)
     connectNow();
     EXPECT_EQ(server.connections, 2);
     advanceServing(10min);
-    Harness::spinFor(30);
+    NetworkTestSupport::spinFor(30);
     EXPECT_EQ(client->state(), State::connected());
     EXPECT_EQ(server.connections, 2);
     EXPECT_EQ(states->mid(states->size() - 4),
@@ -299,7 +299,7 @@ TEST_F(CallTest, EventsReachEachSubscriberNewestSixtyFour)
     for (int i = 0; i < 100; ++i)
         server.pushEvent(QStringLiteral("e%1").arg(i));
     Started<MAJSON> marker(client->call(MARequest::playersAll()));
-    server.reply(waitForRequest(1), MAJSON());
+    server.reply(waitForRequest(1), MAJSON().encodedString());
     ASSERT_TRUE(marker.waitDone());
     auto later = client->events();
     for (int i = 36; i < 100; ++i) {

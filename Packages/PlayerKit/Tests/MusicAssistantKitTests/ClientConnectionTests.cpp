@@ -1,10 +1,13 @@
 #include "ClientFixture.h"
 
-#include "Harness/FakeHTTPResponder.h"
+#include "NetworkTestSupport/FakeHTTPResponder.h"
 
+#include "MusicAssistantKit/Commands/MAServerCommands.h"
+#include "MusicAssistantKit/MAImageProxy.h"
 #include "MusicAssistantKit/MAJSON.h"
 #include "MusicAssistantKit/MARequest.h"
 
+#include "MusicAssistantKit/Transport/MAHTTPResponse.h"
 #include "MusicAssistantKit/Transport/MAWebSocketTransport.h"
 #include "MusicAssistantKit/Transport/MAWebSocketTransportFactory.h"
 
@@ -17,7 +20,7 @@
 
 using namespace MusicAssistantKit;
 using namespace std::chrono_literals;
-using Harness::Started;
+using NetworkTestSupport::Started;
 
 TEST_F(ClientTest, ConnectPublishesEachStepAndAuthenticatesWithMessageIdOne)
 {
@@ -25,12 +28,12 @@ TEST_F(ClientTest, ConnectPublishesEachStepAndAuthenticatesWithMessageIdOne)
     const MAServerInfo info = connectNow();
     EXPECT_EQ(info.serverID, QStringLiteral("abc"));
     EXPECT_EQ(client->serverInfo(), info);
-    ASSERT_TRUE(Harness::spinUntil([&] { return states->size() == 4; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return states->size() == 4; }));
     EXPECT_EQ(*states, (QList<State>{State::disconnected(), State::connecting(), State::authenticating(), State::connected()}));
     ASSERT_EQ(server.received.size(), 1);
     EXPECT_EQ(server.received[0], QStringLiteral(R"({"args":{"token":"T"},"command":"auth","message_id":"1"})"));
 
-    server.onRequest = [this](const QString& id, const QString&, const MAJSON&) { server.reply(id, MAJSON(id)); };
+    server.onRequest = [this](const QString& id, const QString&, const QJsonObject&) { server.reply(id, MAJSON(id).encodedString()); };
     for (const char* expected : {"2", "3", "4"}) {
         Started<MAJSON> call(client->call(MARequest::playersAll()));
         ASSERT_TRUE(call.waitDone());
@@ -46,11 +49,11 @@ TEST_F(ClientTest, ConnectPublishesEachStepAndAuthenticatesWithMessageIdOne)
 
 TEST_F(ClientTest, ServerInfoProbeBuildsTheInfoAddressAndChecksTheReply)
 {
-    Harness::FakeHTTPResponder responder;
-    responder.respond = [](const Harness::FakeHTTPResponder::Request& request) {
+    NetworkTestSupport::FakeHTTPResponder responder;
+    responder.respond = [](const NetworkTestSupport::FakeHTTPResponder::Request& request) {
         if (request.path.endsWith("/info"))
-            return Harness::FakeHTTPResponder::json(Harness::FakeMusicAssistantServer::serverInfoFrame().toUtf8());
-        return Harness::FakeHTTPResponder::json("{}", 404);
+            return NetworkTestSupport::FakeHTTPResponder::json(NetworkTestSupport::FakeMusicAssistantServer::serverInfoFrame().toUtf8());
+        return NetworkTestSupport::FakeHTTPResponder::json("{}", 404);
     };
     const QString base = responder.baseURL().toString();
     const std::pair<QString, QByteArray> cases[] = {
@@ -64,21 +67,74 @@ TEST_F(ClientTest, ServerInfoProbeBuildsTheInfoAddressAndChecksTheReply)
         EXPECT_EQ(responder.requests.last().path, path) << address.toStdString();
     }
 
-    responder.respond = [](const Harness::FakeHTTPResponder::Request& request) {
-        return Harness::FakeHTTPResponder::json(request.path == "/missing/info" ? "{}" : R"({"server_id":"x"})",
+    responder.respond = [](const NetworkTestSupport::FakeHTTPResponder::Request& request) {
+        return NetworkTestSupport::FakeHTTPResponder::json(request.path == "/missing/info" ? "{}" : R"({"server_id":"x"})",
                                                 request.path == "/missing/info" ? 404 : 200);
     };
     for (const QString& address : {base + QStringLiteral("/missing"), base + QStringLiteral("/notinfo")}) {
         Started<MAServerInfo> probe(MusicAssistantClient::serverInfo(QUrl(address), http, 5s));
         ASSERT_TRUE(probe.waitDone());
-        EXPECT_EQ(Harness::failureAs<MusicAssistantError>(probe.failure()), MusicAssistantError::handshakeFailed());
+        EXPECT_EQ(NetworkTestSupport::failureAs<MusicAssistantError>(probe.failure()), MusicAssistantError::handshakeFailed());
     }
 
     const qsizetype asked = responder.requests.size();
     Started<MAServerInfo> refused(MusicAssistantClient::serverInfo(QUrl("http://music.example.com:8095"), http, 5s));
     ASSERT_TRUE(refused.waitDone());
-    EXPECT_EQ(Harness::failureAs<MusicAssistantError>(refused.failure()), MusicAssistantError::transport(-1022));
+    EXPECT_EQ(NetworkTestSupport::failureAs<MusicAssistantError>(refused.failure()), MusicAssistantError::transport(-1022));
     EXPECT_EQ(responder.requests.size(), asked);
+}
+
+TEST_F(ClientTest, ACancelledServerInfoProbeEndsCancelled)
+{
+    NetworkTestSupport::FakeHTTPResponder responder;
+    responder.respond = [](const NetworkTestSupport::FakeHTTPResponder::Request&) {
+        NetworkTestSupport::FakeHTTPResponder::Response response;
+        response.stall = true;
+        return response;
+    };
+    Support::CancellationSource cancel;
+    Started<MAServerInfo> probe(MusicAssistantClient::serverInfo(responder.baseURL(), http, 5s, cancel.token()));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return responder.requests.size() == 1; }));
+    cancel.cancel();
+    ASSERT_TRUE(probe.waitDone());
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(probe.failure()));
+    EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return responder.closedConnections == 1; }));
+
+    Started<MAServerInfo> already(MusicAssistantClient::serverInfo(responder.baseURL(), http, 5s, cancel.token()));
+    ASSERT_TRUE(already.waitDone());
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(already.failure()));
+    EXPECT_EQ(responder.requests.size(), 1);
+}
+
+TEST_F(ClientTest, OneBaseAddressServesTheSocketInfoCommandListAndImages)
+{
+    server.commandList = R"([{"command":"players/all"}])";
+    server.images.insert(QStringLiteral("a b"), "PNG");
+    const QUrl base = server.baseURL();
+
+    Started<MAServerInfo> info(MusicAssistantClient::serverInfo(base, http, 5s));
+    ASSERT_TRUE(info.waitDone());
+    EXPECT_EQ(info.value().serverID, QStringLiteral("abc"));
+
+    Started<MAServerCommands> commands(MAServerCommands::probe(http, base, 5s));
+    ASSERT_TRUE(commands.waitDone());
+    EXPECT_TRUE(commands.value().contains(QStringLiteral("players/all")));
+
+    Started<MAHTTPResponse> image(http.get(*MAImageProxy::url(base, QStringLiteral("a b"), 256), {}, 5s));
+    ASSERT_TRUE(image.waitDone());
+    EXPECT_EQ(image.value().status, 200);
+    EXPECT_EQ(image.value().body, "PNG");
+    Started<MAHTTPResponse> unknown(http.get(*MAImageProxy::url(base, QStringLiteral("other"), 256), {}, 5s));
+    ASSERT_TRUE(unknown.waitDone());
+    EXPECT_EQ(unknown.value().status, 404);
+
+    EXPECT_EQ(connectNow().serverID, QStringLiteral("abc"));
+    EXPECT_EQ(server.connections, 1);
+    QList<QByteArray> paths;
+    for (const auto& request : server.httpRequests())
+        paths.append(request.path);
+    EXPECT_EQ(paths, (QList<QByteArray>{"/info", "/api-docs/commands.json", "/imageproxy/a%20b?size=256",
+                                        "/imageproxy/other?size=256", "/ws"}));
 }
 
 TEST_F(ClientTest, APublicPlainAddressIsRefusedBeforeAnyConnection)
@@ -100,14 +156,14 @@ TEST_F(ClientTest, HandshakeFailuresEndInFailedWithTheSocketClosed)
         std::optional<QString> expectedID;
         MusicAssistantError error;
     };
-    const QString serverInfo = Harness::FakeMusicAssistantServer::serverInfoFrame();
+    const QString serverInfo = NetworkTestSupport::FakeMusicAssistantServer::serverInfoFrame();
     const Case cases[] = {
         {"not server info", QStringLiteral(R"({"event":"hello"})"), {}, {}, MusicAssistantError::handshakeFailed()},
-        {"schema 27", Harness::FakeMusicAssistantServer::serverInfoFrame("abc", 27, 20), {}, {},
+        {"schema 27", NetworkTestSupport::FakeMusicAssistantServer::serverInfoFrame("abc", 27, 20), {}, {},
          MusicAssistantError::schemaUnsupported(27, 20)},
-        {"minimum 66", Harness::FakeMusicAssistantServer::serverInfoFrame("abc", 65, 66), {}, {},
+        {"minimum 66", NetworkTestSupport::FakeMusicAssistantServer::serverInfoFrame("abc", 65, 66), {}, {},
          MusicAssistantError::schemaUnsupported(65, 66)},
-        {"another server", Harness::FakeMusicAssistantServer::serverInfoFrame("abd"), {}, QStringLiteral("abc"),
+        {"another server", NetworkTestSupport::FakeMusicAssistantServer::serverInfoFrame("abd"), {}, QStringLiteral("abc"),
          MusicAssistantError::serverMismatch()},
         {"error 23", serverInfo, QStringLiteral(R"({"message_id":"%1","error_code":23,"details":"bad"})"), {},
          MusicAssistantError::tokenRejected()},
@@ -130,7 +186,7 @@ TEST_F(ClientTest, HandshakeFailuresEndInFailedWithTheSocketClosed)
         ASSERT_TRUE(task.waitDone());
         EXPECT_EQ(failureOf(task), c.error);
         EXPECT_EQ(client->state(), State::failed(c.error));
-        ASSERT_TRUE(Harness::spinUntil([&] { return server.closeCodes.size() == 1; }));
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.closeCodes.size() == 1; }));
         EXPECT_EQ(server.closeCodes[0], 1000);
         if (c.error == MusicAssistantError::serverMismatch() || c.error.kind() == MusicAssistantError::Kind::schemaUnsupported) {
             EXPECT_TRUE(server.received.isEmpty());
@@ -142,7 +198,7 @@ TEST_F(ClientTest, HandshakeFailuresEndInFailedWithTheSocketClosed)
 
 TEST_F(ClientTest, SchemaAtTheEdgesIsAccepted)
 {
-    server.greeting = Harness::FakeMusicAssistantServer::serverInfoFrame("abc", 28, 65);
+    server.greeting = NetworkTestSupport::FakeMusicAssistantServer::serverInfoFrame("abc", 28, 65);
     EXPECT_EQ(connectNow().schemaVersion, 28);
     EXPECT_EQ(client->state(), State::connected());
 }
@@ -151,18 +207,18 @@ TEST_F(ClientTest, SilenceOrACloseBeforeTheFirstFrameFailsTheHandshake)
 {
     server.greeting.reset();
     auto silent = startConnect();
-    ASSERT_TRUE(Harness::spinUntil([&] { return server.connections == 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.connections == 1; }));
     clock.advance(14900ms);
-    Harness::spinFor(30);
+    NetworkTestSupport::spinFor(30);
     EXPECT_FALSE(silent.done());
     clock.advance(100ms);
     ASSERT_TRUE(silent.waitDone());
     EXPECT_EQ(failureOf(silent), MusicAssistantError::handshakeFailed());
-    ASSERT_TRUE(Harness::spinUntil([&] { return server.closeCodes.size() == 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.closeCodes.size() == 1; }));
     EXPECT_EQ(server.closeCodes[0], 1000);
 
     auto closed = startConnect();
-    ASSERT_TRUE(Harness::spinUntil([&] { return server.connections == 2 && server.hasLiveSocket(); }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.connections == 2 && server.hasLiveSocket(); }));
     server.closeCurrent(1001);
     ASSERT_TRUE(closed.waitDone());
     EXPECT_EQ(failureOf(closed), MusicAssistantError::handshakeFailed());
@@ -172,7 +228,7 @@ TEST_F(ClientTest, AuthWaitIgnoresOtherFramesAndIsBoundedOverall)
 {
     server.authReply.reset();
     auto task = startConnect();
-    ASSERT_TRUE(Harness::spinUntil([&] { return server.received.size() == 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.received.size() == 1; }));
     server.pushEvent(QStringLiteral("player_updated"));
     server.send(QStringLiteral(R"({"message_id":"7","result":true})"));
     server.send(QStringLiteral(R"({"message_id":"1","result":{"authenticated":true}})"));
@@ -180,16 +236,16 @@ TEST_F(ClientTest, AuthWaitIgnoresOtherFramesAndIsBoundedOverall)
     EXPECT_EQ(client->state(), State::connected());
 
     // A server that keeps talking but never answers "auth" fails at 30 s.
-    auto flooding = std::make_unique<Harness::FakeMusicAssistantServer>();
+    auto flooding = std::make_unique<NetworkTestSupport::FakeMusicAssistantServer>();
     flooding->authReply.reset();
     client = makeClient(flooding->baseURL());
     auto flooded = startConnect();
-    ASSERT_TRUE(Harness::spinUntil([&] { return flooding->received.size() == 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return flooding->received.size() == 1; }));
     for (int second = 10; second <= 30; second += 10) {
         flooding->pushEvent(QStringLiteral("tick"));
-        Harness::spinFor(30);
+        NetworkTestSupport::spinFor(30);
         clock.advance(second == 30 ? 9s : 10s);
-        Harness::spinFor(20);
+        NetworkTestSupport::spinFor(20);
         EXPECT_FALSE(flooded.done()) << second;
     }
     clock.advance(1s);
@@ -201,7 +257,7 @@ TEST_F(ClientTest, ACloseDuringTheAuthWaitIsADisconnection)
 {
     server.authReply.reset();
     auto task = startConnect();
-    ASSERT_TRUE(Harness::spinUntil([&] { return server.received.size() == 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.received.size() == 1; }));
     server.closeCurrent(1000);
     ASSERT_TRUE(task.waitDone());
     EXPECT_EQ(failureOf(task), MusicAssistantError::disconnected());
@@ -213,14 +269,14 @@ TEST_F(ClientTest, ASecondConnectSupersedesTheFirstWithoutFailing)
     server.greeting.reset();
     auto states = recordStates();
     auto first = startConnect();
-    ASSERT_TRUE(Harness::spinUntil([&] { return server.connections == 1; }));
-    server.greeting = Harness::FakeMusicAssistantServer::serverInfoFrame();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.connections == 1; }));
+    server.greeting = NetworkTestSupport::FakeMusicAssistantServer::serverInfoFrame();
     auto second = startConnect();
     ASSERT_TRUE(second.waitDone());
     ASSERT_TRUE(first.waitDone());
-    EXPECT_TRUE(Harness::isCancellation(first.failure()));
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(first.failure()));
     EXPECT_EQ(second.value().serverID, QStringLiteral("abc"));
-    Harness::spinFor(30);
+    NetworkTestSupport::spinFor(30);
     EXPECT_EQ(*states, (QList<State>{State::disconnected(), State::connecting(), State::authenticating(), State::connected()}));
 
     // The token stayed: a loss reconnects with it.
@@ -236,12 +292,12 @@ TEST_F(ClientTest, ACancelledConnectClosesItsSocketAndLeavesTheState)
     server.greeting.reset();
     Support::CancellationSource cancel;
     auto task = startConnect(std::nullopt, cancel.token());
-    ASSERT_TRUE(Harness::spinUntil([&] { return server.connections == 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.connections == 1; }));
     cancel.cancel();
     ASSERT_TRUE(task.waitDone());
-    EXPECT_TRUE(Harness::isCancellation(task.failure()));
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(task.failure()));
     EXPECT_EQ(client->state(), State::connecting());
-    ASSERT_TRUE(Harness::spinUntil([&] { return server.closeCodes.size() == 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.closeCodes.size() == 1; }));
     EXPECT_EQ(server.closeCodes[0], 1000);
 }
 
@@ -289,10 +345,10 @@ TEST_F(ClientTest, OurCloseIsBoundedByTwoSecondsThenTheSocketIsDropped)
     client = std::make_unique<MusicAssistantClient>(server.baseURL(), stalling, http, clock, 25s, 10s, 15s, exactPolicy());
     auto connecting = startConnect();
     Started<void> closing(client->disconnect());
-    Harness::spinFor(30);
+    NetworkTestSupport::spinFor(30);
     EXPECT_FALSE(closing.done());
     clock.advance(1900ms);
-    Harness::spinFor(20);
+    NetworkTestSupport::spinFor(20);
     EXPECT_FALSE(closing.done());
     EXPECT_EQ(stalling.aborts, 0);
     clock.advance(100ms);
@@ -300,19 +356,19 @@ TEST_F(ClientTest, OurCloseIsBoundedByTwoSecondsThenTheSocketIsDropped)
     EXPECT_GE(stalling.aborts, 1);
     EXPECT_EQ(client->state(), State::disconnected());
     ASSERT_TRUE(connecting.waitDone());
-    EXPECT_TRUE(Harness::isCancellation(connecting.failure()));
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(connecting.failure()));
 
     // A real server that never answers the close does not hold disconnect() either.
-    Harness::FakeHTTPResponder mute;
-    mute.respond = [](const Harness::FakeHTTPResponder::Request&) {
-        Harness::FakeHTTPResponder::Response response;
+    NetworkTestSupport::FakeHTTPResponder mute;
+    mute.respond = [](const NetworkTestSupport::FakeHTTPResponder::Request&) {
+        NetworkTestSupport::FakeHTTPResponder::Response response;
         response.acceptUpgrade = true;
         return response;
     };
     client = makeClient(mute.baseURL());
     auto silent = startConnect();
-    ASSERT_TRUE(Harness::spinUntil([&] { return mute.requests.size() == 1; }));
-    Harness::spinFor(30);
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return mute.requests.size() == 1; }));
+    NetworkTestSupport::spinFor(30);
     Started<void> muteClosing(client->disconnect());
     clock.advance(2s);
     ASSERT_TRUE(muteClosing.waitDone());
@@ -331,13 +387,13 @@ TEST_F(ClientTest, TheTokenNeverReachesTheLog)
     ASSERT_TRUE(waitForState(State::reconnecting(1)));
     server.authReply = QStringLiteral(R"({"message_id":"%1","error_code":23,"details":"SECRET-TOKEN-123"})");
     clock.advance(1s);
-    ASSERT_TRUE(Harness::spinUntil([&] { return client->state().kind == State::Kind::failed; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return client->state().kind == State::Kind::failed; }));
     texts << client->state().text() << client->state().error->description();
     server.authReply = QStringLiteral(R"({"message_id":"%1","result":{"authenticated":true}})");
     connectNow();
     Started<void> closing(client->disconnect());
     ASSERT_TRUE(closing.waitDone());
-    Harness::spinFor(30);
+    NetworkTestSupport::spinFor(30);
     for (const State& state : *states)
         texts << state.text();
     QLoggingCategory::setFilterRules(QString());

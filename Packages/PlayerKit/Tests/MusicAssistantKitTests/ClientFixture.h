@@ -2,8 +2,8 @@
 // without jitter (1, 2, 4, 8, 16 s; cap 30 s), so every delay is exact.
 #pragma once
 
-#include "Harness/EventLoop.h"
-#include "Harness/FakeMusicAssistantServer.h"
+#include "NetworkTestSupport/EventLoop.h"
+#include "NetworkTestSupport/FakeMusicAssistantServer.h"
 
 #include "MusicAssistantKit/Client/MusicAssistantClient.h"
 #include "MusicAssistantKit/Transport/URLSessionHTTPTransport.h"
@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         client.reset();
-        Harness::spinFor(100);
+        NetworkTestSupport::spinFor(100);
     }
 
     static MusicAssistantKit::ReconnectPolicy exactPolicy()
@@ -51,10 +51,10 @@ protected:
 
     MusicAssistantKit::MusicAssistantToken token{QStringLiteral("T")};
 
-    Harness::Started<MusicAssistantKit::MAServerInfo> startConnect(
+    NetworkTestSupport::Started<MusicAssistantKit::MAServerInfo> startConnect(
         std::optional<QString> expected = std::nullopt, Support::CancellationToken cancel = {})
     {
-        return Harness::Started<MusicAssistantKit::MAServerInfo>(client->connect(token, expected, cancel));
+        return NetworkTestSupport::Started<MusicAssistantKit::MAServerInfo>(client->connect(token, expected, cancel));
     }
 
     MusicAssistantKit::MAServerInfo connectNow()
@@ -64,9 +64,9 @@ protected:
         return task.value();
     }
 
-    std::optional<MusicAssistantKit::MusicAssistantError> failureOf(const Harness::Started<MusicAssistantKit::MAServerInfo>& task)
+    std::optional<MusicAssistantKit::MusicAssistantError> failureOf(const NetworkTestSupport::Started<MusicAssistantKit::MAServerInfo>& task)
     {
-        return Harness::failureAs<MusicAssistantKit::MusicAssistantError>(task.failure());
+        return NetworkTestSupport::failureAs<MusicAssistantKit::MusicAssistantError>(task.failure());
     }
 
     // Records every state a subscription yields, as it comes.
@@ -82,7 +82,7 @@ protected:
 
     bool waitForState(const State& state)
     {
-        return Harness::spinUntil([&] { return client->state() == state; });
+        return NetworkTestSupport::spinUntil([&] { return client->state() == state; });
     }
 
     // Moves the clock on in one-second steps and lets socket I/O run between them, so the
@@ -94,13 +94,13 @@ protected:
             const std::chrono::nanoseconds step = std::min<std::chrono::nanoseconds>(total, 1s);
             clock.advance(step);
             total -= step;
-            Harness::spinFor(2);
+            NetworkTestSupport::spinFor(2);
         }
     }
 
     Support::ManualClock clock;
     MusicAssistantKit::URLSessionWebSocketTransportFactory factory;
     MusicAssistantKit::URLSessionHTTPTransport http{clock};
-    Harness::FakeMusicAssistantServer server;
+    NetworkTestSupport::FakeMusicAssistantServer server;
     std::unique_ptr<MusicAssistantKit::MusicAssistantClient> client = makeClient(server.baseURL());
 };

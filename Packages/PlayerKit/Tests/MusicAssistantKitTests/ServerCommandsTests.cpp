@@ -1,18 +1,20 @@
 #include "ClientFixture.h"
 
-#include "Harness/FakeHTTPResponder.h"
+#include "NetworkTestSupport/FakeHTTPResponder.h"
 
 #include "MusicAssistantKit/Commands/MAServerCommandProbe.h"
 #include "MusicAssistantKit/Commands/MAServerCommands.h"
 
 #include "MusicBackendKit/MusicBackendError.h"
 
+#include "Support/CancellationSource.h"
+
 #include "TestSupport/RunTask.h"
 
 using namespace MusicAssistantKit;
 using namespace std::chrono_literals;
-using Harness::FakeHTTPResponder;
-using Harness::Started;
+using NetworkTestSupport::FakeHTTPResponder;
+using NetworkTestSupport::Started;
 using MusicBackendKit::BackendCapabilities;
 using MusicBackendKit::MusicBackendError;
 
@@ -124,12 +126,12 @@ TEST_F(CommandProbeTest, ARestartDuringAStalledFetchStoresNothingFromIt)
 {
     stall = true;
     probe.startCommandProbe(responder.baseURL(), QStringLiteral("old|1"));
-    ASSERT_TRUE(Harness::spinUntil([&] { return fetches == 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return fetches == 1; }));
     stall = false;
     startAndWait(QStringLiteral("new|1"));
     EXPECT_TRUE(probe.supports(QStringLiteral("players/all")));
     clock.advance(10s); // the old fetch times out now
-    Harness::spinFor(50);
+    NetworkTestSupport::spinFor(50);
     EXPECT_TRUE(probe.supports(QStringLiteral("players/all")));
     EXPECT_FALSE(probe.probedCommands().contains(QStringLiteral("old|1")));
 }
@@ -165,12 +167,12 @@ TEST_F(CommandProbeTest, PerformGoesThroughTheCurrentClient)
     client.reset();
     Started<MAJSON> without(probe.perform(MARequest::playersAll()));
     ASSERT_TRUE(without.waitDone());
-    EXPECT_EQ(Harness::failureAs<MusicBackendError>(without.failure()), MusicBackendError::notConnected());
+    EXPECT_EQ(NetworkTestSupport::failureAs<MusicBackendError>(without.failure()), MusicBackendError::notConnected());
 
     client = makeClient(server.baseURL());
-    server.onRequest = [this](const QString& id, const QString& command, const MAJSON&) {
+    server.onRequest = [this](const QString& id, const QString& command, const QJsonObject&) {
         if (command == u"players/all")
-            server.reply(id, MAJSON::array({1}));
+            server.reply(id, MAJSON::array({1}).encodedString());
         else
             server.replyError(id, 12);
     };
@@ -184,7 +186,54 @@ TEST_F(CommandProbeTest, PerformGoesThroughTheCurrentClient)
     move.command = QStringLiteral("music/playlists/move_playlist_track");
     Started<MAJSON> refused(probe.perform(move));
     ASSERT_TRUE(refused.waitDone());
-    EXPECT_EQ(Harness::failureAs<MusicBackendError>(refused.failure()),
+    EXPECT_EQ(NetworkTestSupport::failureAs<MusicBackendError>(refused.failure()),
               MusicBackendError::unsupported(BackendCapabilities::playlists));
     EXPECT_FALSE(probe.supports(move.command));
+}
+
+TEST_F(CommandProbeTest, ACancelledWaiterLeavesTheFetchToTheOthersAndResetAbortsIt)
+{
+    stall = true;
+    probe.startCommandProbe(responder.baseURL(), QStringLiteral("abc|1"));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return fetches == 1; }));
+
+    Support::CancellationSource cancel;
+    Started<void> cancelled(probe.awaitCommandProbe(cancel.token()));
+    Started<void> other(probe.awaitCommandProbe());
+    cancel.cancel();
+    ASSERT_TRUE(cancelled.waitDone());
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(cancelled.failure()));
+    EXPECT_FALSE(other.done());
+
+    Started<void> already(probe.awaitCommandProbe(cancel.token()));
+    ASSERT_TRUE(already.waitDone());
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(already.failure()));
+
+    probe.reset();
+    ASSERT_TRUE(other.waitDone());
+    EXPECT_EQ(other.failure(), nullptr);
+    // The stalled request is dropped, not left to its timeout.
+    EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return responder.closedConnections == 1; }));
+}
+
+TEST_F(CommandProbeTest, ACancelledPerformEndsCancelledAndIsNotMapped)
+{
+    server.onRequest = [](const QString&, const QString&, const QJsonObject&) {};
+    connectNow();
+
+    Support::CancellationSource cancel;
+    Started<MAJSON> waiting(probe.perform(MARequest::playersAll(), cancel.token()));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.commands().contains(QStringLiteral("players/all")); }));
+    cancel.cancel();
+    ASSERT_TRUE(waiting.waitDone());
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(waiting.failure()));
+
+    const qsizetype sent = server.received.size();
+    Started<MAJSON> never(probe.perform(MARequest::playersAll(), cancel.token()));
+    ASSERT_TRUE(never.waitDone());
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(never.failure()));
+    NetworkTestSupport::spinFor(30);
+    EXPECT_EQ(server.received.size(), sent);
+    EXPECT_TRUE(mapped.isEmpty());
+    EXPECT_EQ(client->pendingCallCount(), 0);
 }

@@ -1,6 +1,6 @@
-#include "Harness/EventLoop.h"
-#include "Harness/FakeHTTPResponder.h"
-#include "Harness/FakeMusicAssistantServer.h"
+#include "NetworkTestSupport/EventLoop.h"
+#include "NetworkTestSupport/FakeHTTPResponder.h"
+#include "NetworkTestSupport/FakeMusicAssistantServer.h"
 
 #include "MusicAssistantKit/Client/MusicAssistantError.h"
 #include "MusicAssistantKit/MAEnvelope.h"
@@ -9,6 +9,7 @@
 #include "MusicAssistantKit/Transport/URLSessionHTTPTransport.h"
 #include "MusicAssistantKit/Transport/URLSessionWebSocketTransport.h"
 
+#include "Support/CancellationSource.h"
 #include "Support/ManualClock.h"
 
 #include "QtPrinting.h"
@@ -20,8 +21,8 @@
 
 using namespace MusicAssistantKit;
 using namespace std::chrono_literals;
-using Harness::FakeHTTPResponder;
-using Harness::Started;
+using NetworkTestSupport::FakeHTTPResponder;
+using NetworkTestSupport::Started;
 
 TEST(SocketURL, DerivesTheApiSocketAddressFromTheBase)
 {
@@ -47,7 +48,7 @@ namespace {
 class HTTPTransportTest : public ::testing::Test {
 protected:
     // Replies are released through the event loop.
-    void TearDown() override { Harness::spinFor(100); }
+    void TearDown() override { NetworkTestSupport::spinFor(100); }
 
     MAHTTPResponse get(const QUrl& url, MAHTTPTransport::Headers headers = {}, std::chrono::nanoseconds timeout = 5s)
     {
@@ -60,7 +61,7 @@ protected:
     {
         Started<MAHTTPResponse> task(http.get(url, {}, 5s));
         EXPECT_TRUE(task.waitDone());
-        return Harness::failureAs<MusicAssistantError>(task.failure());
+        return NetworkTestSupport::failureAs<MusicAssistantError>(task.failure());
     }
 
     Support::ManualClock clock;
@@ -107,7 +108,7 @@ TEST_F(HTTPTransportTest, ReturnsRedirectsAndErrorStatusesAsResponses)
     const MAHTTPResponse missing = get(responder.baseURL().resolved(QUrl("/other")));
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.body, "missing");
-    Harness::spinFor(50);
+    NetworkTestSupport::spinFor(50);
     ASSERT_EQ(responder.requests.size(), 2);
     EXPECT_EQ(responder.requests[1].path, "/other"); // the redirect target was never asked for
 }
@@ -120,13 +121,13 @@ TEST_F(HTTPTransportTest, AStalledServerTimesOutOnTheClock)
         return response;
     };
     Started<MAHTTPResponse> task(http.get(responder.baseURL(), {}, 5s));
-    ASSERT_TRUE(Harness::spinUntil([&] { return responder.requests.size() == 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return responder.requests.size() == 1; }));
     clock.advance(4900ms);
-    Harness::spinFor(20);
+    NetworkTestSupport::spinFor(20);
     EXPECT_FALSE(task.done());
     clock.advance(100ms);
     ASSERT_TRUE(task.waitDone());
-    EXPECT_EQ(Harness::failureAs<MusicAssistantError>(task.failure()), MusicAssistantError::transport(-1001));
+    EXPECT_EQ(NetworkTestSupport::failureAs<MusicAssistantError>(task.failure()), MusicAssistantError::transport(-1001));
 }
 
 TEST_F(HTTPTransportTest, RefusesWhatItMustNotFetch)
@@ -150,7 +151,57 @@ TEST_F(HTTPTransportTest, ABodyOverTheCapFails)
     };
     Started<MAHTTPResponse> task(http.get(responder.baseURL(), {}, 5s));
     ASSERT_TRUE(task.waitDone(60000));
-    EXPECT_EQ(Harness::failureAs<MusicAssistantError>(task.failure()), MusicAssistantError::transport(-1103));
+    EXPECT_EQ(NetworkTestSupport::failureAs<MusicAssistantError>(task.failure()), MusicAssistantError::transport(-1103));
+}
+
+TEST_F(HTTPTransportTest, ACancelledRequestIsAbortedAndEndsCancelled)
+{
+    const QByteArray body(64 * 1024, 'x');
+    struct Case {
+        const char* name;
+        FakeHTTPResponder::Response response;
+        std::function<bool()> readyToCancel;
+    };
+    FakeHTTPResponder::Response stalled;
+    stalled.stall = true;
+    FakeHTTPResponder::Response halfBody = FakeHTTPResponder::json(body);
+    halfBody.bodyBytesSent = body.size() / 2;
+    const Case cases[] = {
+        {"before the reply", stalled, [&] { return responder.requests.size() == 1; }},
+        {"mid-body", halfBody, [&] { return responder.stalledResponseFlushed(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        responder.respond = [&](const FakeHTTPResponder::Request&) { return c.response; };
+        responder.requests.clear();
+        const int closedBefore = responder.closedConnections;
+        Support::CancellationSource cancel;
+        Started<MAHTTPResponse> task(http.get(responder.baseURL(), {}, 5s, cancel.token()));
+        ASSERT_TRUE(NetworkTestSupport::spinUntil(c.readyToCancel));
+        EXPECT_FALSE(task.done());
+        cancel.cancel();
+        ASSERT_TRUE(task.waitDone());
+        EXPECT_TRUE(NetworkTestSupport::isCancellation(task.failure()));
+        // The connection is dropped, not left to finish.
+        EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return responder.closedConnections == closedBefore + 1; }));
+        clock.advance(5s); // the abandoned deadline finds nothing to do
+    }
+
+    // The transport is whole afterwards.
+    responder.respond = [](const FakeHTTPResponder::Request&) { return FakeHTTPResponder::json("{}"); };
+    EXPECT_EQ(get(responder.baseURL()).body, "{}");
+}
+
+TEST_F(HTTPTransportTest, AnAlreadyCancelledTokenSendsNothing)
+{
+    responder.respond = [](const FakeHTTPResponder::Request&) { return FakeHTTPResponder::json("{}"); };
+    Support::CancellationSource cancel;
+    cancel.cancel();
+    Started<MAHTTPResponse> task(http.get(responder.baseURL(), {}, 5s, cancel.token()));
+    ASSERT_TRUE(task.waitDone());
+    EXPECT_TRUE(NetworkTestSupport::isCancellation(task.failure()));
+    NetworkTestSupport::spinFor(30);
+    EXPECT_TRUE(responder.requests.isEmpty());
 }
 
 namespace {
@@ -174,21 +225,21 @@ void record(MAWebSocketTransport& transport, Recorded& into)
 
 TEST(WebSocketTransport, DeliversTextBinaryPongsAndThePeersClose)
 {
-    Harness::FakeMusicAssistantServer server;
+    NetworkTestSupport::FakeMusicAssistantServer server;
     server.greeting = QStringLiteral("hello");
     URLSessionWebSocketTransport transport(server.baseURL());
     Recorded got;
     record(transport, got);
     transport.connect();
-    ASSERT_TRUE(Harness::spinUntil([&] { return got.frames.size() == 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return got.frames.size() == 1; }));
     EXPECT_EQ(got.frames[0], MAWebSocketFrame::makeText(QStringLiteral("hello")));
 
     transport.send(QStringLiteral("up"));
-    ASSERT_TRUE(Harness::spinUntil([&] { return server.received.size() == 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.received.size() == 1; }));
     EXPECT_EQ(server.received[0], QStringLiteral("up"));
 
     transport.ping();
-    ASSERT_TRUE(Harness::spinUntil([&] { return got.pongs == 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return got.pongs == 1; }));
 
     // Binary messages are read as UTF-8, bad sequences replaced.
     ASSERT_TRUE(server.hasLiveSocket());
@@ -196,10 +247,10 @@ TEST(WebSocketTransport, DeliversTextBinaryPongsAndThePeersClose)
     server.onRequest = nullptr;
     (void)peer;
     server.send(QString()); // an empty text message
-    ASSERT_TRUE(Harness::spinUntil([&] { return got.frames.size() == 2; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return got.frames.size() == 2; }));
 
     server.closeCurrent(1001);
-    ASSERT_TRUE(Harness::spinUntil([&] { return got.frames.size() == 3 || !got.failures.isEmpty(); }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return got.frames.size() == 3 || !got.failures.isEmpty(); }));
     EXPECT_TRUE(got.failures.isEmpty());
     ASSERT_EQ(got.frames.size(), 3);
     EXPECT_EQ(got.frames[2], MAWebSocketFrame::makeClosed(1001));
@@ -219,7 +270,7 @@ TEST(WebSocketTransport, ReadsBinaryMessagesAsLossyUTF8)
     Recorded got;
     record(transport, got);
     transport.connect();
-    ASSERT_TRUE(Harness::spinUntil([&] { return got.frames.size() == 2; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return got.frames.size() == 2; }));
     EXPECT_EQ(got.frames[0].text, QString::fromUtf8(R"({"a":"é"})"));
     EXPECT_EQ(got.frames[1].text, QStringLiteral("a\uFFFDb"));
 }
@@ -231,7 +282,7 @@ TEST(WebSocketTransport, ARefusedUpgradeIsAFailedHandshakeAndARefusedPortIsNot)
     Recorded got;
     record(refused, got);
     refused.connect();
-    ASSERT_TRUE(Harness::spinUntil([&] { return !got.failures.isEmpty(); }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return !got.failures.isEmpty(); }));
     EXPECT_EQ(got.failures[0], MusicAssistantError::handshakeFailed());
     EXPECT_EQ(responder.requests.value(0).path, "/ws");
 
@@ -243,7 +294,7 @@ TEST(WebSocketTransport, ARefusedUpgradeIsAFailedHandshakeAndARefusedPortIsNot)
     Recorded none;
     record(nothing, none);
     nothing.connect();
-    ASSERT_TRUE(Harness::spinUntil([&] { return !none.failures.isEmpty(); }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return !none.failures.isEmpty(); }));
     EXPECT_EQ(none.failures[0], MusicAssistantError::transport(-1004));
 }
 

@@ -1,8 +1,15 @@
-// Log categories and the helpers that keep secrets and user text out of the log.
+// Log categories, the default filter, and the helpers that keep secrets and user text out of
+// the log.
 //
 // Declare a category in one .cpp:   TAVLEN_LOGGING_CATEGORY(lcSkin, "SkinLoading")
 // and, where other files need it:   Q_DECLARE_LOGGING_CATEGORY(lcSkin)
 // The category's full name is "co.quorbel.tavlen.<Category>".
+//
+// Levels: info for what happens once per user action or state change (a connection, a load, an
+// import); debug for what happens per call, per chunk or per frame. Every main applies the
+// default filter, which shows info and above; debug lines are switched on per category at run
+// time, e.g. QT_LOGGING_RULES="co.quorbel.tavlen.MusicAssistant.debug=true" (the environment's
+// rules, and a QT_LOGGING_CONF file, take precedence over the default).
 #pragma once
 
 #include <QDebug>
@@ -13,6 +20,11 @@
     Q_LOGGING_CATEGORY(name, "co.quorbel.tavlen." category)
 
 namespace Support {
+
+// Info and above for every category. Called by each main before anything logs.
+void applyDefaultLogRules();
+// The default with debug lines of this system's categories on (tests that pin a debug line).
+void applyDebugLogRules();
 
 // A secret (token, password) as it may appear in a log line or a description: "redacted".
 struct Redacted {

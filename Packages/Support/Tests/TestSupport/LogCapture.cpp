@@ -1,5 +1,7 @@
 #include "TestSupport/LogCapture.h"
 
+#include "Support/Logging.h"
+
 #include <QMutex>
 
 namespace TestSupport {
@@ -32,10 +34,12 @@ LogCapture::LogCapture()
     QMutexLocker lock(&mutex());
     captured().clear();
     previous_ = qInstallMessageHandler(handler);
+    Support::applyDebugLogRules();
 }
 
 LogCapture::~LogCapture()
 {
+    Support::applyDefaultLogRules();
     qInstallMessageHandler(previous_);
 }
 

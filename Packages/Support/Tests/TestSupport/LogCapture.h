@@ -1,4 +1,5 @@
-// Captures the log lines written while it lives, for the few tests that pin a log line.
+// Captures the log lines written while it lives, for the few tests that pin a log line. Debug
+// lines of this system's categories are on while it lives, so per-call lines can be pinned too.
 #pragma once
 
 #include <QStringList>

@@ -1,6 +1,8 @@
 // The main of every test executable: an offscreen QGuiApplication so code that draws, uses
-// fonts or runs an event loop works headless, and application folders below a temporary root.
+// fonts or runs an event loop works headless, application folders below a temporary root, and
+// the application's log filter (info and above; QT_LOGGING_RULES switches debug lines on).
 #include "Support/AppPaths.h"
+#include "Support/Logging.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleMock(&argc, argv);
     QGuiApplication app(argc, argv);
+    Support::applyDefaultLogRules();
     QTemporaryDir root;
     Support::AppPaths::overrideRoot(root.path());
     return RUN_ALL_TESTS();

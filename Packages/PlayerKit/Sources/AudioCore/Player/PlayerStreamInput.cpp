@@ -219,7 +219,7 @@ void Player::streamBufferFinished(quint64 generation)
         return;
     --stream_->pendingBuffers;
     if (stream_->pendingBuffers <= 0 && state_ == PlaybackState::playing)
-        qCInfo(lcAudioStream, "stream underrun: no audio scheduled");
+        qCDebug(lcAudioStream, "stream underrun: no audio scheduled");
 }
 
 void Player::reanchorStream(StreamSession& session, AudioGraph& graph, const QByteArray& pcm, int64_t anchorMicros,
@@ -304,7 +304,7 @@ void Player::appendStream(const StreamChunk& chunk)
         const std::optional<PlayerNode::Reading> reading = nodeReading(graph);
         if (reading && reading->sampleTime >= session.scheduledNodeFrames) {
             ++session.underruns;
-            qCInfo(lcAudioStream, "stream underrun at node frame %lld: re-anchoring", qint64(reading->sampleTime));
+            qCDebug(lcAudioStream, "stream underrun at node frame %lld: re-anchoring", qint64(reading->sampleTime));
             session.timeline.resetPosition();
         }
     }
@@ -336,14 +336,14 @@ void Player::appendStream(const StreamChunk& chunk)
                 session.scheduledNodeFrames,
                 Support::roundedInt<int64_t>(nodeRate * double(gap) / 1'000'000.0, 0, StreamMicros::maximum)
                     .value_or(0));
-            qCInfo(lcAudioStream, "stream gap of %lld µs: re-anchored at node frame %lld", qint64(gap), qint64(start));
+            qCDebug(lcAudioStream, "stream gap of %lld µs: re-anchored at node frame %lld", qint64(gap), qint64(start));
             std::shared_ptr<PcmBuffer> buffer = session.decoder->decode(chunk.pcm, 0, 0);
             if (!buffer)
                 return;
             scheduleStreamBuffer(std::move(buffer), session, graph, AudioTime::fromSampleTime(start, nodeRate), start);
             return;
         }
-        qCInfo(lcAudioStream, "stream gap of %lld µs, filled with silence", qint64(gap));
+        qCDebug(lcAudioStream, "stream gap of %lld µs, filled with silence", qint64(gap));
         const quint32 silentFrames =
             Support::roundedInt<quint32>(std::max(nodeRate * double(gap) / 1'000'000.0, 0.0), 0,
                                          std::numeric_limits<quint32>::max())
@@ -389,7 +389,7 @@ void Player::streamDriftStep(StreamSession& session, AudioGraph& graph, const St
             ++session.duplicates;
             break;
         case Kind::snap: {
-            qCInfo(lcAudioStream, "stream sync error %lld µs: re-anchoring", qint64(*error));
+            qCDebug(lcAudioStream, "stream sync error %lld µs: re-anchoring", qint64(*error));
             session.timeline.resetPosition();
             const StreamTimeline::Placement again =
                 session.timeline.place(chunk.presentationMicros, frames, nowMicros, session.format.sampleRate);

@@ -490,7 +490,7 @@ void MusicAssistantClient::handleFrame(const QString& text)
             qCDebug(lcMusicAssistant, "dropped an error for unknown id %s", qUtf8Printable(error->messageID));
             return;
         }
-        qCInfo(lcMusicAssistant, "call %s id %s failed with code %lld", qUtf8Printable(failed->command),
+        qCDebug(lcMusicAssistant, "call %s id %s failed with code %lld", qUtf8Printable(failed->command),
                qUtf8Printable(error->messageID), static_cast<long long>(error->code));
         failed->done.reject(std::make_exception_ptr(errorForCode(error->code, error->details)));
     } else if (auto* event = std::get_if<MAServerEvent>(&envelope.value)) {
@@ -641,7 +641,7 @@ void MusicAssistantClient::timeOutCall(const QString& id, quint64 generation)
     std::unique_ptr<Pending> expired = takePending(id);
     if (!expired)
         return;
-    qCInfo(lcMusicAssistant, "call %s id %s timed out", qUtf8Printable(expired->command), qUtf8Printable(id));
+    qCDebug(lcMusicAssistant, "call %s id %s timed out", qUtf8Printable(expired->command), qUtf8Printable(id));
     expired->done.reject(std::make_exception_ptr(MusicAssistantError::timeout(expired->command)));
 }
 
@@ -699,14 +699,15 @@ void MusicAssistantClient::closeInBackground(const std::shared_ptr<Link>& link)
 
 // MARK: - Static helpers
 
-QCoro::Task<MAServerInfo> MusicAssistantClient::serverInfo(QUrl baseURL, MAHTTPTransport& http, Duration timeout)
+QCoro::Task<MAServerInfo> MusicAssistantClient::serverInfo(QUrl baseURL, MAHTTPTransport& http, Duration timeout,
+                                                           Support::CancellationToken cancel)
 {
     const std::optional<QUrl> url = MABaseURL::endpoint(baseURL, u"/info");
     if (!url)
         throw MusicAssistantError::invalidURL();
     std::optional<MAHTTPResponse> response;
     try {
-        response = co_await http.get(*url, {}, timeout);
+        response = co_await http.get(*url, {}, timeout, cancel);
     } catch (const CancelledError&) {
         throw;
     } catch (const MusicAssistantError& error) {

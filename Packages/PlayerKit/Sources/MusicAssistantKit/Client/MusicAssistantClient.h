@@ -105,8 +105,10 @@ public:
     // Closes the connection on request; no reconnect follows.
     QCoro::Task<void> disconnect();
 
-    // The server's "/info" over plain HTTP, bounded by `timeout`.
-    static QCoro::Task<MAServerInfo> serverInfo(QUrl baseURL, MAHTTPTransport& http, Duration timeout);
+    // The server's "/info" over plain HTTP, bounded by `timeout`; CancelledError when `cancel`
+    // fires (the request is aborted).
+    static QCoro::Task<MAServerInfo> serverInfo(QUrl baseURL, MAHTTPTransport& http, Duration timeout,
+                                                Support::CancellationToken cancel = {});
 
     // Short detail text of a decoding failure: the decoder's text, else "unreadable".
     static QString describe(const std::exception& error);

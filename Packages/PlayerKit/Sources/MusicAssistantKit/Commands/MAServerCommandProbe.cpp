@@ -6,6 +6,7 @@
 #include "MusicBackendKit/MusicBackendError.h"
 
 #include "Support/CancellationSource.h"
+#include "Support/CancelledError.h"
 #include "Support/Completion.h"
 
 #include <QPointer>
@@ -18,6 +19,7 @@ using MusicBackendKit::BackendCapabilities;
 using MusicBackendKit::MusicBackendError;
 
 struct MAServerCommandProbe::Fetch {
+    Support::CancellationSource request;
     bool cancelled = false;
     bool finished = false;
     std::vector<Support::Completion<void>> waiters;
@@ -41,13 +43,14 @@ MAServerCommandProbe::~MAServerCommandProbe()
     cancelFetch();
 }
 
-QCoro::Task<void> MAServerCommandProbe::awaitCommandProbe()
+QCoro::Task<void> MAServerCommandProbe::awaitCommandProbe(Support::CancellationToken cancel)
 {
+    cancel.throwIfCancelled();
     if (!commandProbe_ || commandProbe_->finished)
         co_return;
     Support::Completion<void> done;
     commandProbe_->waiters.push_back(done);
-    co_await done.wait();
+    co_await done.wait(cancel);
 }
 
 void MAServerCommandProbe::startCommandProbe(const QUrl& base, const QString& identity)
@@ -68,7 +71,7 @@ QCoro::Task<void> MAServerCommandProbe::runFetch(std::shared_ptr<Fetch> fetch, Q
     QPointer self(this);
     MAServerCommands fetched;
     try {
-        fetched = co_await MAServerCommands::probe(http_, base, fetchTimeout);
+        fetched = co_await MAServerCommands::probe(http_, base, fetchTimeout, fetch->request.token());
     } catch (...) {
         fetched = MAServerCommands::empty();
     }
@@ -88,6 +91,7 @@ void MAServerCommandProbe::cancelFetch()
         commandProbe_->cancelled = true;
         // A cancelled fetch counts as finished for those waiting on it.
         commandProbe_->finish();
+        commandProbe_->request.cancel();
     }
 }
 
@@ -110,8 +114,9 @@ std::exception_ptr MAServerCommandProbe::noteUnsupported(std::exception_ptr erro
     return map_(error);
 }
 
-QCoro::Task<MAJSON> MAServerCommandProbe::perform(MARequest request)
+QCoro::Task<MAJSON> MAServerCommandProbe::perform(MARequest request, Support::CancellationToken cancel)
 {
+    cancel.throwIfCancelled();
     MusicAssistantClient* client = client_();
     if (!client)
         throw MusicBackendError::notConnected();
@@ -119,7 +124,9 @@ QCoro::Task<MAJSON> MAServerCommandProbe::perform(MARequest request)
     const QString command = request.command;
     std::exception_ptr failure;
     try {
-        co_return co_await client->call(std::move(request));
+        co_return co_await client->call(std::move(request), std::nullopt, cancel);
+    } catch (const Support::CancelledError&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -8,6 +8,8 @@
 #include "MusicAssistantKit/MAJSON.h"
 #include "MusicAssistantKit/MARequest.h"
 
+#include "Support/CancellationToken.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -40,17 +42,20 @@ public:
     bool supports(const QString& command) const { return serverCommands_.contains(command); }
     const QHash<QString, MAServerCommands>& probedCommands() const { return probedCommands_; }
 
-    // Returns once the fetch started last has finished (at once when there is none).
-    QCoro::Task<void> awaitCommandProbe();
+    // Returns once the fetch started last has finished (at once when there is none);
+    // CancelledError when `cancel` fires first (the fetch goes on for the others).
+    QCoro::Task<void> awaitCommandProbe(Support::CancellationToken cancel = {});
     // Starts learning the list of the server just connected; returns at once. A list cached
     // under `identity` is used without fetching.
     void startCommandProbe(const QUrl& base, const QString& identity);
     // The error to throw for a failed call of `command`: not-supported for code 12 (the command
     // is dropped from every list), else the general mapping's.
     std::exception_ptr noteUnsupported(std::exception_ptr error, const QString& command);
-    // Sends one request through the current client with its own timeout rules.
-    QCoro::Task<MAJSON> perform(MARequest request);
-    // The backend's disconnect: cancels the fetch; the current list empties, the cache stays.
+    // Sends one request through the current client with its own timeout rules; CancelledError
+    // when `cancel` fires (before anything is sent when it already has).
+    QCoro::Task<MAJSON> perform(MARequest request, Support::CancellationToken cancel = {});
+    // The backend's disconnect: cancels the fetch (its request is aborted); the current list
+    // empties, the cache stays.
     void reset();
 
 private:

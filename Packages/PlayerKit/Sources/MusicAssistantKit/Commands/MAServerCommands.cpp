@@ -16,14 +16,16 @@ std::optional<QUrl> MAServerCommands::url(const QUrl& base)
 }
 
 QCoro::Task<MAServerCommands> MAServerCommands::probe(MAHTTPTransport& transport, QUrl base,
-                                                      std::chrono::nanoseconds timeout)
+                                                      std::chrono::nanoseconds timeout,
+                                                      Support::CancellationToken cancel)
 {
+    cancel.throwIfCancelled();
     const std::optional<QUrl> address = url(base);
     if (!address)
         co_return empty();
     std::optional<MAHTTPResponse> response;
     try {
-        response = co_await transport.get(*address, {}, timeout);
+        response = co_await transport.get(*address, {}, timeout, cancel);
     } catch (const Support::CancelledError&) {
         throw;
     } catch (...) {

@@ -2,6 +2,8 @@
 // before a list is known and after every failed fetch.
 #pragma once
 
+#include "Support/CancellationToken.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -30,10 +32,11 @@ struct MAServerCommands {
 
     // The list's address under a server's base address.
     static std::optional<QUrl> url(const QUrl& base);
-    // Fetches and reads the list; empty when it cannot be had. Never throws but for a
-    // cancellation of the caller.
+    // Fetches and reads the list; empty when it cannot be had. Never throws but
+    // CancelledError when `cancel` fires.
     static QCoro::Task<MAServerCommands> probe(MAHTTPTransport& transport, QUrl base,
-                                               std::chrono::nanoseconds timeout);
+                                               std::chrono::nanoseconds timeout,
+                                               Support::CancellationToken cancel = {});
     // A JSON array of objects; each string "command" is one name. Anything else gives empty.
     static MAServerCommands parse(const QByteArray& bytes);
 

@@ -1,7 +1,10 @@
 // One HTTP GET, injected so the client, the command-list probe and discovery do not depend on
 // the network stack. Any HTTP status is a successful return; only transport-level failures
-// throw (MusicAssistantError case transport).
+// throw (MusicAssistantError case transport). A cancelled request is aborted and throws
+// Support::CancelledError; a token cancelled before the call sends nothing.
 #pragma once
+
+#include "Support/CancellationToken.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -21,8 +24,8 @@ public:
 
     virtual ~MAHTTPTransport() = default;
 
-    virtual QCoro::Task<MAHTTPResponse> get(QUrl url, Headers headers,
-                                            std::chrono::nanoseconds timeout) = 0;
+    virtual QCoro::Task<MAHTTPResponse> get(QUrl url, Headers headers, std::chrono::nanoseconds timeout,
+                                            Support::CancellationToken cancel = {}) = 0;
 };
 
 } // namespace MusicAssistantKit

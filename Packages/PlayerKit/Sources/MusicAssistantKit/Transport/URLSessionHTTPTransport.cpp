@@ -5,6 +5,7 @@
 #include "MusicAssistantKit/Transport/MAHTTPResponse.h"
 #include "MusicAssistantKit/Transport/URLErrorCodes.h"
 
+#include "Support/CancelledError.h"
 #include "Support/ClockTimer.h"
 #include "Support/Completion.h"
 #include "Support/PlainTransportRule.h"
@@ -63,8 +64,10 @@ URLSessionHTTPTransport::URLSessionHTTPTransport(Support::Sleeper& clock)
 URLSessionHTTPTransport::~URLSessionHTTPTransport() = default;
 
 QCoro::Task<MAHTTPResponse> URLSessionHTTPTransport::get(QUrl url, Headers headers,
-                                                         std::chrono::nanoseconds timeout)
+                                                         std::chrono::nanoseconds timeout,
+                                                         Support::CancellationToken cancel)
 {
+    cancel.throwIfCancelled();
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
         throw MusicAssistantError::transport(URLErrorCodes::badServerResponse);
@@ -107,7 +110,16 @@ QCoro::Task<MAHTTPResponse> URLSessionHTTPTransport::get(QUrl url, Headers heade
             reply->abort();
     });
 
-    co_await finished.wait();
+    try {
+        co_await finished.wait(cancel);
+    } catch (const Support::CancelledError&) {
+        deadline.cancel();
+        if (reply) {
+            reply->abort();
+            reply->deleteLater();
+        }
+        throw;
+    }
     deadline.cancel();
 
     if (!reply)

@@ -2,7 +2,7 @@
 // that stores nothing, no credentials kept, redirects never followed (a 3xx is the result).
 // Connections are reused between calls. Each request is bounded by its timeout on the injected
 // clock and its body by the 64 MiB cap; plain http reaches only hosts the plain-transport rule
-// allows. Failures throw MusicAssistantError case transport with the nearest URL-loading code.
+// allows; a cancelled request is aborted at once. Failures throw MusicAssistantError case transport with the nearest URL-loading code.
 #pragma once
 
 #include "MusicAssistantKit/Transport/MAHTTPTransport.h"
@@ -24,8 +24,8 @@ public:
     explicit URLSessionHTTPTransport(Support::Sleeper& clock);
     ~URLSessionHTTPTransport() override;
 
-    QCoro::Task<MAHTTPResponse> get(QUrl url, Headers headers,
-                                    std::chrono::nanoseconds timeout) override;
+    QCoro::Task<MAHTTPResponse> get(QUrl url, Headers headers, std::chrono::nanoseconds timeout,
+                                    Support::CancellationToken cancel = {}) override;
 
 private:
     Support::Sleeper& clock_;

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-namespace Harness {
+namespace NetworkTestSupport {
 
 inline bool spinUntil(const std::function<bool()>& condition, int guardMilliseconds = 10000)
 {
@@ -118,4 +118,4 @@ inline bool isCancellation(std::exception_ptr failure)
     return failureAs<Support::CancelledError>(failure).has_value();
 }
 
-} // namespace Harness
+} // namespace NetworkTestSupport
