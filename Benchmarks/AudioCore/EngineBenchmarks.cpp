@@ -1,8 +1,10 @@
 // The engine's render cost, pinned to one CPU.
 // - Pipeline: 60 s of 44.1 kHz stereo FLAC (tones and noise) rendered in manual mode at 48 kHz
 //   through decode, resampling, the "Rock" equalizer, volume and the analyser tap. Target: at
-//   least 300x real time, and no slower than ffmpeg doing the same work (timed alongside when
-//   ffmpeg is on PATH; the ratio is a counter).
+//   least 300x real time (`realtime_x`), and no slower than FFmpeg doing the same work in this
+//   process: the file decoded by libavcodec through a libavfilter graph of the same ten
+//   `equalizer` filters and `aresample` to 48 kHz, timed in the same run on the same CPU.
+//   `time_ratio_to_libavfilter` is our time over the peer's (target at most 1.0).
 // - Render block: one 512-frame block from memory with all ten bands, pan, volume and the tap.
 //   Target: at most 20 us.
 #include "AudioCore/Analyzer/AnalyzerTap.h"
@@ -19,21 +21,23 @@
 #include "Support/ManualClock.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <random>
 #include <sched.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
 }
 
 using namespace AudioCore;
@@ -151,7 +155,7 @@ struct ManualEngine {
     std::unique_ptr<AudioEngine> engine;
 };
 
-QString ffmpegFilters()
+QString peerFilters()
 {
     QStringList filters;
     const EQState state = rock();
@@ -165,11 +169,103 @@ QString ffmpegFilters()
     return filters.join(',');
 }
 
+// The peer: the file decoded with libavformat and libavcodec and run through a libavfilter graph
+// of the same filters, one thread throughout. Returns the seconds from opening the file to the
+// last filtered frame, or a negative number when FFmpeg refuses a step.
+double peerSeconds(const QString& path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return -1;
+    AVCodecContext* decoder = nullptr;
+    AVFilterGraph* graph = avfilter_graph_alloc();
+    AVFilterInOut* outputs = avfilter_inout_alloc();
+    AVFilterInOut* inputs = avfilter_inout_alloc();
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    AVFrame* filtered = av_frame_alloc();
+    AVFilterContext* source = nullptr;
+    AVFilterContext* sink = nullptr;
+    double seconds = -1;
+    const auto drainSink = [&] {
+        while (av_buffersink_get_frame(sink, filtered) >= 0) {
+            benchmark::DoNotOptimize(filtered->data[0]);
+            av_frame_unref(filtered);
+        }
+    };
+    const auto decodeAndFilter = [&] {
+        while (avcodec_receive_frame(decoder, frame) == 0) {
+            if (av_buffersrc_add_frame(source, frame) < 0)
+                return false;
+            drainSink();
+        }
+        return true;
+    };
+    do {
+        if (avformat_find_stream_info(format, nullptr) < 0)
+            break;
+        const AVCodec* codec = nullptr;
+        const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (stream < 0)
+            break;
+        decoder = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar);
+        decoder->thread_count = 1;
+        if (avcodec_open2(decoder, codec, nullptr) < 0)
+            break;
+
+        char layout[64];
+        av_channel_layout_describe(&decoder->ch_layout, layout, sizeof layout);
+        const QByteArray sourceArguments = QStringLiteral("sample_rate=%1:sample_fmt=%2:channel_layout=%3:time_base=1/%1")
+                                               .arg(decoder->sample_rate)
+                                               .arg(QLatin1String(av_get_sample_fmt_name(decoder->sample_fmt)))
+                                               .arg(QLatin1String(layout))
+                                               .toLatin1();
+        graph->nb_threads = 1;
+        if (avfilter_graph_create_filter(&source, avfilter_get_by_name("abuffer"), "in", sourceArguments.constData(),
+                                         nullptr, graph) < 0
+            || avfilter_graph_create_filter(&sink, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, graph) < 0)
+            break;
+        outputs->name = av_strdup("in");
+        outputs->filter_ctx = source;
+        inputs->name = av_strdup("out");
+        inputs->filter_ctx = sink;
+        if (avfilter_graph_parse_ptr(graph, peerFilters().toLatin1().constData(), &inputs, &outputs, nullptr) < 0
+            || avfilter_graph_config(graph, nullptr) < 0)
+            break;
+
+        bool failed = false;
+        while (!failed && av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == stream)
+                failed = avcodec_send_packet(decoder, packet) < 0 || !decodeAndFilter();
+            av_packet_unref(packet);
+        }
+        if (failed)
+            break;
+        avcodec_send_packet(decoder, nullptr);
+        if (!decodeAndFilter() || av_buffersrc_add_frame(source, nullptr) < 0)
+            break;
+        drainSink();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } while (false);
+    av_frame_free(&filtered);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    avfilter_graph_free(&graph);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    return seconds;
+}
+
 void Pipeline(benchmark::State& state)
 {
     pinToOneCpu();
     const QString path = flacPath();
-    double seconds = 0;
+    double ourSeconds = 0;
+    double peerTotal = 0;
     for (auto _ : state) {
         ManualEngine engine(48000);
         const AudioFile file = AudioFile::open(path);
@@ -182,23 +278,21 @@ void Pipeline(benchmark::State& state)
             engine.output->pump(48000);
             engine.output->clearCapture();
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ourSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        // The peer alternates with ours, so both see the same load.
+        state.PauseTiming();
+        const double peer = peerSeconds(path);
+        state.ResumeTiming();
+        if (peer < 0) {
+            state.SkipWithError("the libavfilter peer could not run");
+            return;
+        }
+        peerTotal += peer;
     }
-    const double ours = double(::seconds) * double(state.iterations()) / seconds;
-    state.counters["realtime_x"] = ours;
-    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty()) {
-        std::printf("ffmpeg is not on PATH: only our real-time factor is reported\n");
-        return;
-    }
-    QProcess process;
-    const auto start = std::chrono::steady_clock::now();
-    process.start(ffmpeg, {"-hide_banner", "-nostats", "-threads", "1", "-filter_threads", "1", "-i", path, "-af",
-                           ffmpegFilters(), "-f", "null", "-"});
-    process.waitForFinished(-1);
-    const double theirs = double(::seconds) / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.counters["ffmpeg_realtime_x"] = theirs;
-    state.counters["ours_over_ffmpeg"] = ours / theirs;
+    state.counters["realtime_x"] = double(::seconds) * double(state.iterations()) / ourSeconds;
+    state.counters["peer_realtime_x"] = double(::seconds) * double(state.iterations()) / peerTotal;
+    state.counters["time_ratio_to_libavfilter"] = ourSeconds / peerTotal;
 }
 BENCHMARK(Pipeline)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -3,12 +3,15 @@
 #include "AudioCore/Analyzer/VisSampleRing.h"
 #include "AudioCore/EQ/EQBands.h"
 #include "AudioCore/EQ/EQState.h"
+#include "AudioCore/Engine/EqualizerCoefficients.h"
 #include "ManualEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <vector>
 
 using namespace AudioCore;
 using AudioCoreTests::ManualEngine;
@@ -152,6 +155,77 @@ TEST(EngineDspTest, TapSeesThePostVolumeMixAsTheMeanOfTheChannels)
     analyzer.remove();
     engine.output->pump(512);
     EXPECT_EQ(analyzer.ring().writeCount(), 1024);
+}
+
+// The plain form of the filter: each section over the whole block in turn, its output rounded
+// to float before the next reads it.
+class ReferenceFilter {
+public:
+    void process(const EqualizerCoefficients& coefficients, float* left, float* right, int frames)
+    {
+        for (int index = 0; index < coefficients.sectionCount; ++index) {
+            const BiquadSection& s = coefficients.sections[size_t(index)];
+            for (int channel = 0; channel < 2; ++channel) {
+                float* samples = channel == 0 ? left : right;
+                State& state = state_[size_t(s.band)][size_t(channel)];
+                for (int frame = 0; frame < frames; ++frame) {
+                    const double x = samples[frame];
+                    const double y = s.b0 * x + state.s1;
+                    state.s1 = s.b1 * x - s.a1 * y + state.s2;
+                    state.s2 = s.b2 * x - s.a2 * y;
+                    samples[frame] = float(y);
+                }
+            }
+        }
+        for (int frame = 0; frame < frames; ++frame) {
+            left[frame] *= coefficients.globalFactor;
+            right[frame] *= coefficients.globalFactor;
+        }
+    }
+
+private:
+    struct State {
+        double s1 = 0, s2 = 0;
+    };
+    std::array<std::array<State, 2>, EqualizerUnit::numberOfBands> state_{};
+};
+
+// Every count of active bands (so every split of the sections into the groups the filter runs
+// together), blocks of uneven length, and a swap to other bands partway that keeps the states of
+// the bands that stay: the samples must be those of the plain filter, bit for bit.
+TEST(EngineDspTest, TheEqualizerFilterGivesThePlainFiltersSamplesBitForBit)
+{
+    for (int active = 1; active <= EqualizerUnit::numberOfBands; ++active) {
+        SCOPED_TRACE(testing::Message() << active << " active bands");
+        std::array<EQFilterParameters, EqualizerUnit::numberOfBands> bands{};
+        for (int band = 0; band < EqualizerUnit::numberOfBands; ++band) {
+            const bool on = band < active;
+            bands[size_t(band)] = {EQFilterType::parametric, EQBands::frequencies[size_t(band)],
+                                   EQBands::bandwidths[size_t(band)], on ? float((band % 2 ? -1 : 1) * (3 + band)) : 0.0f,
+                                   false};
+        }
+        const EqualizerCoefficients first = EqualizerCoefficients::design(bands, -3, false, 44100);
+        bands[0].gain = 0; // the first band leaves; the others keep their state
+        bands[size_t(EqualizerUnit::numberOfBands - 1)].gain = 5;
+        const EqualizerCoefficients second = EqualizerCoefficients::design(bands, 2, false, 44100);
+
+        EqualizerFilter filter;
+        ReferenceFilter reference;
+        qint64 position = 0;
+        for (const int frames : {512, 1, 37, 1024, 3, 512, 700}) {
+            std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
+            for (int frame = 0; frame < frames; ++frame, ++position) {
+                left[size_t(frame)] = 0.4f * float(std::sin(double(position) * 0.031)) + 0.1f * float(std::sin(double(position) * 1.7));
+                right[size_t(frame)] = 0.3f * float(std::sin(double(position) * 0.007 + 1));
+            }
+            std::vector<float> expectedLeft = left, expectedRight = right;
+            const EqualizerCoefficients& coefficients = position < 1500 ? first : second;
+            filter.process(coefficients, left.data(), right.data(), frames);
+            reference.process(coefficients, expectedLeft.data(), expectedRight.data(), frames);
+            ASSERT_EQ(std::memcmp(left.data(), expectedLeft.data(), left.size() * sizeof(float)), 0) << frames;
+            ASSERT_EQ(std::memcmp(right.data(), expectedRight.data(), right.size() * sizeof(float)), 0) << frames;
+        }
+    }
 }
 
 } // namespace

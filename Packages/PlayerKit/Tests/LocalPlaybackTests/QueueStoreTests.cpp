@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -101,6 +104,71 @@ TEST(QueueStore, NonFiniteDurationAndRateSaveAsZeroAndAbsent)
     EXPECT_EQ(loaded->items[0].track.duration, 0.0);
     EXPECT_FALSE(loaded->items[0].track.sampleRate);
     EXPECT_EQ(loaded->items[1].track.duration, 0.0);
+}
+
+// The file as Qt's JSON writer gives it for the same values: the form every earlier file has.
+QByteArray qtWriterBytes(const QueueSnapshot& snapshot)
+{
+    QJsonArray items;
+    for (const LocalQueueItem& entry : snapshot.items) {
+        const Track& track = entry.track;
+        QJsonObject object;
+        if (track.album)
+            object.insert(QStringLiteral("album"), *track.album);
+        object.insert(QStringLiteral("artist"), track.artist);
+        if (track.bitrate)
+            object.insert(QStringLiteral("bitrate"), *track.bitrate);
+        if (track.channels)
+            object.insert(QStringLiteral("channels"), *track.channels);
+        object.insert(QStringLiteral("duration"), track.duration);
+        object.insert(QStringLiteral("id"), track.id.toString(QUuid::WithoutBraces).toUpper());
+        if (entry.id)
+            object.insert(QStringLiteral("mediaID"), entry.id->toJson());
+        if (track.sampleRate)
+            object.insert(QStringLiteral("sampleRate"), *track.sampleRate);
+        object.insert(QStringLiteral("source"),
+                      QJsonObject{{QStringLiteral("kind"), QStringLiteral("file")},
+                                  {QStringLiteral("path"), track.source.filePath}});
+        object.insert(QStringLiteral("title"), track.title);
+        items.append(object);
+    }
+    QJsonObject top;
+    if (snapshot.currentIndex)
+        top.insert(QStringLiteral("currentIndex"), *snapshot.currentIndex);
+    top.insert(QStringLiteral("items"), items);
+    top.insert(QStringLiteral("repeat"), QStringLiteral("all"));
+    top.insert(QStringLiteral("shuffle"), snapshot.isShuffled);
+    top.insert(QStringLiteral("version"), 1);
+    return QJsonDocument(top).toJson(QJsonDocument::Compact);
+}
+
+TEST(QueueStore, WritesTheBytesOfQtsJSONWriterForAwkwardTextAndNumbers)
+{
+    const QString awkward = QStringLiteral("q\"b\\s/\b\f\n\r\t") + QChar(0x01) + QChar(0x1f)
+                          + QChar(0x7f) + QStringLiteral("é€") + QString::fromUcs4(U"\U0001F3B5")
+                          + QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00) + QChar(0x2028)
+                          + QChar(0xFFFF);
+    const double numbers[] = {0.0, -0.0, 1, 180, 215.5, 44100, 1e5, 1e6, 1.5e6, 9.1e15,
+                              9007199254740992.0, 9007199254741000.0, 1e16, 1e-5, 0.1,
+                              1.7976931348623157e308, 5e-324, -2.5, -500000};
+    QueueSnapshot snapshot = twoItems();
+    snapshot.isShuffled = true;
+    snapshot.items[0].track.title = awkward;
+    snapshot.items[0].track.artist = awkward;
+    snapshot.items[0].track.album = awkward;
+    snapshot.items[0].track.source.filePath = awkward;
+    snapshot.items[0].id = MediaID(MediaKind::album, awkward);
+    snapshot.items[0].track.bitrate = -2147483647 - 1;
+    snapshot.items[0].track.channels = 2147483647;
+    for (const double number : numbers) {
+        LocalQueueItem entry = snapshot.items[1];
+        entry.track.id = QUuid::createUuid();
+        entry.track.duration = number;
+        entry.track.sampleRate = -number;
+        snapshot.items.append(entry);
+    }
+
+    EXPECT_EQ(QueueStore::encode(snapshot), qtWriterBytes(snapshot));
 }
 
 TEST(QueueStore, SavingCreatesTheMissingApplicationFolder)

@@ -1,5 +1,6 @@
 #include "AudioCore/Engine/EqualizerCoefficients.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -50,25 +51,80 @@ EqualizerCoefficients EqualizerCoefficients::design(
     return set;
 }
 
+namespace {
+
+// Both channels of a frame side by side, so each filter step works on the pair at once.
+using Pair = double __attribute__((vector_size(16)));
+using FloatPair = float __attribute__((vector_size(8)));
+
+// Sections a group runs together, frame by frame: enough independent recurrences to keep the
+// arithmetic units busy, few enough that the filter states stay in registers.
+constexpr int groupSize = 3;
+
+struct PairState {
+    Pair s1{};
+    Pair s2{};
+};
+
+// `Count` consecutive sections over the block, frame by frame. Every section's output is
+// rounded to float before the next one reads it, as when each section runs over the block in
+// turn, so the samples come out bit for bit the same.
+template <int Count>
+void runGroup(const BiquadSection* sections, PairState* states, float* left, float* right, int frames)
+{
+    struct Coefficients {
+        Pair b0, b1, b2, a1, a2;
+    } c[Count];
+    Pair s1[Count];
+    Pair s2[Count];
+    for (int k = 0; k < Count; ++k) {
+        const BiquadSection& section = sections[k];
+        c[k] = {Pair{section.b0, section.b0}, Pair{section.b1, section.b1}, Pair{section.b2, section.b2},
+                Pair{section.a1, section.a1}, Pair{section.a2, section.a2}};
+        s1[k] = states[k].s1;
+        s2[k] = states[k].s2;
+    }
+    for (int frame = 0; frame < frames; ++frame) {
+        FloatPair samples = {left[frame], right[frame]};
+        for (int k = 0; k < Count; ++k) {
+            const Pair x = __builtin_convertvector(samples, Pair);
+            const Pair y = c[k].b0 * x + s1[k];
+            s1[k] = c[k].b1 * x - c[k].a1 * y + s2[k];
+            s2[k] = c[k].b2 * x - c[k].a2 * y;
+            samples = __builtin_convertvector(y, FloatPair);
+        }
+        left[frame] = samples[0];
+        right[frame] = samples[1];
+    }
+    for (int k = 0; k < Count; ++k) {
+        states[k].s1 = s1[k];
+        states[k].s2 = s2[k];
+    }
+}
+
+} // namespace
+
 void EqualizerFilter::process(const EqualizerCoefficients& coefficients, float* left, float* right, int frames)
 {
     if (coefficients.bypass)
         return;
-    for (int index = 0; index < coefficients.sectionCount; ++index) {
-        const BiquadSection& s = coefficients.sections[size_t(index)];
-        State& l = state_[size_t(s.band)][0];
-        State& r = state_[size_t(s.band)][1];
-        for (int frame = 0; frame < frames; ++frame) {
-            const double xl = left[frame];
-            const double xr = right[frame];
-            const double yl = s.b0 * xl + l.s1;
-            const double yr = s.b0 * xr + r.s1;
-            l.s1 = s.b1 * xl - s.a1 * yl + l.s2;
-            r.s1 = s.b1 * xr - s.a1 * yr + r.s2;
-            l.s2 = s.b2 * xl - s.a2 * yl;
-            r.s2 = s.b2 * xr - s.a2 * yr;
-            left[frame] = float(yl);
-            right[frame] = float(yr);
+    for (int first = 0; first < coefficients.sectionCount; first += groupSize) {
+        const int count = std::min(groupSize, coefficients.sectionCount - first);
+        const BiquadSection* sections = &coefficients.sections[size_t(first)];
+        PairState states[groupSize];
+        for (int k = 0; k < count; ++k) {
+            const auto& band = state_[size_t(sections[k].band)];
+            states[k] = {Pair{band[0].s1, band[1].s1}, Pair{band[0].s2, band[1].s2}};
+        }
+        switch (count) {
+        case 3: runGroup<3>(sections, states, left, right, frames); break;
+        case 2: runGroup<2>(sections, states, left, right, frames); break;
+        default: runGroup<1>(sections, states, left, right, frames); break;
+        }
+        for (int k = 0; k < count; ++k) {
+            auto& band = state_[size_t(sections[k].band)];
+            band[0] = {states[k].s1[0], states[k].s2[0]};
+            band[1] = {states[k].s1[1], states[k].s2[1]};
         }
     }
     if (coefficients.globalFactor != 1.0f) {
