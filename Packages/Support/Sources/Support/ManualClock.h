@@ -43,7 +43,7 @@ public:
     // with the same deadline in the order they started), with now() reading its deadline while
     // it runs; sleeps started by the woken code that fall due within the step run too. When it
     // returns, now() is the old time plus `duration`. A sleep is never resumed before its
-    // deadline.
+    // deadline. Deadlines and times past the last representable time point stay at it.
     void advance(std::chrono::nanoseconds duration);
 
     // Sleeps that have started and have neither finished nor been cancelled.
