@@ -11,7 +11,7 @@
 //       ...
 //   }
 //
-// (ChannelTests.cpp compiles this example.)
+// (HeaderExamplesTests.cpp compiles this example.)
 //
 // Buffering: unbounded keeps every value in order; newest(n) keeps the n newest values not yet
 // taken, dropping the oldest buffered one when a push would exceed n. A value pushed while the

@@ -6,7 +6,7 @@
 //   timeout.start(sleeper, 15s, [this] { giveUp(); });
 //   timeout.cancel();          // or let it go out of scope
 //
-// (ClockTimerTests.cpp compiles this example.)
+// (HeaderExamplesTests.cpp compiles this example.)
 //
 // The action runs on the thread that started the timer, where the sleeper wakes the sleep (for
 // ManualClock: inside advance()), never inside start(): a duration of zero or less runs it

@@ -7,7 +7,7 @@
 //   auto waiting = done.wait(token);
 //   int v = co_await std::move(waiting);  // CancelledError when `token` is cancelled first
 //
-// (CompletionTests.cpp compiles this example.)
+// (HeaderExamplesTests.cpp compiles this example.)
 //
 // Ordering: the first resolve/reject (or the waiter's cancellation) wins; later ones return
 // false and change nothing. A cancelled wait settles the completion with CancelledError, so a

@@ -6,6 +6,8 @@
 //   auto task = retryLoop(clock);       // sleeps 2 s between attempts
 //   clock.advance(2s);                  // the first retry has run when this returns
 //
+// (HeaderExamplesTests.cpp compiles this example.)
+//
 // Threads: sleep() and advance() on one thread (the test's); now() from any thread. A
 // cancelled sleep ends with CancelledError through the sleeping thread's event loop, like
 // every cancellation in the toolkit.

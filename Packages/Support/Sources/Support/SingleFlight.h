@@ -6,7 +6,7 @@
 //   auto fetching = fetches.run(ref, [ref] { return fetchArtwork(ref); }, token);
 //   QImage image = co_await std::move(fetching);
 //
-// (SingleFlightTests.cpp compiles this example.) Make the task first and await it in a second
+// (HeaderExamplesTests.cpp compiles this example.) Make the task first and await it in a second
 // statement: GCC 12 destroys the captures of a lambda written inside a co_await operand twice.
 //
 // The computation belongs to no asker: a waiter's cancellation ends only that waiter's wait

@@ -16,7 +16,7 @@
 //       if (more) group.add(...);
 //   }
 //
-// (TaskGroupTests.cpp compiles both examples.)
+// (HeaderExamplesTests.cpp compiles both examples.)
 //
 // Rules: a child starts inside add() and runs until its first suspension there. The callable
 // given to add() is kept in the child's own frame until the child ends, so its captures live as

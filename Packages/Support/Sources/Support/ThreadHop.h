@@ -3,6 +3,8 @@
 //   auto decoding = runOnWorker([bytes] { return decode(bytes); });
 //   QImage thumbnail = co_await std::move(decoding);
 //
+// (HeaderExamplesTests.cpp compiles this example.)
+//
 // Make the task first and await it in a second statement: GCC 12 destroys the captures of a
 // lambda written inside a co_await operand twice (a use-after-free that ASan reports).
 //

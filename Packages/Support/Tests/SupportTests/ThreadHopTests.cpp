@@ -1,12 +1,17 @@
 #include "Support/CancelledError.h"
 #include "Support/ThreadHop.h"
+#include "TestSupport/LogCapture.h"
 #include "TestSupport/RunTask.h"
 
+#include <QEventLoop>
 #include <QSemaphore>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using Support::CancelledError;
 using Support::runOnMainThread;
@@ -57,4 +62,47 @@ TEST(ThreadHop, workThatNeverRunsEndsWithCancelledError)
     pool.clear();
     blocker.release();
     EXPECT_THROW(runTask(std::move(dropped)), CancelledError);
+}
+
+namespace {
+
+// Hops to a worker that blocks until `release`, then records that it came back.
+QCoro::Task<void> waitForSlowWork(QThreadPool& pool, QSemaphore& release, std::atomic<bool>& resumed)
+{
+    auto slow = runOnWorker([&release] {
+        release.acquire();
+        return 1;
+    }, &pool);
+    co_await std::move(slow);
+    resumed = true;
+}
+
+} // namespace
+
+TEST(ThreadHopConcurrency, workEndingAfterTheWaitingThreadStoppedIsDroppedWithAWarning)
+{
+    // Coroutines waiting on a thread that stops (a worker thread at shutdown) are never resumed
+    // and their frames never touched; the waits are kept reachable here on purpose, since the
+    // toolkit leaves such frames rather than destroy what a task object may still own.
+    static auto* const stranded = new std::vector<QCoro::Task<void>>;
+    constexpr int waits = 8;
+    QThreadPool pool;
+    pool.setMaxThreadCount(waits);
+    QSemaphore release;
+    std::atomic<bool> resumed{false};
+    std::thread waiting([&] {
+        QEventLoop loop; // gives this thread the event dispatcher that waits need
+        for (int i = 0; i < waits; ++i)
+            stranded->push_back(waitForSlowWork(pool, release, resumed));
+    });
+    waiting.join();
+
+    TestSupport::LogCapture log;
+    release.release(waits);
+    pool.waitForDone();
+    EXPECT_FALSE(resumed);
+    int warnings = 0;
+    for (const QString& line : log.lines())
+        warnings += line.contains(QStringLiteral("after its thread had ended")) ? 1 : 0;
+    EXPECT_EQ(warnings, waits);
 }
