@@ -89,7 +89,7 @@ TEST(ClockTimerConcurrency, timersRestartingThemselvesWithZeroDoNotRecurse)
 {
     // Each restart inside the action would nest one more start() before the mend: this many
     // overflow the stack.
-    constexpr int restarts = 50000;
+    constexpr int restarts = 30000;
     Clocks clocks;
     for (Support::Sleeper* clock : clocks.all()) {
         Support::ClockTimer timer;

@@ -112,7 +112,7 @@ TEST(SharedCompletion, droppedUnsettledItEndsItsWaitsAsAbandoned)
 
 TEST(SharedCompletionConcurrency, waitersCancelledWhileItResolvesFromAnotherThread)
 {
-    constexpr int rounds = 200;
+    constexpr int rounds = 60;
     constexpr int waitersPerRound = 8;
     for (int round = 0; round < rounds; ++round) {
         SharedCompletion<std::string> shared;

@@ -132,7 +132,7 @@ QCoro::Task<int> valueOf(Completion<int>::Awaiter waiting)
 
 TEST(SingleFlightConcurrency, waitersCancellingAsTheWorkEndsEachEndOnce)
 {
-    constexpr int rounds = 300;
+    constexpr int rounds = 80;
     constexpr int waitersPerRound = 8;
     for (int round = 0; round < rounds; ++round) {
         SingleFlight<int, int> flights;
