@@ -1,9 +1,8 @@
 #include "Support/ClockTimer.h"
 
 #include "Support/CancelledError.h"
-#include "Support/ThreadAnchor.h"
 #include "Support/Sleeper.h"
-
+#include "Support/ThreadAnchor.h"
 
 namespace Support {
 
