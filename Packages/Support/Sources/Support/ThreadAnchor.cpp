@@ -3,6 +3,8 @@
 #include "Support/AsyncError.h"
 #include "Support/Logging.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 
 namespace Support::detail {
@@ -38,16 +40,39 @@ bool ThreadAnchor::isCurrentThread() const
     return thread() == QThread::currentThread();
 }
 
+namespace {
+
+// One queued resumption. A plain event, owned by the event queue and freed on the anchor's
+// thread once delivered: nothing of it is touched by the posting thread after the post.
+class ResumeEvent : public QEvent {
+public:
+    explicit ResumeEvent(std::coroutine_handle<> coroutine) : QEvent(type()), coroutine(coroutine) {}
+
+    static QEvent::Type type()
+    {
+        static const auto registered = QEvent::Type(QEvent::registerEventType());
+        return registered;
+    }
+
+    const std::coroutine_handle<> coroutine;
+};
+
+} // namespace
+
 void ThreadAnchor::post(std::coroutine_handle<> coroutine)
 {
+    auto* resumption = new ResumeEvent(coroutine);
     pending_.fetch_add(1, std::memory_order_acq_rel);
-    QMetaObject::invokeMethod(
-        this,
-        [this, coroutine] {
-            pending_.fetch_sub(1, std::memory_order_acq_rel);
-            coroutine.resume();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, resumption);
+}
+
+bool ThreadAnchor::event(QEvent* event)
+{
+    if (event->type() != ResumeEvent::type())
+        return QObject::event(event);
+    pending_.fetch_sub(1, std::memory_order_acq_rel);
+    static_cast<ResumeEvent*>(event)->coroutine.resume();
+    return true;
 }
 
 std::shared_ptr<ResumeTarget> ResumeTarget::current()

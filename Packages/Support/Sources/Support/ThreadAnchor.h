@@ -38,6 +38,9 @@ public:
     // Resumptions queued here that have not run yet.
     int pendingResumptions() const { return pending_.load(std::memory_order_acquire); }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     std::atomic<int> pending_{0};
 };
