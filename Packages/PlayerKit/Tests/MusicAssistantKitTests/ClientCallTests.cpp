@@ -78,6 +78,17 @@ TEST_F(CallTest, TimeoutsFollowTheArgumentThenTheRequestThenTheClient)
     }
 }
 
+TEST_F(CallTest, ABoundOfZeroOrLessTimesTheCallOutOnTheNextTurn)
+{
+    for (const std::chrono::nanoseconds bound : {std::chrono::nanoseconds(0), std::chrono::nanoseconds(-1s)}) {
+        Started<MAJSON> call(client->call(MARequest::playersAll(), bound));
+        EXPECT_FALSE(call.done()) << "never inside the call";
+        ASSERT_TRUE(call.waitDone());
+        EXPECT_EQ(failureOf(call), MusicAssistantError::timeout(MARequest::playersAll().command));
+        EXPECT_EQ(client->state(), State::connected());
+    }
+}
+
 TEST_F(CallTest, PartialRepliesMerge)
 {
     struct Reply {

@@ -6,7 +6,10 @@
 #include "Support/UserFacingError.h"
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
+
+#include <optional>
 
 namespace Support {
 
@@ -24,8 +27,11 @@ public:
 
 class AtomicFile {
 public:
-    // Creates the folder when missing. Throws AtomicFileError.
-    static void write(const QString& path, const QByteArray& bytes);
+    // Creates the folder when missing. The file gets `permissions` when given (e.g. owner read
+    // and write only for a private file), set before any byte is written; otherwise the
+    // permissions a new file gets by default. Throws AtomicFileError.
+    static void write(const QString& path, const QByteArray& bytes,
+                      std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 };
 
 } // namespace Support

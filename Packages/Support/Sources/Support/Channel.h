@@ -4,15 +4,26 @@
 //   auto [channel, sender] = Channel<Status>::make(ChannelBuffering::newest(1));
 //   sender.onTermination([](ChannelTermination) { /* forget this subscriber */ });
 //   sender.push(status);                          // from any thread; never blocks
-//   while (auto status = co_await channel.next(token)) { ... }   // the consumer
+//   for (;;) {                                    // the consumer
+//       auto taking = channel.next(token);
+//       std::optional<Status> status = co_await std::move(taking);
+//       if (!status) break;
+//       ...
+//   }
+//
+// (HeaderExamplesTests.cpp compiles this example.)
 //
 // Buffering: unbounded keeps every value in order; newest(n) keeps the n newest values not yet
 // taken, dropping the oldest buffered one when a push would exceed n. A value pushed while the
 // consumer waits goes straight to it and does not count against the buffer.
 //
 // Ending: finish() lets the consumer take what is buffered, after which next() gives an empty
-// optional. The consumer goes when its Channel is destroyed or a waiting next() is cancelled;
-// then buffered values are dropped and push() returns false. The termination callback runs
+// optional. The consumer goes when its Channel is destroyed or a waiting next() is cancelled
+// (from the moment of the cancellation, not when the cancelled wait resumes); then buffered
+// values are dropped and push() returns false.
+//
+// One next() at a time: a second next() while one waits fails with AsyncError
+// (concurrentWaits). The termination callback runs
 // exactly once, for whichever comes first, on the thread that caused it (the producer's for
 // finish(), the consumer's when it goes), outside any lock.
 //
@@ -20,6 +31,7 @@
 // with an event loop and resumes there, queued — a push never runs consumer code inline.
 #pragma once
 
+#include "Support/AsyncError.h"
 #include "Support/CancellationToken.h"
 #include "Support/CancelledError.h"
 #include "Support/Completion.h"
@@ -77,8 +89,12 @@ public:
                 return true;
             }
         }
-        waiter->resolve(std::optional<T>(std::move(value)));
-        return true;
+        // The waiter's wait may have been cancelled since it registered: its completion is
+        // settled then, and the consumer is gone even though its wait has not resumed yet.
+        if (waiter->resolve(std::optional<T>(std::move(value))))
+            return true;
+        consumerGone();
+        return false;
     }
 
     void finish() { end(ChannelTermination::finished); }
@@ -109,7 +125,8 @@ public:
     std::optional<std::optional<T>> takeOrWait(const Completion<std::optional<T>>& waiter)
     {
         std::lock_guard lock(mutex_);
-        Q_ASSERT_X(!waiter_, "Channel::next", "one consumer, one next() at a time");
+        if (waiter_)
+            throw AsyncError(AsyncError::Kind::concurrentWaits);
         if (!buffer_.empty()) {
             std::optional<T> value(std::move(buffer_.front()));
             buffer_.pop_front();

@@ -40,15 +40,36 @@ constexpr std::optional<T> roundedInt(double value, T lo, T hi)
     return checkedInt<T>(std::round(value), lo, hi);
 }
 
+namespace detail {
+
+// 2^bits as a double; exact for every integer type's width.
+constexpr double powerOfTwo(int bits)
+{
+    double power = 1.0;
+    for (int i = 0; i < bits; ++i)
+        power *= 2.0;
+    return power;
+}
+
+} // namespace detail
+
 // Only a finite whole number inside [lo, hi] converts; anything else gives nothing.
 template <std::integral T>
 constexpr std::optional<T> exactInt(double value, T lo, T hi)
 {
     if (!std::isfinite(value) || std::trunc(value) != value)
         return std::nullopt;
-    if (value < static_cast<double>(lo) || value > static_cast<double>(hi))
+    // The bounds of T as exact doubles: the largest value of a 64-bit type rounds up to 2^63 (or
+    // 2^64) as a double, so comparing against it would let that power of two through to an
+    // undefined conversion. T holds exactly the whole numbers in [-2^digits, 2^digits).
+    constexpr double end = detail::powerOfTwo(std::numeric_limits<T>::digits);
+    constexpr double begin = std::numeric_limits<T>::is_signed ? -end : 0.0;
+    if (value < begin || value >= end)
         return std::nullopt;
-    return static_cast<T>(value);
+    const T converted = static_cast<T>(value);
+    if (converted < lo || converted > hi)
+        return std::nullopt;
+    return converted;
 }
 
 template <std::integral T>

@@ -2,44 +2,63 @@
 
 #include "Support/CancelledError.h"
 #include "Support/Sleeper.h"
+#include "Support/ThreadAnchor.h"
 
 namespace Support {
 
 namespace {
 
-QCoro::Task<void> runAfter(Sleeper& sleeper, std::chrono::nanoseconds duration,
-                           CancellationToken token, std::function<void()> action)
+// One trip through this thread's event loop: the wait of a timer that is due at once.
+struct NextTurnOfTheLoop {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> coroutine) const
+    {
+        detail::ResumeTarget::current()->post(coroutine);
+    }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
+
+QCoro::Task<void> ClockTimer::runAfter(Sleeper& sleeper, std::chrono::nanoseconds duration,
+                                       std::shared_ptr<Run> run, std::function<void()> action)
 {
+    const CancellationToken token = run->source.token();
     try {
-        co_await sleeper.sleep(duration, token);
+        if (duration <= std::chrono::nanoseconds::zero()) {
+            co_await NextTurnOfTheLoop{};
+        } else {
+            auto sleeping = sleeper.sleep(duration, token);
+            co_await std::move(sleeping);
+        }
     } catch (const CancelledError&) {
         co_return;
     }
-    // Only the action's own captures are touched from here: the timer may be gone.
-    if (!token.isCancelled())
-        action();
+    // Only the run and the action's own captures are touched from here: the timer may be gone.
+    if (token.isCancelled())
+        co_return;
+    run->fired = true;
+    action();
 }
-
-} // namespace
 
 void ClockTimer::start(Sleeper& sleeper, std::chrono::nanoseconds duration, std::function<void()> action)
 {
     cancel();
-    source_ = std::make_unique<CancellationSource>();
-    runAfter(sleeper, duration, source_->token(), std::move(action));
+    run_ = std::make_shared<Run>();
+    runAfter(sleeper, duration, run_, std::move(action));
 }
 
 void ClockTimer::cancel()
 {
-    if (source_) {
-        source_->cancel();
-        source_.reset();
+    if (run_) {
+        run_->source.cancel();
+        run_.reset();
     }
 }
 
 bool ClockTimer::isActive() const
 {
-    return source_ != nullptr;
+    return run_ && !run_->fired;
 }
 
 } // namespace Support

@@ -6,11 +6,18 @@
 //   timeout.start(sleeper, 15s, [this] { giveUp(); });
 //   timeout.cancel();          // or let it go out of scope
 //
+// (HeaderExamplesTests.cpp compiles this example.)
+//
 // The action runs on the thread that started the timer, where the sleeper wakes the sleep (for
-// ManualClock: inside advance()). Restarting cancels the earlier run.
+// ManualClock: inside advance()), never inside start(): a duration of zero or less runs it
+// through that thread's event loop, so an action that restarts its own timer with 0 does not
+// recurse. Restarting cancels the earlier run. isActive() is true from start() until the action
+// runs or the timer is cancelled; an action that restarts its timer leaves it active.
 #pragma once
 
 #include "Support/CancellationSource.h"
+
+#include <QCoroTask>
 
 #include <chrono>
 #include <functional>
@@ -29,7 +36,7 @@ public:
     {
         if (this != &other) {
             cancel();
-            source_ = std::move(other.source_);
+            run_ = std::move(other.run_);
         }
         return *this;
     }
@@ -41,7 +48,17 @@ public:
     bool isActive() const;
 
 private:
-    std::unique_ptr<CancellationSource> source_;
+    // One start(): its cancellation, and whether its action has begun. Shared with the waiting
+    // coroutine, which may outlive the timer.
+    struct Run {
+        CancellationSource source;
+        bool fired = false;
+    };
+
+    static QCoro::Task<void> runAfter(Sleeper& sleeper, std::chrono::nanoseconds duration,
+                                      std::shared_ptr<Run> run, std::function<void()> action);
+
+    std::shared_ptr<Run> run_;
 };
 
 } // namespace Support

@@ -3,9 +3,12 @@
 // newest request wins whatever order the loads finish in.
 //
 //   auto ticket = skinLoads_.begin();            // generation + 1, the previous load cancelled
-//   Skin skin = co_await readSkin(path, ticket.token);
+//   auto reading = readSkin(path, ticket.token);
+//   Skin skin = co_await std::move(reading);
 //   if (!skinLoads_.isCurrent(ticket)) co_return; // a newer load started meanwhile
 //   apply(skin);
+//
+// (HeaderExamplesTests.cpp compiles this example.)
 //
 // Threads: the owner's thread only (the tokens may be checked anywhere).
 #pragma once

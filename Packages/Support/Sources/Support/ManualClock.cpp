@@ -4,6 +4,20 @@
 
 namespace Support {
 
+namespace {
+
+// `from + step` for a positive step, held at the last representable time instead of overflowing
+// (a sleep of years from a late start).
+Clock::TimePoint saturatedAdd(Clock::TimePoint from, std::chrono::nanoseconds step)
+{
+    const auto room = Clock::TimePoint::max() - from;
+    if (step >= room)
+        return Clock::TimePoint::max();
+    return from + std::chrono::duration_cast<Clock::TimePoint::duration>(step);
+}
+
+} // namespace
+
 ManualClock::ManualClock(TimePoint start) : now_(start) {}
 
 ManualClock::~ManualClock()
@@ -31,7 +45,7 @@ QCoro::Task<void> ManualClock::sleep(std::chrono::nanoseconds duration, Cancella
     Completion<void> done;
     {
         std::lock_guard lock(mutex_);
-        sleeps_.emplace(Key{now_ + duration, started_++}, done);
+        sleeps_.emplace(Key{saturatedAdd(now_, duration), started_++}, done);
     }
     // `this` is not touched after the wait: the clock may be gone when a cancelled sleep ends.
     co_await done.wait(std::move(token));
@@ -41,7 +55,7 @@ void ManualClock::advance(std::chrono::nanoseconds duration)
 {
     if (duration <= std::chrono::nanoseconds::zero())
         return;
-    const TimePoint target = now() + duration;
+    const TimePoint target = saturatedAdd(now(), duration);
     for (;;) {
         Completion<void> due;
         {
@@ -54,7 +68,7 @@ void ManualClock::advance(std::chrono::nanoseconds duration)
             sleeps_.erase(first);
         }
         // A cancelled sleep is settled already; resolving it again does nothing.
-        due.resolve(Resume::inlineOnSameThread);
+        due.resolveInline();
     }
     std::lock_guard lock(mutex_);
     now_ = std::max(now_, target);

@@ -6,6 +6,8 @@
 //   auto task = retryLoop(clock);       // sleeps 2 s between attempts
 //   clock.advance(2s);                  // the first retry has run when this returns
 //
+// (HeaderExamplesTests.cpp compiles this example.)
+//
 // Threads: sleep() and advance() on one thread (the test's); now() from any thread. A
 // cancelled sleep ends with CancelledError through the sleeping thread's event loop, like
 // every cancellation in the toolkit.
@@ -43,7 +45,7 @@ public:
     // with the same deadline in the order they started), with now() reading its deadline while
     // it runs; sleeps started by the woken code that fall due within the step run too. When it
     // returns, now() is the old time plus `duration`. A sleep is never resumed before its
-    // deadline.
+    // deadline. Deadlines and times past the last representable time point stay at it.
     void advance(std::chrono::nanoseconds duration);
 
     // Sleeps that have started and have neither finished nor been cancelled.

@@ -40,8 +40,21 @@ bool isIPv4Literal(const QString& name)
 
 bool PlainTransportRule::isTailscaleMagicDNS(const QString& host)
 {
-    const QString name = normalisedHost(host);
-    return name.endsWith(u".ts.net") && name.size() > int(qstrlen(".ts.net"));
+    static const QString suffix = QStringLiteral(".ts.net");
+    QString name = host.toLower();
+    while (name.startsWith(u'[') || name.startsWith(u']'))
+        name.remove(0, 1);
+    while (name.endsWith(u'[') || name.endsWith(u']'))
+        name.chop(1);
+    if (!name.endsWith(suffix))
+        return false;
+    name.chop(suffix.size());
+    // At least one label before the suffix, and no empty label anywhere in front of it.
+    const QStringList labels = name.split(u'.', Qt::KeepEmptyParts);
+    for (const QString& label : labels)
+        if (label.isEmpty())
+            return false;
+    return true;
 }
 
 bool PlainTransportRule::allowsPlainTransport(const QString& host)

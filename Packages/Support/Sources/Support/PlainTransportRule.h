@@ -19,7 +19,9 @@ public:
     // when the host is allowed plain transport. Other schemes are not judged here (true).
     static bool permits(const QUrl& url);
 
-    // The VPN service's device names: "<device>.<tailnet>.ts.net".
+    // The VPN service's device names: "<device>.<tailnet>.ts.net". Compared case-insensitively,
+    // brackets trimmed; one or more non-empty labels must stand before ".ts.net" (so "a..ts.net",
+    // "..ts.net" and "x.ts.net." are not). allowsPlainTransport drops a trailing dot first.
     static bool isTailscaleMagicDNS(const QString& host);
 };
 

@@ -3,6 +3,8 @@
 //   auto decoding = runOnWorker([bytes] { return decode(bytes); });
 //   QImage thumbnail = co_await std::move(decoding);
 //
+// (HeaderExamplesTests.cpp compiles this example.)
+//
 // Make the task first and await it in a second statement: GCC 12 destroys the captures of a
 // lambda written inside a co_await operand twice (a use-after-free that ASan reports).
 //
@@ -63,10 +65,12 @@ private:
     Completion<R> done_;
 };
 
+// Takes the awaiter, not a copy of the completion: the settler is the only resolver, so a hop
+// whose settler is lost ends the wait instead of hanging it.
 template <typename R>
-QCoro::Task<R> awaitHop(Completion<R> done)
+QCoro::Task<R> awaitHop(typename Completion<R>::Awaiter hop)
 {
-    co_return co_await done.wait();
+    co_return co_await std::move(hop);
 }
 
 } // namespace detail
@@ -79,7 +83,7 @@ QCoro::Task<std::invoke_result_t<Fn&>> runOnWorker(Fn fn, QThreadPool* pool = QT
     Completion<R> done;
     auto settler = std::make_shared<detail::HopSettler<R>>(done);
     pool->start([fn = std::move(fn), settler]() mutable { settler->run(fn); });
-    return detail::awaitHop(std::move(done));
+    return detail::awaitHop<R>(done.wait());
 }
 
 // Runs `fn()` on the thread `context` lives in, through its event loop; at once when that is the
@@ -96,7 +100,7 @@ QCoro::Task<std::invoke_result_t<Fn&>> runOnThreadOf(QObject* context, Fn fn)
         QMetaObject::invokeMethod(
             context, [fn = std::move(fn), settler]() mutable { settler->run(fn); },
             Qt::QueuedConnection);
-    return detail::awaitHop(std::move(done));
+    return detail::awaitHop<R>(done.wait());
 }
 
 // Runs `fn()` on the main (GUI) thread.

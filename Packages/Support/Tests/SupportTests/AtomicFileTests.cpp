@@ -114,3 +114,42 @@ TEST(AtomicFile, folderThatIsAFileIsAClearError)
     }
     EXPECT_EQ(folder.read(QStringLiteral("plain")), QByteArray("x"));
 }
+
+TEST(AtomicFile, aWriteCutShortByTheFileSystemGivesTheSystemsReason)
+{
+    // A disk that fills partway: the first write() takes what fits, the next one fails. Whether
+    // the bytes leave at once (large) or only at the commit (small, buffered), the reason is the
+    // system's sentence for the error, never "Unknown error".
+    const QString systemReason = qt_error_string(EFBIG);
+    for (const qsizetype size : {qsizetype(100), qsizetype(64 * 1024)}) {
+        TemporaryFolder folder;
+        const QString path = folder.filePath(QStringLiteral("state.json"));
+        try {
+            FileSizeLimit limit(4);
+            AtomicFile::write(path, QByteArray(size, 'n'));
+            FAIL() << "expected an error for " << size << " bytes";
+        } catch (const AtomicFileError& error) {
+            EXPECT_EQ(error.kind, AtomicFileError::Kind::writeFailed);
+            EXPECT_EQ(error.reason, systemReason) << size << " bytes";
+        }
+        EXPECT_TRUE(filesIn(folder.path()).isEmpty());
+    }
+}
+
+TEST(AtomicFile, givenPermissionsAreTheNewFilesAndReplaceTheOldOnes)
+{
+    TemporaryFolder folder;
+    const QString path = folder.write(QStringLiteral("playlist.html"), "old");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QFileDevice::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    AtomicFile::write(path, "private", ownerOnly);
+    EXPECT_EQ(folder.read(QStringLiteral("playlist.html")), QByteArray("private"));
+    const QFileDevice::Permissions unix = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                          | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(path) & unix, ownerOnly);
+
+    const QString fresh = folder.filePath(QStringLiteral("new/secret.json"));
+    AtomicFile::write(fresh, "{}", ownerOnly);
+    EXPECT_EQ(QFile::permissions(fresh) & unix, ownerOnly);
+}

@@ -1,3 +1,4 @@
+#include "Support/AsyncError.h"
 #include "Support/CancellationSource.h"
 #include "Support/Channel.h"
 #include "Support/ThreadHop.h"
@@ -6,10 +7,14 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <latch>
+#include <thread>
 #include <optional>
 #include <vector>
 
+using Support::AsyncError;
 using Support::CancellationSource;
 using Support::CancelledError;
 using Support::Channel;
@@ -160,4 +165,99 @@ TEST(Channel, pushFromAWorkerResumesTheConsumerOnItsOwnThread)
     runTask(Support::runOnWorker([sender = sender] { sender.push(42); }));
     EXPECT_EQ(runTask(std::move(task)), 42);
     EXPECT_EQ(resumedOn, QThread::currentThread());
+}
+
+TEST(Channel, pushToAConsumerWhoseWaitWasJustCancelledIsRefused)
+{
+    Fixture f(unbounded);
+    f.startConsumer();
+    f.source.cancel(); // the consumer's wait has not resumed yet
+    EXPECT_FALSE(f.sender->push(1)) << "nobody will take it";
+    EXPECT_TRUE(f.sender->isTerminated());
+    EXPECT_EQ(f.terminations, std::vector<ChannelTermination>{ChannelTermination::cancelled});
+    EXPECT_FALSE(f.sender->push(2));
+    runPending();
+    EXPECT_TRUE(f.cancelled);
+    EXPECT_TRUE(f.received.empty());
+    EXPECT_EQ(f.terminations.size(), 1u);
+}
+
+namespace {
+
+QCoro::Task<std::optional<int>> takeOne(Channel<int>& channel)
+{
+    auto taking = channel.next();
+    std::optional<int> value = co_await std::move(taking);
+    co_return value;
+}
+
+} // namespace
+
+TEST(Channel, aSecondNextWhileOneWaitsIsRefused)
+{
+    auto [channel, sender] = Channel<int>::make(unbounded);
+    auto first = takeOne(channel);
+    try {
+        runTask(takeOne(channel));
+        FAIL() << "expected a refusal";
+    } catch (const AsyncError& error) {
+        EXPECT_EQ(error.kind(), AsyncError::Kind::concurrentWaits);
+    }
+    EXPECT_TRUE(sender.push(5));
+    EXPECT_EQ(runTask(std::move(first)), std::optional<int>(5));
+}
+
+TEST(ChannelConcurrency, eightProducersAndFinishAgainstACancellingConsumer)
+{
+    constexpr int producers = 8;
+    constexpr int perProducer = 400;
+    for (int round = 0; round < 20; ++round) {
+        Fixture f(round % 3 == 0 ? newest2 : unbounded);
+        std::atomic<int> terminations{0};
+        f.sender->onTermination([&](ChannelTermination) { ++terminations; });
+        std::atomic<int> pushed{0};
+        std::latch start(producers + 2);
+        std::vector<std::thread> threads;
+        for (int p = 0; p < producers; ++p) {
+            threads.emplace_back([&, p] {
+                start.arrive_and_wait();
+                for (int i = 0; i < perProducer; ++i) {
+                    if (!f.sender->push(p * perProducer + i))
+                        break;
+                    ++pushed;
+                }
+            });
+        }
+        // Half the rounds end by finish(), half by the consumer's cancellation, each racing
+        // the other and the producers.
+        const int finishAfter = (round % 2 == 0) ? 300 : 900;
+        const int cancelAfter = (round % 2 == 0) ? 900 : 300;
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            while (pushed.load() < finishAfter && !f.sender->isTerminated())
+                std::this_thread::yield();
+            f.sender->finish();
+        });
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            while (pushed.load() < cancelAfter && !f.sender->isTerminated())
+                std::this_thread::yield();
+            f.source.cancel();
+        });
+        f.startConsumer();
+        runTask(std::move(f.consumer));
+        for (std::thread& thread : threads)
+            thread.join();
+        runPending();
+
+        EXPECT_TRUE(f.ended || f.cancelled);
+        EXPECT_EQ(terminations.load(), 1);
+        EXPECT_FALSE(f.sender->push(-1)) << "the channel has ended";
+        std::vector<int> last(producers, -1);
+        for (int value : f.received) {
+            const int producer = value / perProducer;
+            ASSERT_LT(last[producer], value) << "each value once, in each producer's order";
+            last[producer] = value;
+        }
+    }
 }

@@ -53,3 +53,42 @@ TEST(CheckedNumbers, fullRangeOfInt64SurvivesExtremes)
 }
 
 } // namespace
+
+namespace {
+
+struct EdgeCase {
+    const char* id;
+    double value;
+    std::optional<std::int64_t> exact;
+};
+
+class ExactInt64Edges : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(ExactInt64Edges, convertsOnlyWhatInt64Holds)
+{
+    EXPECT_EQ(exactInt<std::int64_t>(GetParam().value), GetParam().exact) << GetParam().id;
+}
+
+constexpr double twoTo53 = 9007199254740992.0;
+constexpr double twoTo63 = 9223372036854775808.0;
+
+INSTANTIATE_TEST_SUITE_P(Table, ExactInt64Edges, testing::Values(
+    EdgeCase{"plusTwoTo53", twoTo53, std::int64_t{9007199254740992}},
+    EdgeCase{"minusTwoTo53", -twoTo53, std::int64_t{-9007199254740992}},
+    EdgeCase{"largestDoubleBelowTwoTo63", twoTo63 - 1024.0, std::int64_t{9223372036854774784}},
+    EdgeCase{"twoTo63", twoTo63, std::nullopt},
+    EdgeCase{"minusTwoTo63", -twoTo63, std::numeric_limits<std::int64_t>::min()},
+    EdgeCase{"belowMinusTwoTo63", -twoTo63 - 2048.0, std::nullopt}),
+    [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.id); });
+
+TEST(CheckedNumbers, exactIntKeepsTheGivenBoundsAndUnsignedEdges)
+{
+    EXPECT_EQ(exactInt<std::uint64_t>(18446744073709551616.0), std::nullopt); // 2^64
+    EXPECT_EQ(exactInt<std::uint64_t>(-1.0), std::nullopt);
+    EXPECT_EQ(exactInt<std::uint64_t>(18446744073709549568.0), std::uint64_t{18446744073709549568u});
+    EXPECT_EQ(exactInt<std::int64_t>(twoTo63 - 1024.0, 0, 100), std::nullopt);
+    EXPECT_EQ(exactInt<std::int32_t>(2147483648.0), std::nullopt);
+    EXPECT_EQ(exactInt<std::int32_t>(-2147483648.0), std::numeric_limits<std::int32_t>::min());
+}
+
+} // namespace

@@ -132,3 +132,18 @@ TEST(ManualClock, destroyingTheClockCancelsPendingSleeps)
     TestSupport::runTask(std::move(task));
     EXPECT_TRUE(cancelled);
 }
+
+TEST(ManualClock, aSleepPastTheEndOfTimeWaitsForTheLastTimePoint)
+{
+    ManualClock clock(ManualClock::TimePoint{} + 1h);
+    bool woke = false;
+    auto task = [](ManualClock& clock, bool& woke) -> QCoro::Task<void> {
+        co_await clock.sleep(std::chrono::nanoseconds::max());
+        woke = true;
+    }(clock, woke);
+    clock.advance(std::chrono::hours(24 * 365 * 100));
+    EXPECT_FALSE(woke);
+    clock.advance(std::chrono::nanoseconds::max());
+    EXPECT_TRUE(woke);
+    EXPECT_EQ(clock.now(), ManualClock::TimePoint::max());
+}

@@ -36,3 +36,23 @@ TEST(PlainTransportRule, JudgesOnlyPlainSchemes)
     EXPECT_TRUE(PlainTransportRule::permits(QUrl("http://127.0.0.1:8095")));
     EXPECT_TRUE(PlainTransportRule::permits(QUrl("http://[::1]:8095/")));
 }
+
+TEST(PlainTransportRule, MagicDNSNamesNeedNonEmptyLabelsBeforeTheSuffix)
+{
+    struct Case {
+        const char* host;
+        bool magic;
+    };
+    const Case cases[] = {
+        {"box.tail1234.ts.net", true}, {"BOX.Tail1234.TS.NET", true}, {"x.ts.net", true},
+        {"[box.tail1234.ts.net]", true}, {"ts.net", false},          {".ts.net", false},
+        {"..ts.net", false},           {"a..ts.net", false},         {".a.ts.net", false},
+        {"x.ts.net.", false},          {"x.ts.network", false},      {"xts.net", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlainTransportRule::isTailscaleMagicDNS(QString::fromLatin1(c.host)), c.magic) << c.host;
+    // The transport rule itself still ignores one trailing dot.
+    EXPECT_TRUE(PlainTransportRule::allowsPlainTransport(QStringLiteral("x.ts.net.")));
+    EXPECT_FALSE(PlainTransportRule::allowsPlainTransport(QStringLiteral("a..ts.net")));
+}

@@ -1,11 +1,17 @@
 #include "Support/CancellationSource.h"
 #include "Support/Completion.h"
+#include "Support/ManualClock.h"
 #include "Support/SingleFlight.h"
 #include "TestSupport/RunTask.h"
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 using Support::CancellationSource;
 using Support::CancelledError;
@@ -81,4 +87,79 @@ TEST(SingleFlight, failureReachesEveryAskerAndKeysAreIndependent)
     EXPECT_THROW(runTask(std::move(first)), std::runtime_error);
     EXPECT_THROW(runTask(std::move(second)), std::runtime_error);
     EXPECT_EQ(runTask(std::move(other)), QStringLiteral("b at once"));
+}
+
+TEST(SingleFlight, aCoroutineLambdaKeepsItsCapturesUntilTheComputationEnds)
+{
+    using namespace std::chrono_literals;
+    Support::ManualClock clock;
+    SingleFlight<QString, std::size_t> flights;
+    auto asking = flights.run(QStringLiteral("k"), [text = std::string(100, 'z'), &clock]() -> QCoro::Task<std::size_t> {
+        co_await clock.sleep(1s);
+        co_return text.size();
+    });
+    clock.advance(1s);
+    EXPECT_EQ(runTask(std::move(asking)), 100u);
+}
+
+TEST(SingleFlight, workThatJoinsItsOwnKeyAndThrowsAtOnceFailsEveryWaiter)
+{
+    SingleFlight<QString, QString> flights;
+    std::optional<QCoro::Task<QString>> joined;
+    auto asking = flights.run(QStringLiteral("k"), [&]() -> QCoro::Task<QString> {
+        joined.emplace(flights.run(QStringLiteral("k"), []() -> QCoro::Task<QString> { co_return QStringLiteral("never"); }));
+        throw std::runtime_error("refused");
+    });
+    EXPECT_FALSE(flights.isInFlight(QStringLiteral("k")));
+    for (QCoro::Task<QString>* task : {&asking, &*joined}) {
+        try {
+            runTask(std::move(*task));
+            FAIL() << "expected the work's error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "refused");
+        }
+    }
+}
+
+namespace {
+
+QCoro::Task<int> valueOf(Completion<int>::Awaiter waiting)
+{
+    co_return co_await std::move(waiting);
+}
+
+} // namespace
+
+TEST(SingleFlightConcurrency, waitersCancellingAsTheWorkEndsEachEndOnce)
+{
+    constexpr int rounds = 80;
+    constexpr int waitersPerRound = 8;
+    for (int round = 0; round < rounds; ++round) {
+        SingleFlight<int, int> flights;
+        Completion<int> release;
+        std::vector<CancellationSource> sources(waitersPerRound);
+        std::vector<QCoro::Task<int>> waits;
+        for (CancellationSource& source : sources)
+            waits.push_back(flights.run(1, [&release] { return valueOf(release.wait()); }, source.token()));
+
+        std::latch start(2);
+        std::thread resolver([&] {
+            start.arrive_and_wait();
+            release.resolve(round);
+        });
+        std::thread canceller([&] {
+            start.arrive_and_wait();
+            for (CancellationSource& source : sources)
+                source.cancel();
+        });
+        resolver.join();
+        canceller.join();
+        for (QCoro::Task<int>& wait : waits) {
+            try {
+                ASSERT_EQ(runTask(std::move(wait)), round);
+            } catch (const CancelledError&) {
+            }
+        }
+        ASSERT_FALSE(flights.isInFlight(1));
+    }
 }

@@ -1,3 +1,4 @@
+#include "Support/AsyncError.h"
 #include "Support/CancellationSource.h"
 #include "Support/ManualClock.h"
 #include "Support/TaskGroup.h"
@@ -7,9 +8,11 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace std::chrono_literals;
+using Support::AsyncError;
 using Support::CancellationSource;
 using Support::CancellationToken;
 using Support::CancelledError;
@@ -155,4 +158,107 @@ TEST(TaskGroup, childFailingAtOnceAndVoidGroups)
     f.clock.advance(1s);
     runTask(std::move(all));
     EXPECT_EQ(ran, 2);
+}
+
+TEST(TaskGroup, aCoroutineLambdaKeepsItsCapturesUntilItEndsEvenWhenTheGroupWentFirst)
+{
+    ManualClock clock;
+    std::vector<std::string> seen;
+    {
+        TaskGroup<std::size_t> group;
+        group.add([text = std::string(100, 'x'), &clock](CancellationToken token) -> QCoro::Task<std::size_t> {
+            co_await clock.sleep(1s, token);
+            co_return text.size();
+        });
+        auto all = group.waitForAll();
+        clock.advance(1s);
+        EXPECT_EQ(runTask(std::move(all)), std::vector<std::size_t>{100});
+
+        // Left with a child still running: the child is cancelled and ends later, with its
+        // captures intact.
+        group.add([label = std::string(100, 'y'), &seen, &clock](CancellationToken token) -> QCoro::Task<std::size_t> {
+            try {
+                co_await clock.sleep(10s, token);
+            } catch (const CancelledError&) {
+                seen.push_back(label);
+                throw;
+            }
+            co_return std::size_t{0};
+        });
+    }
+    runPending();
+    EXPECT_EQ(seen, std::vector<std::string>{std::string(100, 'y')});
+}
+
+namespace {
+
+QCoro::Task<std::vector<int>> takeOne(TaskGroup<int>& group)
+{
+    auto taking = group.next();
+    std::optional<Support::FinishedChild<int>> finished = co_await std::move(taking);
+    co_return std::vector<int>{finished ? finished->value : -1};
+}
+
+} // namespace
+
+TEST(TaskGroup, aSecondWaiterAtOnceIsRefusedAndTheFirstGoesOn)
+{
+    Fixture f;
+    TaskGroup<int> group;
+    f.add(group, 1, 1);
+    auto first = group.next();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto second = attempt == 0 ? group.waitForAll() : takeOne(group);
+        try {
+            runTask(std::move(second));
+            FAIL() << "expected a refusal";
+        } catch (const AsyncError& error) {
+            EXPECT_EQ(error.kind(), AsyncError::Kind::concurrentWaits);
+        }
+    }
+    f.clock.advance(1s);
+    const auto finished = runTask(std::move(first));
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->value, 1);
+}
+
+TEST(TaskGroup, afterAFailureNoMoreValuesAreDeliveredEvenFromSiblingsThatSucceeded)
+{
+    Fixture f;
+    TaskGroup<int> group;
+    f.add(group, -1, 1);
+    // Ignores its token and succeeds after the failure.
+    group.add([&f](CancellationToken) { return f.child(7, 2, {}); });
+    auto taking = group.next();
+    f.clock.advance(1s);
+    runPending();
+    EXPECT_FALSE(taking.isReady()) << "waits for every child to end";
+    f.clock.advance(1s);
+    EXPECT_THROW(runTask(std::move(taking)), std::runtime_error);
+    EXPECT_THROW(runTask(group.next()), std::runtime_error);
+
+    // A callable that throws before it returns its task is a failed child too.
+    TaskGroup<int> throwing;
+    throwing.add([](CancellationToken) -> QCoro::Task<int> { throw std::runtime_error("no task"); });
+    EXPECT_TRUE(throwing.token().isCancelled());
+    EXPECT_THROW(runTask(throwing.waitForAll()), std::runtime_error);
+}
+
+TEST(TaskGroup, aCancelledCallerSeesCancelledErrorEvenFromAnEmptyGroup)
+{
+    CancellationSource caller;
+    caller.cancel();
+    TaskGroup<int> empty(caller.token());
+    EXPECT_THROW(runTask(empty.waitForAll()), CancelledError);
+    EXPECT_THROW(runTask(empty.next()), CancelledError);
+
+    // Children that ignore the cancellation and succeed do not turn it into success.
+    Fixture f;
+    CancellationSource later;
+    TaskGroup<int> group(later.token());
+    group.add([&f](CancellationToken) { return f.child(5, 1, {}); });
+    auto all = group.waitForAll();
+    later.cancel();
+    f.clock.advance(1s);
+    EXPECT_THROW(runTask(std::move(all)), CancelledError);
 }

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace AudioCore {
@@ -177,18 +178,34 @@ ReadOutcome readOne(const LocalTrackLoader::TrackReader& reader, qsizetype posit
     }
 }
 
+// What the readers of the read stage share: read-only copies of the prepared lists, the reader,
+// and the next candidate to take. Each reader holds it, so it outlives the import's frame when
+// the import ends early (the readers are cancelled but may still be running).
+struct ReadStage {
+    ReadStage(const PreparedImport& prepared, LocalTrackLoader::TrackReader reader)
+        : files(prepared.files), hints(prepared.hints), candidates(prepared.candidates),
+          reader(std::move(reader))
+    {
+    }
+
+    const QStringList files;
+    const QHash<qsizetype, LocalTrackLoader::PlaylistHint> hints;
+    const QList<qsizetype> candidates;
+    const LocalTrackLoader::TrackReader reader;
+    std::atomic<qsizetype> nextCandidate{0};
+};
+
 // One reader of the read stage, on a pool thread: takes the next unread candidate until none is
-// left, and hands back what it read. `prepared` is only read here, while the parent awaits.
-std::vector<ReadOutcome> readCandidates(const PreparedImport& prepared, std::atomic<qsizetype>& nextCandidate,
-                                        const LocalTrackLoader::TrackReader& reader)
+// left, and hands back what it read.
+std::vector<ReadOutcome> readCandidates(ReadStage& stage)
 {
     std::vector<ReadOutcome> outcomes;
-    for (qsizetype index = nextCandidate++; index < prepared.candidates.size(); index = nextCandidate++) {
-        const qsizetype position = prepared.candidates[index];
+    for (qsizetype index = stage.nextCandidate++; index < stage.candidates.size(); index = stage.nextCandidate++) {
+        const qsizetype position = stage.candidates[index];
         std::optional<LocalTrackLoader::PlaylistHint> hint;
-        if (const auto found = prepared.hints.constFind(position); found != prepared.hints.cend())
+        if (const auto found = stage.hints.constFind(position); found != stage.hints.cend())
             hint = *found;
-        outcomes.push_back(readOne(reader, position, prepared.files[position], hint));
+        outcomes.push_back(readOne(stage.reader, position, stage.files[position], hint));
     }
     return outcomes;
 }
@@ -207,18 +224,24 @@ QCoro::Task<LocalImport> LocalTrackLoader::load(QStringList paths, TrackReader r
     // candidate is read exactly once; a child hands back its outcomes when it ends, and they
     // are stored here, between awaits, by position. One hop per reader, not one per file: a
     // trip through this thread's event loop for every file cost more than the file's read.
+    // The children own what they read (the stage); the pool is declared first so that it is
+    // destroyed last, after waiting for any reader still running.
     std::vector<std::optional<Track>> slots(size_t(prepared.files.size()));
     QThreadPool pool;
     pool.setMaxThreadCount(maxConcurrentReads);
+    const auto stage = std::make_shared<ReadStage>(prepared, std::move(reader));
     Support::TaskGroup<std::vector<ReadOutcome>> group;
-    std::atomic<qsizetype> nextCandidate{0};
     const qsizetype readers = std::min<qsizetype>(maxConcurrentReads, prepared.candidates.size());
     for (qsizetype i = 0; i < readers; ++i) {
-        group.add([&](const Support::CancellationToken&) {
-            return Support::runOnWorker([&] { return readCandidates(prepared, nextCandidate, reader); }, &pool);
+        group.add([stage, pool = &pool](const Support::CancellationToken&) {
+            return Support::runOnWorker([stage] { return readCandidates(*stage); }, pool);
         });
     }
-    while (std::optional<Support::FinishedChild<std::vector<ReadOutcome>>> finished = co_await group.next()) {
+    for (;;) {
+        auto taking = group.next();
+        std::optional<Support::FinishedChild<std::vector<ReadOutcome>>> finished = co_await std::move(taking);
+        if (!finished)
+            break;
         for (ReadOutcome& outcome : finished->value) {
             if (outcome.track)
                 slots[size_t(outcome.position)] = std::move(outcome.track);

@@ -597,8 +597,11 @@ QCoro::Task<MAJSON> MusicAssistantClient::call(MARequest request, std::optional<
     auto pending = std::make_unique<Pending>();
     pending->command = request.command;
     Support::Completion<MAJSON> done = pending->done;
-    pending->timeout.start(clock_, bound, [this, id, g] { timeOutCall(id, g); });
+    Support::ClockTimer& callTimer = pending->timeout;
     pending_[id] = std::move(pending);
+    // Started once the call is registered: a bound of zero or less then times the call out on
+    // the next turn of the event loop.
+    callTimer.start(clock_, bound, [this, id, g] { timeOutCall(id, g); });
 
     QPointer self(this);
     const auto registration = cancel.onCancel([self, id, g] {
