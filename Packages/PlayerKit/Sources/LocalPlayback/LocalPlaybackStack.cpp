@@ -6,7 +6,7 @@
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "SendspinKit/SendspinReconnectPolicy.h"
 #include "SendspinKit/SendspinSession.h"
-#include "SendspinKit/SystemSendspinClock.h"
+#include "SendspinKit/Clock/SystemSendspinClock.h"
 #include "SendspinKit/URLSessionSendspinTransportFactory.h"
 #include "SendspinPlayback/SendspinPlayer.h"
 #include "Support/SystemClock.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "SendspinKit/SendspinEvent.h"
-#include "SendspinKit/SendspinGoodbyeReason.h"
+#include "SendspinKit/Messages/SendspinGoodbyeReason.h"
 #include "Support/Channel.h"
 
 #include <QCoroTask>

@@ -8,6 +8,7 @@ namespace SendspinKit {
 class SendspinClock {
 public:
     virtual ~SendspinClock() = default;
+    // Never decreases between two calls.
     virtual qint64 nowMicros() const = 0;
 };
 
