@@ -1,8 +1,14 @@
 // The main of every test executable: an offscreen QGuiApplication so code that draws, uses
 // fonts or runs an event loop works headless, and application folders below a temporary root.
+// Built with TAVLEN_TEST_WIDGETS (tavlen_add_tests(<Module> WIDGETS)) it makes a QApplication
+// instead, for the tests of code that builds widgets.
 #include "Support/AppPaths.h"
 
+#ifdef TAVLEN_TEST_WIDGETS
+#include <QApplication>
+#else
 #include <QGuiApplication>
+#endif
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +18,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleMock(&argc, argv);
+#ifdef TAVLEN_TEST_WIDGETS
+    QApplication app(argc, argv);
+#else
     QGuiApplication app(argc, argv);
+#endif
     QTemporaryDir root;
     Support::AppPaths::overrideRoot(root.path());
     return RUN_ALL_TESTS();
