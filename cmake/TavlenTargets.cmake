@@ -26,10 +26,11 @@ set(TAVLEN_PCH_HEADERS
 
 # Targets compiled file by file even in a unity build: several of their files define the same
 # internal name (an anonymous-namespace constant, fixture or case struct, e.g. `ioBufferBytes`,
-# `Fixture`, `Case`, `inf`), which one shared translation unit refuses. Renaming those lets a
-# target leave the list.
+# `Fixture`, `Case`, `inf`; BenchAudioCore's own `Player` beside AudioCore's), which one shared
+# translation unit refuses. Renaming those lets a target leave the list.
 set(TAVLEN_SEPARATE_COMPILE_TARGETS
-  AudioCore MusicAssistantKit AudioCoreTests MusicAssistantKitTests SkinKitTests SupportTests)
+  AudioCore MusicAssistantKit AudioCoreTests MusicAssistantKitTests SkinKitTests SupportTests
+  BenchAudioCore)
 
 function(tavlen_unity_build target)
   if(target IN_LIST TAVLEN_SEPARATE_COMPILE_TARGETS)
@@ -110,6 +111,7 @@ function(tavlen_add_benchmark module)
     set(main BenchMain)
   endif()
   target_link_libraries(${target} PRIVATE ${module} ${main} benchmark::benchmark ${ARG_LIBS})
+  tavlen_unity_build(${target})
 endfunction()
 
 function(tavlen_add_fuzz_target name)

@@ -2,8 +2,8 @@
 // object comes first: a QCoreApplication, so benchmarks can await coroutines and deliver queued
 // calls on an event loop, or, built with TAVLEN_BENCH_GUI, an offscreen QGuiApplication for the
 // programs whose set-up draws text or images, or, built with TAVLEN_BENCH_WIDGETS, an offscreen
-// QApplication for the programs that build widgets. Then a BenchCommand named on the command line runs,
-// or else the registered benchmarks that Google Benchmark's flags select.
+// QApplication for the programs that build widgets. Then a BenchCommand named on the command line
+// runs, or else the registered benchmarks that Google Benchmark's flags select.
 #include "BenchCommand.h"
 
 #if defined(TAVLEN_BENCH_WIDGETS)
