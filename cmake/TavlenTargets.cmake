@@ -30,7 +30,7 @@ set(TAVLEN_PCH_HEADERS
 # translation unit refuses. Renaming those lets a target leave the list.
 set(TAVLEN_SEPARATE_COMPILE_TARGETS
   AudioCore MusicAssistantKit AudioCoreTests MusicAssistantKitTests SkinKitTests SupportTests
-  BenchAudioCore)
+  BenchAudioCore WindowDockingTests)
 
 function(tavlen_unity_build target)
   if(target IN_LIST TAVLEN_SEPARATE_COMPILE_TARGETS)

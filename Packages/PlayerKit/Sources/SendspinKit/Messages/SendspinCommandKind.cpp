@@ -8,7 +8,7 @@ namespace {
 
 using Kind = SendspinCommandKind::Kind;
 
-constexpr MusicAssistantKit::MARawValueTable<Kind, 3> table{{{
+constexpr MusicAssistantKit::MARawValueTable<Kind, 3> commandKinds{{{
     {Kind::volume, u"volume"},
     {Kind::mute, u"mute"},
     {Kind::setStaticDelay, u"set_static_delay"},
@@ -18,14 +18,14 @@ constexpr MusicAssistantKit::MARawValueTable<Kind, 3> table{{{
 
 SendspinCommandKind SendspinCommandKind::fromRawValue(QStringView text)
 {
-    if (const std::optional<Kind> known = table.fromRawValue(text))
+    if (const std::optional<Kind> known = commandKinds.fromRawValue(text))
         return SendspinCommandKind(*known, {});
     return other(text.toString());
 }
 
 QString SendspinCommandKind::rawValue() const
 {
-    return kind_ == Kind::other ? text_ : table.rawValue(kind_);
+    return kind_ == Kind::other ? text_ : commandKinds.rawValue(kind_);
 }
 
 } // namespace SendspinKit

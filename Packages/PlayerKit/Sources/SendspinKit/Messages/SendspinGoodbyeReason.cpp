@@ -6,7 +6,7 @@ namespace SendspinKit {
 
 namespace {
 
-constexpr MusicAssistantKit::MARawValueTable<SendspinGoodbyeReason, 4> table{{{
+constexpr MusicAssistantKit::MARawValueTable<SendspinGoodbyeReason, 4> goodbyeReasons{{{
     {SendspinGoodbyeReason::shutdown, u"shutdown"},
     {SendspinGoodbyeReason::restart, u"restart"},
     {SendspinGoodbyeReason::userRequest, u"user_request"},
@@ -17,12 +17,12 @@ constexpr MusicAssistantKit::MARawValueTable<SendspinGoodbyeReason, 4> table{{{
 
 QString rawValue(SendspinGoodbyeReason reason)
 {
-    return table.rawValue(reason);
+    return goodbyeReasons.rawValue(reason);
 }
 
 std::optional<SendspinGoodbyeReason> goodbyeReasonFromRawValue(QStringView text)
 {
-    return table.fromRawValue(text);
+    return goodbyeReasons.fromRawValue(text);
 }
 
 } // namespace SendspinKit
