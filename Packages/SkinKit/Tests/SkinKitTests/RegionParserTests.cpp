@@ -158,10 +158,11 @@ TEST(RegionParserCaps, ASectionKeepsAtMostItsCapsWithOneWarning)
     };
     for (const Case& c : cases) {
         const RegionParser::Result result = RegionParser::parseCheckedText(c.text);
-        ASSERT_TRUE(result.region.normal()) << c.id;
-        EXPECT_EQ(result.region.normal()->size(), c.polygons) << c.id;
+        const std::optional<QList<Polygon>> normal = result.region.normal();
+        ASSERT_TRUE(normal) << c.id;
+        EXPECT_EQ(normal->size(), c.polygons) << c.id;
         qsizetype points = 0;
-        for (const Polygon& polygon : *result.region.normal())
+        for (const Polygon& polygon : *normal)
             points += polygon.size();
         EXPECT_LE(points, RegionParser::maxPoints) << c.id;
         EXPECT_EQ(result.warnings.size(), c.warned ? 1 : 0) << c.id;
