@@ -7,6 +7,18 @@
 #include <QEvent>
 #include <QThread>
 
+// Qt's event queue locks with its own futex-based mutex, which the thread sanitizer cannot see
+// in Debian's uninstrumented Qt; the post and its delivery say so themselves.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#define TAVLEN_TSAN_RELEASE(address) __tsan_release(address)
+#define TAVLEN_TSAN_ACQUIRE(address) __tsan_acquire(address)
+#else
+#define TAVLEN_TSAN_RELEASE(address) ((void)(address))
+#define TAVLEN_TSAN_ACQUIRE(address) ((void)(address))
+#endif
+
 namespace Support::detail {
 
 TAVLEN_LOGGING_CATEGORY(lcAsync, "Async")
@@ -63,11 +75,13 @@ void ThreadAnchor::post(std::coroutine_handle<> coroutine)
 {
     auto* resumption = new ResumeEvent(coroutine);
     pending_.fetch_add(1, std::memory_order_acq_rel);
+    TAVLEN_TSAN_RELEASE(resumption);
     QCoreApplication::postEvent(this, resumption);
 }
 
 bool ThreadAnchor::event(QEvent* event)
 {
+    TAVLEN_TSAN_ACQUIRE(event);
     if (event->type() != ResumeEvent::type())
         return QObject::event(event);
     pending_.fetch_sub(1, std::memory_order_acq_rel);

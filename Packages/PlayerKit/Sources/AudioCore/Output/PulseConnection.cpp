@@ -22,7 +22,7 @@ void PulseWait::finish()
 bool PulseWait::waitUntil(std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock lock(mutex_);
-    return finished_.wait_until(lock, deadline, [&] { return done_; });
+    return finished_.wait_until(lock, deadline, [&] { return done_.load(); });
 }
 
 PulseConnection::Lock::Lock(const PulseConnection& connection)

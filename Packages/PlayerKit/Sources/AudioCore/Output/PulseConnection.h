@@ -4,6 +4,8 @@
 // does not answer in time is cancelled.
 #pragma once
 
+#include <atomic>
+
 #include <QByteArray>
 #include <chrono>
 #include <condition_variable>
@@ -28,7 +30,9 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable finished_;
-    bool done_ = false;
+    // Atomic as well as guarded: GCC 12's thread sanitizer has no interceptor for the
+    // pthread_cond_clockwait behind a steady-clock wait, so it loses track of the mutex there.
+    std::atomic<bool> done_ = false;
 };
 
 class PulseConnection {
