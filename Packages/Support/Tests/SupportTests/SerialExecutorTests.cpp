@@ -2,6 +2,7 @@
 #include "TestSupport/RunTask.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSemaphore>
 #include <QThread>
@@ -70,10 +71,13 @@ TEST(SerialExecutor, aJobThatDestroysItsOwnExecutorDoesNotJoinItself)
     EXPECT_NO_THROW(runTask(std::move(job)));
     EXPECT_TRUE(weak.expired());
     ASSERT_TRUE(finished.tryAcquire(1, 60000)) << "the thread stops after its queue";
-    // The thread object is freed on this thread once it has finished.
-    for (int round = 0; round < 1000 && thread; ++round) {
+    // The thread object is freed on this thread once it has finished; the deletion is posted
+    // after the signal above, so wait for it (bounded), not for a number of rounds.
+    const QDeadlineTimer deadline(60000);
+    while (thread && !deadline.hasExpired()) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::yieldCurrentThread();
     }
     EXPECT_TRUE(thread.isNull());
 }
