@@ -55,6 +55,10 @@ const StyleCase styleCases[] = {
      with([](PlaylistStyle& s) { s.normal = {10, 11, 12}; }), {}},
     {"placeholder_in_value", "[Text]\nCurrent=%1%2", PlaylistStyle::defaults(),
      {"pledit.txt current '%1%2' unusable; default"}},
+    {"long_value_shown_as_prefix", "[Text]\nNormal=" + QString(40, 'x'), PlaylistStyle::defaults(),
+     {"pledit.txt normal '" + QString(32, 'x') + "…' unusable; default"}},
+    {"prefix_keeps_surrogate_pairs_whole", "[Text]\nNormal=" + QString(31, 'x') + "😀yz",
+     PlaylistStyle::defaults(), {"pledit.txt normal '" + QString(31, 'x') + "…' unusable; default"}},
 };
 
 } // namespace

@@ -132,6 +132,9 @@ TEST(SkinPreviewPage, ReadmeEncodings)
         {"undefinedByte", "caf\xe9 \x81", std::nullopt},
         {"undefinedByteAlone", "\x8d", std::nullopt},
         {"empty", "", std::nullopt},
+        {"utf16LittleEndian", QByteArray("\xff\xfe" "c\0a\0f\0\xe9\0", 10), "café"},
+        {"utf16BigEndian", QByteArray("\xfe\xff" "\0c\0a\0f\0\xe9", 10), "café"},
+        {"utf16OnlyTheMark", "\xff\xfe", std::nullopt},
     };
     for (const Case& c : cases) {
         SkinFactory factory;

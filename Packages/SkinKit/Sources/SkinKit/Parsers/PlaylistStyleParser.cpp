@@ -48,6 +48,19 @@ std::optional<RGBColor> hexColour(QStringView value)
                     std::uint8_t(components[2])};
 }
 
+// An unusable value as the fallback line shows it: the first 32 characters, then "…" when there
+// was more (a value can be a whole megabyte-long line), never ending inside a surrogate pair.
+QString shownPrefix(const QString& value)
+{
+    constexpr qsizetype shownLength = 32;
+    if (value.size() <= shownLength)
+        return value;
+    qsizetype length = shownLength;
+    if (value.at(length - 1).isHighSurrogate())
+        --length;
+    return value.first(length) + QStringLiteral("…");
+}
+
 } // namespace
 
 PlaylistStyleParser::Result PlaylistStyleParser::parse(QByteArrayView bytes)
@@ -80,7 +93,7 @@ PlaylistStyleParser::Result PlaylistStyleParser::parseText(const QString& text)
             result.style.*colour.field = *parsed;
         else
             result.fallbacks.append(QStringLiteral("pledit.txt %1 '%2' unusable; default")
-                                        .arg(QLatin1String(colour.key), *value));
+                                        .arg(QLatin1String(colour.key), shownPrefix(*value)));
     }
     const QString font =
         SkinText::trimmed(section->value(QStringLiteral("font")), SkinText::isBlank).toString();

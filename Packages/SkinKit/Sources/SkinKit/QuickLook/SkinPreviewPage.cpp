@@ -78,8 +78,21 @@ std::optional<QString> strictUtf8(const QByteArray& bytes)
     return text;
 }
 
+// Text that starts with a UTF-16 byte-order mark (FF FE little-endian, FE FF big-endian), without the
+// mark; nothing for any other text.
+std::optional<QString> utf16WithMark(const QByteArray& bytes)
+{
+    const bool littleEndian = bytes.startsWith("\xff\xfe");
+    if (!littleEndian && !bytes.startsWith("\xfe\xff"))
+        return std::nullopt;
+    QStringDecoder decoder(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                           QStringConverter::Flag::Stateless);
+    return decoder(bytes.sliced(2));
+}
+
 // The readme: the first text member whose name begins with "readme" in sorted order, else the
-// first text member; as UTF-8, else as Windows-1252; cut to 20,480 UTF-8 bytes with "…".
+// first text member; as UTF-16 when it starts with a byte-order mark, else as UTF-8, else as
+// Windows-1252; cut to 20,480 UTF-8 bytes with "…".
 std::optional<QString> readme(const SkinArchive& archive)
 {
     QStringList candidates;
@@ -95,7 +108,9 @@ std::optional<QString> readme(const SkinArchive& archive)
     const QString key = named != candidates.cend() ? *named : candidates.first();
 
     const QByteArray bytes = archive.files().value(key);
-    std::optional<QString> decoded = strictUtf8(bytes);
+    std::optional<QString> decoded = utf16WithMark(bytes);
+    if (!decoded)
+        decoded = strictUtf8(bytes);
     if (!decoded)
         decoded = Support::Windows1252::decode(bytes);
     if (!decoded || decoded->isEmpty())
