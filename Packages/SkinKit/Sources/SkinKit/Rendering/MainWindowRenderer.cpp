@@ -52,12 +52,12 @@ QImage makeCanvas(int s)
 
 void drawBase(const SpriteDrawer& drawer, bool focused)
 {
-    const QImage background = drawer.skin().image(QStringLiteral("MAIN_WINDOW_BACKGROUND"));
-    if (background.isNull())
+    // Straight from the sheet like every other sprite: no copy of the background per render.
+    if (const auto background = drawer.source(QStringLiteral("MAIN_WINDOW_BACKGROUND")))
+        drawer.painter().drawImage(QPointF(0, 0), *background->sheet, QRectF(background->rect));
+    else
         drawer.painter().fillRect(QRectF(0, 0, windowWidth, windowHeight),
                                 QColor::fromRgbF(0.1f, 0.1f, 0.1f));
-    else
-        drawer.drawImage(background, QPointF(0, 0));
 
     drawer.draw(focused ? QStringLiteral("MAIN_TITLE_BAR_SELECTED") : QStringLiteral("MAIN_TITLE_BAR"),
                 QPointF(0, 0));
