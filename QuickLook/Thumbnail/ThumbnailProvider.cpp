@@ -26,7 +26,7 @@ ThumbnailReply ThumbnailProvider::provideThumbnail(const QString& path, QSizeF m
     std::optional<Skin> skin;
     {
         const SkinArchive archive(path, SkinArchive::Limits::defaults());
-        skin.emplace(SkinParser::parse(archive));
+        skin.emplace(SkinParser::parse(archive, SkinParser::Cursors::skip));
     }
     const ThumbnailFit::Result fit
         = ThumbnailFit::fit(maximumSize, minimumSize, scale, mainWindowSize);

@@ -1,10 +1,11 @@
 // Sheets are walked in code-point order of their names (the sprite table's map order), so the
 // warnings and fallbacks come out in the same order every time. A sheet is decoded by SkinImage
 // (bitmaps by the engine's own decoder, PNG by Qt's plugins after the size probe), at most 4096 px
-// a side and 2^23 px.
+// a side and 2^23 px, and all sheets and cursor frames together within one PixelBudget.
 #include "SkinKit/SkinParser.h"
 
 #include "SkinKit/Cursors/SkinCursors.h"
+#include "SkinKit/Parsers/PixelBudget.h"
 #include "SkinKit/Parsers/PlaylistStyleParser.h"
 #include "SkinKit/Parsers/RegionParser.h"
 #include "SkinKit/Parsers/SkinImage.h"
@@ -26,6 +27,17 @@ QImage decodeSheet(const QByteArray& bytes)
     return SkinImage::decode(bytes, maxSheetSide, maxSheetPixels);
 }
 
+std::int64_t pixelCount(QSize size)
+{
+    return std::int64_t(size.width()) * size.height();
+}
+
+bool fitsSheetCaps(QSize size)
+{
+    return size.width() >= 1 && size.height() >= 1 && size.width() <= maxSheetSide
+        && size.height() <= maxSheetSide && pixelCount(size) <= maxSheetPixels;
+}
+
 // The width and height that hold every sprite of the sheet.
 QSize spriteExtent(const QString& sheet)
 {
@@ -43,6 +55,11 @@ QString sizeText(QSize size)
     return QString::number(size.width()) + QChar(0x00D7) + QString::number(size.height());
 }
 
+QString overBudgetWarning(const QString& member)
+{
+    return member + QStringLiteral(" skipped: the skin's pixel budget is spent");
+}
+
 QString visColorFallback(int parsedCount)
 {
     const QString range = parsedCount == 23 ? QStringLiteral("23")
@@ -52,7 +69,7 @@ QString visColorFallback(int parsedCount)
 
 } // namespace
 
-Skin SkinParser::parse(const SkinArchive& archive)
+Skin SkinParser::parse(const SkinArchive& archive, Cursors cursorLoading)
 {
     if (archive.files().contains(QStringLiteral("skin.xml")))
         throw SkinError::modernSkin();
@@ -61,6 +78,7 @@ Skin SkinParser::parse(const SkinArchive& archive)
     QStringList warnings;
     QSet<QString> missing;
     QSet<QString> undecodable;
+    PixelBudget budget;
     const QStringList sheetNames = SkinSprites::sheets().keys();
     for (const QString& name : sheetNames) {
         const std::optional<QByteArray> bytes =
@@ -69,7 +87,19 @@ Skin SkinParser::parse(const SkinArchive& archive)
             missing.insert(name);
             continue;
         }
+        // Charged from the declared size before decoding; a size past the sheet caps is left to
+        // the decoder, which refuses it, and a sheet whose header told nothing is charged what it
+        // decoded to (at most one sheet's cap over the budget).
+        const std::optional<QSize> declared = SkinImage::declaredSize(*bytes);
+        const bool charged = declared && fitsSheetCaps(*declared);
+        if (charged && !budget.take(pixelCount(*declared))) {
+            warnings.append(overBudgetWarning(name.toLower() + QStringLiteral(".bmp")));
+            undecodable.insert(name);
+            continue;
+        }
         QImage image = decodeSheet(*bytes);
+        if (!charged && !image.isNull())
+            budget.take(pixelCount(image.size()));
         if (!image.isNull()) {
             // Drawn as it is; the sprites past its edges count as missing (Skin::spriteFits).
             const QSize needed = spriteExtent(name);
@@ -151,8 +181,14 @@ Skin SkinParser::parse(const SkinArchive& archive)
         fallbacks.append(QStringLiteral("pledit.txt missing; Webamp default playlist colours"));
     }
 
+    SkinCursors cursors;
+    if (cursorLoading == Cursors::load) {
+        cursors = SkinCursors::load(archive, budget);
+        for (const QString& member : cursors.overBudget)
+            warnings.append(overBudgetWarning(member));
+    }
     return Skin(std::move(sheets), std::move(visColors), std::move(region), std::move(playlistStyle),
-                std::move(warnings), std::move(fallbacks), SkinCursors::load(archive),
+                std::move(warnings), std::move(fallbacks), std::move(cursors),
                 std::move(generatedSheets));
 }
 

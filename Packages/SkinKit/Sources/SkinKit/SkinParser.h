@@ -16,8 +16,13 @@ class SkinParser {
 public:
     SkinParser() = delete;
 
+    // Whether the parse decodes the cursors; a thumbnail draws none, so it skips their work.
+    enum class Cursors { load, skip };
+
     // Throws SkinError: modernSkin when the archive holds skin.xml, noBitmaps when no sheet decodes.
-    static Skin parse(const SkinArchive& archive);
+    // Sheets, then cursors, share one PixelBudget: an item past it is skipped with a warning and
+    // takes its fallback (a generated sheet, the system cursor).
+    static Skin parse(const SkinArchive& archive, Cursors cursors = Cursors::load);
 
     // Opens the file with the limits and parses it; throws SkinError (unreadableArchive too).
     static Skin parse(const QString& path, const SkinArchive::Limits& limits);

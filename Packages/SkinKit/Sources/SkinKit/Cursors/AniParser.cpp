@@ -99,6 +99,12 @@ bool walk(QByteArrayView data, std::int64_t start, std::int64_t end, bool inFram
 
 std::optional<SkinCursor> AniParser::parse(QByteArrayView bytes)
 {
+    PixelBudget budget;
+    return parse(bytes, budget);
+}
+
+std::optional<SkinCursor> AniParser::parse(QByteArrayView bytes, PixelBudget& budget)
+{
     ByteReader reader(bytes);
     const auto riff = reader.bytes(4);
     const auto riffSize = reader.u32();
@@ -117,7 +123,10 @@ std::optional<SkinCursor> AniParser::parse(QByteArrayView bytes)
     QHash<std::int64_t, int> frameOfIcon;
     for (qsizetype i = 0; i < collected.icons.size(); ++i) {
         const Range& range = collected.icons[i];
+        if (budget.remaining() < CursorBitmap::maxFramePixels)
+            break;
         if (auto frame = CursorBitmap::decode(bytes.sliced(range.start, range.size))) {
+            budget.take(std::int64_t(frame->image.width()) * frame->image.height());
             frameOfIcon.insert(i, int(cursor.frames.size()));
             cursor.frames.append(std::move(*frame));
         }

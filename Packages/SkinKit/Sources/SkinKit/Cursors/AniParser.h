@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SkinKit/Cursors/SkinCursor.h"
+#include "SkinKit/Parsers/PixelBudget.h"
 
 #include <QByteArrayView>
 #include <optional>
@@ -16,6 +17,8 @@ public:
 
     // The frames and steps of the file, or nothing.
     static std::optional<SkinCursor> parse(QByteArrayView bytes);
+    // The same, each frame charged to the budget before it is decoded (CursorParser's rule).
+    static std::optional<SkinCursor> parse(QByteArrayView bytes, PixelBudget& budget);
 };
 
 } // namespace SkinKit

@@ -16,6 +16,9 @@ public:
 
     // The best frame of the file, or nothing. Frames are at most 256 × 256 px.
     static std::optional<SkinCursor::Frame> decode(QByteArrayView bytes);
+
+    // The most pixels one frame can hold (256 × 256).
+    static constexpr std::int64_t maxFramePixels = 65536;
 };
 
 } // namespace SkinKit

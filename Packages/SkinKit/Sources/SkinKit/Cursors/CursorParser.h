@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SkinKit/Cursors/SkinCursor.h"
+#include "SkinKit/Parsers/PixelBudget.h"
 
 #include <QByteArrayView>
 #include <optional>
@@ -19,6 +20,9 @@ public:
     // Over maxBytes: nothing. "RIFF…": AniParser. Otherwise the best frame of the ICO/CUR file
     // as a still cursor (one frame, one step of duration 0).
     static std::optional<SkinCursor> parse(QByteArrayView bytes);
+    // The same, each frame charged to the budget: a frame is decoded only while a whole frame's
+    // worth of pixels is left, so a cursor may keep fewer frames, or none, once it runs out.
+    static std::optional<SkinCursor> parse(QByteArrayView bytes, PixelBudget& budget);
 };
 
 } // namespace SkinKit

@@ -1,6 +1,7 @@
 #include "SkinKit/Cursors/SkinCursors.h"
 
 #include "SkinKit/Archive/SkinArchive.h"
+#include "SkinKit/Cursors/CursorBitmap.h"
 #include "SkinKit/Cursors/CursorParser.h"
 
 namespace SkinKit {
@@ -22,12 +23,22 @@ const QStringList& SkinCursors::names()
 
 SkinCursors SkinCursors::load(const SkinArchive& archive)
 {
+    PixelBudget budget;
+    return load(archive, budget);
+}
+
+SkinCursors SkinCursors::load(const SkinArchive& archive, PixelBudget& budget)
+{
     SkinCursors cursors;
     for (const QString& name : names()) {
         const std::optional<QByteArray> bytes = archive.file(name, {QStringLiteral("cur")});
         if (!bytes)
             continue;
-        if (std::optional<SkinCursor> cursor = CursorParser::parse(*bytes))
+        if (budget.remaining() < CursorBitmap::maxFramePixels) {
+            cursors.overBudget.append(name.toLower() + QStringLiteral(".cur"));
+            continue;
+        }
+        if (std::optional<SkinCursor> cursor = CursorParser::parse(*bytes, budget))
             cursors.byName.insert(name, std::move(*cursor));
         else
             cursors.unreadable.append(name.toLower() + QStringLiteral(".cur"));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SkinKit/Cursors/SkinCursor.h"
+#include "SkinKit/Parsers/PixelBudget.h"
 
 #include <QHash>
 #include <QString>
@@ -21,6 +22,9 @@ public:
 
     // Never fails: a member over 8 MiB or that decodes to nothing ends in unreadable.
     static SkinCursors load(const SkinArchive& archive);
+    // The same, every frame charged to the skin's budget; members reached once less than a
+    // frame's worth is left are not decoded and end in overBudget.
+    static SkinCursors load(const SkinArchive& archive, PixelBudget& budget);
 
     static const SkinCursors& empty();
 
@@ -28,6 +32,8 @@ public:
     QHash<QString, SkinCursor> byName;
     // Member names ("close.cur") present but unreadable, in ascending order.
     QStringList unreadable;
+    // Member names ("close.cur") left undecoded because the skin's pixel budget was spent.
+    QStringList overBudget;
 
     // True when no cursor is stored; unreadable members do not count.
     bool isEmpty() const { return byName.isEmpty(); }

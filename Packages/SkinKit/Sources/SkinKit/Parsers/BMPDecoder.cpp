@@ -237,24 +237,52 @@ bool decodeRLE(QByteArrayView data, std::int64_t offset, const Header& header, b
     }
 }
 
-} // namespace
+// The file header's fields and the image header, or nothing when either is unreadable.
+struct Headers {
+    std::uint32_t dataOffset = 0;
+    std::uint32_t headerSize = 0;
+    Header image;
+};
 
-QImage BMPDecoder::decode(QByteArrayView bytes)
+std::optional<Headers> readHeaders(QByteArrayView bytes, ByteReader& reader)
 {
     if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M')
-        return QImage();
-    ByteReader reader(bytes);
+        return std::nullopt;
     reader.position = 10;
     const auto dataOffset = reader.u32();
     const auto headerSize = reader.u32();
     if (!dataOffset || !headerSize)
-        return QImage();
+        return std::nullopt;
     const std::uint32_t validSizes[] = {12, 40, 52, 56, 108, 124};
     if (std::find(std::begin(validSizes), std::end(validSizes), *headerSize) == std::end(validSizes))
-        return QImage();
+        return std::nullopt;
+    const std::optional<Header> image = readHeader(reader, *headerSize);
+    if (!image)
+        return std::nullopt;
+    return Headers{*dataOffset, *headerSize, *image};
+}
 
-    const std::optional<Header> header = readHeader(reader, *headerSize);
-    if (!header || header->width * header->height > maxPixels || !validFormat(*header))
+} // namespace
+
+std::optional<QSize> BMPDecoder::declaredSize(QByteArrayView bytes)
+{
+    ByteReader reader(bytes);
+    const std::optional<Headers> headers = readHeaders(bytes, reader);
+    if (!headers)
+        return std::nullopt;
+    return QSize(int(headers->image.width), int(headers->image.height));
+}
+
+QImage BMPDecoder::decode(QByteArrayView bytes)
+{
+    ByteReader reader(bytes);
+    const std::optional<Headers> headers = readHeaders(bytes, reader);
+    if (!headers)
+        return QImage();
+    const Header* header = &headers->image;
+    const std::uint32_t dataOffset = headers->dataOffset;
+    const std::uint32_t headerSize = headers->headerSize;
+    if (header->width * header->height > maxPixels || !validFormat(*header))
         return QImage();
 
     std::uint32_t masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
@@ -275,7 +303,7 @@ QImage BMPDecoder::decode(QByteArrayView bytes)
     const Channel channels[3] = {Channel(masks[0]), Channel(masks[1]), Channel(masks[2])};
 
     const std::int64_t paletteOffset =
-        (*headerSize == 40 && header->compression == 3) ? 66 : 14 + std::int64_t(*headerSize);
+        (headerSize == 40 && header->compression == 3) ? 66 : 14 + std::int64_t(headerSize);
     QList<QRgb> palette;
     std::int64_t paletteEnd = paletteOffset;
     if (header->bitsPerPixel <= 8) {
@@ -297,8 +325,8 @@ QImage BMPDecoder::decode(QByteArrayView bytes)
         paletteEnd = paletteOffset + length * header->paletteEntryBytes;
     }
     const std::int64_t pixelStart =
-        (std::int64_t(*dataOffset) >= paletteEnd && std::int64_t(*dataOffset) < bytes.size())
-        ? std::int64_t(*dataOffset)
+        (std::int64_t(dataOffset) >= paletteEnd && std::int64_t(dataOffset) < bytes.size())
+        ? std::int64_t(dataOffset)
         : paletteEnd;
 
     QImage image(int(header->width), int(header->height), QImage::Format_ARGB32_Premultiplied);

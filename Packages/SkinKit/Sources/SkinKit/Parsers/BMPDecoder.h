@@ -6,6 +6,9 @@
 
 #include <QByteArrayView>
 #include <QImage>
+#include <QSize>
+
+#include <optional>
 
 namespace SkinKit {
 
@@ -15,6 +18,9 @@ public:
 
     // An opaque image (alpha 255 everywhere) in Format_ARGB32_Premultiplied, or a null image.
     static QImage decode(QByteArrayView bytes);
+    // The width and height the headers declare, read without decoding a pixel; nothing when the
+    // headers are unreadable or declare more than 4096 px a side.
+    static std::optional<QSize> declaredSize(QByteArrayView bytes);
 };
 
 } // namespace SkinKit

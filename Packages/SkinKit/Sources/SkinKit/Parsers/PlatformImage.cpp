@@ -5,6 +5,20 @@
 
 namespace SkinKit::PlatformImage {
 
+std::optional<QSize> declaredSize(QByteArrayView bytes)
+{
+    QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return std::nullopt;
+    return size;
+}
+
 QImage decode(QByteArrayView bytes, int maxSide, std::int64_t maxPixels)
 {
     // The buffer only reads, so the member's bytes are not copied.

@@ -16,4 +16,11 @@ QImage decode(QByteArrayView bytes, int maxSide, std::int64_t maxPixels)
     return image;
 }
 
+std::optional<QSize> declaredSize(QByteArrayView bytes)
+{
+    if (bytes.startsWith("BM"))
+        return BMPDecoder::declaredSize(bytes);
+    return PlatformImage::declaredSize(bytes);
+}
+
 } // namespace SkinKit::SkinImage

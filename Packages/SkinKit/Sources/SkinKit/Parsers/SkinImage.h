@@ -5,12 +5,17 @@
 
 #include <QByteArrayView>
 #include <QImage>
+#include <QSize>
 #include <cstdint>
+#include <optional>
 
 namespace SkinKit::SkinImage {
 
 // An image in Format_ARGB32_Premultiplied, or a null image when the bytes do not decode or the
 // image is wider or taller than maxSide or larger than maxPixels in all.
 QImage decode(QByteArrayView bytes, int maxSide, std::int64_t maxPixels);
+
+// The width and height the bytes declare, read from their header alone; nothing when unknown.
+std::optional<QSize> declaredSize(QByteArrayView bytes);
 
 } // namespace SkinKit::SkinImage

@@ -148,7 +148,7 @@ SkinPreviewPage build(const QString& title, const QString& path, const SkinArchi
     std::optional<Skin> skin;
     try {
         archive.emplace(path, limits);
-        skin.emplace(SkinParser::parse(*archive));
+        skin.emplace(SkinParser::parse(*archive, SkinParser::Cursors::skip));
     } catch (const SkinError& error) {
         return failure(title, error.description());
     } catch (...) {
