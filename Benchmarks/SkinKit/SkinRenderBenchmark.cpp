@@ -4,7 +4,7 @@
 // render at scale 4, PNG encoding). Targets at scale 1: render 0.5 ms, dynamic layer 0.15 ms;
 // preview page 20 ms.
 #include "SkinKit/Archive/SkinArchive.h"
-#include "SkinKit/QuickLook/SkinPreviewPage.h"
+#include "SkinKit/Pages/SkinPreviewPage.h"
 #include "SkinKit/Rendering/MainWindowRenderer.h"
 #include "SkinKit/Rendering/MainWindowState.h"
 #include "SkinKit/Skin.h"

@@ -1,7 +1,7 @@
 #include "Preview/PreviewProvider.h"
 
 #include "SkinKit/Archive/SkinArchive.h"
-#include "SkinKit/QuickLook/SkinPreviewPage.h"
+#include "SkinKit/Pages/SkinPreviewPage.h"
 
 namespace QuickLook {
 

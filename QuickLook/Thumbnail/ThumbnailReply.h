@@ -2,7 +2,7 @@
 // the fit's render scale. The caller makes a canvas of contextSize() and lets draw() paint it.
 #pragma once
 
-#include "SkinKit/QuickLook/ThumbnailFit.h"
+#include "SkinKit/Pages/ThumbnailFit.h"
 
 #include <QImage>
 #include <QSizeF>

@@ -8,6 +8,7 @@
 // cannot be read or rendered, 2 usage (OUTPUT naming the input file included), 3 the output
 // cannot be written. On any failure nothing is left at OUTPUT and an existing file stays as it was.
 #include "HeadlessApplication.h"
+#include "SkinKit/Parsers/DecimalNumber.h"
 #include "SkinKit/Rendering/PNGWriter.h"
 #include "SkinKit/SkinError.h"
 #include "Support/AtomicFile.h"
@@ -45,23 +46,13 @@ int usage()
     return exitUsage;
 }
 
-// Decimal digits only, 1 or more, within 64 bits.
+// Decimal digits only, 1 or more, within 64 bits, not zero.
 std::optional<double> parseSize(const QString& word)
 {
-    if (word.isEmpty())
+    const std::optional<std::uint64_t> value = SkinKit::DecimalNumber::digits(word);
+    if (!value || *value == 0)
         return std::nullopt;
-    quint64 value = 0;
-    for (const QChar c : word) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const quint64 digit = quint64(c.unicode() - u'0');
-        if (value > (std::numeric_limits<quint64>::max() - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    if (value == 0)
-        return std::nullopt;
-    return double(value);
+    return double(*value);
 }
 
 std::optional<Request> parse(const QStringList& words)

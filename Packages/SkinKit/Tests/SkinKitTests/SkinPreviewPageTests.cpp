@@ -1,4 +1,4 @@
-#include "SkinKit/QuickLook/SkinPreviewPage.h"
+#include "SkinKit/Pages/SkinPreviewPage.h"
 
 #include "SkinKitTestSupport/SkinFactory.h"
 #include "TestSupport/TemporaryFolder.h"

@@ -1,4 +1,4 @@
-#include "SkinKit/QuickLook/ThumbnailFit.h"
+#include "SkinKit/Pages/ThumbnailFit.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

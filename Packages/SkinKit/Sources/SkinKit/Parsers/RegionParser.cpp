@@ -1,5 +1,6 @@
 #include "SkinKit/Parsers/RegionParser.h"
 
+#include "SkinKit/Parsers/DecimalNumber.h"
 #include "SkinKit/Parsers/IniParser.h"
 #include "SkinKit/Parsers/SkinText.h"
 
@@ -10,39 +11,10 @@ namespace SkinKit {
 
 namespace {
 
-// Optional sign and ASCII digits, fitting a signed 64-bit integer.
-std::optional<std::int64_t> strictInteger(QStringView text)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (!text.isEmpty() && (text[0] == QLatin1Char('+') || text[0] == QLatin1Char('-'))) {
-        negative = text[0] == QLatin1Char('-');
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    // Accumulate negatively so that the minimum value fits.
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (u < '0' || u > '9')
-            return std::nullopt;
-        const int digit = u - '0';
-        if (value < (std::numeric_limits<std::int64_t>::min() + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (negative)
-        return value;
-    if (value == std::numeric_limits<std::int64_t>::min())
-        return std::nullopt;
-    return -value;
-}
-
 // An integer, or else a finite decimal number of magnitude below 10^9 truncated toward zero.
 std::optional<std::int64_t> coordinate(QStringView text)
 {
-    if (const auto value = strictInteger(text))
+    if (const auto value = DecimalNumber::signedInteger(text))
         return value;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -67,7 +39,7 @@ QList<std::int64_t> counts(const QString& value)
         if (result.size() > RegionParser::maxPolygons)
             break;
         // A piece that is no integer stays in the list as "no count": it is ignored later.
-        result.append(strictInteger(text).value_or(0));
+        result.append(DecimalNumber::signedInteger(text).value_or(0));
     }
     return result;
 }

@@ -4,6 +4,7 @@
 // a long line of blanks from costing quadratic backtracking.
 #include "SkinKit/Parsers/VisColorParser.h"
 
+#include "SkinKit/Parsers/DecimalNumber.h"
 #include "SkinKit/Parsers/SkinText.h"
 
 #include <QRegularExpression>
@@ -15,20 +16,11 @@ namespace {
 
 constexpr int colorCount = 24;
 
-// A strict ASCII decimal read as a signed 64-bit integer, clamped to 255; 255 when the run has
-// other digits or does not fit.
+// A strict ASCII decimal clamped to 255; 255 when the run has other digits or does not fit 64 bits.
 std::uint8_t component(QStringView run)
 {
-    std::int64_t value = 0;
-    for (const QChar c : run) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return 255;
-        const int digit = c.unicode() - '0';
-        if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10)
-            return 255;
-        value = value * 10 + digit;
-    }
-    return std::uint8_t(std::min<std::int64_t>(value, 255));
+    const std::optional<std::uint64_t> value = DecimalNumber::digits(run);
+    return value ? std::uint8_t(std::min<std::uint64_t>(*value, 255)) : 255;
 }
 
 const QRegularExpression& colorLine()

@@ -1,4 +1,4 @@
-#include "SkinKit/QuickLook/SkinPreviewPage.h"
+#include "SkinKit/Pages/SkinPreviewPage.h"
 
 #include "SkinKit/Rendering/MainWindowRenderer.h"
 #include "SkinKit/Rendering/MainWindowState.h"

@@ -1,4 +1,4 @@
-#include "SkinKit/QuickLook/ThumbnailFit.h"
+#include "SkinKit/Pages/ThumbnailFit.h"
 
 #include "SkinKit/Rendering/MainWindowRenderer.h"
 #include "Support/CheckedNumbers.h"
