@@ -2,6 +2,7 @@
 
 #include "Preview/PreviewReply.h"
 #include "Support/AtomicFile.h"
+#include "Support/SystemMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,18 +10,12 @@
 #include <QStringList>
 
 #include <cerrno>
-#include <cstring>
 
 namespace QuickLook {
 
 namespace {
 
 using Support::AtomicFileError;
-
-QString systemMessage(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // The folders from `folder` up to its highest missing ancestor, deepest first: what making the
 // folder creates, and what a failed write removes again.
@@ -44,14 +39,14 @@ void makeFolder(const QString& folder)
     if (info.exists()) {
         if (!info.isDir())
             throw AtomicFileError(AtomicFileError::Kind::folderNotCreated, folder,
-                                  systemMessage(ENOTDIR));
+                                  Support::systemMessage(ENOTDIR));
         return;
     }
     errno = 0;
     if (!QDir().mkpath(folder)) {
         const int error = errno;
         throw AtomicFileError(AtomicFileError::Kind::folderNotCreated, folder,
-                              systemMessage(error != 0 ? error : EACCES));
+                              Support::systemMessage(error != 0 ? error : EACCES));
     }
 }
 

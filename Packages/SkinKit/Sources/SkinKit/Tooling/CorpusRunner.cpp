@@ -15,13 +15,13 @@
 #include "SkinKit/Tooling/CorpusRunError.h"
 #include "SkinKit/Tooling/CorpusSample.h"
 #include "Support/AtomicFile.h"
+#include "Support/SystemMessage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -33,11 +33,6 @@
 namespace SkinKit {
 
 namespace {
-
-QString systemMessage(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // A record of an archive: the event, `i` (when listed), path, name, MD5 and size.
 CorpusRecord archiveRecord(const QString& event, const CorpusFile& file, std::optional<qint64> i)
@@ -155,14 +150,14 @@ CorpusRunner::Totals CorpusRunner::run()
     if (folderError || !QFileInfo(state.out).isDir())
         throw CorpusRunError(CorpusRunError::Kind::outputFolderNotCreated, state.out,
                              folderError ? QString::fromLocal8Bit(folderError.message().c_str())
-                                         : systemMessage(ENOTDIR));
+                                         : Support::systemMessage(ENOTDIR));
 
     // 2. The results file: read back on resume, emptied otherwise.
     const QString results = resultsPath();
     const QByteArray resultsBytes = QFile::encodeName(results);
     const QList<CorpusRecord> earlier = config.resume ? readRecords(results) : QList<CorpusRecord>();
     auto fail = [&](int error) {
-        throw CorpusRunError(CorpusRunError::Kind::resultsNotWritable, results, systemMessage(error));
+        throw CorpusRunError(CorpusRunError::Kind::resultsNotWritable, results, Support::systemMessage(error));
     };
     {
         const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (config.resume ? 0 : O_TRUNC);
