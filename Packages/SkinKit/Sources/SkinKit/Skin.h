@@ -5,6 +5,9 @@
 // Sprite lookup: a digit sprite draws from "NUMS_EX" when the skin has it, else from "NUMBERS",
 // whichever form was asked for; a sprite whose sheet is absent may draw from its fallback sprite.
 // Crops keep the part of the rectangle inside the sheet and never change the sheet.
+//
+// Defined in Skin.cpp and, by concern, beside it in SkinDigitSprites.cpp, SkinMiniTimeImage.cpp and
+// SkinTextImage.cpp.
 #pragma once
 
 #include "SkinKit/Cursors/SkinCursors.h"
