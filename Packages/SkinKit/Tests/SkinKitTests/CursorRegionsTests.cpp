@@ -1,6 +1,6 @@
 #include "QtPrinting.h"
 
-#include "SkinKit/Cursors/CursorRegions.h"
+#include "SkinKit/Layout/CursorRegions.h"
 #include "SkinKit/Cursors/SkinCursors.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // data: rows are tested top to bottom and the first row with an area holding the point decides.
 // The last row of every table covers the whole window. The areas are those of the window
 // geometry: title buttons, marquee, slider tracks, resize target and scroll track.
-#include "SkinKit/Cursors/CursorRegions.h"
+#include "SkinKit/Layout/CursorRegions.h"
 
 #include "SkinKit/Cursors/SkinCursors.h"
 #include "SkinKit/Layout/EQLayout.h"
