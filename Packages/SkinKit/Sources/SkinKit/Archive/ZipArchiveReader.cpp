@@ -115,27 +115,33 @@ std::optional<QByteArray> extract(zip_t* archive, zip_uint64_t index, zip_uint64
     if (!file)
         return std::nullopt;
 
-    QByteArray buffer;
-    buffer.reserve(qsizetype(std::min<zip_uint64_t>(declaredSize, chunkBytes * 64)));
-    char chunk[chunkBytes];
+    // Inflated straight into the member's buffer, one byte past the declared size (or the cap) so
+    // a member that inflates further is seen; the buffer's pages are touched only as bytes arrive.
+    const zip_uint64_t capacity = std::min<zip_uint64_t>(declaredSize, zip_uint64_t(limits.maxEntryBytes)) + 1;
+    QByteArray buffer(qsizetype(capacity), Qt::Uninitialized);
+    zip_uint64_t filled = 0;
     for (;;) {
-        const zip_int64_t read = zip_fread(file.get(), chunk, chunkBytes);
+        const zip_uint64_t wanted = std::min<zip_uint64_t>(chunkBytes, capacity - filled);
+        const zip_int64_t read = zip_fread(file.get(), buffer.data() + filled, wanted);
         if (read < 0) {
             const bool crcOnly = zip_error_code_zip(zip_file_get_error(file.get())) == ZIP_ER_CRC;
-            if (crcOnly && zip_uint64_t(buffer.size()) == declaredSize)
+            if (crcOnly && filled == declaredSize) {
+                buffer.truncate(qsizetype(filled));
                 return buffer;
+            }
             return std::nullopt;
         }
         if (read == 0)
             break;
         budget.spend(read);
-        buffer.append(chunk, qsizetype(read));
-        if (zip_uint64_t(buffer.size()) > declaredSize || buffer.size() > limits.maxEntryBytes
-            || runningTotal + buffer.size() > limits.maxTotalBytes)
+        filled += zip_uint64_t(read);
+        if (filled > declaredSize || filled > zip_uint64_t(limits.maxEntryBytes)
+            || runningTotal + std::int64_t(filled) > limits.maxTotalBytes)
             return std::nullopt;
     }
-    if (zip_uint64_t(buffer.size()) != declaredSize)
+    if (filled != declaredSize)
         return std::nullopt;
+    buffer.truncate(qsizetype(filled));
     return buffer;
 }
 

@@ -141,30 +141,33 @@ bool decodeRows(QByteArrayView data, std::int64_t pixelStart, const Header& head
         const std::uint8_t* row = bytes + pixelStart + stored * rowBytes;
         const std::int64_t outputRow = header.topDown ? stored : header.height - 1 - stored;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(outputRow)));
-        for (std::int64_t x = 0; x < header.width; ++x) {
-            switch (bits) {
-            case 1:
-            case 4:
-            case 8: {
+        // One loop per depth, so the inner loop carries no branch on it.
+        switch (bits) {
+        case 1:
+        case 4:
+        case 8: {
+            const std::uint32_t mask = (1u << bits) - 1;
+            for (std::int64_t x = 0; x < header.width; ++x) {
                 const std::int64_t bit = x * bits;
-                const std::uint32_t index =
-                    (row[bit / 8] >> (8 - bit % 8 - bits)) & ((1u << bits) - 1);
-                out[x] = paletteColor(palette, index);
-                break;
+                out[x] = paletteColor(palette, (row[bit / 8] >> (8 - bit % 8 - bits)) & mask);
             }
-            case 24:
+            break;
+        }
+        case 24:
+            for (std::int64_t x = 0; x < header.width; ++x)
                 out[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
-                break;
-            case 16:
-            case 32: {
+            break;
+        case 16:
+        case 32: {
+            const std::int64_t pixelBytes = bits / 8;
+            for (std::int64_t x = 0; x < header.width; ++x) {
                 std::uint64_t value = 0;
-                for (std::int64_t i = bits / 8 - 1; i >= 0; --i)
-                    value = (value << 8) | row[x * (bits / 8) + i];
-                out[x] = qRgb(channels[0].value(value), channels[1].value(value),
-                              channels[2].value(value));
-                break;
+                for (std::int64_t i = pixelBytes - 1; i >= 0; --i)
+                    value = (value << 8) | row[x * pixelBytes + i];
+                out[x] = qRgb(channels[0].value(value), channels[1].value(value), channels[2].value(value));
             }
-            }
+            break;
+        }
         }
     }
     return true;
