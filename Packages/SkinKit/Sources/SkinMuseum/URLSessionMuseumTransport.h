@@ -1,0 +1,54 @@
+// The museum's HTTP transport on QNetworkAccessManager, kept in memory only: no disk cache, a
+// cookie jar that keeps nothing, cookies and credentials never reused. Unlike the other clients
+// of this system it follows redirects, safely: a hop must stay on http or https, never go from
+// https to http, pass the plain-transport rule, and be at most the tenth.
+//
+// Waits are bounded by the request's idle timeout on the injected sleeper: the timer starts with
+// the request and restarts whenever bytes move or a hop is taken, so a slow but moving download
+// lives while a silent server fails (timedOut). Bodies are bounded by the request's maxBodyBytes,
+// counted as they are read (after Qt's decompression), with an uncompressed Content-Length above
+// the cap refused before any body is read. A status outside 200–299 is answered at its headers
+// with an empty body, the rest of the reply dropped unread.
+//
+// Threads: the main thread (the manager lives there); the awaiting coroutine resumes there.
+#pragma once
+
+#include "SkinMuseum/MuseumTransport.h"
+#include "SkinMuseum/MuseumTransportError.h"
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace Support {
+class Clock;
+class Sleeper;
+} // namespace Support
+
+namespace SkinMuseum {
+
+class URLSessionMuseumTransport final : public MuseumTransport {
+public:
+    static constexpr int maxRedirects = 10;
+    // Qt's own buffer per reply; the transport reads it out as it fills.
+    static constexpr qint64 readBufferBytes = 64 * 1024;
+
+    // `sleeper` runs the idle timeouts; `clock` is its time source.
+    URLSessionMuseumTransport(Support::Clock& clock, Support::Sleeper& sleeper);
+    ~URLSessionMuseumTransport() override;
+
+    // MuseumTransport
+    QCoro::Task<MuseumResponse> send(MuseumRequest request, Support::CancellationToken token = {}) override;
+
+    // Why a hop from `from` to `to` (the `hop`th, counting from 1) is refused; nothing when it is
+    // allowed.
+    static std::optional<MuseumTransportError::Kind> redirectRefusal(const QUrl& from, const QUrl& to, int hop);
+
+private:
+    [[maybe_unused]] Support::Clock& clock_;
+    Support::Sleeper& sleeper_;
+    std::unique_ptr<QNetworkAccessManager> manager_;
+};
+
+} // namespace SkinMuseum
