@@ -64,67 +64,70 @@ bool museumTransportIsSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
-// One exchange, shared by the reply's handlers and the awaiting coroutine.
-struct MuseumExchange {
+bool museumTransportIsRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// One hop of a request: the reply's outcome as its handlers saw it.
+struct MuseumHop {
     qint64 maxBodyBytes = 0;
-    int hops = 0;
     std::optional<MuseumTransportError::Kind> failure;
-    // A status outside 2xx: answered at its headers, the reply aborted.
+    // A status outside 2xx: answered at its headers, the reply aborted unread.
     bool answeredAtHeaders = false;
     int status = 0;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    Support::ClockTimer idle;
 };
 
-void museumExchangeFail(MuseumExchange& exchange, QNetworkReply* reply, MuseumTransportError::Kind kind)
+void museumHopFail(MuseumHop& hop, QNetworkReply* reply, MuseumTransportError::Kind kind)
 {
-    if (!exchange.failure)
-        exchange.failure = kind;
+    if (!hop.failure)
+        hop.failure = kind;
     reply->abort();
 }
 
-// The head of a final reply: refuses an oversized declared body, answers a failure status.
-void museumExchangeHeaders(MuseumExchange& exchange, QNetworkReply* reply)
+// The head of a reply: answers a status outside 2xx (a redirect included) at once, refuses an
+// oversized declared body.
+void museumHopHeaders(MuseumHop& hop, QNetworkReply* reply)
 {
-    if (exchange.failure || exchange.answeredAtHeaders)
+    if (hop.failure || hop.answeredAtHeaders)
         return;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         return;
     const int code = status.toInt();
-    if (code >= 300 && code <= 399)
-        return; // a hop, or a final 3xx settled when the reply finishes
     if (!museumTransportIsSuccess(code)) {
-        exchange.answeredAtHeaders = true;
-        exchange.status = code;
-        exchange.headers = reply->rawHeaderPairs();
+        hop.answeredAtHeaders = true;
+        hop.status = code;
+        hop.headers = reply->rawHeaderPairs();
         reply->abort();
         return;
     }
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if ((encoding.isEmpty() || encoding == "identity") && length.isValid()
-        && length.toLongLong() > exchange.maxBodyBytes)
-        museumExchangeFail(exchange, reply, MuseumTransportError::Kind::bodyTooLarge);
+    if ((encoding.isEmpty() || encoding == "identity") && length.isValid() && length.toLongLong() > hop.maxBodyBytes)
+        museumHopFail(hop, reply, MuseumTransportError::Kind::bodyTooLarge);
 }
 
-void museumExchangeRead(MuseumExchange& exchange, QNetworkReply* reply)
+void museumHopRead(MuseumHop& hop, QNetworkReply* reply)
 {
-    museumExchangeHeaders(exchange, reply);
-    if (exchange.failure || exchange.answeredAtHeaders)
+    museumHopHeaders(hop, reply);
+    if (hop.failure || hop.answeredAtHeaders)
         return;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || !museumTransportIsSuccess(status.toInt())) {
-        reply->readAll(); // the body of a hop: never kept
-        return;
-    }
-    if (exchange.body.size() + reply->bytesAvailable() > exchange.maxBodyBytes) {
-        museumExchangeFail(exchange, reply, MuseumTransportError::Kind::bodyTooLarge);
+    if (hop.body.size() + reply->bytesAvailable() > hop.maxBodyBytes) {
+        museumHopFail(hop, reply, MuseumTransportError::Kind::bodyTooLarge);
         return;
     }
-    exchange.body.append(reply->readAll());
+    hop.body.append(reply->readAll());
 }
+
+// What the idle timer aborts: the reply of the current hop.
+struct MuseumIdleWatch {
+    QPointer<QNetworkReply> reply;
+    std::shared_ptr<MuseumHop> hop;
+    Support::ClockTimer timer;
+};
 
 } // namespace
 
@@ -133,7 +136,7 @@ URLSessionMuseumTransport::URLSessionMuseumTransport(Support::Clock& clock, Supp
 {
     manager_->setCookieJar(new MuseumDiscardingCookieJar(manager_.get()));
     manager_->setCache(nullptr);
-    manager_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 URLSessionMuseumTransport::~URLSessionMuseumTransport() = default;
@@ -155,115 +158,131 @@ std::optional<MuseumTransportError::Kind> URLSessionMuseumTransport::redirectRef
 QCoro::Task<MuseumResponse> URLSessionMuseumTransport::send(MuseumRequest request, Support::CancellationToken token)
 {
     token.throwIfCancelled();
-    if (!request.url.isValid() || !museumTransportIsWebScheme(request.url))
-        throw MuseumTransportError(MuseumTransportError::Kind::unsupportedURL);
-    if (request.url.host().isEmpty())
+    if (!request.url.isValid() || !museumTransportIsWebScheme(request.url) || request.url.host().isEmpty())
         throw MuseumTransportError(MuseumTransportError::Kind::unsupportedURL);
     if (!Support::PlainTransportRule::permits(request.url))
         throw MuseumTransportError(MuseumTransportError::Kind::insecure);
 
-    QNetworkRequest networkRequest(request.url);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    networkRequest.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    networkRequest.setTransferTimeout(0);
-    for (const auto& [name, value] : request.headers)
-        networkRequest.setRawHeader(name, value);
-
-    auto exchange = std::make_shared<MuseumExchange>();
-    exchange->maxBodyBytes = request.maxBodyBytes;
-
-    QPointer<QNetworkReply> reply;
-    if (request.method == "GET")
-        reply = manager_->get(networkRequest);
-    else
-        reply = manager_->sendCustomRequest(networkRequest, request.method, request.body);
-    reply->setReadBufferSize(readBufferBytes);
-
-    Support::Completion<void> finished;
-    const std::weak_ptr<MuseumExchange> weakExchange = exchange;
+    // Restarted whenever something moves, across hops; a restart cancels the earlier run.
+    const auto watch = std::make_shared<MuseumIdleWatch>();
     Support::Sleeper& sleeper = sleeper_;
     const std::chrono::milliseconds idleTimeout = request.idleTimeout;
-    // Restarted whenever something moves; a restart cancels the earlier run.
-    auto restartIdle = [weakExchange, reply, &sleeper, idleTimeout] {
-        const auto exchange = weakExchange.lock();
-        if (!exchange)
+    const std::weak_ptr<MuseumIdleWatch> weakWatch = watch;
+    auto restartIdle = [weakWatch, &sleeper, idleTimeout] {
+        const auto watch = weakWatch.lock();
+        if (!watch)
             return;
-        exchange->idle.start(sleeper, idleTimeout, [weakExchange, reply] {
-            const auto exchange = weakExchange.lock();
-            if (exchange && reply)
-                museumExchangeFail(*exchange, reply, MuseumTransportError::Kind::timedOut);
+        watch->timer.start(sleeper, idleTimeout, [weakWatch] {
+            const auto watch = weakWatch.lock();
+            if (watch && watch->reply && watch->hop)
+                museumHopFail(*watch->hop, watch->reply, MuseumTransportError::Kind::timedOut);
         });
     };
 
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [exchange, reply, restartIdle] {
-        restartIdle();
-        museumExchangeHeaders(*exchange, reply);
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [exchange, reply, restartIdle] {
-        restartIdle();
-        museumExchangeRead(*exchange, reply);
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [restartIdle] { restartIdle(); });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [restartIdle] { restartIdle(); });
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [exchange, reply, restartIdle](const QUrl& to) {
-        restartIdle();
-        const QUrl target = reply->url().resolved(to);
-        exchange->hops += 1;
-        if (const auto refusal = redirectRefusal(reply->url(), target, exchange->hops)) {
-            museumExchangeFail(*exchange, reply, *refusal);
-            return;
+    QUrl url = request.url;
+    QByteArray method = request.method;
+    QByteArray body = request.body;
+    for (int hops = 0;; ++hops) {
+        QNetworkRequest networkRequest(url);
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        networkRequest.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+        networkRequest.setTransferTimeout(0);
+        for (const auto& [name, value] : request.headers) {
+            if (body.isEmpty() && name.compare("Content-Type", Qt::CaseInsensitive) == 0 && method == "GET")
+                continue;
+            networkRequest.setRawHeader(name, value);
         }
-        Q_EMIT reply->redirectAllowed();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [finished] { finished.resolve(); });
-    QObject::connect(reply, &QObject::destroyed, [finished] { finished.resolve(); });
-    restartIdle();
 
-    try {
-        auto waiting = finished.wait(token);
-        co_await std::move(waiting);
-    } catch (const Support::CancelledError&) {
-        exchange->idle.cancel();
-        if (reply) {
-            QObject::disconnect(reply, nullptr, nullptr, nullptr);
-            reply->abort();
-            reply->deleteLater();
+        const auto hop = std::make_shared<MuseumHop>();
+        hop->maxBodyBytes = request.maxBodyBytes;
+        QPointer<QNetworkReply> reply =
+            method == "GET" ? manager_->get(networkRequest) : manager_->sendCustomRequest(networkRequest, method, body);
+        reply->setReadBufferSize(readBufferBytes);
+        watch->reply = reply;
+        watch->hop = hop;
+
+        Support::Completion<void> finished;
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [hop, reply, restartIdle] {
+            restartIdle();
+            museumHopHeaders(*hop, reply);
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [hop, reply, restartIdle] {
+            restartIdle();
+            museumHopRead(*hop, reply);
+        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [restartIdle] { restartIdle(); });
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [restartIdle] { restartIdle(); });
+        QObject::connect(reply, &QNetworkReply::finished, reply, [finished] { finished.resolve(); });
+        QObject::connect(reply, &QObject::destroyed, [finished] { finished.resolve(); });
+        restartIdle();
+
+        try {
+            auto waiting = finished.wait(token);
+            co_await std::move(waiting);
+        } catch (const Support::CancelledError&) {
+            watch->timer.cancel();
+            if (reply) {
+                reply->abort();
+                reply->deleteLater();
+            }
+            throw;
         }
-        throw;
-    }
-    exchange->idle.cancel();
-    if (!reply)
-        throw MuseumTransportError(MuseumTransportError::Kind::other);
-    reply->deleteLater();
+        if (!reply) {
+            watch->timer.cancel();
+            throw MuseumTransportError(MuseumTransportError::Kind::other);
+        }
+        reply->deleteLater();
+        if (hop->failure) {
+            watch->timer.cancel();
+            throw MuseumTransportError(*hop->failure);
+        }
 
-    if (exchange->failure)
-        throw MuseumTransportError(*exchange->failure);
-    MuseumResponse response;
-    response.url = reply->url();
-    if (exchange->answeredAtHeaders) {
-        response.status = exchange->status;
-        response.headers = exchange->headers;
+        MuseumResponse response;
+        response.url = url;
+        if (hop->answeredAtHeaders) {
+            response.status = hop->status;
+            response.headers = hop->headers;
+        } else {
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (!status.isValid()) {
+                watch->timer.cancel();
+                const QNetworkReply::NetworkError error = reply->error();
+                throw MuseumTransportError(error == QNetworkReply::NoError ? MuseumTransportError::Kind::badResponse
+                                                                           : museumTransportKind(error));
+            }
+            response.status = status.toInt();
+            response.headers = reply->rawHeaderPairs();
+        }
+
+        if (museumTransportIsRedirect(response.status)) {
+            if (const std::optional<QByteArray> location = response.header("Location")) {
+                const QUrl target = url.resolved(QUrl::fromEncoded(location->trimmed()));
+                if (const auto refusal = redirectRefusal(url, target, hops + 1)) {
+                    watch->timer.cancel();
+                    throw MuseumTransportError(*refusal);
+                }
+                // As browsers do: a 303, and a 301 or 302 after a POST, go on as a GET without body.
+                if (response.status == 303 || ((response.status == 301 || response.status == 302) && method == "POST")) {
+                    method = "GET";
+                    body.clear();
+                }
+                url = target;
+                continue;
+            }
+        }
+        watch->timer.cancel();
+        if (!museumTransportIsSuccess(response.status))
+            co_return response;
+        if (reply->error() != QNetworkReply::NoError)
+            throw MuseumTransportError(museumTransportKind(reply->error()));
+        if (hop->body.size() + reply->bytesAvailable() > hop->maxBodyBytes)
+            throw MuseumTransportError(MuseumTransportError::Kind::bodyTooLarge);
+        hop->body.append(reply->readAll());
+        response.body = std::move(hop->body);
         co_return response;
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const QNetworkReply::NetworkError error = reply->error();
-        throw MuseumTransportError(error == QNetworkReply::NoError ? MuseumTransportError::Kind::badResponse
-                                                                   : museumTransportKind(error));
-    }
-    response.status = status.toInt();
-    response.headers = reply->rawHeaderPairs();
-    if (!museumTransportIsSuccess(response.status))
-        co_return response; // a final 3xx: its body is not read
-    if (reply->error() != QNetworkReply::NoError)
-        throw MuseumTransportError(museumTransportKind(reply->error()));
-    if (exchange->body.size() + reply->bytesAvailable() > exchange->maxBodyBytes)
-        throw MuseumTransportError(MuseumTransportError::Kind::bodyTooLarge);
-    exchange->body.append(reply->readAll());
-    response.body = std::move(exchange->body);
-    co_return response;
 }
 
 } // namespace SkinMuseum

@@ -2,6 +2,7 @@
 // manual clock, the failure table, and what reaches the result cache.
 #include "FakeMuseumTransport.h"
 #include "MuseumFixtures.h"
+#include "MuseumPrinting.h"
 
 #include "NetworkTestSupport/EventLoop.h"
 #include "SkinMuseum/MuseumClient.h"

@@ -1,6 +1,7 @@
 // Turning the service's replies into pages: the envelope's shape, errors before data, row
 // filtering, the NSFW switch and when a further page may follow.
 #include "MuseumFixtures.h"
+#include "MuseumPrinting.h"
 
 #include "SkinMuseum/MuseumClient.h"
 #include "SkinMuseum/MuseumError.h"

@@ -122,7 +122,8 @@ void FakeHTTPResponder::read(QTcpSocket* socket)
             return; // the rest of the body is still on its way
         request.body = pending.mid(end + 4, bodyLength);
         requests.append(request);
-        const QByteArray plainPath = request.path.left(request.path.indexOf('?'));
+        const qsizetype queryStart = request.path.indexOf('?');
+        const QByteArray plainPath = queryStart < 0 ? request.path : request.path.left(queryStart);
         Response response;
         if (auto queue = queues_.find(plainPath); queue != queues_.end() && !queue->isEmpty())
             response = queue->takeFirst();
