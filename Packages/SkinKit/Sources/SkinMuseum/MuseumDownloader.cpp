@@ -68,23 +68,6 @@ DownloaderDigests downloaderStage(const QString& stagingFile, const QByteArray& 
     };
 }
 
-// Moves without replacing: 0, or the errno of the failure (EEXIST when the name is taken). Where
-// the file system has no RENAME_NOREPLACE, a hard link (which never replaces) and an unlink.
-int downloaderMoveNoReplace(const QString& from, const QString& to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    const int code = errno;
-    if (code != EINVAL && code != ENOSYS)
-        return code;
-    if (::link(source.constData(), target.constData()) != 0)
-        return errno;
-    ::unlink(source.constData());
-    return 0;
-}
-
 // The same bytes as `body`: sizes first, the file read only when they match.
 bool downloaderHoldsSameBytes(const QString& path, const QByteArray& body)
 {
@@ -113,7 +96,7 @@ DownloaderPlacement downloaderPlace(const QString& stagingFile, const QString& m
                 return DownloaderPlacement{false, candidate};
             continue;
         }
-        const int code = downloaderMoveNoReplace(stagingFile, candidate);
+        const int code = MuseumDownloader::moveWithoutReplacing(stagingFile, candidate);
         if (code == 0)
             return DownloaderPlacement{true, candidate};
         if (code == EEXIST)
@@ -268,6 +251,21 @@ QCoro::Task<MuseumDownloadResult> MuseumDownloader::download(MuseumSkin skin, QS
     if (failure)
         std::rethrow_exception(failure);
     co_return std::move(*result);
+}
+
+int MuseumDownloader::moveWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    const int code = errno;
+    if (code != EINVAL && code != ENOSYS)
+        return code;
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    ::unlink(source.constData());
+    return 0;
 }
 
 QString MuseumDownloader::sanitizedFilename(const QString& name, const QString& fallback)

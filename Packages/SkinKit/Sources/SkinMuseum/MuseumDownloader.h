@@ -43,6 +43,11 @@ public:
     // nothing usable is left; at most 200 characters and 200 UTF-8 bytes before ".wsz".
     static QString sanitizedFilename(const QString& name, const QString& fallback);
 
+    // Moves a file without ever replacing one: 0, or the errno of the failure (EEXIST when the
+    // name is taken). renameat2 with RENAME_NOREPLACE; where the file system lacks it, a hard
+    // link (which never replaces) and an unlink. Never a check-then-rename, never a copy.
+    static int moveWithoutReplacing(const QString& from, const QString& to);
+
 private:
     MuseumTransport* transport_;
     qint64 maxBytes_;
