@@ -87,6 +87,14 @@ void museumHopFail(MuseumHop& hop, QNetworkReply* reply, MuseumTransportError::K
     reply->abort();
 }
 
+// Aborting from inside metaDataChanged makes Qt 6.4 report the reply's error twice ("Internal
+// problem, this method must only be called once"), so a decision made at the headers aborts on
+// the next turn of the loop; the handlers ignore whatever arrives meanwhile.
+void museumHopAbortSoon(QNetworkReply* reply)
+{
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
 // The head of a reply: answers a status outside 2xx (a redirect included) at once, refuses an
 // oversized declared body.
 void museumHopHeaders(MuseumHop& hop, QNetworkReply* reply)
@@ -101,13 +109,15 @@ void museumHopHeaders(MuseumHop& hop, QNetworkReply* reply)
         hop.answeredAtHeaders = true;
         hop.status = code;
         hop.headers = reply->rawHeaderPairs();
-        reply->abort();
+        museumHopAbortSoon(reply);
         return;
     }
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if ((encoding.isEmpty() || encoding == "identity") && length.isValid() && length.toLongLong() > hop.maxBodyBytes)
-        museumHopFail(hop, reply, MuseumTransportError::Kind::bodyTooLarge);
+    if ((encoding.isEmpty() || encoding == "identity") && length.isValid() && length.toLongLong() > hop.maxBodyBytes) {
+        hop.failure = MuseumTransportError::Kind::bodyTooLarge;
+        museumHopAbortSoon(reply);
+    }
 }
 
 void museumHopRead(MuseumHop& hop, QNetworkReply* reply)
