@@ -3,6 +3,9 @@
 #include <QCryptographicHash>
 #include <QHostAddress>
 
+#include <algorithm>
+#include <utility>
+
 namespace NetworkTestSupport {
 
 namespace {
@@ -12,6 +15,7 @@ FakeHTTPResponder::Request parseHead(const QByteArray& head)
     FakeHTTPResponder::Request request;
     const QList<QByteArray> lines = head.split('\n');
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    request.method = first.value(0);
     request.path = first.value(1);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
@@ -46,6 +50,32 @@ FakeHTTPResponder::Response FakeHTTPResponder::json(const QByteArray& body, int 
     response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
     response.body = body;
     return response;
+}
+
+FakeHTTPResponder::Response FakeHTTPResponder::redirect(const QByteArray& location, int status)
+{
+    Response response;
+    response.status = status;
+    response.headers.append(std::pair<QByteArray, QByteArray>("Location", location));
+    return response;
+}
+
+void FakeHTTPResponder::enqueue(const QByteArray& path, Response response)
+{
+    queues_[path].append(std::move(response));
+}
+
+int FakeHTTPResponder::releaseHeld()
+{
+    const auto held = std::exchange(held_, {});
+    int sent = 0;
+    for (const auto& [socket, response] : held) {
+        if (!socket)
+            continue;
+        answer(socket, response);
+        ++sent;
+    }
+    return sent;
 }
 
 FakeHTTPResponder::Response FakeHTTPResponder::notFound()
@@ -86,9 +116,19 @@ void FakeHTTPResponder::read(QTcpSocket* socket)
         const qsizetype end = pending.indexOf("\r\n\r\n");
         if (end < 0)
             return;
-        const Request request = parseHead(pending.left(end));
+        Request request = parseHead(pending.left(end));
+        const qsizetype bodyLength = request.headers.value("content-length").toLongLong();
+        if (pending.size() < end + 4 + bodyLength)
+            return; // the rest of the body is still on its way
+        request.body = pending.mid(end + 4, bodyLength);
         requests.append(request);
-        const Response response = respond ? respond(request) : notFound();
+        const qsizetype queryStart = request.path.indexOf('?');
+        const QByteArray plainPath = queryStart < 0 ? request.path : request.path.left(queryStart);
+        Response response;
+        if (auto queue = queues_.find(plainPath); queue != queues_.end() && !queue->isEmpty())
+            response = queue->takeFirst();
+        else
+            response = respond ? respond(request) : notFound();
         if (response.handOver) {
             QObject::disconnect(socket, nullptr, this, nullptr);
             QObject::disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -96,9 +136,13 @@ void FakeHTTPResponder::read(QTcpSocket* socket)
             response.handOver(socket);
             return;
         }
-        socket->read(end + 4);
+        socket->read(end + 4 + bodyLength);
         if (response.stall)
             return;
+        if (response.hold) {
+            held_.append({QPointer<QTcpSocket>(socket), response});
+            return;
+        }
         if (response.acceptUpgrade) {
             const QByteArray accept = QCryptographicHash::hash(
                 request.headers.value("sec-websocket-key") + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
@@ -110,10 +154,8 @@ void FakeHTTPResponder::read(QTcpSocket* socket)
             return;
         }
         answer(socket, response);
-        if (response.bodyBytesSent >= 0) {
-            stalled_.append(socket);
+        if (response.bodyBytesSent >= 0 || response.chunksSent >= 0 || response.declaredLength >= 0)
             return;
-        }
     }
 }
 
@@ -122,9 +164,25 @@ void FakeHTTPResponder::answer(QTcpSocket* socket, const Response& response)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+    if (!response.chunks.isEmpty()) {
+        head += "Transfer-Encoding: chunked\r\n\r\n";
+        socket->write(head);
+        const qsizetype count = response.chunksSent >= 0 ? std::min(response.chunksSent, response.chunks.size())
+                                                         : response.chunks.size();
+        for (qsizetype i = 0; i < count; ++i)
+            socket->write(QByteArray::number(response.chunks[i].size(), 16) + "\r\n" + response.chunks[i] + "\r\n");
+        if (response.chunksSent >= 0)
+            stalled_.append(socket);
+        else
+            socket->write("0\r\n\r\n");
+        return;
+    }
+    const qint64 length = response.declaredLength >= 0 ? response.declaredLength : response.body.size();
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
     socket->write(head);
     socket->write(response.bodyBytesSent >= 0 ? response.body.left(response.bodyBytesSent) : response.body);
+    if (response.bodyBytesSent >= 0 || response.declaredLength >= 0)
+        stalled_.append(socket);
 }
 
 } // namespace NetworkTestSupport
