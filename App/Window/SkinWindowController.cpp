@@ -115,6 +115,16 @@ SkinWindowController::~SkinWindowController()
     shape_->setCursorController(nullptr);
 }
 
+void SkinWindowController::setCoordinator(WindowDockingCoordinator* coordinator)
+{
+    coordinator_ = coordinator;
+}
+
+WindowDockingCoordinator* SkinWindowController::coordinator() const
+{
+    return coordinator_;
+}
+
 void SkinWindowController::setApplicationMenus(QList<QMenu*> menus)
 {
     applicationMenus_.clear();

@@ -69,8 +69,8 @@ public:
     // The views' way to minimize (showMinimized) or close (close) the window.
     SkinWindow& window() const { return *window_; }
 
-    void setCoordinator(WindowDockingCoordinator* coordinator) { coordinator_ = coordinator; }
-    WindowDockingCoordinator* coordinator() const { return coordinator_; }
+    void setCoordinator(WindowDockingCoordinator* coordinator);
+    WindowDockingCoordinator* coordinator() const;
     bool isPositioned() const { return isPositioned_; }
     void setPositioned() { isPositioned_ = true; }
     // The scale of the last layout; 0 before the first.

@@ -163,18 +163,21 @@ TEST_F(SkinWindowControllerTest, ClosingOnlyHidesAndRunsOnClose)
     EXPECT_TRUE(window->isVisible());
 }
 
+// Without the division by the scale, window point (100, 182) would lie below the 116-high skin
+// window (the arrow) and (540, 10) right of it.
 TEST_F(SkinWindowControllerTest, PointerAtScaleTwoIsFedInSkinPixels)
 {
-    const QString key = SkinKit::CursorRegions::regionKey(
-        {50, 91}, SkinKit::CursorRegions::Main{SkinKit::CursorRegions::MainMode::normal});
-    ASSERT_FALSE(key.isEmpty());
+    const auto plainCursor = [](Qt::GlobalColor color) {
+        SkinKit::SkinCursor cursor;
+        QImage image(2, 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(color);
+        cursor.frames.append({image, QPoint(0, 0)});
+        cursor.steps.append({0, 0});
+        return cursor;
+    };
     SkinKit::SkinCursors cursors;
-    SkinKit::SkinCursor cursor;
-    QImage image(2, 2, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::red);
-    cursor.frames.append({image, QPoint(0, 0)});
-    cursor.steps.append({0, 0});
-    cursors.byName[key] = cursor;
+    cursors.byName["NORMAL"] = plainCursor(Qt::red);
+    cursors.byName["CLOSE"] = plainCursor(Qt::blue);
     rig.model.skin = windowTestSkin({}, cursors);
     rig.model.scale = 2;
     auto main = rig.make(SkinWindowKind::main());
@@ -182,11 +185,16 @@ TEST_F(SkinWindowControllerTest, PointerAtScaleTwoIsFedInSkinPixels)
     main->window().move(0, 100);
     WindowTestRig::settle();
     ASSERT_EQ(main->window().height(), 232);
+    const auto shownColor = [&] {
+        const QCursor cursor = main->shapeView().cursor();
+        return cursor.shape() == Qt::BitmapCursor ? QColor(cursor.pixmap().toImage().pixel(0, 0))
+                                                  : QColor();
+    };
 
     QTest::mouseMove(main->window().windowHandle(), QPoint(100, 182));
-    EXPECT_EQ(main->shapeView().cursor().shape(), Qt::BitmapCursor);
-    QTest::mouseMove(main->window().windowHandle(), QPoint(100, 100));
-    EXPECT_EQ(main->shapeView().cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(shownColor(), QColor(Qt::red));
+    QTest::mouseMove(main->window().windowHandle(), QPoint(540, 10));
+    EXPECT_EQ(shownColor(), QColor(Qt::blue));
 }
 
 TEST_F(SkinWindowControllerTest, AlwaysOnTopKeepsPositionAndVisibility)

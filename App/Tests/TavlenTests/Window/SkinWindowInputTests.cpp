@@ -58,14 +58,20 @@ TEST_F(SkinWindowInput, PressOnACutOutCornerReachesNoView)
     auto main = rig.make(SkinWindowKind::main());
     QWindow* handle = showWindow(*main);
 
-    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(3, 30));
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(3, 30));
-    EXPECT_TRUE(WindowTestRig::root(*main).presses.isEmpty());
-
-    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(3, 12));
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(3, 12));
+    const int closedMenus = rig.model.closedPlaylistMenus;
+    // In the title strip: neither the root nor the drag strip gets it.
     QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_TRUE(WindowTestRig::root(*main).presses.isEmpty());
+    EXPECT_EQ(rig.model.closedPlaylistMenus, closedMenus);
+
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(3, 30));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(3, 30));
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(30, 3));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(30, 3));
+    EXPECT_EQ(rig.model.closedPlaylistMenus, closedMenus + 1);
     EXPECT_EQ(WindowTestRig::root(*main).presses, QList<Qt::MouseButton>{Qt::LeftButton});
 }
 
@@ -219,9 +225,11 @@ TEST_F(SkinWindowInput, TitleDragMovesByTheMouseTravelButNotFromAButton)
     QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(100, 5));
     QTest::mouseMove(handle, QPoint(130, 30));
     EXPECT_EQ(main->window().pos(), QPoint(230, 325));
-    // Positions are window-local: the window has moved with the pointer.
+    // Positions are window-local and the window has moved with the pointer: (110, 10) is global
+    // (340, 335), travel (40, 30) since the press; the release stays where the pointer is.
     QTest::mouseMove(handle, QPoint(110, 10));
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(110, 10));
+    EXPECT_EQ(main->window().pos(), QPoint(240, 330));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(100, 5));
     EXPECT_EQ(main->window().pos(), QPoint(240, 330));
 }
 

@@ -183,7 +183,8 @@ TEST_F(DockingCoordinatorTest, ResetZeroesThePlaylistStacksAndSaves)
     showAt(*playlist, {0, 232});
     rig.desktop.setScreens({QRect(0, 0, 300, 200)}, QRect(0, 0, 300, 200));
     coordinator.ensureOnScreen();
-    EXPECT_EQ(rig.model.storedSteps.value(0), SkinKit::PlaylistLayout::Steps::zero());
+    ASSERT_FALSE(rig.model.storedSteps.isEmpty());
+    EXPECT_EQ(rig.model.storedSteps.first(), SkinKit::PlaylistLayout::Steps::zero());
     EXPECT_EQ(playlist->window().size(), QSize(275, 116));
     // The column of 348 is centred in 200: −74, the left edge at ⌈12.5⌉.
     EXPECT_EQ(at(*main), QPoint(13, -74));
