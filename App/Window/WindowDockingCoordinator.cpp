@@ -38,7 +38,7 @@ bool coordinatorIsShowing(const QWidget& window)
     return window.isVisible() && !window.isMinimized();
 }
 
-QString legacyFrameKey(WindowKind kind)
+QString coordinatorLegacyFrameKey(WindowKind kind)
 {
     switch (kind) {
     case WindowKind::main:
@@ -53,7 +53,7 @@ QString legacyFrameKey(WindowKind kind)
 
 // The first four space-separated pieces as finite numbers, or none. Only the space separates
 // (runs count as one); "nan", "inf" and values beyond double range are no numbers here.
-std::optional<QRectF> legacyFrame(const QString& text)
+std::optional<QRectF> coordinatorLegacyFrame(const QString& text)
 {
     const QStringList pieces = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (pieces.size() < 4)
@@ -223,12 +223,12 @@ bool WindowDockingCoordinator::seedFromLegacyFrames()
     for (const WindowKind kind : WindowDocking::allWindowKinds) {
         if (!controller(kind))
             continue;
-        const QString key = legacyFrameKey(kind);
+        const QString key = coordinatorLegacyFrameKey(kind);
         const Support::DefaultsRead<QString> text = defaults_.stringValue(key);
         if (!text.isFound())
             continue;
         defaults_.remove(key);
-        const std::optional<QRectF> frame = legacyFrame(*text.value());
+        const std::optional<QRectF> frame = coordinatorLegacyFrame(*text.value());
         if (!frame)
             continue;
         const Box legacy = legacySpace.box(*frame);

@@ -60,16 +60,16 @@ TEST_F(SkinWindowInput, PressOnACutOutCornerReachesNoView)
 
     const int closedMenus = rig.model.closedPlaylistMenus;
     // In the title strip: neither the root nor the drag strip gets it.
-    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(3, 3), 1000);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(8, 8), 1000);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_TRUE(WindowTestRig::root(*main).presses.isEmpty());
     EXPECT_EQ(rig.model.closedPlaylistMenus, closedMenus);
 
-    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(3, 30));
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(3, 30), 1000);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(3, 30));
-    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(30, 3));
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(30, 3), 1000);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(30, 3));
     EXPECT_EQ(rig.model.closedPlaylistMenus, closedMenus + 1);
     EXPECT_EQ(WindowTestRig::root(*main).presses, QList<Qt::MouseButton>{Qt::LeftButton});
@@ -141,11 +141,12 @@ TEST_F(SkinWindowInput, RightAndMetaPressesOnMainOpenTheMenuAndReachNoView)
     auto main = rig.make(SkinWindowKind::main());
     QWindow* handle = showWindow(*main);
 
-    QTest::mousePress(handle, Qt::RightButton, {}, QPoint(100, 50));
+    QTest::mousePress(handle, Qt::RightButton, {}, QPoint(100, 50), 1000);
     EXPECT_NE(qobject_cast<QMenu*>(QApplication::activePopupWidget()), nullptr);
     skinInputCloseMenus();
+    QTest::mouseRelease(handle, Qt::RightButton, {}, QPoint(100, 50));
 
-    QTest::mousePress(handle, Qt::LeftButton, Qt::MetaModifier, QPoint(100, 50));
+    QTest::mousePress(handle, Qt::LeftButton, Qt::MetaModifier, QPoint(100, 50), 1000);
     EXPECT_NE(qobject_cast<QMenu*>(QApplication::activePopupWidget()), nullptr);
     skinInputCloseMenus();
     QTest::mouseRelease(handle, Qt::LeftButton, Qt::MetaModifier, QPoint(100, 50));
@@ -157,7 +158,7 @@ TEST_F(SkinWindowInput, RightPressOnTheEqualizerIsDispatched)
 {
     auto equalizer = rig.make(SkinWindowKind::equalizer());
     QWindow* handle = showWindow(*equalizer);
-    QTest::mousePress(handle, Qt::RightButton, {}, QPoint(100, 50));
+    QTest::mousePress(handle, Qt::RightButton, {}, QPoint(100, 50), 1000);
     QTest::mouseRelease(handle, Qt::RightButton, {}, QPoint(100, 50));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(WindowTestRig::root(*equalizer).presses, QList<Qt::MouseButton>{Qt::RightButton});
@@ -216,13 +217,13 @@ TEST_F(SkinWindowInput, TitleDragMovesByTheMouseTravelButNotFromAButton)
     WindowTestRig::settle();
 
     // The close button (264, 3, 9, 9) is cut out of the strip.
-    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(268, 7));
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(268, 7), 1000);
     QTest::mouseMove(handle, QPoint(250, 40));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(250, 40));
     EXPECT_EQ(main->window().pos(), QPoint(200, 300));
     EXPECT_EQ(WindowTestRig::root(*main).presses, QList<Qt::MouseButton>{Qt::LeftButton});
 
-    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(100, 5));
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(100, 5), 1000);
     QTest::mouseMove(handle, QPoint(130, 30));
     EXPECT_EQ(main->window().pos(), QPoint(230, 325));
     // Positions are window-local and the window has moved with the pointer: (110, 10) is global
@@ -249,7 +250,7 @@ TEST_F(SkinWindowInput, DoubleClickGivesBeganEndedDoubleClickedEndedAndTogglesSh
     QWindow* handle = showWindow(*equalizer);
     SkinDragRecorder recorder;
     equalizer->dragView().setDelegate(&recorder);
-    QTest::mouseDClick(handle, Qt::LeftButton, {}, QPoint(100, 5));
+    QTest::mouseDClick(handle, Qt::LeftButton, {}, QPoint(100, 5), 1000);
     EXPECT_EQ(recorder.calls, (QStringList{"began", "ended", "doubleClicked", "ended"}));
 
     equalizer->dragView().setDelegate(equalizer.get());
@@ -262,7 +263,7 @@ TEST_F(SkinWindowInput, EqualizerTitleDragClosesAnOpenPlaylistMenu)
     auto equalizer = rig.make(SkinWindowKind::equalizer());
     QWindow* handle = showWindow(*equalizer);
     const int before = rig.model.closedPlaylistMenus;
-    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(100, 5));
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(100, 5), 1000);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(100, 5));
     EXPECT_EQ(rig.model.closedPlaylistMenus, before + 1);
 }

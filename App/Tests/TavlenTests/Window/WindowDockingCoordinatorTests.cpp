@@ -102,7 +102,7 @@ TEST_F(DockingCoordinatorTest, StoredLayoutPlacesItsWindowsAndReadsNoLegacyKey)
     EXPECT_TRUE(defaults.contains(dockingLegacyMainKey));
 }
 
-struct LegacyFrameCase {
+struct DockingLegacyFrameCase {
     const char* id;
     QVariant value;
     std::optional<QPoint> placed;  // else the default column of main alone
@@ -110,11 +110,11 @@ struct LegacyFrameCase {
 };
 
 class DockingLegacyFrames : public DockingCoordinatorTest,
-                            public ::testing::WithParamInterface<LegacyFrameCase> {};
+                            public ::testing::WithParamInterface<DockingLegacyFrameCase> {};
 
 TEST_P(DockingLegacyFrames, SeedOrFallBackAndRemoveTheKeyAsRead)
 {
-    const LegacyFrameCase& param = GetParam();
+    const DockingLegacyFrameCase& param = GetParam();
     defaults.set(dockingLegacyMainKey, param.value);
     coordinator.restoreOrDefaultLayout();
     EXPECT_EQ(at(*main), param.placed.value_or(QPoint(583, 405)));
@@ -127,16 +127,16 @@ TEST_P(DockingLegacyFrames, SeedOrFallBackAndRemoveTheKeyAsRead)
 INSTANTIATE_TEST_SUITE_P(
     Values, DockingLegacyFrames,
     ::testing::Values(
-        LegacyFrameCase{"plain", QString("10 20 275 116"), QPoint(10, 764), true},
-        LegacyFrameCase{"extraSpaces", QString("  10   20 275  116 0 0 1440 875 "), QPoint(10, 764), true},
-        LegacyFrameCase{"nan", QString("10 20 nan 116"), std::nullopt, true},
-        LegacyFrameCase{"inf", QString("inf 20 275 116"), std::nullopt, true},
-        LegacyFrameCase{"beyondDouble", QString("1e400 20 275 116"), std::nullopt, true},
-        LegacyFrameCase{"tab", QString("10\t20 275 116"), std::nullopt, true},
-        LegacyFrameCase{"threePieces", QString("10 20 275"), std::nullopt, true},
-        LegacyFrameCase{"word", QString("ten 20 275 116"), std::nullopt, true},
-        LegacyFrameCase{"number", QVariant(qint64(10)), std::nullopt, false},
-        LegacyFrameCase{"list", QVariantList{10, 20, 275, 116}, std::nullopt, false}),
+        DockingLegacyFrameCase{"plain", QString("10 20 275 116"), QPoint(10, 764), true},
+        DockingLegacyFrameCase{"extraSpaces", QString("  10   20 275  116 0 0 1440 875 "), QPoint(10, 764), true},
+        DockingLegacyFrameCase{"nan", QString("10 20 nan 116"), std::nullopt, true},
+        DockingLegacyFrameCase{"inf", QString("inf 20 275 116"), std::nullopt, true},
+        DockingLegacyFrameCase{"beyondDouble", QString("1e400 20 275 116"), std::nullopt, true},
+        DockingLegacyFrameCase{"tab", QString("10\t20 275 116"), std::nullopt, true},
+        DockingLegacyFrameCase{"threePieces", QString("10 20 275"), std::nullopt, true},
+        DockingLegacyFrameCase{"word", QString("ten 20 275 116"), std::nullopt, true},
+        DockingLegacyFrameCase{"number", QVariant(qint64(10)), std::nullopt, false},
+        DockingLegacyFrameCase{"list", QVariantList{10, 20, 275, 116}, std::nullopt, false}),
     [](const auto& info) { return std::string(info.param.id); });
 
 TEST_F(DockingCoordinatorTest, HugeStoredPositionsComeBackOnScreen)
@@ -325,7 +325,7 @@ TEST_F(DockingCoordinatorTest, RaiseGroupOrder)
     coordinator.raiseGroup(*equalizer);  // the equalizer was clicked last
     WindowTestRig::settle();
     rig.desktop.raised.clear();
-    QTest::mousePress(main->window().windowHandle(), Qt::LeftButton, {}, QPoint(100, 60));
+    QTest::mousePress(main->window().windowHandle(), Qt::LeftButton, {}, QPoint(100, 60), 1000);
     QTest::mouseRelease(main->window().windowHandle(), Qt::LeftButton, {}, QPoint(100, 60));
     WindowTestRig::settle();
     ASSERT_GE(rig.desktop.raised.size(), 3);
@@ -367,6 +367,28 @@ TEST_F(DockingCoordinatorTest, ResizeThatChangesNothingStillSaves)
     EXPECT_EQ(at(*equalizer), QPoint(100, 216));
     EXPECT_EQ(saveCount(), 1);
     EXPECT_TRUE(store.load().has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DockingCoordinatorKinds, StoredEntriesOfUnregisteredKindsAreIgnored)
+{
+    TavlenTests::WindowTestRig rig;
+    Support::InMemoryDefaults defaults;
+    WindowDocking::WindowLayoutStore store(defaults, dockingLayoutKey);
+    Tavlen::WindowDockingCoordinator coordinator(rig.model.port(), store, rig.desktop, defaults);
+    auto main = rig.make(Tavlen::SkinWindowKind::main());
+    coordinator.registerController(*main);
+    store.save(WindowLayout({{WindowKind::main, {30, 40}}, {WindowKind::playlist, {30, 156}}}));
+
+    coordinator.restoreOrDefaultLayout();
+    EXPECT_EQ(main->window().pos(), QPoint(30, 40));
+    coordinator.ensureOnScreen();
+    coordinator.layoutDidChange();
+    EXPECT_EQ(store.load()->windows,
+              (WindowDocking::WindowKindMap<WindowLayout::Entry>{{WindowKind::main, {30, 40}}}));
 }
 
 } // namespace
