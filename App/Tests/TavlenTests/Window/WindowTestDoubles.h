@@ -1,0 +1,79 @@
+// Test doubles of the skinned windows' collaborators: a docking desktop with a settable screen
+// list and a raise log, and a handful of player-model values behind a WindowModelPort, with a
+// change notice like the model's change signals.
+#pragma once
+
+#include "Window/DockingDesktop.h"
+#include "Window/WindowModelPort.h"
+
+#include "SkinKit/Skin.h"
+
+#include <QList>
+#include <QPointer>
+#include <QRect>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace TavlenTests {
+
+class FakeDockingDesktop final : public Tavlen::DockingDesktop {
+public:
+    // One 1440 x 900 screen at the origin, its top 25 px taken by a panel.
+    FakeDockingDesktop();
+
+    // Available geometries, primary first, and the primary screen's full geometry.
+    void setScreens(QList<QRect> available, std::optional<QRect> primaryFull);
+    void emitChanged() { Q_EMIT changed(); }
+
+    // DockingDesktop
+    QList<QRect> screens() const override
+    {
+        ++screenReads;
+        return screens_;
+    }
+    std::optional<QRect> primaryGeometry() const override { return primary_; }
+    void raise(QWidget& window) override { raised.append(&window); }
+
+    QList<QWidget*> raised;
+    // How often the screen list was read.
+    mutable int screenReads = 0;
+
+private:
+    QList<QRect> screens_;
+    std::optional<QRect> primary_;
+};
+
+struct FakeWindowModel {
+    std::optional<SkinKit::Skin> skin;
+    double scale = 1;
+    bool mainShaded = false;
+    bool eqShaded = false;
+    bool playlistShaded = false;
+    bool alwaysOnTop = false;
+    bool eqOpen = false;
+    bool playlistOpen = false;
+    SkinKit::PlaylistLayout::Steps steps = SkinKit::PlaylistLayout::Steps::zero();
+    QList<SkinKit::PlaylistLayout::Steps> storedSteps;
+    int closedPlaylistMenus = 0;
+    QList<WindowDocking::WindowKind> shadeToggles;
+    QList<SkinKit::MainMenuCommand> commands;
+    QList<SkinKit::WinampHotkey> hotkeys;
+
+    // Flips the flag and notifies, as the model's toggles do.
+    void toggleShade(WindowDocking::WindowKind kind);
+    // Tells every observer that something changed.
+    void changed();
+
+    Tavlen::WindowModelPort port();
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> observers_;
+};
+
+// A skin with nothing but the given region and cursors.
+SkinKit::Skin windowTestSkin(SkinKit::SkinRegion region, SkinKit::SkinCursors cursors = {});
+
+} // namespace TavlenTests

@@ -1,0 +1,120 @@
+#include "Window/SkinWindow.h"
+
+#include "Window/SkinShapeView.h"
+
+#include "SkinKit/Menus/WinampHotkeys.h"
+
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace Tavlen {
+
+SkinWindow::SkinWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+    // The QWindow exists from here on, so the filter sees the very first press.
+    create();
+    watchWindowHandle();
+}
+
+SkinWindow::~SkinWindow() = default;
+
+void SkinWindow::setShapeView(SkinShapeView* shape)
+{
+    shape_ = shape;
+}
+
+void SkinWindow::performClose()
+{
+    close();
+}
+
+void SkinWindow::performMiniaturize()
+{
+    showMinimized();
+}
+
+bool SkinWindow::event(QEvent* event)
+{
+    // Changing window flags (always on top) may give the widget a new QWindow.
+    if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
+        watchWindowHandle();
+    return QWidget::event(event);
+}
+
+void SkinWindow::keyPressEvent(QKeyEvent* event)
+{
+    const std::optional<SkinKit::WinampHotkey> hotkey = SkinKit::WinampHotkeys::hotkey(
+        static_cast<Qt::Key>(event->key()), event->text(), event->modifiers(),
+        event->isAutoRepeat());
+    if (hotkey && onHotkey) {
+        onHotkey(*hotkey);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool SkinWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watchedHandle_ && handleWindowEvent(event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void SkinWindow::watchWindowHandle()
+{
+    QWindow* handle = windowHandle();
+    if (handle == watchedHandle_)
+        return;
+    if (watchedHandle_)
+        watchedHandle_->removeEventFilter(this);
+    watchedHandle_ = handle;
+    if (handle)
+        handle->installEventFilter(this);
+}
+
+bool SkinWindow::handleWindowEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto& mouse = static_cast<const QMouseEvent&>(*event);
+        const bool metaClick = mouse.button() == Qt::LeftButton
+                               && mouse.modifiers().testFlag(Qt::MetaModifier);
+        if ((mouse.button() == Qt::RightButton || metaClick) && onRightMouseDown
+            && onRightMouseDown(mouse))
+            return true;
+        if (mouse.button() == Qt::LeftButton) {
+            // Posted, so it runs after Qt has dispatched this press.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (onLeftMouseDown)
+                        onLeftMouseDown();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+    case QEvent::MouseMove:
+        if (shape_)
+            shape_->pointerMoved(static_cast<const QMouseEvent&>(*event).position());
+        return false;
+    case QEvent::Enter:
+        if (shape_)
+            shape_->pointerEntered(static_cast<const QEnterEvent&>(*event).position());
+        return false;
+    case QEvent::Leave:
+        if (shape_)
+            shape_->pointerExited();
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace Tavlen

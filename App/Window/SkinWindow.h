@@ -1,0 +1,62 @@
+// The frameless top-level window of a skinned window (main, equalizer, playlist). It has no
+// title bar or frame of its own; it turns raw presses and key presses into hooks for its
+// controller. Presses are seen at the QWindow (an event filter on windowHandle()), before Qt
+// picks the child widget that gets them, so a hook sees every press on the window whichever view
+// lies under it. Closing only hides the window (WA_DeleteOnClose stays off): the same window
+// comes back when it is shown again.
+#pragma once
+
+#include "SkinKit/Menus/WinampHotkey.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QMouseEvent;
+class QWindow;
+
+namespace Tavlen {
+
+class SkinShapeView;
+
+class SkinWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SkinWindow(QWidget* parent = nullptr);
+    ~SkinWindow() override;
+
+    // Run through the event loop after every left press has been dispatched (the controller
+    // raises the docked group).
+    std::function<void()> onLeftMouseDown;
+    // Offered right presses and Meta+left presses (the classic control-click) before dispatch;
+    // true consumes the press, so no view sees it.
+    std::function<bool(const QMouseEvent&)> onRightMouseDown;
+    // Key presses that are skin hotkeys.
+    std::function<void(SkinKit::WinampHotkey)> onHotkey;
+
+    // The view that takes the pointer feed (moves, enter, leave) of this window; set by the
+    // controller.
+    void setShapeView(SkinShapeView* shape);
+
+    // Window commands for a window without buttons: close (hide) and minimize.
+    void performClose();
+    void performMiniaturize();
+
+protected:
+    // QWidget
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // QObject
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watchWindowHandle();
+    bool handleWindowEvent(QEvent* event);
+
+    QPointer<QWindow> watchedHandle_;
+    QPointer<SkinShapeView> shape_;
+};
+
+} // namespace Tavlen

@@ -1,0 +1,465 @@
+#include "Window/SkinWindowController.h"
+
+#include "Window/DockingDesktop.h"
+#include "Window/MainMenuBuilder.h"
+#include "Window/SkinCursorController.h"
+#include "Window/SkinShapeView.h"
+#include "Window/SkinWindow.h"
+#include "Window/TitleBarDragView.h"
+#include "Window/WindowDockingCoordinator.h"
+
+#include "SkinKit/Menus/MainMenu.h"
+#include "SkinKit/Skin.h"
+
+#include "WindowDocking/Box.h"
+#include "WindowDocking/ScreenSelection.h"
+
+#include "Support/CheckedNumbers.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+
+namespace Tavlen {
+
+namespace {
+
+constexpr int controllerGeometryLimit = 1'000'000;
+
+int controllerPixels(double value)
+{
+    return Support::roundedInt<int>(value, 0, controllerGeometryLimit).value_or(0);
+}
+
+} // namespace
+
+SkinWindowController::SkinWindowController(SkinWindowKind kind, WindowModelPort model,
+                                           RootFactory rootFactory, DockingDesktop& desktop,
+                                           Support::Sleeper& sleeper,
+                                           PlaylistOverlayFactory overlays, QObject* parent)
+    : QObject(parent), kind_(kind), model_(std::move(model)), desktop_(desktop)
+{
+    window_ = std::make_unique<SkinWindow>();
+    const QSizeF base = kind_.baseSize(SkinWindowMode::normal);
+    const double scale = modelScale();
+    window_->resize(std::max(1, controllerPixels(base.width() * scale)),
+                    std::max(1, controllerPixels(base.height() * scale)));
+
+    shape_ = new SkinShapeView(window_.get());
+    shape_->setGeometry(window_->rect());
+    cursorController_ = std::make_unique<SkinCursorController>(
+        sleeper, [shape = QPointer<SkinShapeView>(shape_)](const QCursor& cursor) {
+            if (shape)
+                shape->setCursor(cursor);
+        });
+    shape_->setCursorController(cursorController_.get());
+    cursorController_->setHostWindow(window_.get());
+    window_->setShapeView(shape_);
+
+    if (rootFactory)
+        root_ = rootFactory(*this);
+    if (!root_)
+        root_ = new QWidget();
+    root_->setParent(shape_);
+    root_->setGeometry(shape_->rect());
+
+    if (kind_.windowKind() == WindowDocking::WindowKind::playlist && overlays) {
+        overlays_ = overlays(shape_);
+        if (overlays_.list)
+            overlays_.list->setParent(shape_);
+        if (overlays_.resize)
+            overlays_.resize->setParent(shape_);
+    }
+    dragView_ = new TitleBarDragView(shape_);
+    dragView_->setDelegate(this);
+    dragView_->raise();
+
+    window_->installEventFilter(this);
+    watchScreen();
+
+    QPointer<SkinWindowController> self(this);
+    window_->onLeftMouseDown = [self] {
+        if (self && self->coordinator_)
+            self->coordinator_->raiseGroup(*self);
+    };
+    window_->onHotkey = [self](SkinKit::WinampHotkey hotkey) {
+        if (self && self->model_.performHotkey)
+            self->model_.performHotkey(hotkey);
+    };
+    if (kind_.windowKind() == WindowDocking::WindowKind::main) {
+        window_->onRightMouseDown = [self](const QMouseEvent& event) {
+            if (!self)
+                return false;
+            QMenu* menu = self->mainMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(event.globalPosition().toPoint());
+            return true;
+        };
+    }
+
+    applyLayout();
+    applyLevel();
+    observe();
+}
+
+SkinWindowController::~SkinWindowController()
+{
+    // The window's hooks and filter hold this controller; they go first.
+    window_->removeEventFilter(this);
+    window_->onLeftMouseDown = nullptr;
+    window_->onRightMouseDown = nullptr;
+    window_->onHotkey = nullptr;
+    shape_->setCursorController(nullptr);
+}
+
+void SkinWindowController::setCoordinator(WindowDockingCoordinator* coordinator)
+{
+    coordinator_ = coordinator;
+}
+
+WindowDockingCoordinator* SkinWindowController::coordinator() const
+{
+    return coordinator_;
+}
+
+void SkinWindowController::setApplicationMenus(QList<QMenu*> menus)
+{
+    applicationMenus_.clear();
+    for (QMenu* menu : menus)
+        applicationMenus_.append(menu);
+}
+
+// MARK: Showing
+
+void SkinWindowController::show(QWidget* below)
+{
+    const bool reshow = window_->isVisible() && hasBeenShown_;
+    if (!reshow) {
+        if (below && coordinator_) {
+            window_->move(coordinator_->showPosition(*this, *below));
+            isPositioned_ = true;
+            coordinator_->layoutDidChange();
+        } else if (below) {
+            if (!isPositioned_) {
+                const QRect frame = below->frameGeometry();
+                window_->move(frame.left(), frame.top() + frame.height());
+                isPositioned_ = true;
+            }
+        } else if (!isPositioned_) {
+            const QList<QRect> screens = desktop_.screens();
+            const QRect area = screens.isEmpty() ? QRect(-100000, -100000, 200000, 200000)
+                                                 : screens.first();
+            const QSize size = window_->frameGeometry().size();
+            // Rounded down to whole pixels.
+            const auto centred = [](int start, int extent, int own) {
+                const long long twice = 2LL * start + extent - own;
+                return int(twice >= 0 ? twice / 2 : -((-twice + 1) / 2));
+            };
+            window_->move(centred(area.x(), area.width(), size.width()),
+                          centred(area.y(), area.height(), size.height()));
+            isPositioned_ = true;
+            if (coordinator_)
+                coordinator_->layoutDidChange();
+        }
+    }
+    if (!hasBeenShown_) {
+        hasBeenShown_ = true;
+        applyLayout();
+    }
+    if (window_->isMinimized())
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    if (coordinator_)
+        coordinator_->attachChildWindows(*this);
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    if (coordinator_)
+        coordinator_->attachChildWindows(*this);
+}
+
+void SkinWindowController::hide()
+{
+    if (coordinator_)
+        coordinator_->detach(kind_.windowKind());
+    window_->hide();
+}
+
+// MARK: Main menu
+
+QMenu* SkinWindowController::mainMenu()
+{
+    const SkinKit::MainMenuState state =
+        model_.mainMenuState ? model_.mainMenuState() : SkinKit::MainMenuState{};
+    QPointer<SkinWindowController> self(this);
+    QMenu* menu = MainMenuBuilder::menu(
+        SkinKit::MainMenu::entries(state), [self](SkinKit::MainMenuCommand command) {
+            if (self && self->model_.performCommand)
+                self->model_.performCommand(command);
+        });
+    bool separated = false;
+    for (const QPointer<QMenu>& applicationMenu : std::as_const(applicationMenus_)) {
+        if (!applicationMenu)
+            continue;
+        if (!separated) {
+            menu->addSeparator();
+            separated = true;
+        }
+        menu->addMenu(applicationMenu);
+    }
+    return menu;
+}
+
+void SkinWindowController::popUpMainMenu(QPointF skinPoint)
+{
+    const double scale = modelScale();
+    QMenu* menu = mainMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointF local(skinPoint.x() * scale, skinPoint.y() * scale);
+    menu->popup(shape_->mapToGlobal(local).toPoint());
+}
+
+// MARK: Layout
+
+bool SkinWindowController::shadeWanted() const
+{
+    return model_.isShaded && model_.isShaded(kind_.windowKind());
+}
+
+double SkinWindowController::modelScale() const
+{
+    return model_.scale ? model_.scale() : 1.0;
+}
+
+void SkinWindowController::applyLayout()
+{
+    const SkinWindowMode wanted = shadeWanted() ? SkinWindowMode::shade : SkinWindowMode::normal;
+    if (coordinator_ && window_->isVisible() && layoutScale_ != 0
+        && (modelScale() != layoutScale_ || wanted != mode_)) {
+        coordinator_->resize(*this, [this] { performLayout(); });
+        return;
+    }
+    performLayout();
+}
+
+void SkinWindowController::performLayout()
+{
+    if (kind_.windowKind() == WindowDocking::WindowKind::playlist && model_.playlistSteps)
+        kind_ = SkinWindowKind::playlist(model_.playlistSteps());
+    const SkinWindowMode oldMode = mode_;
+    mode_ = shadeWanted() ? SkinWindowMode::shade : SkinWindowMode::normal;
+    const double s = modelScale();
+    layoutScale_ = s;
+    const QSizeF base = kind_.baseSize(mode_);
+    const int width = std::max(1, controllerPixels(base.width() * s));
+    const int height = std::max(1, controllerPixels(base.height() * s));
+
+    // Qt keeps the top-left corner: the window grows or shrinks downwards and to the right.
+    window_->setFixedSize(width, height);
+    shape_->setGeometry(0, 0, width, height);
+    root_->setGeometry(shape_->rect());
+
+    const SkinKit::Skin* skin = model_.skin ? model_.skin() : nullptr;
+    const std::optional<QList<SkinKit::SkinRegion::Polygon>> polygons =
+        kind_.polygons(skin ? &skin->region() : nullptr, mode_);
+    if (polygons) {
+        shape_->apply(SkinKit::SkinRegion::path(*polygons, s),
+                      SkinKit::SkinRegion::maskImage(*polygons, base, s));
+    } else {
+        shape_->apply(std::nullopt, QImage());
+    }
+
+    if (const std::optional<SkinKit::PlaylistLayout::Steps> steps = kind_.playlistSteps()) {
+        const QSizeF full = SkinKit::PlaylistLayout(*steps).size();
+        const double wp = full.width();
+        const double hp = full.height();
+        const bool shade = mode_ == SkinWindowMode::shade;
+        const auto scaled = [s](QRectF r) {
+            return QRect(controllerPixels(r.x() * s), controllerPixels(r.y() * s),
+                         controllerPixels(r.width() * s), controllerPixels(r.height() * s));
+        };
+        if (overlays_.list) {
+            overlays_.list->setGeometry(scaled({12, 23, wp - 12 - 20, (hp - 20) - 38 - 6}));
+            overlays_.list->setVisible(!shade);
+        }
+        if (overlays_.resize) {
+            overlays_.resize->setGeometry(scaled(shade ? QRectF(wp - 29, 3, 9, 9)
+                                                       : QRectF(wp - 20, hp - 20, 20, 20)));
+            overlays_.resize->show();
+        }
+        if (overlays_.setWidthOnly)
+            overlays_.setWidthOnly(shade);
+        if (overlays_.setScale)
+            overlays_.setScale(s);
+    }
+
+    const double strip = s * std::min(base.height(), kind_.titleStripHeight());
+    dragView_->setGeometry(0, 0, width, controllerPixels(strip));
+    QList<QRectF> exclusions;
+    for (const QRectF& rect : kind_.dragExclusions(mode_))
+        exclusions.append(QRectF(rect.x() * s, rect.y() * s, rect.width() * s, rect.height() * s));
+    dragView_->setExcludedRects(std::move(exclusions));
+    dragView_->raise();
+
+    cursorController_->apply(skin ? skin->cursors() : SkinKit::SkinCursors::empty(),
+                             kind_.cursorWindow(mode_), s);
+
+    if (mode_ != oldMode && window_->isVisible())
+        constrainToScreen();
+    Q_EMIT laidOut();
+}
+
+void SkinWindowController::constrainToScreen()
+{
+    const QRect frame = window_->frameGeometry();
+    const WindowDocking::Box own{double(frame.x()), double(frame.y()), double(frame.width()),
+                                 double(frame.height())};
+    std::vector<WindowDocking::Box> screens;
+    bool overlaps = false;
+    for (const QRect& screen : desktop_.screens()) {
+        screens.push_back({double(screen.x()), double(screen.y()), double(screen.width()),
+                           double(screen.height())});
+        overlaps = overlaps || screen.intersects(frame);
+    }
+    if (!overlaps)
+        return;
+    const WindowDocking::Box screen = WindowDocking::ScreenSelection::bounds(own, screens, own);
+    double x = own.x;
+    double y = own.y;
+    // Where the frame is larger than the screen, its top-left edges win.
+    if (x + own.width > screen.right())
+        x = screen.right() - own.width;
+    if (x < screen.left())
+        x = screen.left();
+    if (y + own.height > screen.bottom())
+        y = screen.bottom() - own.height;
+    if (y < screen.top())
+        y = screen.top();
+    if (x != own.x || y != own.y)
+        window_->move(int(x), int(y));
+}
+
+double SkinWindowController::titleBarHeight() const
+{
+    return dragView_->height();
+}
+
+// MARK: Observation and level
+
+void SkinWindowController::observe()
+{
+    if (!model_.observe)
+        return;
+    model_.observe(this, [this] {
+        if (changePending_)
+            return;
+        changePending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                changePending_ = false;
+                applyLayout();
+                applyLevel();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SkinWindowController::applyLevel()
+{
+    const bool wanted = model_.isAlwaysOnTop && model_.isAlwaysOnTop();
+    if (window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == wanted)
+        return;
+    // Changing the flags re-creates the native window and hides it.
+    const QPoint position = window_->pos();
+    const bool visible = window_->isVisible();
+    window_->setWindowFlag(Qt::WindowStaysOnTopHint, wanted);
+    if (visible) {
+        window_->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        window_->show();
+        window_->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
+    window_->move(position);
+    watchScreen();
+}
+
+void SkinWindowController::watchScreen()
+{
+    disconnect(screenConnection_);
+    if (QWindow* handle = window_->windowHandle())
+        screenConnection_ = connect(handle, &QWindow::screenChanged, this, [this] { applyLayout(); });
+}
+
+// MARK: Window events
+
+bool SkinWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != window_.get())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ActivationChange:
+        if (window_->isActiveWindow()) {
+            if (coordinator_)
+                coordinator_->raiseGroup(*this);
+        } else if (model_.closePlaylistMenu) {
+            model_.closePlaylistMenu();
+        }
+        break;
+    case QEvent::WindowStateChange: {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        const bool wasMinimized = change->oldState().testFlag(Qt::WindowMinimized);
+        const bool isMinimized = window_->isMinimized();
+        if (coordinator_ && !wasMinimized && isMinimized)
+            coordinator_->skinnedWindowWillMinimize();
+        else if (coordinator_ && wasMinimized && !isMinimized)
+            coordinator_->skinnedWindowDidDeminimize();
+        break;
+    }
+    case QEvent::Close:
+        if (coordinator_)
+            coordinator_->detach(kind_.windowKind());
+        if (onClose)
+            onClose();
+        break;
+    case QEvent::WinIdChange:
+        watchScreen();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// MARK: TitleBarDragging
+
+void SkinWindowController::dragBegan()
+{
+    if (model_.closePlaylistMenu)
+        model_.closePlaylistMenu();
+    if (coordinator_)
+        coordinator_->dragBegan(*this);
+}
+
+void SkinWindowController::dragMoved(QPoint proposedOrigin)
+{
+    if (coordinator_)
+        coordinator_->drag(*this, proposedOrigin);
+    else
+        window_->move(proposedOrigin);
+}
+
+void SkinWindowController::dragEnded()
+{
+    if (coordinator_)
+        coordinator_->dragEnded(*this);
+}
+
+void SkinWindowController::titleBarDoubleClicked()
+{
+    if (model_.toggleShade)
+        model_.toggleShade(kind_.windowKind());
+}
+
+} // namespace Tavlen

@@ -1,0 +1,144 @@
+// Owns one skinned window (main, equalizer or playlist): builds the frameless SkinWindow, fills
+// it with the shape view, the root view from the factory, the playlist overlays and the
+// title-bar drag strip, and from then on keeps the window's size, outline, mask, cursor regions
+// and drag exclusions in step with the player model (skin, scale, the kind's shade flag, always
+// on top, the playlist's steps). It relays window events and title-bar drags to the docking
+// coordinator, pops up the skin's main menu, and is handed to its root view through the factory.
+//
+// Model changes set a pending flag and post one queued call, which lays out and sets the level:
+// any burst within one turn of the event loop gives one layout. A scale or shade change of a
+// visible window that was laid out before goes through the coordinator's resize, so docked
+// neighbours follow; the first layout and the layouts of a hidden window do not.
+//
+// Main thread only.
+#pragma once
+
+#include "Window/SkinWindowKind.h"
+#include "Window/TitleBarDragging.h"
+#include "Window/WindowModelPort.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QWidget;
+
+namespace Support {
+class Sleeper;
+}
+
+namespace Tavlen {
+
+class DockingDesktop;
+class SkinCursorController;
+class SkinShapeView;
+class SkinWindow;
+class TitleBarDragView;
+class WindowDockingCoordinator;
+
+class SkinWindowController : public QObject, public TitleBarDragging {
+    Q_OBJECT
+
+public:
+    // Builds the window's root view; the root is parented to the shape view. The factories of
+    // the application put the controller into the views' environment.
+    using RootFactory = std::function<QWidget*(SkinWindowController&)>;
+
+    // The playlist window's overlays over its content: the list input and the resize grip,
+    // both children of `parent`, with the grip's width-only switch and the scale of both.
+    struct PlaylistOverlays {
+        QWidget* list = nullptr;
+        QWidget* resize = nullptr;
+        std::function<void(bool)> setWidthOnly;
+        std::function<void(double)> setScale;
+    };
+    using PlaylistOverlayFactory = std::function<PlaylistOverlays(QWidget* parent)>;
+
+    SkinWindowController(SkinWindowKind kind, WindowModelPort model, RootFactory rootFactory,
+                         DockingDesktop& desktop, Support::Sleeper& sleeper,
+                         PlaylistOverlayFactory overlays = {}, QObject* parent = nullptr);
+    ~SkinWindowController() override;
+
+    const SkinWindowKind& kind() const { return kind_; }
+    SkinWindowMode mode() const { return mode_; }
+    // The views' way to minimize (showMinimized) or close (close) the window.
+    SkinWindow& window() const { return *window_; }
+
+    void setCoordinator(WindowDockingCoordinator* coordinator);
+    WindowDockingCoordinator* coordinator() const;
+    bool isPositioned() const { return isPositioned_; }
+    void setPositioned() { isPositioned_ = true; }
+    // The scale of the last layout; 0 before the first.
+    double layoutScale() const { return layoutScale_; }
+    // Run when the window closes.
+    std::function<void()> onClose;
+
+    // The application's menus, added after the skin's entries of the main menu.
+    void setApplicationMenus(QList<QMenu*> menus);
+
+    // Shows the window, positioning it the first time (below `below` when given, else centred).
+    void show(QWidget* below = nullptr);
+    void hide();
+    // Pops up the skin's main menu at a point in skin pixels from the window's top-left corner.
+    void popUpMainMenu(QPointF skinPoint);
+    // A fresh main menu of the model's current state (the caller owns it).
+    QMenu* mainMenu();
+    void applyLayout();
+    void performLayout();
+
+    // The height of the drag strip in pixels, the window's title-bar height for docking.
+    double titleBarHeight() const;
+
+    SkinShapeView& shapeView() const { return *shape_; }
+    TitleBarDragView& dragView() const { return *dragView_; }
+    QWidget* rootView() const { return root_; }
+    const PlaylistOverlays& playlistOverlays() const { return overlays_; }
+    SkinCursorController& cursorController() const { return *cursorController_; }
+
+    // TitleBarDragging
+    void dragBegan() override;
+    void dragMoved(QPoint proposedOrigin) override;
+    void dragEnded() override;
+    void titleBarDoubleClicked() override;
+
+Q_SIGNALS:
+    // After every layout.
+    void laidOut();
+
+protected:
+    // QObject
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool shadeWanted() const;
+    double modelScale() const;
+    void observe();
+    void applyLevel();
+    void constrainToScreen();
+    void watchScreen();
+
+    SkinWindowKind kind_;
+    WindowModelPort model_;
+    DockingDesktop& desktop_;
+    SkinWindowMode mode_ = SkinWindowMode::normal;
+    QPointer<WindowDockingCoordinator> coordinator_;
+    bool isPositioned_ = false;
+    double layoutScale_ = 0;
+    bool hasBeenShown_ = false;
+    bool changePending_ = false;
+    std::unique_ptr<SkinWindow> window_;
+    SkinShapeView* shape_ = nullptr;
+    std::unique_ptr<SkinCursorController> cursorController_;
+    QWidget* root_ = nullptr;
+    PlaylistOverlays overlays_;
+    TitleBarDragView* dragView_ = nullptr;
+    QList<QPointer<QMenu>> applicationMenus_;
+    QMetaObject::Connection screenConnection_;
+};
+
+} // namespace Tavlen
