@@ -8,7 +8,7 @@
 // is visible and not minimized. Main thread only.
 #pragma once
 
-#include "SkinKit/Cursors/CursorRegions.h"
+#include "SkinKit/Layout/CursorRegions.h"
 #include "SkinKit/Cursors/SkinCursors.h"
 
 #include "Support/ClockTimer.h"

@@ -3,7 +3,7 @@
 // All geometry is in skin pixels from the window's top-left corner.
 #pragma once
 
-#include "SkinKit/Cursors/CursorRegions.h"
+#include "SkinKit/Layout/CursorRegions.h"
 #include "SkinKit/Layout/PlaylistLayout.h"
 #include "SkinKit/SkinRegion.h"
 
