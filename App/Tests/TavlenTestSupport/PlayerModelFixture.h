@@ -25,6 +25,7 @@
 #include "TavlenTestSupport/FakePlaylist.h"
 #include "TavlenTestSupport/FakeVisualizer.h"
 #include "TavlenTestSupport/FakeWorkspace.h"
+#include "TestSupport/RunTask.h"
 
 #include <QTemporaryDir>
 
