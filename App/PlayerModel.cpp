@@ -31,16 +31,16 @@ using MusicBackendKit::TransportCommand;
 
 namespace {
 
-const QString alwaysOnTopKey = QStringLiteral("alwaysOnTop");
-const QString doubleSizeKey = QStringLiteral("doubleSize");
-const QString mainWindowShadeKey = QStringLiteral("mainWindowShade");
-const QString equalizerWindowShadeKey = QStringLiteral("equalizerWindowShade");
-const QString playlistWindowShadeKey = QStringLiteral("playlistWindowShade");
-const QString eqWindowOpenKey = QStringLiteral("eqWindowOpen");
-const QString playlistWindowOpenKey = QStringLiteral("playlistWindowOpen");
-const QString timeModeKey = QStringLiteral("timeMode");
+const QString alwaysOnTopPreferenceKey = QStringLiteral("alwaysOnTop");
+const QString doubleSizePreferenceKey = QStringLiteral("doubleSize");
+const QString mainWindowShadePreferenceKey = QStringLiteral("mainWindowShade");
+const QString equalizerWindowShadePreferenceKey = QStringLiteral("equalizerWindowShade");
+const QString playlistWindowShadePreferenceKey = QStringLiteral("playlistWindowShade");
+const QString eqWindowOpenPreferenceKey = QStringLiteral("eqWindowOpen");
+const QString playlistWindowOpenPreferenceKey = QStringLiteral("playlistWindowOpen");
+const QString timeModePreferenceKey = QStringLiteral("timeMode");
 
-double scaleFor(bool doubleSize)
+double doubleSizeScale(bool doubleSize)
 {
     return doubleSize ? 2.0 : 1.0;
 }
@@ -105,15 +105,15 @@ PlayerModel::~PlayerModel()
 void PlayerModel::readPreferences()
 {
     // Read once, in this order; an absent key or a value of another type gives the fallback.
-    setScale(scaleFor(defaults_.boolValue(doubleSizeKey).valueOr(false)));
-    isAlwaysOnTop_ = defaults_.boolValue(alwaysOnTopKey).valueOr(false);
-    isDoubleSize_ = defaults_.boolValue(doubleSizeKey).valueOr(false);
-    isMainWindowShaded_ = defaults_.boolValue(mainWindowShadeKey).valueOr(false);
-    isEQWindowShaded_ = defaults_.boolValue(equalizerWindowShadeKey).valueOr(false);
-    isPlaylistWindowShaded_ = defaults_.boolValue(playlistWindowShadeKey).valueOr(false);
-    isEQWindowOpen_ = defaults_.boolValue(eqWindowOpenKey).valueOr(false);
-    isPlaylistWindowOpen_ = defaults_.boolValue(playlistWindowOpenKey).valueOr(false);
-    const QString mode = defaults_.stringValue(timeModeKey).valueOr(QString());
+    setScale(doubleSizeScale(defaults_.boolValue(doubleSizePreferenceKey).valueOr(false)));
+    isAlwaysOnTop_ = defaults_.boolValue(alwaysOnTopPreferenceKey).valueOr(false);
+    isDoubleSize_ = defaults_.boolValue(doubleSizePreferenceKey).valueOr(false);
+    isMainWindowShaded_ = defaults_.boolValue(mainWindowShadePreferenceKey).valueOr(false);
+    isEQWindowShaded_ = defaults_.boolValue(equalizerWindowShadePreferenceKey).valueOr(false);
+    isPlaylistWindowShaded_ = defaults_.boolValue(playlistWindowShadePreferenceKey).valueOr(false);
+    isEQWindowOpen_ = defaults_.boolValue(eqWindowOpenPreferenceKey).valueOr(false);
+    isPlaylistWindowOpen_ = defaults_.boolValue(playlistWindowOpenPreferenceKey).valueOr(false);
+    const QString mode = defaults_.stringValue(timeModePreferenceKey).valueOr(QString());
     timeMode_ = SkinKit::fromRawValue<SkinKit::TimeMode>(mode).value_or(SkinKit::TimeMode::elapsed);
 }
 
@@ -281,7 +281,7 @@ void PlayerModel::setEQWindowOpen(bool open)
     if (open == isEQWindowOpen_)
         return;
     assignEQWindowOpen(open);
-    defaults_.set(eqWindowOpenKey, open);
+    defaults_.set(eqWindowOpenPreferenceKey, open);
 }
 
 void PlayerModel::setPlaylistWindowOpen(bool open)
@@ -289,26 +289,26 @@ void PlayerModel::setPlaylistWindowOpen(bool open)
     if (open == isPlaylistWindowOpen_)
         return;
     assignPlaylistWindowOpen(open);
-    defaults_.set(playlistWindowOpenKey, open);
+    defaults_.set(playlistWindowOpenPreferenceKey, open);
 }
 
 void PlayerModel::toggleAlwaysOnTop()
 {
     setAlwaysOnTop(!isAlwaysOnTop_);
-    defaults_.set(alwaysOnTopKey, isAlwaysOnTop_);
+    defaults_.set(alwaysOnTopPreferenceKey, isAlwaysOnTop_);
 }
 
 void PlayerModel::toggleDoubleSize()
 {
     setDoubleSize(!isDoubleSize_);
-    defaults_.set(doubleSizeKey, isDoubleSize_);
-    setScale(scaleFor(isDoubleSize_));
+    defaults_.set(doubleSizePreferenceKey, isDoubleSize_);
+    setScale(doubleSizeScale(isDoubleSize_));
 }
 
 void PlayerModel::toggleMainWindowShade()
 {
     setMainWindowShaded(!isMainWindowShaded_);
-    defaults_.set(mainWindowShadeKey, isMainWindowShaded_);
+    defaults_.set(mainWindowShadePreferenceKey, isMainWindowShaded_);
     if (visualizer_) {
         visualizer_->setShaded(isMainWindowShaded_);
         visualizer_->setScale(scale_);
@@ -319,13 +319,13 @@ void PlayerModel::toggleMainWindowShade()
 void PlayerModel::toggleEQWindowShade()
 {
     setEQWindowShaded(!isEQWindowShaded_);
-    defaults_.set(equalizerWindowShadeKey, isEQWindowShaded_);
+    defaults_.set(equalizerWindowShadePreferenceKey, isEQWindowShaded_);
 }
 
 void PlayerModel::togglePlaylistWindowShade()
 {
     setPlaylistWindowShaded(!isPlaylistWindowShaded_);
-    defaults_.set(playlistWindowShadeKey, isPlaylistWindowShaded_);
+    defaults_.set(playlistWindowShadePreferenceKey, isPlaylistWindowShaded_);
 }
 
 void PlayerModel::setTimeMode(SkinKit::TimeMode mode)
@@ -333,14 +333,14 @@ void PlayerModel::setTimeMode(SkinKit::TimeMode mode)
     if (mode == timeMode_)
         return;
     assignTimeMode(mode);
-    defaults_.set(timeModeKey, SkinKit::rawValue(mode));
+    defaults_.set(timeModePreferenceKey, SkinKit::rawValue(mode));
 }
 
 void PlayerModel::toggleTimeMode()
 {
     assignTimeMode(timeMode_ == SkinKit::TimeMode::elapsed ? SkinKit::TimeMode::remaining
                                                            : SkinKit::TimeMode::elapsed);
-    defaults_.set(timeModeKey, SkinKit::rawValue(timeMode_));
+    defaults_.set(timeModePreferenceKey, SkinKit::rawValue(timeMode_));
 }
 
 // Sliders and buttons ---------------------------------------------------------------------------

@@ -29,9 +29,9 @@ using AudioCore::EQState;
 
 namespace {
 
-const QString equalizerKey = QStringLiteral("equalizer");
+const QString storedEqualizerKey = QStringLiteral("equalizer");
 
-PanelRequest::NameFilter presetFilter(QStringList globs)
+PanelRequest::NameFilter eqfNameFilter(QStringList globs)
 {
     return {QStringLiteral("Equalizer presets"), std::move(globs)};
 }
@@ -80,7 +80,7 @@ void PlayerModel::setEQPreamp(double value)
 
 void PlayerModel::persistEQ()
 {
-    defaults_.set(equalizerKey, QJsonDocument(player().eq().toJson()).toJson(QJsonDocument::Compact));
+    defaults_.set(storedEqualizerKey, QJsonDocument(player().eq().toJson()).toJson(QJsonDocument::Compact));
 }
 
 void PlayerModel::toggleEQEnabled()
@@ -121,7 +121,7 @@ QCoro::Task<void> PlayerModel::runLoadEQF(QPointer<PlayerModel> model, std::shar
     PanelRequest request;
     request.message = QStringLiteral("Choose an equalizer preset file");
     request.prompt = QStringLiteral("Load");
-    request.nameFilters = {presetFilter({QStringLiteral("*.eqf"), QStringLiteral("*.q1")})};
+    request.nameFilters = {eqfNameFilter({QStringLiteral("*.eqf"), QStringLiteral("*.q1")})};
     auto asking = panels->open(request);
     const std::optional<QStringList> answer = co_await std::move(asking);
     if (!model || !answer || answer->isEmpty())
@@ -163,7 +163,7 @@ QCoro::Task<void> PlayerModel::runSaveEQF(QPointer<PlayerModel> model, std::shar
     request.prompt = QStringLiteral("Save");
     request.suggestedName = QStringLiteral("entry.eqf");
     request.defaultSuffix = QStringLiteral("eqf");
-    request.nameFilters = {presetFilter({QStringLiteral("*.eqf")})};
+    request.nameFilters = {eqfNameFilter({QStringLiteral("*.eqf")})};
     auto asking = panels->save(request);
     const std::optional<QString> answer = co_await std::move(asking);
     if (!model || !answer)

@@ -21,7 +21,7 @@ using MusicBackendKit::OutputDevice;
 
 namespace {
 
-SkinKit::Transport transportOf(NowPlaying::State state)
+SkinKit::Transport statusTransport(NowPlaying::State state)
 {
     switch (state) {
     case NowPlaying::State::stopped: return SkinKit::Transport::stopped;
@@ -56,7 +56,7 @@ SkinKit::MainWindowStatus PlayerModel::mainWindowStatus(Date at) const
         if (track->channels)
             channels = *track->channels;
     }
-    return SkinKit::MainWindowStatus(transportOf(nowPlaying_.state), timeMode_, elapsed, duration, bitrate,
+    return SkinKit::MainWindowStatus(statusTransport(nowPlaying_.state), timeMode_, elapsed, duration, bitrate,
                                      sampleRate, channels);
 }
 

@@ -9,7 +9,7 @@ namespace Tavlen {
 
 namespace {
 
-QString nameFilterText(const PanelRequest::NameFilter& filter)
+QString panelNameFilterText(const PanelRequest::NameFilter& filter)
 {
     return QStringLiteral("%1 (%2)").arg(filter.name, filter.globPatterns.join(QLatin1Char(' ')));
 }
@@ -27,7 +27,7 @@ QFileDialog* QtPanelService::makeDialog(const PanelRequest& request, bool saving
         dialog->setLabelText(QFileDialog::Accept, request.prompt);
     QStringList filters;
     for (const PanelRequest::NameFilter& filter : request.nameFilters)
-        filters << nameFilterText(filter);
+        filters << panelNameFilterText(filter);
     if (!filters.isEmpty())
         dialog->setNameFilters(filters);
     if (request.startFolder)

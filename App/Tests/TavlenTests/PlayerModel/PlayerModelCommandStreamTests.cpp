@@ -95,7 +95,7 @@ TEST(PlayerModelCommandStreamTest, EveryFailedCommandGivesOneNoticeAndTheConsume
 
 namespace {
 
-struct BalanceRefusalCase {
+struct PlayerModelBalanceRefusalCase {
     const char* id;
     bool thisMac;
     bool balance;
@@ -103,13 +103,13 @@ struct BalanceRefusalCase {
     bool notice;
 };
 
-class BalanceRefusalTest : public testing::TestWithParam<BalanceRefusalCase> {};
+class PlayerModelBalanceRefusalTest : public testing::TestWithParam<PlayerModelBalanceRefusalCase> {};
 
 } // namespace
 
-TEST_P(BalanceRefusalTest, OnlyARemoteBalanceRefusalIsSilent)
+TEST_P(PlayerModelBalanceRefusalTest, OnlyARemoteBalanceRefusalIsSilent)
 {
-    const BalanceRefusalCase& c = GetParam();
+    const PlayerModelBalanceRefusalCase& c = GetParam();
     PlayerModelFixture f;
     if (!c.thisMac)
         f.select(QStringLiteral("kitchen"));
@@ -133,14 +133,14 @@ TEST_P(BalanceRefusalTest, OnlyARemoteBalanceRefusalIsSilent)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BalanceRefusalTest,
+    Cases, PlayerModelBalanceRefusalTest,
     testing::Values(
-        BalanceRefusalCase{"remoteBalance", false, true, BackendCapabilities::remoteOutputs, false},
-        BalanceRefusalCase{"thisMacBalance", true, true, BackendCapabilities::remoteOutputs, true},
-        BalanceRefusalCase{"remoteVolume", false, false, BackendCapabilities::remoteOutputs, true},
-        BalanceRefusalCase{"remoteBalanceOtherBits", false, true,
+        PlayerModelBalanceRefusalCase{"remoteBalance", false, true, BackendCapabilities::remoteOutputs, false},
+        PlayerModelBalanceRefusalCase{"thisMacBalance", true, true, BackendCapabilities::remoteOutputs, true},
+        PlayerModelBalanceRefusalCase{"remoteVolume", false, false, BackendCapabilities::remoteOutputs, true},
+        PlayerModelBalanceRefusalCase{"remoteBalanceOtherBits", false, true,
                            BackendCapabilities::remoteOutputs | BackendCapabilities::search, true}),
-    [](const testing::TestParamInfo<BalanceRefusalCase>& info) { return std::string(info.param.id); });
+    [](const testing::TestParamInfo<PlayerModelBalanceRefusalCase>& info) { return std::string(info.param.id); });
 
 TEST(PlayerModelCommandStreamTest, TheConsumerEndsWhenTheModelGoes)
 {

@@ -26,13 +26,13 @@ using TavlenTestSupport::PlayerModelFixture;
 
 namespace {
 
-EQState storedEqualizer(const PlayerModelFixture& f)
+EQState storedEqualizerState(const PlayerModelFixture& f)
 {
     const QByteArray data = f.defaults.dataValue(QStringLiteral("equalizer")).valueOr(QByteArray());
     return EQState::fromJson(QJsonDocument::fromJson(data).object());
 }
 
-struct EqualizerSliderCase {
+struct PlayerModelEqualizerSliderCase {
     const char* id;
     std::optional<int> band;  // none: the preamp
     double value;
@@ -40,13 +40,13 @@ struct EqualizerSliderCase {
     const char* text;
 };
 
-class EqualizerSliderTest : public testing::TestWithParam<EqualizerSliderCase> {};
+class PlayerModelEqualizerSliderTest : public testing::TestWithParam<PlayerModelEqualizerSliderCase> {};
 
 } // namespace
 
-TEST_P(EqualizerSliderTest, SetsStoresAndShowsTheGain)
+TEST_P(PlayerModelEqualizerSliderTest, SetsStoresAndShowsTheGain)
 {
-    const EqualizerSliderCase& c = GetParam();
+    const PlayerModelEqualizerSliderCase& c = GetParam();
     PlayerModelFixture f;
 
     if (c.band)
@@ -56,23 +56,23 @@ TEST_P(EqualizerSliderTest, SetsStoresAndShowsTheGain)
 
     const EQState eq = f.player->eq();
     EXPECT_EQ(c.band ? eq.band(*c.band) : eq.preamp(), c.gain);
-    EXPECT_EQ(storedEqualizer(f), eq);
+    EXPECT_EQ(storedEqualizerState(f), eq);
     EXPECT_EQ(f.model->marqueeOverride(), QString::fromUtf8(c.text));
     EXPECT_EQ(f.model->sliderFocus(), PlayerModel::SliderFocus::equalizer(c.band));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, EqualizerSliderTest,
-    testing::Values(EqualizerSliderCase{"band0At75", 0, 75, 6.0f, "EQ: 60HZ +6 DB"},
-                    EqualizerSliderCase{"band4At100", 4, 100, 12.0f, "EQ: 1KHZ +12 DB"},
-                    EqualizerSliderCase{"band8At10", 8, 10, float(10.0 / 100 * 24 - 12), "EQ: 14KHZ -9.6 DB"},
-                    EqualizerSliderCase{"preampAt52", std::nullopt, 52, 0.0f, "EQ: Preamp 0 DB"},
-                    EqualizerSliderCase{"band2At46", 2, 46, 0.0f, "EQ: 310HZ 0 DB"},
-                    EqualizerSliderCase{"band2At54", 2, 54, 0.0f, "EQ: 310HZ 0 DB"},
-                    EqualizerSliderCase{"band2At45", 2, 45, float(45.0 / 100 * 24 - 12), "EQ: 310HZ -1.2 DB"},
-                    EqualizerSliderCase{"band9Below", 9, -5, -12.0f, "EQ: 16KHZ -12 DB"},
-                    EqualizerSliderCase{"preampAbove", std::nullopt, 130, 12.0f, "EQ: Preamp +12 DB"}),
-    [](const testing::TestParamInfo<EqualizerSliderCase>& info) { return std::string(info.param.id); });
+    Cases, PlayerModelEqualizerSliderTest,
+    testing::Values(PlayerModelEqualizerSliderCase{"band0At75", 0, 75, 6.0f, "EQ: 60HZ +6 DB"},
+                    PlayerModelEqualizerSliderCase{"band4At100", 4, 100, 12.0f, "EQ: 1KHZ +12 DB"},
+                    PlayerModelEqualizerSliderCase{"band8At10", 8, 10, float(10.0 / 100 * 24 - 12), "EQ: 14KHZ -9.6 DB"},
+                    PlayerModelEqualizerSliderCase{"preampAt52", std::nullopt, 52, 0.0f, "EQ: Preamp 0 DB"},
+                    PlayerModelEqualizerSliderCase{"band2At46", 2, 46, 0.0f, "EQ: 310HZ 0 DB"},
+                    PlayerModelEqualizerSliderCase{"band2At54", 2, 54, 0.0f, "EQ: 310HZ 0 DB"},
+                    PlayerModelEqualizerSliderCase{"band2At45", 2, 45, float(45.0 / 100 * 24 - 12), "EQ: 310HZ -1.2 DB"},
+                    PlayerModelEqualizerSliderCase{"band9Below", 9, -5, -12.0f, "EQ: 16KHZ -12 DB"},
+                    PlayerModelEqualizerSliderCase{"preampAbove", std::nullopt, 130, 12.0f, "EQ: Preamp +12 DB"}),
+    [](const testing::TestParamInfo<PlayerModelEqualizerSliderCase>& info) { return std::string(info.param.id); });
 
 TEST(PlayerModelEqualizerTest, BandsOutsideTheTenAndNonFiniteValuesChangeNothing)
 {
@@ -98,7 +98,7 @@ TEST(PlayerModelEqualizerTest, TheWindowsOwnChangesAreStored)
 
     f.model->toggleEQEnabled();
     EXPECT_EQ(f.player->eq().isEnabled(), !wasEnabled);
-    EXPECT_EQ(storedEqualizer(f), f.player->eq());
+    EXPECT_EQ(storedEqualizerState(f), f.player->eq());
 
     f.model->setEQPreamp(75);
     f.model->setMarqueeOverride(std::nullopt);
@@ -109,13 +109,13 @@ TEST(PlayerModelEqualizerTest, TheWindowsOwnChangesAreStored)
     EXPECT_EQ(f.player->eq().gains(), QList<float>(10, -12.0f));
     f.model->setAllEQBands(50);
     EXPECT_EQ(f.player->eq().gains(), QList<float>(10, 0.0f));
-    EXPECT_EQ(storedEqualizer(f), f.player->eq());
+    EXPECT_EQ(storedEqualizerState(f), f.player->eq());
     EXPECT_EQ(f.model->marqueeOverride(), std::nullopt);
 
     const EQPreset preset = EQPreset::builtIn().at(1);
     f.model->applyEQPreset(preset);
     EXPECT_EQ(f.player->eq(), EQState(!wasEnabled, preset.preamp, preset.gains));
-    EXPECT_EQ(storedEqualizer(f), f.player->eq());
+    EXPECT_EQ(storedEqualizerState(f), f.player->eq());
 }
 
 TEST(PlayerModelEqualizerTest, LoadingAppliesTheFirstPresetOnly)
@@ -143,26 +143,26 @@ TEST(PlayerModelEqualizerTest, LoadingAppliesTheFirstPresetOnly)
     // The file keeps slider steps, so the preset is compared as the file gives it back.
     EXPECT_EQ(f.player->eq(), off.applying(AudioCore::EQFFile::parse(AudioCore::EQFFile::serialize(presets)).first()));
     EXPECT_FALSE(f.player->eq().isEnabled());
-    EXPECT_EQ(storedEqualizer(f), f.player->eq());
+    EXPECT_EQ(storedEqualizerState(f), f.player->eq());
     EXPECT_EQ(f.model->notice(), std::nullopt);
 }
 
 namespace {
 
-struct PresetFileFailureCase {
+struct PlayerModelPresetFileCase {
     const char* id;
     QByteArray bytes;
     const char* text;
     std::optional<QString> detail;
 };
 
-class PresetFileFailureTest : public testing::TestWithParam<PresetFileFailureCase> {};
+class PlayerModelPresetFileTest : public testing::TestWithParam<PlayerModelPresetFileCase> {};
 
 } // namespace
 
-TEST_P(PresetFileFailureTest, ReportsAndLeavesTheEqualizer)
+TEST_P(PlayerModelPresetFileTest, ReportsAndLeavesTheEqualizer)
 {
-    const PresetFileFailureCase& c = GetParam();
+    const PlayerModelPresetFileCase& c = GetParam();
     PlayerModelFixture f;
     const EQState before = f.player->eq();
     QFile file(QDir(f.temporaryFolder.path()).filePath("x.eqf"));
@@ -181,16 +181,16 @@ TEST_P(PresetFileFailureTest, ReportsAndLeavesTheEqualizer)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PresetFileFailureTest,
+    Cases, PlayerModelPresetFileTest,
     testing::Values(
-        PresetFileFailureCase{"headerOnly", AudioCore::EQFFile::serialize({}), "No preset in x.eqf", std::nullopt},
-        PresetFileFailureCase{"tooShort", QByteArray("Winamp EQ"), "Could not read x.eqf",
+        PlayerModelPresetFileCase{"headerOnly", AudioCore::EQFFile::serialize({}), "No preset in x.eqf", std::nullopt},
+        PlayerModelPresetFileCase{"tooShort", QByteArray("Winamp EQ"), "Could not read x.eqf",
                               QStringLiteral("invalidHeader")},
-        PresetFileFailureCase{"otherHeader", QByteArray("Some other library file v9.9\x1a!--").append(268, 'a'),
+        PlayerModelPresetFileCase{"otherHeader", QByteArray("Some other library file v9.9\x1a!--").append(268, 'a'),
                               "Could not read x.eqf", QStringLiteral("invalidHeader")},
-        PresetFileFailureCase{"truncatedRecord", AudioCore::EQFFile::serialize({}).append(100, 'a'),
+        PlayerModelPresetFileCase{"truncatedRecord", AudioCore::EQFFile::serialize({}).append(100, 'a'),
                               "Could not read x.eqf", QStringLiteral("truncated")}),
-    [](const testing::TestParamInfo<PresetFileFailureCase>& info) { return std::string(info.param.id); });
+    [](const testing::TestParamInfo<PlayerModelPresetFileCase>& info) { return std::string(info.param.id); });
 
 TEST(PlayerModelEqualizerTest, AFifoIsRefusedAtOnce)
 {

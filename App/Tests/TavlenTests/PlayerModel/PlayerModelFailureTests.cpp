@@ -18,7 +18,7 @@ using TavlenTestSupport::PlayerModelFixture;
 
 namespace {
 
-struct PlaybackFailureCase {
+struct PlayerModelPlaybackFailureCase {
     const char* id;
     bool hasTrack;
     int consecutive;
@@ -27,13 +27,13 @@ struct PlaybackFailureCase {
     const char* logLine;
 };
 
-class PlaybackFailureTest : public testing::TestWithParam<PlaybackFailureCase> {};
+class PlayerModelPlaybackFailureTest : public testing::TestWithParam<PlayerModelPlaybackFailureCase> {};
 
 } // namespace
 
-TEST_P(PlaybackFailureTest, NoticeAndLogLine)
+TEST_P(PlayerModelPlaybackFailureTest, NoticeAndLogLine)
 {
-    const PlaybackFailureCase& c = GetParam();
+    const PlayerModelPlaybackFailureCase& c = GetParam();
     PlayerModelFixture f;
     TestSupport::LogCapture log;
     PlaybackFailure failure;
@@ -55,20 +55,20 @@ TEST_P(PlaybackFailureTest, NoticeAndLogLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PlaybackFailureTest,
-    testing::Values(PlaybackFailureCase{"skipped", true, 1, true, "Could not play Song",
+    Cases, PlayerModelPlaybackFailureTest,
+    testing::Values(PlayerModelPlaybackFailureCase{"skipped", true, 1, true, "Could not play Song",
                                         "could not play Song: The file is damaged."},
-                    PlaybackFailureCase{"threeStopped", true, 3, false, "Could not play 3 tracks",
+                    PlayerModelPlaybackFailureCase{"threeStopped", true, 3, false, "Could not play 3 tracks",
                                         "could not play Song: The file is damaged."},
-                    PlaybackFailureCase{"threeSkipped", true, 3, true, "Could not play Song",
+                    PlayerModelPlaybackFailureCase{"threeSkipped", true, 3, true, "Could not play Song",
                                         "could not play Song: The file is damaged."},
-                    PlaybackFailureCase{"noTrack", false, 1, false, "Could not play this track",
+                    PlayerModelPlaybackFailureCase{"noTrack", false, 1, false, "Could not play this track",
                                         "could not play -: The file is damaged."}),
-    [](const testing::TestParamInfo<PlaybackFailureCase>& info) { return std::string(info.param.id); });
+    [](const testing::TestParamInfo<PlayerModelPlaybackFailureCase>& info) { return std::string(info.param.id); });
 
 namespace {
 
-struct BackendFailureCase {
+struct PlayerModelBackendFailureCase {
     const char* id;
     std::exception_ptr error;
     const char* text;
@@ -76,13 +76,13 @@ struct BackendFailureCase {
     const char* logLine;
 };
 
-class BackendFailureTest : public testing::TestWithParam<BackendFailureCase> {};
+class PlayerModelBackendFailureTest : public testing::TestWithParam<PlayerModelBackendFailureCase> {};
 
 } // namespace
 
-TEST_P(BackendFailureTest, NoticeAndLogLine)
+TEST_P(PlayerModelBackendFailureTest, NoticeAndLogLine)
 {
-    const BackendFailureCase& c = GetParam();
+    const PlayerModelBackendFailureCase& c = GetParam();
     PlayerModelFixture f;
     TestSupport::LogCapture log;
 
@@ -95,20 +95,20 @@ TEST_P(BackendFailureTest, NoticeAndLogLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BackendFailureTest,
+    Cases, PlayerModelBackendFailureTest,
     testing::Values(
-        BackendFailureCase{"unknownOutput",
+        PlayerModelBackendFailureCase{"unknownOutput",
                            std::make_exception_ptr(MusicBackendError::unknownOutput(OutputDevice::ID("gone"))),
                            "That output is not available.", std::nullopt, "backend: That output is not available."},
-        BackendFailureCase{"notConnected", std::make_exception_ptr(MusicBackendError::notConnected()),
+        PlayerModelBackendFailureCase{"notConnected", std::make_exception_ptr(MusicBackendError::notConnected()),
                            "Not connected to the music source.", std::nullopt,
                            "backend: Not connected to the music source."},
-        BackendFailureCase{"otherError", std::make_exception_ptr(Support::PlainError("The network is down.")),
+        PlayerModelBackendFailureCase{"otherError", std::make_exception_ptr(Support::PlainError("The network is down.")),
                            "Could not play", QStringLiteral("The network is down."),
                            "backend: The network is down."},
-        BackendFailureCase{"standardError", std::make_exception_ptr(std::runtime_error("socket closed")),
+        PlayerModelBackendFailureCase{"standardError", std::make_exception_ptr(std::runtime_error("socket closed")),
                            "Could not play", QStringLiteral("socket closed"), "backend: socket closed"}),
-    [](const testing::TestParamInfo<BackendFailureCase>& info) { return std::string(info.param.id); });
+    [](const testing::TestParamInfo<PlayerModelBackendFailureCase>& info) { return std::string(info.param.id); });
 
 TEST(PlayerModelFailureTest, ACancellationIsSilent)
 {

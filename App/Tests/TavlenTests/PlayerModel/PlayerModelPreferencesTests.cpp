@@ -11,7 +11,7 @@ using TavlenTestSupport::PlayerModelFixture;
 
 namespace {
 
-struct PreferencesReadCase {
+struct PlayerModelPreferencesReadCase {
     const char* id;
     QVariantMap stored;
     double scale;
@@ -25,13 +25,13 @@ struct PreferencesReadCase {
     SkinKit::TimeMode timeMode;
 };
 
-class PreferencesReadTest : public testing::TestWithParam<PreferencesReadCase> {};
+class PlayerModelPreferencesReadTest : public testing::TestWithParam<PlayerModelPreferencesReadCase> {};
 
 } // namespace
 
-TEST_P(PreferencesReadTest, ReadsTheStoredPreferencesWithTheirFallbacks)
+TEST_P(PlayerModelPreferencesReadTest, ReadsTheStoredPreferencesWithTheirFallbacks)
 {
-    const PreferencesReadCase& c = GetParam();
+    const PlayerModelPreferencesReadCase& c = GetParam();
     PlayerModelFixture f(c.stored);
     const PlayerModel& m = *f.model;
 
@@ -52,11 +52,11 @@ TEST_P(PreferencesReadTest, ReadsTheStoredPreferencesWithTheirFallbacks)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PreferencesReadTest,
+    Cases, PlayerModelPreferencesReadTest,
     testing::Values(
-        PreferencesReadCase{"empty", {}, 1, false, false, false, false, false, false, false,
+        PlayerModelPreferencesReadCase{"empty", {}, 1, false, false, false, false, false, false, false,
                             SkinKit::TimeMode::elapsed},
-        PreferencesReadCase{"allTrue",
+        PlayerModelPreferencesReadCase{"allTrue",
                             {{"alwaysOnTop", true},
                              {"doubleSize", true},
                              {"mainWindowShade", true},
@@ -66,13 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
                              {"playlistWindowOpen", true},
                              {"timeMode", "remaining"}},
                             2, true, true, true, true, true, true, true, SkinKit::TimeMode::remaining},
-        PreferencesReadCase{"stringForBool", {{"alwaysOnTop", "yes"}, {"doubleSize", 1}}, 1, false, false, false,
+        PlayerModelPreferencesReadCase{"stringForBool", {{"alwaysOnTop", "yes"}, {"doubleSize", 1}}, 1, false, false, false,
                             false, false, false, false, SkinKit::TimeMode::elapsed},
-        PreferencesReadCase{"timeModeCaseDiffers", {{"timeMode", "Remaining"}}, 1, false, false, false, false,
+        PlayerModelPreferencesReadCase{"timeModeCaseDiffers", {{"timeMode", "Remaining"}}, 1, false, false, false, false,
                             false, false, false, SkinKit::TimeMode::elapsed},
-        PreferencesReadCase{"timeModeNumber", {{"timeMode", 7}}, 1, false, false, false, false, false, false,
+        PlayerModelPreferencesReadCase{"timeModeNumber", {{"timeMode", 7}}, 1, false, false, false, false, false, false,
                             false, SkinKit::TimeMode::elapsed}),
-    [](const testing::TestParamInfo<PreferencesReadCase>& info) { return std::string(info.param.id); });
+    [](const testing::TestParamInfo<PlayerModelPreferencesReadCase>& info) { return std::string(info.param.id); });
 
 TEST(PlayerModelPreferencesTest, DoubleSizeSetsTheScaleAndTellsTheVisualizerEachTime)
 {
