@@ -1,0 +1,23 @@
+// The library sources as the player model reaches them: the active source's backend and library,
+// as they are at the call (both change when the source switches). Main thread.
+#pragma once
+
+#include "MusicBackendKit/MusicBackend.h"
+
+#include <memory>
+
+namespace Tavlen {
+
+class LibraryPort;
+
+class LibrarySourcesPort {
+public:
+    virtual ~LibrarySourcesPort() = default;
+
+    // The active source's backend; null before any source is active.
+    virtual std::shared_ptr<MusicBackendKit::MusicBackend> backend() const = 0;
+    // The active source's library; null before any source is active.
+    virtual std::shared_ptr<LibraryPort> library() const = 0;
+};
+
+} // namespace Tavlen

@@ -1,0 +1,42 @@
+// Free-standing open and save panels, each awaited: the task that asks resumes on the main thread
+// once the user has answered. Nothing is shown as a sheet of a window; an application-modal
+// request blocks input to the other windows while it is up. Main thread.
+#pragma once
+
+#include "AudioCore/Import/LocalTrackLoader.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace Tavlen {
+
+struct PanelRequest {
+    using NameFilter = AudioCore::LocalTrackLoader::ContentType; // a name and its glob patterns
+
+    QString message;                 // the panel's title
+    QString prompt;                  // the accept button's title
+    QList<NameFilter> nameFilters;   // empty: any file
+    QString suggestedName;           // save panels: the proposed file name
+    QString defaultSuffix;           // save panels: added to a name typed without one
+    bool choosesFiles = true;
+    bool choosesFolders = false;
+    bool allowsMultiple = false;
+    std::optional<QString> startFolder;
+    bool applicationModal = false;
+};
+
+class PanelService {
+public:
+    virtual ~PanelService() = default;
+
+    // The chosen paths, or nothing when the user cancelled.
+    virtual QCoro::Task<std::optional<QStringList>> open(PanelRequest request) = 0;
+    // The chosen path, or nothing when the user cancelled.
+    virtual QCoro::Task<std::optional<QString>> save(PanelRequest request) = 0;
+};
+
+} // namespace Tavlen

@@ -1,0 +1,26 @@
+// Panels a test answers: each request is recorded and waits, in order, until the test answers it.
+#pragma once
+
+#include "Ports/PanelService.h"
+#include "Support/Completion.h"
+
+namespace TavlenTestSupport {
+
+class FakePanelService final : public Tavlen::PanelService {
+public:
+    QList<Tavlen::PanelRequest> openRequests;
+    QList<Tavlen::PanelRequest> saveRequests;
+
+    // Panels asked for and not answered yet.
+    qsizetype pending() const { return pending_.size(); }
+    // Answers the oldest pending panel: the paths, or a cancel with nothing.
+    void answer(std::optional<QStringList> paths);
+
+    QCoro::Task<std::optional<QStringList>> open(Tavlen::PanelRequest request) override;
+    QCoro::Task<std::optional<QString>> save(Tavlen::PanelRequest request) override;
+
+private:
+    QList<Support::Completion<std::optional<QStringList>>> pending_;
+};
+
+} // namespace TavlenTestSupport

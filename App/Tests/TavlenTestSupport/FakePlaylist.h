@@ -1,0 +1,15 @@
+// A playlist port that answers the rows a test sets.
+#pragma once
+
+#include "Ports/PlaylistPort.h"
+
+namespace TavlenTestSupport {
+
+class FakePlaylist final : public Tavlen::PlaylistPort {
+public:
+    QList<SkinKit::PlaylistHTML::Entry> entries;
+
+    QList<SkinKit::PlaylistHTML::Entry> htmlEntries() const override { return entries; }
+};
+
+} // namespace TavlenTestSupport

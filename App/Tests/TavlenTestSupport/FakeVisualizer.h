@@ -1,0 +1,30 @@
+// A visualizer port that records what the player model hands it, in order.
+#pragma once
+
+#include "Ports/VisualizerPort.h"
+
+#include <QStringList>
+
+namespace TavlenTestSupport {
+
+class FakeVisualizer final : public Tavlen::VisualizerPort {
+public:
+    // "shaded true", "scale 2", "layout".
+    QStringList calls;
+    bool shaded = false;
+    double scale = 0;
+
+    void setShaded(bool value) override
+    {
+        shaded = value;
+        calls << QStringLiteral("shaded %1").arg(value ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    void setScale(double value) override
+    {
+        scale = value;
+        calls << QStringLiteral("scale %1").arg(value);
+    }
+    void applyLayout() override { calls << QStringLiteral("layout"); }
+};
+
+} // namespace TavlenTestSupport

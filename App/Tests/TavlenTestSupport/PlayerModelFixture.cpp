@@ -1,0 +1,156 @@
+#include "TavlenTestSupport/PlayerModelFixture.h"
+
+#include "AudioCore/NowPlaying/NowPlayingBridge.h"
+#include "AudioCore/Player/Player.h"
+#include "TestSupport/RunTask.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace TavlenTestSupport {
+
+using MusicBackendKit::BackendCapabilities;
+using MusicBackendKit::TransportCommand;
+using MusicBackendKitTestSupport::FakeMusicBackend;
+
+PlayerModelFixture::Date PlayerModelFixture::wallStart()
+{
+    // 2026-01-01 00:00:00 UTC.
+    return Date(std::chrono::seconds(1767225600));
+}
+
+PlayerModelFixture::PlayerModelFixture(QVariantMap stored)
+    : defaults(std::move(stored)),
+      folder(std::make_shared<FakeMusicBackend>(QStringLiteral("folder"), QStringLiteral("Music Folder"),
+                                                BackendCapabilities::localOutput)),
+      musicAssistant(std::make_shared<FakeMusicBackend>(
+          QStringLiteral("musicAssistant"), QStringLiteral("Music Assistant"),
+          BackendCapabilities::remoteOutputs | BackendCapabilities::favorites | BackendCapabilities::queueEditing)),
+      feedState(std::make_shared<LibraryBrowser::ThisMacFeedState>()),
+      visualizer(std::make_shared<FakeVisualizer>()),
+      playlist(std::make_shared<FakePlaylist>()),
+      library(std::make_shared<FakeLibrary>()),
+      librarySources(std::make_shared<FakeLibrarySources>()),
+      panels(std::make_shared<FakePanelService>()),
+      workspace(std::make_shared<FakeWorkspace>())
+{
+    librarySources->activeBackend = musicAssistant;
+    librarySources->activeLibrary = library;
+
+    player = rig.player.get();
+    LocalPlayback::LocalPlaybackStack stack;
+    stack.player = std::move(rig.player);
+    auto bridge = std::make_shared<AudioCore::NowPlayingBridge>(*player, AudioCore::NowPlayingBridge::ArtworkProvider(),
+                                                                infoCenter, commandCenter);
+    bridge->install();
+
+    model = std::make_unique<Tavlen::PlayerModel>(Tavlen::PlayerModel::Dependencies{
+        .localPlayback = std::move(stack),
+        .nowPlayingBridge = std::move(bridge),
+        .feedState = feedState,
+        .router = std::make_shared<LibraryBrowser::PlaybackRouter>(folder, musicAssistant, feedState),
+        .visualizer = visualizer,
+        .playlist = playlist,
+        .librarySources = librarySources,
+        .panels = panels,
+        .workspace = workspace,
+        .clock = rig.clock,
+        .sleeper = rig.clock,
+        .wallClock = [this] { return wallNow(); },
+        .defaults = defaults,
+        .temporaryFolder = temporaryFolder.path(),
+    });
+}
+
+PlayerModelFixture::~PlayerModelFixture()
+{
+    // Panels still open are cancelled, held calls let go, so their tasks end.
+    while (panels->pending() > 0)
+        panels->answer(std::nullopt);
+    library->release();
+    TestSupport::runPending();
+    model.reset();
+    TestSupport::runPending();
+    QThreadPool::globalInstance()->waitForDone();
+    TestSupport::runPending();
+}
+
+PlayerModelFixture::Date PlayerModelFixture::wallNow() const
+{
+    return wallStart()
+        + std::chrono::duration_cast<Date::duration>(rig.clock.now() - Support::ManualClock::TimePoint{});
+}
+
+QString PlayerModelFixture::describe(const TransportCommand& command)
+{
+    using Kind = TransportCommand::Kind;
+    switch (command.kind) {
+    case Kind::play: return QStringLiteral("play");
+    case Kind::pause: return QStringLiteral("pause");
+    case Kind::togglePlayPause: return QStringLiteral("togglePlayPause");
+    case Kind::stop: return QStringLiteral("stop");
+    case Kind::next: return QStringLiteral("next");
+    case Kind::previous: return QStringLiteral("previous");
+    case Kind::seek: return QStringLiteral("seek %1").arg(command.seconds());
+    case Kind::setVolume: return QStringLiteral("setVolume %1").arg(command.level());
+    case Kind::setBalance: return QStringLiteral("setBalance %1").arg(command.level());
+    case Kind::setShuffle: return QStringLiteral("setShuffle %1").arg(command.isOn() ? "true" : "false");
+    case Kind::setRepeat: return QStringLiteral("setRepeat %1").arg(command.isOn() ? "true" : "false");
+    }
+    return {};
+}
+
+QStringList PlayerModelFixture::transports(const FakeMusicBackend& backend)
+{
+    // The fake logs: output, kind number, seconds, level, on.
+    QStringList described;
+    for (const FakeMusicBackend::Call& call : backend.callsOf(FakeMusicBackend::Operation::transport)) {
+        const auto kind = static_cast<TransportCommand::Kind>(call.arguments.at(1).toInt());
+        TransportCommand command;
+        switch (kind) {
+        case TransportCommand::Kind::play: command = TransportCommand::play(); break;
+        case TransportCommand::Kind::pause: command = TransportCommand::pause(); break;
+        case TransportCommand::Kind::togglePlayPause: command = TransportCommand::togglePlayPause(); break;
+        case TransportCommand::Kind::stop: command = TransportCommand::stop(); break;
+        case TransportCommand::Kind::next: command = TransportCommand::next(); break;
+        case TransportCommand::Kind::previous: command = TransportCommand::previous(); break;
+        case TransportCommand::Kind::seek: command = TransportCommand::seek(call.arguments.at(2).toDouble()); break;
+        case TransportCommand::Kind::setVolume:
+            command = TransportCommand::setVolume(call.arguments.at(3).toFloat());
+            break;
+        case TransportCommand::Kind::setBalance:
+            command = TransportCommand::setBalance(call.arguments.at(3).toFloat());
+            break;
+        case TransportCommand::Kind::setShuffle:
+            command = TransportCommand::setShuffle(call.arguments.at(4) == QLatin1String("true"));
+            break;
+        case TransportCommand::Kind::setRepeat:
+            command = TransportCommand::setRepeat(call.arguments.at(4) == QLatin1String("true"));
+            break;
+        }
+        described << call.arguments.at(0) + QLatin1Char(' ') + describe(command);
+    }
+    return described;
+}
+
+void PlayerModelFixture::select(const QString& output)
+{
+    model->setSelectedOutput(MusicBackendKit::OutputDevice::ID(output));
+    model->setOutputSelection({MusicBackendKit::OutputDevice::ID(output), {}});
+}
+
+bool PlayerModelFixture::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound)
+{
+    bool expired = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&expired] { expired = true; });
+    watchdog.start(bound);
+    while (!condition() && !expired)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return condition();
+}
+
+} // namespace TavlenTestSupport

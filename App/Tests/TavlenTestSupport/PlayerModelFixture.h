@@ -1,0 +1,84 @@
+// The player model over fakes, for the application's tests and benchmarks: a real Player from the
+// shared rig (manual render output), a real Now Playing bridge on the fake centres, two fake music
+// backends ("folder" for This Mac's own queue and every This Mac volume or balance, and
+// "musicAssistant"), the real feed state and router, a fake per port, in-memory defaults, the
+// rig's manual clock as clock and sleeper, and a wall clock that moves with it.
+//
+//   PlayerModelFixture f;
+//   f.model->send(TransportCommand::next());
+//   TestSupport::runPending();
+//   f.transports(*f.folder);               // {"this-mac next"}
+//
+// Teardown lets pending work run, so no task is left behind for the leak checker.
+#pragma once
+
+#include "AudioCoreTestSupport/NowPlayingFakes.h"
+#include "AudioCoreTestSupport/PlayerRig.h"
+#include "LibraryBrowser/PlaybackRouter.h"
+#include "LibraryBrowser/ThisMacFeedState.h"
+#include "MusicBackendKitTestSupport/FakeMusicBackend.h"
+#include "PlayerModel.h"
+#include "Support/InMemoryDefaults.h"
+#include "TavlenTestSupport/FakeLibrary.h"
+#include "TavlenTestSupport/FakeLibrarySources.h"
+#include "TavlenTestSupport/FakePanelService.h"
+#include "TavlenTestSupport/FakePlaylist.h"
+#include "TavlenTestSupport/FakeVisualizer.h"
+#include "TavlenTestSupport/FakeWorkspace.h"
+#include "TestSupport/RunTask.h"
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace TavlenTestSupport {
+
+class PlayerModelFixture {
+public:
+    using Date = std::chrono::system_clock::time_point;
+    // The wall clock's date when the manual clock reads its start.
+    static Date wallStart();
+
+    // Builds the model over `stored` preferences.
+    explicit PlayerModelFixture(QVariantMap stored = {});
+    ~PlayerModelFixture();
+    PlayerModelFixture(const PlayerModelFixture&) = delete;
+    PlayerModelFixture& operator=(const PlayerModelFixture&) = delete;
+
+    Support::ManualClock& clock() { return rig.clock; }
+    Date wallNow() const;
+
+    // The transport calls a backend has received, as "<output> <command>": "kitchen next",
+    // "this-mac setVolume 0.5", "this-mac seek 42", "this-mac setShuffle true".
+    static QStringList transports(const MusicBackendKitTestSupport::FakeMusicBackend& backend);
+    static QString describe(const MusicBackendKit::TransportCommand& command);
+
+    // Selects an output the way the output picker does, for tests: the selected output and a
+    // selection of it alone.
+    void select(const QString& output);
+    // Runs the event loop until the condition holds or `bound` has passed; answers the condition.
+    static bool waitUntil(const std::function<bool()>& condition,
+                          std::chrono::milliseconds bound = std::chrono::seconds(10));
+
+    AudioCoreTestSupport::PlayerRig rig;
+    AudioCoreTestSupport::FakeInfoCenter infoCenter;
+    AudioCoreTestSupport::FakeCommandCenter commandCenter;
+    Support::InMemoryDefaults defaults;
+    QTemporaryDir temporaryFolder;
+    std::shared_ptr<MusicBackendKitTestSupport::FakeMusicBackend> folder;
+    std::shared_ptr<MusicBackendKitTestSupport::FakeMusicBackend> musicAssistant;
+    std::shared_ptr<LibraryBrowser::ThisMacFeedState> feedState;
+    std::shared_ptr<FakeVisualizer> visualizer;
+    std::shared_ptr<FakePlaylist> playlist;
+    std::shared_ptr<FakeLibrary> library;
+    std::shared_ptr<FakeLibrarySources> librarySources;
+    std::shared_ptr<FakePanelService> panels;
+    std::shared_ptr<FakeWorkspace> workspace;
+    // The rig's player, owned by the model.
+    AudioCore::Player* player = nullptr;
+    std::unique_ptr<Tavlen::PlayerModel> model;
+};
+
+} // namespace TavlenTestSupport
