@@ -136,8 +136,9 @@ public:
     std::optional<SkinRecord> randomSkin(const QSet<SkinStatus>& statuses);
     QHash<QString, SkinRecord> skinsWithMD5s(const QStringList& md5s);
 
-    // The FTS5 query for user text: each token holding a letter or digit, quoted, as a prefix
-    // query; none when no token is left.
+    // The FTS5 query for user text: the text split at white space (and NUL), each token holding
+    // a letter or digit written quoted, its quotes doubled, as a prefix query; none when no
+    // token is left.
     static std::optional<QString> matchExpression(const QString& text);
 
     // The connection, for tests that look at the file through the store's own connection.

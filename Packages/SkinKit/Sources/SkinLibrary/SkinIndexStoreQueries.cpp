@@ -226,7 +226,9 @@ std::optional<QString> SkinIndexStore::matchExpression(const QString& text)
         tokenHasWord = false;
     };
     for (char32_t codePoint : text.toUcs4()) {
-        if (QChar::isSpace(codePoint)) {
+        // NUL ends a token as white space does: FTS5 (SQLite 3.40) reads its query text only up
+        // to a NUL, so a NUL inside a quoted token fails the MATCH as an unterminated string.
+        if (QChar::isSpace(codePoint) || codePoint == 0) {
             finishToken();
             continue;
         }
