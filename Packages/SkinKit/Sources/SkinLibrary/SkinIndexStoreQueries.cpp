@@ -279,16 +279,27 @@ QList<SkinRecord> SkinIndexStore::skinsMatching(const SkinQuery& query)
         if (!expression)
             return {};
         if (isBroad(*expression)) {
-            sql = queriesRecordSelect()
-                  + QStringLiteral(" WHERE s.id IN (SELECT rowid FROM skins_fts WHERE skins_fts MATCH ?) "
-                                   "AND s.status IN (")
-                  + statusList + u')' + order;
+            // Walks the name index and keeps the matches: SQLite 3.40 otherwise plans this through
+            // skins_status and sorts every match in a temporary B-tree (tens of ms at 30,000).
+            sql = queriesRecordSelect();
+            sql.replace(QStringLiteral("FROM skins s"), QStringLiteral("FROM skins s INDEXED BY skins_name"));
+            sql += QStringLiteral(" WHERE s.id IN (SELECT rowid FROM skins_fts WHERE skins_fts MATCH ?) "
+                                  "AND s.status IN (")
+                   + statusList + u')' + order;
         } else {
-            sql = queriesRecordSelect()
-                  + QStringLiteral(" JOIN skins_fts ON skins_fts.rowid = s.id WHERE skins_fts MATCH ? "
-                                   "AND s.status IN (")
-                  + statusList
-                  + QStringLiteral(") ORDER BY bm25(skins_fts), s.name COLLATE NOCASE, s.id LIMIT ? OFFSET ?");
+            // Ranks ids first and reads full records for the page only: with the record select
+            // in the ranked statement itself, SQLite 3.40 computes the two file sub-queries of
+            // every match before sorting. The outer sort repeats the inner keys, so the rows and
+            // their order are those of the ranked join.
+            sql = queriesRecordSelect();
+            sql.replace(QStringLiteral("FROM skins s"),
+                        QStringLiteral("FROM (SELECT s.id AS id, bm25(skins_fts) AS rank, s.name AS name "
+                                       "FROM skins s JOIN skins_fts ON skins_fts.rowid = s.id "
+                                       "WHERE skins_fts MATCH ? AND s.status IN (")
+                            + statusList
+                            + QStringLiteral(") ORDER BY bm25(skins_fts), s.name COLLATE NOCASE, s.id "
+                                             "LIMIT ? OFFSET ?) page JOIN skins s ON s.id = page.id"));
+            sql += QStringLiteral(" ORDER BY page.rank, page.name COLLATE NOCASE, page.id");
         }
     }
 
@@ -357,10 +368,16 @@ std::optional<SkinRecord> SkinIndexStore::neighbor(qint64 id, SkinNeighborDirect
     const int n = static_cast<int>(statusValues.size());
 
     if (const std::optional<SkinRecord> current = skin(id)) {
-        auto step = db_.temporaryStatement(queriesRecordSelect() + QStringLiteral(" WHERE s.status IN (") + statusList
-                                           + QStringLiteral(") AND (s.name ") + comparison
-                                           + QStringLiteral(" ? COLLATE NOCASE OR (s.name = ? COLLATE NOCASE AND s.id ")
-                                           + comparison + QStringLiteral(" ?)) ") + tail);
+        // The keyset "name > ? OR (name = ? AND id > ?)" written as "name >= ? AND (name > ? OR
+        // id > ?)": the same rows, but SQLite 3.40 can then seek in skins_name instead of reading
+        // every skin of the statuses and sorting them (hundreds of ms at 100,000 skins).
+        QString select = queriesRecordSelect();
+        select.replace(QStringLiteral("FROM skins s"), QStringLiteral("FROM skins s INDEXED BY skins_name"));
+        auto step = db_.temporaryStatement(select + QStringLiteral(" WHERE s.status IN (") + statusList
+                                           + QStringLiteral(") AND s.name ") + comparison
+                                           + QStringLiteral("= ? COLLATE NOCASE AND (s.name ") + comparison
+                                           + QStringLiteral(" ? COLLATE NOCASE OR s.id ") + comparison
+                                           + QStringLiteral(" ?) ") + tail);
         queriesBindStatuses(*step, 1, statusValues);
         step->bind(n + 1, current->name);
         step->bind(n + 2, current->name);
@@ -368,7 +385,10 @@ std::optional<SkinRecord> SkinIndexStore::neighbor(qint64 id, SkinNeighborDirect
         if (step->step())
             return queriesRecord(*step);
     }
-    auto wrap = db_.temporaryStatement(queriesRecordSelect() + QStringLiteral(" WHERE s.status IN (") + statusList
+    // The wrap query walks the name index from its start (or end) likewise.
+    QString wrapSelect = queriesRecordSelect();
+    wrapSelect.replace(QStringLiteral("FROM skins s"), QStringLiteral("FROM skins s INDEXED BY skins_name"));
+    auto wrap = db_.temporaryStatement(wrapSelect + QStringLiteral(" WHERE s.status IN (") + statusList
                                        + QStringLiteral(") ") + tail);
     queriesBindStatuses(*wrap, 1, statusValues);
     if (!wrap->step())
