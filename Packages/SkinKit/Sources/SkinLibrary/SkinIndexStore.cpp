@@ -95,8 +95,15 @@ SkinIndexStore::~SkinIndexStore() = default;
 
 QCoro::Task<std::shared_ptr<SkinIndexStore>> SkinIndexStore::open(QString path, int busyTimeoutMilliseconds)
 {
-    auto opening = Support::runOnWorker([path = std::move(path), busyTimeoutMilliseconds] {
-        return std::make_shared<SkinIndexStore>(path, busyTimeoutMilliseconds);
+    QThread* home = QThread::currentThread();
+    auto opening = Support::runOnWorker([path = std::move(path), busyTimeoutMilliseconds, home] {
+        auto store = std::make_shared<SkinIndexStore>(path, busyTimeoutMilliseconds);
+        // A store released on its own executor thread leaves the executor's QThread object to a
+        // deferred deletion on the thread that created it. A pool worker runs no event loop, so
+        // that deletion would never happen (LeakSanitizer reports the thread object): the object
+        // goes to the caller's thread, which awaits and so runs one.
+        store->executor_.thread()->moveToThread(home);
+        return store;
     });
     co_return co_await std::move(opening);
 }

@@ -140,10 +140,19 @@ TEST(SkinIndexActorConcurrency, OpenPassesErrorsBack)
     }
 }
 
-TEST(SkinIndexActorConcurrency, JobHoldingTheLastReferenceEndsTheStoreOnItsThread)
+// Made on this thread, or opened on a pool worker (which runs no event loop of its own).
+class SkinIndexActorLastReference : public testing::TestWithParam<bool> {};
+
+TEST_P(SkinIndexActorLastReference, JobHoldingTheLastReferenceEndsTheStoreOnItsThread)
 {
     TestSupport::TemporaryFolder folder;
-    auto store = std::make_shared<SkinIndexStore>(folder.filePath("index.sqlite"));
+    std::shared_ptr<SkinIndexStore> store;
+    if (GetParam()) {
+        auto opening = SkinIndexStore::open(folder.filePath("index.sqlite"));
+        store = TestSupport::runTask(std::move(opening));
+    } else {
+        store = std::make_shared<SkinIndexStore>(folder.filePath("index.sqlite"));
+    }
     auto findThread = store->perform([](SkinIndexStore&) { return QThread::currentThread(); });
     QPointer<QThread> thread = TestSupport::runTask(std::move(findThread));
     ASSERT_TRUE(thread);
@@ -164,3 +173,8 @@ TEST(SkinIndexActorConcurrency, JobHoldingTheLastReferenceEndsTheStoreOnItsThrea
     }
     EXPECT_TRUE(thread.isNull());
 }
+
+INSTANTIATE_TEST_SUITE_P(SkinIndexActorConcurrency, SkinIndexActorLastReference, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("OpenedOnAWorker") : std::string("MadeHere");
+                         });
