@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace SkinLibrary {
