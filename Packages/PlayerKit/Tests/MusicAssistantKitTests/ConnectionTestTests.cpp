@@ -50,7 +50,8 @@ QCoro::Task<std::optional<MusicAssistantToken>> connectionTestLoadFrom(std::shar
 
 class ConnectionTestTest : public ::testing::Test {
 protected:
-    void TearDown() override { NetworkTestSupport::spinFor(50); }
+    // Every run closes its socket; let the server see that before it goes.
+    void TearDown() override { EXPECT_TRUE(NetworkTestSupport::spinUntil([this] { return !server.hasLiveSocket(); })); }
 
     // Serves `info` on both "/info" and the socket's first frame.
     void serve(const QString& info)

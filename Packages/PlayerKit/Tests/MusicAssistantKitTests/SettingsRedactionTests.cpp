@@ -81,7 +81,7 @@ TEST(SettingsRedaction, TheTokenNeverShows)
     const auto refused = TestSupport::runTask(test.run(server.baseURL(), std::nullopt, token, loadStored));
     ASSERT_TRUE(refused && refused->failure());
     texts << refused->failure()->message() << settingsRedactionDebugText(*refused->failure());
-    NetworkTestSupport::spinFor(50);
+    EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return server.closeCodes.size() == 2; }));
 
     // The server did receive it; nothing else shows it.
     EXPECT_TRUE(server.received.join(u'\n').contains(settingsRedactionSecret));
