@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <array>
-#include <chrono>
 
 using namespace MusicAssistantKit;
 
@@ -30,19 +29,17 @@ void BM_AddressInputParse(benchmark::State& state)
         QStringLiteral("user:pw@nas"),
         QString(),
     };
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (const QString& input : inputs) {
             auto result = MusicAssistantAddressInput::parse(input);
             benchmark::DoNotOptimize(result);
         }
     }
-    const double elapsedNs = double(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                        std::chrono::steady_clock::now() - start)
-                                        .count());
     const double parses = double(state.iterations()) * double(inputs.size());
     state.SetItemsProcessed(int64_t(parses));
-    state.counters["ns_per_parse"] = parses > 0 ? elapsedNs / parses : 0;
+    // The measured (CPU) time divided by parses / 1e9: nanoseconds per parse.
+    state.counters["ns_per_parse"] =
+        benchmark::Counter(parses / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["target_ns"] = 5000;
 }
 
