@@ -38,9 +38,15 @@ bool isIPv4Literal(const QString& name)
 
 } // namespace
 
-bool PlainTransportRule::isTailscaleMagicDNS(const QString& host)
+const QString& PlainTransportRule::tailnetSuffix()
 {
     static const QString suffix = QStringLiteral(".ts.net");
+    return suffix;
+}
+
+bool PlainTransportRule::isTailscaleMagicDNS(const QString& host)
+{
+    const QString& suffix = tailnetSuffix();
     QString name = host.toLower();
     while (name.startsWith(u'[') || name.startsWith(u']'))
         name.remove(0, 1);

@@ -23,6 +23,10 @@ public:
     // brackets trimmed; one or more non-empty labels must stand before ".ts.net" (so "a..ts.net",
     // "..ts.net" and "x.ts.net." are not). allowsPlainTransport drops a trailing dot first.
     static bool isTailscaleMagicDNS(const QString& host);
+
+    // The VPN service's device-domain suffix, leading dot included: ".ts.net". The one place
+    // the text lives; names and messages that mention the domain take it from here.
+    static const QString& tailnetSuffix();
 };
 
 } // namespace Support

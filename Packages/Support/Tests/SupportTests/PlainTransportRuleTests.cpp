@@ -52,6 +52,8 @@ TEST(PlainTransportRule, MagicDNSNamesNeedNonEmptyLabelsBeforeTheSuffix)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlainTransportRule::isTailscaleMagicDNS(QString::fromLatin1(c.host)), c.magic) << c.host;
+    // The suffix the names are judged by, as the messages quote it.
+    EXPECT_EQ(PlainTransportRule::tailnetSuffix(), QStringLiteral(".ts.net"));
     // The transport rule itself still ignores one trailing dot.
     EXPECT_TRUE(PlainTransportRule::allowsPlainTransport(QStringLiteral("x.ts.net.")));
     EXPECT_FALSE(PlainTransportRule::allowsPlainTransport(QStringLiteral("a..ts.net")));
