@@ -14,23 +14,22 @@
 #pragma once
 
 #include "SkinWidget.h"
+#include "Visualizer/VisualizerModel.h"
 
 #include "AudioCore/TrackInfo.h"
 #include "SkinKit/Layout/MainWindowLayout.h"
 
+#include <QMenu>
 #include <QPointer>
 
 #include <array>
 #include <functional>
 #include <optional>
 
-class QMenu;
-
 namespace Tavlen {
 
 class ClutterButtonStyle;
 class SpriteButton;
-class VisualizerModel;
 
 class ClutterBarView : public SkinWidget {
     Q_OBJECT

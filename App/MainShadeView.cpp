@@ -33,6 +33,9 @@ MainShadeView::MainShadeView(const SkinKit::Skin& skin, const SkinKit::MainWindo
     titleBar_ = new TitleBarView(skin, true, actions.titleBar, scale, this);
     miniTime_ = new MiniTimeView(skin, status, sleeper, actions.toggleTimeMode, scale, this);
     visualizer_ = new VisualizerView(skin, visualizer, MainShadeLayout::visualizerFrame, scale, this);
+    // The visualizer's frame (x 79…155) reaches over the mini time (x 127…157); the strip's small
+    // visualizer draws only its left 38 pixels, so the mini time keeps its clicks.
+    miniTime_->raise();
     for (const MainShadeLayout::Transport which : SkinKit::allCases<MainShadeLayout::Transport>) {
         auto* button = new SpriteButton(skin, MainShadeLayout::frame(which), scale, nullptr, this);
         connect(button, &QAbstractButton::clicked, this, [transport = actions.transport, which] {
@@ -93,11 +96,11 @@ void MainShadeView::paintEvent(QPaintEvent*)
               QPointF(0, 0));
 }
 
-void MainShadeView::changeEvent(QEvent* event)
+bool MainShadeView::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange)
+    if (isActivationEvent(event))
         update();
-    SkinWidget::changeEvent(event);
+    return SkinWidget::event(event);
 }
 
 } // namespace Tavlen

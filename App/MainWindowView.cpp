@@ -266,11 +266,11 @@ void MainWindowView::paintEvent(QPaintEvent*)
     SkinKit::SpriteDrawer(painter, skin()).draw(QStringLiteral("MAIN_WINDOW_BACKGROUND"), QPointF(0, 0));
 }
 
-void MainWindowView::changeEvent(QEvent* event)
+bool MainWindowView::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange)
+    if (isActivationEvent(event))
         update();
-    SkinWidget::changeEvent(event);
+    return SkinWidget::event(event);
 }
 
 } // namespace Tavlen

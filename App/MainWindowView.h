@@ -17,6 +17,7 @@
 #include "MainWindowBase.h"
 #include "SkinWidget.h"
 #include "TitleBarView.h"
+#include "Visualizer/VisualizerModel.h"
 
 #include "SkinKit/Display/MainWindowStatus.h"
 #include "SkinKit/Layout/MainSliders.h"
@@ -39,7 +40,6 @@ class MarqueeView;
 class SkinSlider;
 class SpriteButton;
 class ToggleSpriteButtonStyle;
-class VisualizerModel;
 class VisualizerView;
 
 class MainWindowView : public SkinWidget {
@@ -64,15 +64,15 @@ public:
     };
 
     struct Values {
-        std::optional<MainWindowBase> base;
+        std::optional<MainWindowBase> base{};
         SkinKit::MainWindowStatus status;
         float volume = 0;
         float balance = 0;
-        std::optional<double> positionFocus;
+        std::optional<double> positionFocus{};
         std::array<bool, 4> toggles{}; // by MainSliders::Toggle
         bool alwaysOnTop = false;
         bool doubleSize = false;
-        QString marqueeText;
+        QString marqueeText{};
         bool shaded = false;
     };
 
@@ -114,7 +114,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildBody();

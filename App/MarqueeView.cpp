@@ -156,11 +156,11 @@ void MarqueeView::hideEvent(QHideEvent* event)
     SkinWidget::hideEvent(event);
 }
 
-void MarqueeView::changeEvent(QEvent* event)
+bool MarqueeView::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+    if (isActivationEvent(event) && !isActiveWindow())
         endDrag();
-    SkinWidget::changeEvent(event);
+    return SkinWidget::event(event);
 }
 
 void MarqueeView::skinChanged()

@@ -123,11 +123,11 @@ void SkinSlider::hideEvent(QHideEvent* event)
     SkinWidget::hideEvent(event);
 }
 
-void SkinSlider::changeEvent(QEvent* event)
+bool SkinSlider::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+    if (isActivationEvent(event) && !isActiveWindow())
         cancelDrag();
-    SkinWidget::changeEvent(event);
+    return SkinWidget::event(event);
 }
 
 void SkinSlider::skinChanged()

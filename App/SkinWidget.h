@@ -20,6 +20,10 @@ class SkinWidget : public QWidget, public SkinPlacement {
 public:
     SkinWidget(const SkinKit::Skin& skin, QRectF skinRect, double scale, QWidget* parent);
 
+    // The top-level's activation changed: QEvent::ActivationChange reaches the window itself,
+    // WindowActivate and WindowDeactivate reach its visible children.
+    static bool isActivationEvent(const QEvent* event);
+
 protected:
     void setTransparentForPointer();
 };

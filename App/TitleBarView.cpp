@@ -65,14 +65,14 @@ bool TitleBarView::isActive() const
     return window() && window()->isActiveWindow();
 }
 
-void TitleBarView::changeEvent(QEvent* event)
+bool TitleBarView::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange) {
+    if (isActivationEvent(event)) {
         const bool active = isActive();
         followActivation(active && !wasActive_);
         wasActive_ = active;
     }
-    SkinWidget::changeEvent(event);
+    return SkinWidget::event(event);
 }
 
 void TitleBarView::showEvent(QShowEvent* event)

@@ -51,7 +51,7 @@ public:
     SpriteButton* button(SkinKit::MainWindowLayout::TitleButton which) const;
 
 protected:
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -4,12 +4,11 @@
 #pragma once
 
 #include "SkinWidget.h"
+#include "Visualizer/VisualizerModel.h"
 
 #include <QPointer>
 
 namespace Tavlen {
-
-class VisualizerModel;
 
 class VisualizerView : public SkinWidget {
     Q_OBJECT

@@ -261,10 +261,10 @@ TEST(MainWindowView, balanceThumbAndDragsMapTheFullRange)
                   rig.skin.sprite("MAIN_BALANCE_THUMB"))
             << balance;
     }
-    const QPoint farLeft = windowPoint(QPointF(178, 60), 2);
+    const QPoint farLeft = windowPoint(QPointF(0, 60), 2);
     const QPoint middle = windowPoint(QPointF(177 + 7 + 12, 60), 2);
     QTest::mousePress(rig.window(), Qt::LeftButton, {}, middle);
-    QTest::mouseMove(rig.window(), windowPoint(QPointF(0, 60), 2));
+    QTest::mouseMove(rig.window(), farLeft);
     QTest::mouseRelease(rig.window(), Qt::LeftButton, {}, farLeft);
     EXPECT_EQ(rig.calls, (QStringList{"balance", "balance", "clearFocus"}));
     EXPECT_EQ(rig.fractions, (QList<double>{0, -1}));
@@ -288,14 +288,15 @@ TEST(MainWindowView, positionThumbIsHiddenWithoutARunningItemAndFollowsADrag)
 
     rig.view->setStatus(playingStatus(0, 200));
     EXPECT_EQ(renderedWidget(*rig.view).pixel(16, 72), thumb);
-    const QPoint from = windowPoint(QPointF(16 + 14.5, 75), 1);
+    const QPoint from(30, 75);  // thumb centre 30.5: fraction 0
+    const QPoint to(250, 75);   // past the end: fraction 1
     QTest::mousePress(rig.window(), Qt::LeftButton, {}, from);
-    QTest::mouseMove(rig.window(), windowPoint(QPointF(16 + 14.5 + 219, 75), 1));
+    QTest::mouseMove(rig.window(), to);
     rig.view->setPositionFocus(rig.fractions.last()); // the model's answer to the change
     rig.view->setStatus(playingStatus(20, 200));     // time goes on
     EXPECT_EQ(renderedWidget(*rig.view).pixel(16 + 219, 72),
               rig.skin.sprite("MAIN_POSITION_SLIDER_THUMB_SELECTED"));
-    QTest::mouseRelease(rig.window(), Qt::LeftButton, {}, windowPoint(QPointF(16 + 14.5 + 219, 75), 1));
+    QTest::mouseRelease(rig.window(), Qt::LeftButton, {}, to);
     EXPECT_EQ(rig.calls, (QStringList{"positionChange", "positionChange", "seek"}));
     EXPECT_EQ(rig.fractions, (QList<double>{0, 1, 1}));
 }
