@@ -219,9 +219,11 @@ void VisualizerModel::render()
         setImage(QImage());
         return;
     case Mode::spectrum:
+        renderer_.clear();
         renderer_.drawBars(bars_.heights, bars_.peaks, bars_.pushDown);
         break;
     case Mode::oscilloscope:
+        renderer_.clear();
         renderer_.drawOscilloscope(lastScope_, bars_.pushDown);
         break;
     }
