@@ -9,6 +9,7 @@
 #pragma once
 
 #include "SkinWidget.h"
+#include "SpriteButton.h"
 
 #include "SkinKit/Display/MainWindowStatus.h"
 
@@ -24,7 +25,6 @@ class Sleeper;
 namespace Tavlen {
 
 class BlinkingView;
-class SpriteButton;
 
 class MainWindowStatusLayer : public SkinWidget {
     Q_OBJECT

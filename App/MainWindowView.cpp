@@ -25,7 +25,7 @@ using SkinKit::MainSliders;
 
 // Calls a slot of the actions when it is set.
 template <typename Function, typename... Args>
-void callIfSet(const Function& function, Args&&... args)
+void mainWindowCallIfSet(const Function& function, Args&&... args)
 {
     if (function)
         function(std::forward<Args>(args)...);
@@ -78,25 +78,25 @@ void MainWindowView::buildBody()
         auto* button = new SpriteButton(skin, Layout::rect(which), s,
                                         std::make_unique<SpriteButtonStyle>(which), body);
         connect(button, &QAbstractButton::clicked, this,
-                [this, which] { callIfSet(actions_.transport, which); });
+                [this, which] { mainWindowCallIfSet(actions_.transport, which); });
         transport_[std::size_t(which)] = button;
     }
 
-    const auto clearFocus = [this](double) { callIfSet(actions_.clearFocus); };
-    const auto cancel = [this] { callIfSet(actions_.clearFocus); };
+    const auto clearFocus = [this](double) { mainWindowCallIfSet(actions_.clearFocus); };
+    const auto cancel = [this] { mainWindowCallIfSet(actions_.clearFocus); };
     volume_ = new SkinSlider(
         skin,
         {MainSliders::volume, QStringLiteral("MAIN_VOLUME_BACKGROUND"),
          QStringLiteral("MAIN_VOLUME_THUMB"), QStringLiteral("MAIN_VOLUME_THUMB_SELECTED"),
          MainSliders::volumeFrame(values_.volume), double(values_.volume),
-         [this](double f) { callIfSet(actions_.setVolume, float(f)); }, clearFocus, cancel},
+         [this](double f) { mainWindowCallIfSet(actions_.setVolume, float(f)); }, clearFocus, cancel},
         s, body);
     balance_ = new SkinSlider(
         skin,
         {MainSliders::balance, QStringLiteral("MAIN_BALANCE_BACKGROUND"),
          QStringLiteral("MAIN_BALANCE_THUMB"), QStringLiteral("MAIN_BALANCE_THUMB_ACTIVE"),
          MainSliders::balanceFrame(values_.balance), MainSliders::fractionForBalance(values_.balance),
-         [this](double f) { callIfSet(actions_.setBalance, MainSliders::balanceForFraction(f)); },
+         [this](double f) { mainWindowCallIfSet(actions_.setBalance, MainSliders::balanceForFraction(f)); },
          clearFocus, cancel},
         s, body);
     position_ = new SkinSlider(
@@ -105,8 +105,8 @@ void MainWindowView::buildBody()
          QStringLiteral("MAIN_POSITION_SLIDER_THUMB"),
          QStringLiteral("MAIN_POSITION_SLIDER_THUMB_SELECTED"), std::nullopt,
          positionFraction(values_.status, values_.positionFocus),
-         [this](double f) { callIfSet(actions_.positionChange, f); },
-         [this](double f) { callIfSet(actions_.positionCommit, f); }, cancel},
+         [this](double f) { mainWindowCallIfSet(actions_.positionChange, f); },
+         [this](double f) { mainWindowCallIfSet(actions_.positionCommit, f); }, cancel},
         s, body);
 
     for (const MainSliders::Toggle which : SkinKit::allCases<MainSliders::Toggle>) {
@@ -117,7 +117,7 @@ void MainWindowView::buildBody()
         auto* button = new SpriteButton(skin, QRectF(frame.origin, frame.size), s, std::move(style),
                                         body);
         connect(button, &QAbstractButton::clicked, this,
-                [this, which] { callIfSet(actions_.toggle, which); });
+                [this, which] { mainWindowCallIfSet(actions_.toggle, which); });
         toggles_[index] = button;
     }
 

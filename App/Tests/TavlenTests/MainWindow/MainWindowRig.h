@@ -56,6 +56,15 @@ struct FactorySkin {
     }
 };
 
+// The skin without one of its sheets (the parser would generate a stand-in for it).
+inline SkinKit::Skin withoutSheet(const SkinKit::Skin& skin, const QString& sheet)
+{
+    QHash<QString, QImage> sheets = skin.sheets();
+    sheets.remove(sheet);
+    return SkinKit::Skin(sheets, skin.visColors(), skin.region(), skin.playlistStyle(), {}, {},
+                         skin.cursors(), {});
+}
+
 inline constexpr QRgb backdropColour = 0xff010203;
 
 // The widget drawn over the opaque backdrop; nothing of the window's own background.
@@ -176,6 +185,14 @@ struct MainWindowRig {
     }
 
     QWindow* window() const { return view->windowHandle(); }
+
+    // The base the player model would keep: the renderer's, at scale 1, by focus.
+    void useRenderedBase()
+    {
+        view->setBase(Tavlen::MainWindowBase{
+            SkinKit::MainWindowRenderer::renderBase(skin.skin, true, 1),
+            SkinKit::MainWindowRenderer::renderBase(skin.skin, false, 1)});
+    }
 };
 
 } // namespace MainWindowTesting

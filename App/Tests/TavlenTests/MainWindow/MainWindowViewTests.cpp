@@ -51,23 +51,23 @@ void windowMatchMarquee(MainWindowRig& rig, MainWindowState& state, int length, 
     rig.clock.advance(220ms * steps);
 }
 
-QPoint windowPoint(QPointF skinPoint, int scale)
+QPoint mainViewPoint(QPointF skinPoint, int scale)
 {
     return (skinPoint * scale).toPoint();
 }
 
-QPoint centreOf(const QRectF& rect, int scale)
+QPoint mainViewCentre(const QRectF& rect, int scale)
 {
-    return windowPoint(rect.center(), scale);
+    return mainViewPoint(rect.center(), scale);
 }
 
-void clickAt(QWindow* window, QPoint at)
+void mainViewClick(QWindow* window, QPoint at)
 {
     QTest::mousePress(window, Qt::LeftButton, {}, at);
     QTest::mouseRelease(window, Qt::LeftButton, {}, at);
 }
 
-MainWindowStatus playingStatus(double elapsed = 50, double duration = 200)
+MainWindowStatus mainViewPlaying(double elapsed = 50, double duration = 200)
 {
     return MainWindowStatus(Transport::playing, TimeMode::elapsed, elapsed, duration, 128, 44100, 2);
 }
@@ -102,7 +102,7 @@ TEST(MainWindowView, drawsWhatTheRendererDrawsForTheSameState)
          }},
         {"volume, balance, position and all toggles", true,
          [](MainWindowRig& rig, MainWindowState& state) {
-             state.status = playingStatus();
+             state.status = mainViewPlaying();
              state.position = 0.25;
              state.volume = 0.3f;
              state.balance = -0.6f;
@@ -134,9 +134,7 @@ TEST(MainWindowView, drawsWhatTheRendererDrawsForTheSameState)
         for (const WindowMatchCase& row : cases) {
             SCOPED_TRACE(testing::Message() << row.id << " at scale " << scale);
             MainWindowRig rig(scale);
-            rig.view->setBase(Tavlen::MainWindowBase{
-                SkinKit::MainWindowRenderer::renderBase(rig.skin.skin, true, 1),
-                SkinKit::MainWindowRenderer::renderBase(rig.skin.skin, false, 1)});
+            rig.useRenderedBase();
             rig.view->setVolume(0.78f);
             MainWindowState state(stoppedStatus());
             state.marqueeText = QString();
@@ -161,8 +159,8 @@ TEST(MainWindowView, transportButtonsShowTheirPressedSpriteAndActOnReleaseInside
         SCOPED_TRACE(scale);
         MainWindowRig rig(scale);
         activate(*rig.view);
-        const QPoint play = centreOf(Layout::rect(Layout::Transport::play), scale);
-        const QPoint corner = windowPoint(QPointF(39, 88), scale);
+        const QPoint play = mainViewCentre(Layout::rect(Layout::Transport::play), scale);
+        const QPoint corner = mainViewPoint(QPointF(39, 88), scale);
         const QRgb idle = renderedWidget(*rig.view).pixel(corner);
         EXPECT_EQ(idle, rig.skin.sprite("MAIN_WINDOW_BACKGROUND", {39, 88}));
 
@@ -174,8 +172,8 @@ TEST(MainWindowView, transportButtonsShowTheirPressedSpriteAndActOnReleaseInside
 
         rig.calls.clear();
         QTest::mousePress(rig.window(), Qt::LeftButton, {}, play);
-        QTest::mouseMove(rig.window(), windowPoint(QPointF(200, 100), scale));
-        QTest::mouseRelease(rig.window(), Qt::LeftButton, {}, windowPoint(QPointF(200, 100), scale));
+        QTest::mouseMove(rig.window(), mainViewPoint(QPointF(200, 100), scale));
+        QTest::mouseRelease(rig.window(), Qt::LeftButton, {}, mainViewPoint(QPointF(200, 100), scale));
         QTest::mouseClick(rig.window(), Qt::RightButton, {}, play);
         EXPECT_TRUE(rig.calls.isEmpty()) << rig.calls.join(",").toStdString();
     }
@@ -232,19 +230,19 @@ TEST(MainWindowView, everyControlOfTheNormalAndShadeLayoutsActsAloneAtItsCentre)
     for (const int scale : {1, 2}) {
         for (const bool shaded : {false, true}) {
             MainWindowRig rig(scale);
-            rig.view->setStatus(playingStatus());
+            rig.view->setStatus(mainViewPlaying());
             rig.view->setShaded(shaded);
             activate(*rig.view);
             for (const HitCase& row : shaded ? shade : normal) {
                 SCOPED_TRACE(testing::Message() << row.id << " at scale " << scale);
                 rig.calls.clear();
-                clickAt(rig.window(), centreOf(row.rect, scale));
+                mainViewClick(rig.window(), mainViewCentre(row.rect, scale));
                 EXPECT_EQ(rig.calls, row.calls) << rig.calls.join(",").toStdString();
             }
             // The visualizer's rectangle cycles the mode.
             const QRectF vis = shaded ? Shade::visualizerFrame : Layout::visualizer;
             rig.calls.clear();
-            clickAt(rig.window(), centreOf(vis, scale));
+            mainViewClick(rig.window(), mainViewCentre(vis, scale));
             EXPECT_TRUE(rig.calls.isEmpty());
             EXPECT_EQ(rig.visualizer->mode(), Tavlen::VisualizerModel::Mode::oscilloscope);
         }
@@ -257,12 +255,12 @@ TEST(MainWindowView, balanceThumbAndDragsMapTheFullRange)
     activate(*rig.view);
     for (const auto& [balance, thumbX] : {std::pair{-1.0f, 177}, std::pair{1.0f, 201}}) {
         rig.view->setBalance(balance);
-        EXPECT_EQ(renderedWidget(*rig.view).pixel(windowPoint(QPointF(thumbX, 58), 2)),
+        EXPECT_EQ(renderedWidget(*rig.view).pixel(mainViewPoint(QPointF(thumbX, 58), 2)),
                   rig.skin.sprite("MAIN_BALANCE_THUMB"))
             << balance;
     }
-    const QPoint farLeft = windowPoint(QPointF(0, 60), 2);
-    const QPoint middle = windowPoint(QPointF(177 + 7 + 12, 60), 2);
+    const QPoint farLeft = mainViewPoint(QPointF(0, 60), 2);
+    const QPoint middle = mainViewPoint(QPointF(177 + 7 + 12, 60), 2);
     QTest::mousePress(rig.window(), Qt::LeftButton, {}, middle);
     QTest::mouseMove(rig.window(), farLeft);
     QTest::mouseRelease(rig.window(), Qt::LeftButton, {}, farLeft);
@@ -282,18 +280,18 @@ TEST(MainWindowView, positionThumbIsHiddenWithoutARunningItemAndFollowsADrag)
           MainWindowStatus(Transport::playing, TimeMode::elapsed, 10, 0, {}, {}, {})}) {
         rig.view->setStatus(status);
         EXPECT_FALSE(rig.view->positionSlider()->fraction().has_value());
-        clickAt(rig.window(), centreOf(track, 1));
+        mainViewClick(rig.window(), mainViewCentre(track, 1));
     }
     EXPECT_TRUE(rig.calls.isEmpty());
 
-    rig.view->setStatus(playingStatus(0, 200));
+    rig.view->setStatus(mainViewPlaying(0, 200));
     EXPECT_EQ(renderedWidget(*rig.view).pixel(16, 72), thumb);
     const QPoint from(30, 75);  // thumb centre 30.5: fraction 0
     const QPoint to(250, 75);   // past the end: fraction 1
     QTest::mousePress(rig.window(), Qt::LeftButton, {}, from);
     QTest::mouseMove(rig.window(), to);
     rig.view->setPositionFocus(rig.fractions.last()); // the model's answer to the change
-    rig.view->setStatus(playingStatus(20, 200));     // time goes on
+    rig.view->setStatus(mainViewPlaying(20, 200));     // time goes on
     EXPECT_EQ(renderedWidget(*rig.view).pixel(16 + 219, 72),
               rig.skin.sprite("MAIN_POSITION_SLIDER_THUMB_SELECTED"));
     QTest::mouseRelease(rig.window(), Qt::LeftButton, {}, to);
@@ -304,28 +302,28 @@ TEST(MainWindowView, positionThumbIsHiddenWithoutARunningItemAndFollowsADrag)
 TEST(MainWindowView, aDragCutOffByHidingTheWindowClearsTheFocusWithoutCommitting)
 {
     MainWindowRig rig(2);
-    rig.view->setStatus(playingStatus());
+    rig.view->setStatus(mainViewPlaying());
     activate(*rig.view);
     for (const QRectF& track : {QRectF(MainSliders::volume.origin, MainSliders::volume.size),
                                 QRectF(MainSliders::position.origin, MainSliders::position.size)}) {
         rig.calls.clear();
-        QTest::mousePress(rig.window(), Qt::LeftButton, {}, centreOf(track, 2));
+        QTest::mousePress(rig.window(), Qt::LeftButton, {}, mainViewCentre(track, 2));
         rig.view->hide();
         EXPECT_EQ(rig.calls.last(), "clearFocus");
         EXPECT_FALSE(rig.calls.contains("seek"));
         activate(*rig.view);
-        QTest::mouseRelease(rig.window(), Qt::LeftButton, {}, centreOf(track, 2));
+        QTest::mouseRelease(rig.window(), Qt::LeftButton, {}, mainViewCentre(track, 2));
         EXPECT_EQ(rig.calls.last(), "clearFocus") << "a later release commits nothing";
     }
 
     // The title: a drag cut off ends like a release, and stepping resumes 1 s after showing.
     Tavlen::MarqueeView* marquee = rig.view->marquee();
-    QTest::mousePress(rig.window(), Qt::LeftButton, {}, centreOf(Layout::marqueeHitArea, 2));
+    QTest::mousePress(rig.window(), Qt::LeftButton, {}, mainViewCentre(Layout::marqueeHitArea, 2));
     EXPECT_TRUE(marquee->isDragging());
     rig.view->hide();
     EXPECT_FALSE(marquee->isDragging());
     activate(*rig.view);
-    QTest::mouseRelease(rig.window(), Qt::LeftButton, {}, centreOf(Layout::marqueeHitArea, 2));
+    QTest::mouseRelease(rig.window(), Qt::LeftButton, {}, mainViewCentre(Layout::marqueeHitArea, 2));
     const qint64 step = marquee->step();
     rig.clock.advance(999ms);
     EXPECT_EQ(marquee->step(), step);
