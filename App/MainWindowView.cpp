@@ -48,6 +48,11 @@ MainWindowView::MainWindowView(const SkinKit::Skin& skin, Values values, Actions
     }
 }
 
+MainWindowView::~MainWindowView()
+{
+    clearBody();
+}
+
 std::optional<double> MainWindowView::positionFraction(const SkinKit::MainWindowStatus& status,
                                                        std::optional<double> focus)
 {

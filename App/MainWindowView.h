@@ -79,6 +79,8 @@ public:
     MainWindowView(const SkinKit::Skin& skin, Values values, Actions actions,
                    Support::Sleeper& sleeper, VisualizerModel* visualizer, double scale,
                    QWidget* parent);
+    // Removes the children first: a slider held at that moment cancels through the actions.
+    ~MainWindowView() override;
 
     const Values& values() const { return values_; }
     // Each updates only what it touches.

@@ -25,7 +25,7 @@ using Tavlen::VisualizerModel;
 using TavlenTestSupport::ManualFrameTicker;
 using TavlenTestSupport::ScriptedVisualizerSource;
 using AudioCore::PlaybackState;
-using Mode = VisualizerModel::Mode;
+using VisMode = VisualizerModel::Mode;
 
 namespace {
 
@@ -79,10 +79,10 @@ TEST(VisualizerModel, startsInTheStoredModeAndStoresEveryChoice)
 {
     const struct {
         QVariant stored;
-        Mode mode;
-    } rows[] = {{QVariant(), Mode::spectrum}, {qint64(7), Mode::spectrum},
-                {QStringLiteral("x"), Mode::spectrum}, {qint64(1), Mode::oscilloscope},
-                {qint64(2), Mode::off}};
+        VisMode mode;
+    } rows[] = {{QVariant(), VisMode::spectrum}, {qint64(7), VisMode::spectrum},
+                {QStringLiteral("x"), VisMode::spectrum}, {qint64(1), VisMode::oscilloscope},
+                {qint64(2), VisMode::off}};
     for (const auto& row : rows) {
         QVariantMap stored;
         if (row.stored.isValid())
@@ -107,7 +107,7 @@ TEST(VisualizerModel, startsInTheStoredModeAndStoresEveryChoice)
         QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, QPoint(60, 50));
     QTest::mouseClick(host.windowHandle(), Qt::RightButton, {}, QPoint(60, 50));
     EXPECT_EQ(written, (QList<qint64>{1, 2, 0}));
-    EXPECT_EQ(rig.model->mode(), Mode::spectrum);
+    EXPECT_EQ(rig.model->mode(), VisMode::spectrum);
 }
 
 TEST(VisualizerModel, layoutFollowsShadeAndScale)
@@ -152,7 +152,7 @@ TEST(VisualizerModel, ticksOnlyWhileLoadingOrPlayingAndStoppingClearsEverything)
 
     // While paused a mode or layout change redraws once.
     const int changes = rig.imageChanges;
-    rig.model->setMode(Mode::oscilloscope);
+    rig.model->setMode(VisMode::oscilloscope);
     EXPECT_EQ(rig.imageChanges, changes + 1);
     EXPECT_NE(rig.model->image(), frozen);
     rig.model->setShaded(true);
@@ -160,7 +160,7 @@ TEST(VisualizerModel, ticksOnlyWhileLoadingOrPlayingAndStoppingClearsEverything)
     EXPECT_EQ(rig.model->image().size(), QSize(76, 5));
     rig.model->setShaded(false);
     rig.model->applyLayout();
-    rig.model->setMode(Mode::spectrum);
+    rig.model->setMode(VisMode::spectrum);
 
     rig.source.setState(PlaybackState::stopped);
     EXPECT_TRUE(rig.model->image().isNull());
@@ -220,7 +220,7 @@ TEST(VisualizerModel, offClearsAtOnceWhilePlayingAndSpectrumResetsTheCursor)
     rig.play();
     rig.ticker->fire(1.0);
     ASSERT_FALSE(rig.model->image().isNull());
-    rig.model->setMode(Mode::off);
+    rig.model->setMode(VisMode::off);
     EXPECT_TRUE(rig.model->image().isNull());
     const qsizetype asked = rig.source.elapsed.size();
     rig.ticker->fire(1.02);
@@ -228,7 +228,7 @@ TEST(VisualizerModel, offClearsAtOnceWhilePlayingAndSpectrumResetsTheCursor)
     EXPECT_TRUE(rig.model->image().isNull());
 
     const int resets = rig.source.cursorResets;
-    rig.model->setMode(Mode::spectrum);
+    rig.model->setMode(VisMode::spectrum);
     EXPECT_EQ(rig.source.cursorResets, resets + 1);
     rig.ticker->fire(1.04);
     EXPECT_FALSE(rig.model->image().isNull());
