@@ -1,5 +1,6 @@
-// The main window's background rendered once per skin at scale 1, for the focused and the
-// unfocused window.
+// The main window's background as pre-rendered for the current skin at scale 1
+// (MainWindowRenderer::renderBase): the background sprite, the title bar by focus and the six
+// resting transport buttons. The player model keeps one per loaded skin.
 #pragma once
 
 #include <QImage>

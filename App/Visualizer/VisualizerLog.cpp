@@ -1,0 +1,5 @@
+#include "Visualizer/VisualizerLog.h"
+
+#include "Support/Logging.h"
+
+TAVLEN_LOGGING_CATEGORY(lcVisualizer, "Visualizer")
