@@ -24,8 +24,8 @@
 // spectrum).
 #pragma once
 
-#include "Ports/VisualizerPort.h"
 #include "AudioCore/Analyzer/VisBars.h"
+#include "Ports/VisualizerPort.h"
 #include "SkinKit/Parsers/RGBColor.h"
 #include "SkinKit/Vis/VisRenderer.h"
 
