@@ -47,6 +47,7 @@ public:
         bool attributesRead = false; // false: no link, no folder, size 0, distant past
         bool isDirectory = false; // a real folder; never true for a symbolic link
         bool isSymlink = false;
+        bool isDanglingLink = false; // a link whose target cannot be read
         qint64 size = 0; // bytes; a link's target's when it can be read
         FolderDate modified = FolderDates::distantPast; // likewise
         std::optional<Identity> identity; // of a folder

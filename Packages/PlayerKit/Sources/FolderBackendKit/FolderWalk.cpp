@@ -130,7 +130,7 @@ void FolderWalk::run(const QString& root, const Support::CancellationToken& toke
         }
         const bool sidecar = hasSidecarExtension(entry.name);
         bool audio = false;
-        if (entry.isSymlink || !sidecar)
+        if ((entry.isSymlink && !entry.isDanglingLink) || (!entry.isSymlink && !sidecar))
             audio = AudioCore::LocalTrackLoader::isAudio(entry.url);
         if (entry.isSymlink && !audio)
             continue;
@@ -186,7 +186,7 @@ void FolderWalk::walkArtist(Pass& pass, const Entry& entry)
         }
         const bool sidecar = hasSidecarExtension(child.name);
         bool audio = false;
-        if (child.isSymlink || !sidecar)
+        if ((child.isSymlink && !child.isDanglingLink) || (!child.isSymlink && !sidecar))
             audio = AudioCore::LocalTrackLoader::isAudio(child.url);
         if (child.isSymlink && !audio)
             continue;
@@ -223,7 +223,7 @@ void FolderWalk::walkAlbum(Pass& pass, const Entry& entry, const QString& rel,
         }
         const bool sidecar = hasSidecarExtension(child.name);
         bool audio = false;
-        if (child.isSymlink || !sidecar)
+        if ((child.isSymlink && !child.isDanglingLink) || (!child.isSymlink && !sidecar))
             audio = AudioCore::LocalTrackLoader::isAudio(child.url);
         if (child.isSymlink && !audio)
             continue;
@@ -318,6 +318,7 @@ QList<FolderWalk::Entry> FolderWalk::list(Pass& pass, const QString& path, bool 
         entry.nameIsValid = item.nameIsValid;
         if (item.attributesRead) {
             entry.isSymlink = item.isSymlink;
+            entry.isDanglingLink = item.isSymlink && item.isDanglingLink;
             entry.isDirectory = item.isDirectory && !item.isSymlink;
             entry.size = item.size;
             entry.modified = item.modified;

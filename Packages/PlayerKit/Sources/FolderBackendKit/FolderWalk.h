@@ -12,7 +12,8 @@
 // Walk order: each folder's files before its folders, each group in the file browser's order,
 // depth first. Identifiers are NFC; paths and names stay as listed.
 //
-// Symbolic links are never followed into folders. A folder met a second time (a bind mount can
+// Symbolic links are never followed into folders, and a link whose target is gone (or loops)
+// is passed over, whatever its name says. A folder met a second time (a bind mount can
 // put a folder inside itself) is not walked again, and a name that is not valid UTF-8 is never
 // opened: such a file is skipped with "file name is not valid UTF-8", such a folder not entered.
 #pragma once
@@ -97,6 +98,7 @@ private:
         QString name;
         bool isDirectory = false;
         bool isSymlink = false;
+        bool isDanglingLink = false;
         qint64 size = 0;
         FolderDate modified = FolderDates::distantPast;
         bool nameIsValid = true;

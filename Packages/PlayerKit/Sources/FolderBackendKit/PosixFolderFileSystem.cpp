@@ -78,9 +78,13 @@ FolderFileSystem::Listing PosixFolderFileSystem::list(const QString& path) const
             if (item.isDirectory)
                 item.identity = Identity{quint64(status.st_dev), quint64(status.st_ino)};
             struct stat target {};
-            if (item.isSymlink && ::fstatat(folder, entry->d_name, &target, 0) == 0) {
-                item.size = qint64(target.st_size);
-                item.modified = modifiedOf(target);
+            if (item.isSymlink) {
+                if (::fstatat(folder, entry->d_name, &target, 0) == 0) {
+                    item.size = qint64(target.st_size);
+                    item.modified = modifiedOf(target);
+                } else {
+                    item.isDanglingLink = true;
+                }
             }
         }
         listing.items.append(std::move(item));
