@@ -44,7 +44,7 @@ std::vector<qsizetype> ranksOf(const QStringList& names)
     return ranks;
 }
 
-QString nfc(const QString& text)
+QString assemblyNFC(const QString& text)
 {
     return text.normalized(QString::NormalizationForm_C);
 }
@@ -74,7 +74,7 @@ FolderIndex FolderIndexAssembly::assemble(const FolderWalk& walk,
                 previousAlbums.insert(album.id, album);
         }
         for (const FolderTrack& track : previous->tracks)
-            previousPaths.insert(nfc(track.relativePath));
+            previousPaths.insert(assemblyNFC(track.relativePath));
     }
 
     // The paths of all tracks ranked once, album after album.
@@ -117,7 +117,7 @@ FolderIndex FolderIndexAssembly::assemble(const FolderWalk& walk,
         if (!artwork) {
             const QString& firstFile = sorted.first().relativePath;
             const auto previousAlbum = previousAlbums.constFind(walkAlbum.id);
-            if (previousPaths.contains(nfc(firstFile)) && previousAlbum != previousAlbums.cend())
+            if (previousPaths.contains(assemblyNFC(firstFile)) && previousAlbum != previousAlbums.cend())
                 artwork = previousAlbum->artwork;
             else if (probe(rootPath + u'/' + firstFile))
                 artwork = ArtworkRef(QStringLiteral("embedded:") + firstFile);

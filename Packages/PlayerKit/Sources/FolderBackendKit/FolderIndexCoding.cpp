@@ -95,7 +95,7 @@ QJsonArray arrayOf(const QJsonValue& value)
 }
 
 template <typename T, typename Read>
-std::optional<T> optional(const QJsonObject& object, QLatin1String key, Read read)
+std::optional<T> optionalMember(const QJsonObject& object, QLatin1String key, Read read)
 {
     if (std::optional<QJsonValue> value = member(object, key))
         return read(*value);
@@ -106,19 +106,19 @@ LibraryArtist readArtist(const QJsonObject& o)
 {
     return LibraryArtist(mediaIDOf(required(o, QLatin1String("id"))),
                          stringOf(required(o, QLatin1String("name"))),
-                         optional<QString>(o, QLatin1String("sortName"), stringOf),
-                         optional<ArtworkRef>(o, QLatin1String("artwork"), artworkOf));
+                         optionalMember<QString>(o, QLatin1String("sortName"), stringOf),
+                         optionalMember<ArtworkRef>(o, QLatin1String("artwork"), artworkOf));
 }
 
 LibraryAlbum readAlbum(const QJsonObject& o)
 {
     return LibraryAlbum(mediaIDOf(required(o, QLatin1String("id"))),
                         stringOf(required(o, QLatin1String("title"))),
-                        optional<MediaID>(o, QLatin1String("artistID"), mediaIDOf),
-                        optional<QString>(o, QLatin1String("artistName"), stringOf),
-                        optional<qint64>(o, QLatin1String("year"), integerOf),
-                        optional<qint64>(o, QLatin1String("trackCount"), integerOf),
-                        optional<ArtworkRef>(o, QLatin1String("artwork"), artworkOf));
+                        optionalMember<MediaID>(o, QLatin1String("artistID"), mediaIDOf),
+                        optionalMember<QString>(o, QLatin1String("artistName"), stringOf),
+                        optionalMember<qint64>(o, QLatin1String("year"), integerOf),
+                        optionalMember<qint64>(o, QLatin1String("trackCount"), integerOf),
+                        optionalMember<ArtworkRef>(o, QLatin1String("artwork"), artworkOf));
 }
 
 LibraryTrack readLibraryTrack(const QJsonObject& o)
@@ -126,17 +126,17 @@ LibraryTrack readLibraryTrack(const QJsonObject& o)
     // Arguments in the record's field order; each read may reject the input.
     MediaID id = mediaIDOf(required(o, QLatin1String("id")));
     QString title = stringOf(required(o, QLatin1String("title")));
-    std::optional<MediaID> artistID = optional<MediaID>(o, QLatin1String("artistID"), mediaIDOf);
+    std::optional<MediaID> artistID = optionalMember<MediaID>(o, QLatin1String("artistID"), mediaIDOf);
     QString artistName = stringOf(required(o, QLatin1String("artistName")));
-    std::optional<MediaID> albumID = optional<MediaID>(o, QLatin1String("albumID"), mediaIDOf);
-    std::optional<QString> albumName = optional<QString>(o, QLatin1String("albumName"), stringOf);
-    std::optional<qint64> trackNumber = optional<qint64>(o, QLatin1String("trackNumber"), integerOf);
-    std::optional<qint64> discNumber = optional<qint64>(o, QLatin1String("discNumber"), integerOf);
-    std::optional<double> duration = optional<double>(o, QLatin1String("duration"), numberOf);
-    std::optional<qint64> bitrate = optional<qint64>(o, QLatin1String("bitrate"), integerOf);
-    std::optional<double> sampleRate = optional<double>(o, QLatin1String("sampleRate"), numberOf);
-    std::optional<qint64> channels = optional<qint64>(o, QLatin1String("channels"), integerOf);
-    std::optional<ArtworkRef> artwork = optional<ArtworkRef>(o, QLatin1String("artwork"), artworkOf);
+    std::optional<MediaID> albumID = optionalMember<MediaID>(o, QLatin1String("albumID"), mediaIDOf);
+    std::optional<QString> albumName = optionalMember<QString>(o, QLatin1String("albumName"), stringOf);
+    std::optional<qint64> trackNumber = optionalMember<qint64>(o, QLatin1String("trackNumber"), integerOf);
+    std::optional<qint64> discNumber = optionalMember<qint64>(o, QLatin1String("discNumber"), integerOf);
+    std::optional<double> duration = optionalMember<double>(o, QLatin1String("duration"), numberOf);
+    std::optional<qint64> bitrate = optionalMember<qint64>(o, QLatin1String("bitrate"), integerOf);
+    std::optional<double> sampleRate = optionalMember<double>(o, QLatin1String("sampleRate"), numberOf);
+    std::optional<qint64> channels = optionalMember<qint64>(o, QLatin1String("channels"), integerOf);
+    std::optional<ArtworkRef> artwork = optionalMember<ArtworkRef>(o, QLatin1String("artwork"), artworkOf);
     return LibraryTrack(std::move(id), std::move(title), std::move(artistID), std::move(artistName),
                         std::move(albumID), std::move(albumName), trackNumber, discNumber,
                         duration, bitrate, sampleRate, channels, std::move(artwork));
@@ -149,7 +149,7 @@ FolderTrack readTrack(const QJsonObject& o)
     track.relativePath = stringOf(required(o, QLatin1String("relativePath")));
     track.fileSize = integerOf(required(o, QLatin1String("fileSize")));
     track.modified = numberOf(required(o, QLatin1String("modified")));
-    track.album = optional<QString>(o, QLatin1String("album"), stringOf);
+    track.album = optionalMember<QString>(o, QLatin1String("album"), stringOf);
     return track;
 }
 
@@ -157,8 +157,8 @@ FolderSkippedFile readSkipped(const QJsonObject& o)
 {
     return FolderSkippedFile{stringOf(required(o, QLatin1String("relativePath"))),
                              stringOf(required(o, QLatin1String("reason"))),
-                             optional<qint64>(o, QLatin1String("fileSize"), integerOf),
-                             optional<double>(o, QLatin1String("modified"), numberOf)};
+                             optionalMember<qint64>(o, QLatin1String("fileSize"), integerOf),
+                             optionalMember<double>(o, QLatin1String("modified"), numberOf)};
 }
 
 template <typename T, typename Read>

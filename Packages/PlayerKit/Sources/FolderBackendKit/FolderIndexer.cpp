@@ -27,7 +27,7 @@ using MusicBackendKit::MediaKind;
 
 namespace {
 
-QString nfc(const QString& text)
+QString indexerNFC(const QString& text)
 {
     return text.normalized(QString::NormalizationForm_C);
 }
@@ -66,7 +66,7 @@ QCoro::Task<FolderIndex> FolderIndexer::build(QString root, std::optional<Folder
     const auto start = std::chrono::steady_clock::now();
 
     const QString rootPath = FolderIndexCache::resolvedRootPath(root);
-    if (previous && nfc(previous->root) != nfc(rootPath))
+    if (previous && indexerNFC(previous->root) != indexerNFC(rootPath))
         previous.reset();
 
     auto walking = Support::runOnWorker([rootPath, token] {
@@ -129,12 +129,12 @@ QCoro::Task<std::vector<FolderIndexer::Outcome>> FolderIndexer::readJobs(
     QHash<QString, const FolderSkippedFile*> previousSkips;
     if (previous) {
         for (const FolderTrack& track : previous->tracks) {
-            const QString path = nfc(track.relativePath);
+            const QString path = indexerNFC(track.relativePath);
             if (!previousTracks.contains(path))
                 previousTracks.insert(path, &track);
         }
         for (const FolderSkippedFile& file : previous->skipped) {
-            const QString path = nfc(file.relativePath);
+            const QString path = indexerNFC(file.relativePath);
             if (!previousSkips.contains(path))
                 previousSkips.insert(path, &file);
         }
@@ -145,7 +145,7 @@ QCoro::Task<std::vector<FolderIndexer::Outcome>> FolderIndexer::readJobs(
     QList<qsizetype> pending;
     for (qsizetype i = 0; i < jobs.size(); ++i) {
         const FolderWalk::Job& job = jobs[i];
-        const QString path = previous ? nfc(job.relativePath) : QString();
+        const QString path = previous ? indexerNFC(job.relativePath) : QString();
         if (const auto track = previousTracks.constFind(path); track != previousTracks.cend()
             && (*track)->fileSize == job.fileSize && sameDate((*track)->modified, job.modified)) {
             slots[size_t(i)] = Outcome{Outcome::Kind::reused, **track, std::nullopt, false};
@@ -232,7 +232,7 @@ FolderTrack FolderIndexer::makeTrack(const FolderWalk::Job& job, const AudioCore
         }
     }
 
-    LibraryTrack library(MediaID(MediaKind::track, nfc(job.relativePath)), title, job.artistID,
+    LibraryTrack library(MediaID(MediaKind::track, indexerNFC(job.relativePath)), title, job.artistID,
                          track.artist.isEmpty() ? job.artistName : track.artist, job.albumID,
                          job.albumTitle, numbers.track ? numbers.track : fileNumber,
                          job.disc ? job.disc : numbers.disc, track.duration,

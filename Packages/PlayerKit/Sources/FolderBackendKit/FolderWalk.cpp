@@ -21,12 +21,12 @@ using MusicBackendKit::MediaKind;
 
 namespace {
 
-QString nfc(const QString& text)
+QString walkNFC(const QString& text)
 {
     return text.normalized(QString::NormalizationForm_C);
 }
 
-QString lastComponent(const QString& path)
+QString walkLastComponent(const QString& path)
 {
     return AudioCore::PathParts::fileName(path);
 }
@@ -115,7 +115,7 @@ void FolderWalk::run(const QString& root, const Support::CancellationToken& toke
 {
     if (!fileSystem.isReadable(root)) {
         throw MusicBackendKit::MusicBackendError::unreachable(
-            QStringLiteral("The music folder “") + lastComponent(root)
+            QStringLiteral("The music folder “") + walkLastComponent(root)
             + QStringLiteral("” can't be read."));
     }
     Pass pass{fileSystem, token, {}};
@@ -161,7 +161,7 @@ void FolderWalk::walkArtist(Pass& pass, const Entry& entry)
 {
     pass.token.throwIfCancelled();
     const qsizetype artistKey = artists.size();
-    artists.append(Artist{MediaID(MediaKind::artist, nfc(entry.name)), entry.name, sortName(entry.name)});
+    artists.append(Artist{MediaID(MediaKind::artist, walkNFC(entry.name)), entry.name, sortName(entry.name)});
 
     std::optional<qsizetype> singlesKey;
     const QList<Entry> entries = list(pass, entry.url, false);
@@ -174,7 +174,7 @@ void FolderWalk::walkArtist(Pass& pass, const Entry& entry)
                 continue;
             auto [title, year] = parseAlbumFolder(child.name);
             Album album;
-            album.id = MediaID(MediaKind::album, nfc(path));
+            album.id = MediaID(MediaKind::album, walkNFC(path));
             album.title = std::move(title);
             album.year = year;
             album.artistKey = artistKey;
@@ -194,7 +194,7 @@ void FolderWalk::walkArtist(Pass& pass, const Entry& entry)
             if (!singlesKey) {
                 singlesKey = albums.size();
                 Album singles;
-                singles.id = MediaID(MediaKind::album, nfc(entry.name));
+                singles.id = MediaID(MediaKind::album, walkNFC(entry.name));
                 singles.title = QStringLiteral("Singles");
                 singles.artistKey = artistKey;
                 singles.synthetic = true;
@@ -298,7 +298,7 @@ QList<FolderWalk::Entry> FolderWalk::list(Pass& pass, const QString& path, bool 
     } catch (const Support::UserFacingError&) {
         if (strict)
             throw;
-        qCCritical(lcFolderIndexer, "Cannot read folder %s", qUtf8Printable(lastComponent(path)));
+        qCCritical(lcFolderIndexer, "Cannot read folder %s", qUtf8Printable(walkLastComponent(path)));
         return {};
     }
     if (listing.identity)

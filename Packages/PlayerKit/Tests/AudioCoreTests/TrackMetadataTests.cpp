@@ -150,8 +150,8 @@ TEST_F(TrackMetadata, LoadTrackWithNumbersIsLoadTrackPlusTheNumberTexts)
     EXPECT_THROW(LocalTrackLoader::loadTrackWithNumbers(folder.filePath("missing.flac")), AudioFileError);
 }
 
-// TagLib's merged map of a WAV or MP3 leaves out an ID3v2 tag whose basic fields are all empty;
-// the numbers come from the tag's own map.
+// An ID3v2 tag whose basic fields are all empty still gives its numbers: they come from the
+// tag's own map.
 TEST_F(TrackMetadata, AnID3v2TagHoldingOnlyTheDiscGivesTheDisc)
 {
     const QString wav = AudioCoreTestSupport::writeWav(folder.path(), "disc.wav", oneSecond());

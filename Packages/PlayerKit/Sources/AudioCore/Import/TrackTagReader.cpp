@@ -28,9 +28,11 @@ std::optional<QString> firstValue(const TagLib::PropertyMap& properties, const c
     return toQString(found->second.front());
 }
 
-// The ID3v2 tag of an MP3, WAV or AIFF file, when it has one. TagLib 1.13's merged property
-// map of these files passes over an ID3v2 tag whose title, artist, album, comment, genre, year
-// and track are all empty, so a tag holding only TPOS would give no disc number through it.
+// The ID3v2 tag of an MP3, WAV or AIFF file, when it has one: its numbers are read from its own
+// property map, not from the file's merged one. A merged map built through TagLib's TagUnion
+// takes the first tag that is not "empty" (title, artist, album, comment, genre, year and track
+// all blank), so an ID3v2 tag holding only TPOS could lose its disc to another tag there.
+// (TagLib 1.13's MP3 and WAV maps do give such a tag's numbers; this keeps it so.)
 const TagLib::ID3v2::Tag* id3v2Tag(TagLib::File* file)
 {
     if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file))
