@@ -15,7 +15,7 @@
 #include "FolderBackendKitTestSupport/TaggedAudio.h"
 #include "TestSupport/RunTask.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -46,6 +46,7 @@ const FolderIndexBenchFolder& benchFolder()
                 const int albumNumber = artist * 10 + album;
                 const QString albumFolder = made->root.path()
                     + QStringLiteral("/Artist %1/Album %2").arg(artist, 3, 10, QLatin1Char('0')).arg(album);
+                QDir().mkpath(albumFolder);
                 const bool cover = albumNumber % 2 == 0;
                 const bool embedded = !cover && (albumNumber / 2) % 10 == 0;
                 if (cover)
