@@ -2,8 +2,15 @@
 
 #include <QFile>
 
+#include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/wavfile.h>
 
 namespace AudioCoreTestSupport {
 
@@ -15,12 +22,56 @@ void put(TagLib::PropertyMap& map, const char* key, const std::optional<QString>
         map.replace(key, TagLib::StringList(TagLib::String(value->toStdString(), TagLib::String::UTF8)));
 }
 
+TagLib::ByteVector vectorOf(const QByteArray& bytes)
+{
+    return TagLib::ByteVector(bytes.constData(), unsigned(bytes.size()));
+}
+
+void addAPIC(TagLib::ID3v2::Tag* tag, const QByteArray& picture)
+{
+    auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+    frame->setMimeType("image/png");
+    frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+    frame->setPicture(vectorOf(picture));
+    tag->addFrame(frame);
+}
+
+// The picture in the file's own container; false for a format without one here.
+bool addPicture(TagLib::File* file, const QByteArray& picture)
+{
+    if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
+        auto* block = new TagLib::FLAC::Picture;
+        block->setType(TagLib::FLAC::Picture::FrontCover);
+        block->setMimeType("image/png");
+        block->setData(vectorOf(picture));
+        flac->addPicture(block);
+        return true;
+    }
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file)) {
+        addAPIC(mpeg->ID3v2Tag(true), picture);
+        return true;
+    }
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) {
+        addAPIC(wav->ID3v2Tag(), picture);
+        return true;
+    }
+    if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
+        TagLib::MP4::CoverArtList covers;
+        covers.append(TagLib::MP4::CoverArt(TagLib::MP4::CoverArt::PNG, vectorOf(picture)));
+        mp4->tag()->setItem("covr", TagLib::MP4::Item(covers));
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool writeTags(const QString& path, const TestTags& tags)
 {
     TagLib::FileRef file(QFile::encodeName(path).constData());
     if (file.isNull())
+        return false;
+    if (tags.picture && !addPicture(file.file(), *tags.picture))
         return false;
     TagLib::PropertyMap map = file.file()->properties();
     put(map, "TITLE", tags.title);

@@ -1,5 +1,7 @@
 // Tags written into generated test files through TagLib's property map (Vorbis comments in
-// FLAC, ID3v2 in MP3), and MP3 files of silent frames that need no encoder.
+// FLAC, ID3v2 in MP3 and WAV, MP4 atoms in M4A), with an optional embedded picture (a FLAC picture
+// block, an ID3v2 APIC frame, an MP4 "covr" item), and MP3 files of silent frames that need no
+// encoder.
 #pragma once
 
 #include <QByteArray>
@@ -15,6 +17,7 @@ struct TestTags {
     std::optional<QString> album;
     std::optional<QString> trackNumber;
     std::optional<QString> discNumber;
+    std::optional<QByteArray> picture = std::nullopt; // embedded as the front cover, typed "image/png"
 };
 
 // Writes the given tags into the file; false when TagLib cannot open or save it.

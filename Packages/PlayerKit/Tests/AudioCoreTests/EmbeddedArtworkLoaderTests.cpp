@@ -1,8 +1,10 @@
-// Cover art read from the tags of real files written here: a FLAC with a picture block, an MP3
-// and a WAV with an ID3v2 APIC frame, and files without any, broken or missing.
+// Cover art read from the tags of real files written with TestTags: a FLAC with a picture block,
+// an MP3 and a WAV with an ID3v2 APIC frame, an M4A with a "covr" item, and files without any,
+// broken or missing.
 #include "AudioCore/NowPlaying/EmbeddedArtworkLoader.h"
 #include "AudioCore/Track.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
+#include "AudioCoreTestSupport/TestTags.h"
 #include "NowPlayingTestImages.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -10,66 +12,33 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include <attachedpictureframe.h>
-#include <flacfile.h>
-#include <flacpicture.h>
-#include <id3v2tag.h>
-#include <mpegfile.h>
-#include <wavfile.h>
 
 using namespace AudioCore;
 
 namespace {
 
-TagLib::ByteVector vector(const QByteArray& bytes)
-{
-    return TagLib::ByteVector(bytes.constData(), unsigned(bytes.size()));
-}
-
 QString flacWithPicture(const TestSupport::TemporaryFolder& folder, const QByteArray& picture)
 {
     const QString path =
         AudioCoreTestSupport::writeFlac(folder.path(), QStringLiteral("cover.flac"), {});
-    TagLib::FLAC::File file(QFile::encodeName(path).constData());
-    auto* block = new TagLib::FLAC::Picture;
-    block->setType(TagLib::FLAC::Picture::FrontCover);
-    block->setMimeType("image/png");
-    block->setData(vector(picture));
-    file.addPicture(block);
-    file.save();
+    AudioCoreTestSupport::TestTags tags;
+    tags.picture = picture;
+    EXPECT_TRUE(AudioCoreTestSupport::writeTags(path, tags));
     return path;
 }
 
 // Twenty MPEG-1 layer III frames (128 kbit/s, 44.1 kHz) of silence.
 QByteArray mp3Frames()
 {
-    QByteArray frames;
-    for (int i = 0; i < 20; ++i) {
-        QByteArray frame(417, '\0');
-        frame[0] = char(0xFF);
-        frame[1] = char(0xFB);
-        frame[2] = char(0x90);
-        frame[3] = char(0x64);
-        frames += frame;
-    }
-    return frames;
-}
-
-void addAPIC(TagLib::ID3v2::Tag* tag, const QByteArray& picture)
-{
-    auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
-    frame->setMimeType("image/png");
-    frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
-    frame->setPicture(vector(picture));
-    tag->addFrame(frame);
+    return AudioCoreTestSupport::mp3Bytes(20);
 }
 
 QString mp3WithPicture(const TestSupport::TemporaryFolder& folder, const QByteArray& picture)
 {
     const QString path = folder.write(QStringLiteral("cover.mp3"), mp3Frames());
-    TagLib::MPEG::File file(QFile::encodeName(path).constData());
-    addAPIC(file.ID3v2Tag(true), picture);
-    file.save(TagLib::MPEG::File::ID3v2);
+    AudioCoreTestSupport::TestTags tags;
+    tags.picture = picture;
+    EXPECT_TRUE(AudioCoreTestSupport::writeTags(path, tags));
     return path;
 }
 
@@ -77,9 +46,9 @@ QString wavWithPicture(const TestSupport::TemporaryFolder& folder, const QByteAr
 {
     const QString path =
         AudioCoreTestSupport::writeWav(folder.path(), QStringLiteral("cover.wav"), {});
-    TagLib::RIFF::WAV::File file(QFile::encodeName(path).constData());
-    addAPIC(file.ID3v2Tag(), picture);
-    file.save();
+    AudioCoreTestSupport::TestTags tags;
+    tags.picture = picture;
+    EXPECT_TRUE(AudioCoreTestSupport::writeTags(path, tags));
     return path;
 }
 
@@ -96,6 +65,13 @@ TEST(EmbeddedArtworkLoader, ReadsTheCoverOfFlacMp3AndWav)
     EXPECT_EQ(artworkOf(flacWithPicture(folder, picture)), picture);
     EXPECT_EQ(artworkOf(mp3WithPicture(folder, picture)), picture);
     EXPECT_EQ(artworkOf(wavWithPicture(folder, picture)), picture);
+
+    const QString m4a = AudioCoreTestSupport::writeFile(
+        folder.path(), QStringLiteral("cover.m4a"), AudioCoreTestSupport::aacMp4Bytes({}));
+    AudioCoreTestSupport::TestTags tags;
+    tags.picture = picture;
+    ASSERT_TRUE(AudioCoreTestSupport::writeTags(m4a, tags));
+    EXPECT_EQ(artworkOf(m4a), picture);
 }
 
 TEST(EmbeddedArtworkLoader, TheTrackFormReadsTheTracksFile)

@@ -136,6 +136,36 @@ TEST_F(TrackMetadata, TrackAndDiscNumbersComeBackAsText)
     EXPECT_EQ(none.discNumber, std::nullopt);
 }
 
+TEST_F(TrackMetadata, LoadTrackWithNumbersIsLoadTrackPlusTheNumberTexts)
+{
+    const QString path = flac("numbered.flac", {"Title", "Artist", "Album", "3/12", "2"});
+
+    const LocalTrackLoader::LoadedTrack loaded = LocalTrackLoader::loadTrackWithNumbers(path);
+    Track plain = LocalTrackLoader::loadTrack(path);
+    plain.id = loaded.track.id;
+
+    EXPECT_EQ(loaded.track, plain);
+    EXPECT_EQ(loaded.trackNumber, std::optional<QString>("3/12"));
+    EXPECT_EQ(loaded.discNumber, std::optional<QString>("2"));
+    EXPECT_THROW(LocalTrackLoader::loadTrackWithNumbers(folder.filePath("missing.flac")), AudioFileError);
+}
+
+// An ID3v2 tag whose basic fields are all empty still gives its numbers: they come from the
+// tag's own map.
+TEST_F(TrackMetadata, AnID3v2TagHoldingOnlyTheDiscGivesTheDisc)
+{
+    const QString wav = AudioCoreTestSupport::writeWav(folder.path(), "disc.wav", oneSecond());
+    ASSERT_TRUE(AudioCoreTestSupport::writeTags(wav, {{}, {}, {}, {}, "2/2"}));
+    const QString mp3 = folder.write("disc.mp3", AudioCoreTestSupport::mp3Bytes(40));
+    ASSERT_TRUE(AudioCoreTestSupport::writeTags(mp3, {{}, {}, {}, {}, "2/2"}));
+
+    for (const QString& path : {wav, mp3}) {
+        const TrackTags tags = TrackTagReader::read(path);
+        EXPECT_EQ(tags.trackNumber, std::nullopt) << path.toStdString();
+        EXPECT_EQ(tags.discNumber, std::optional<QString>("2/2")) << path.toStdString();
+    }
+}
+
 // --- Pure rules -------------------------------------------------------------------------------
 
 struct HintCase {

@@ -85,6 +85,17 @@ public:
     // file, and in no other case. Blocking: for worker threads.
     static Track loadTrack(const QString& path, const std::optional<PlaylistHint>& hint = std::nullopt);
 
+    // A track with the raw texts of the file's first "TRACKNUMBER" and "DISCNUMBER" values, taken
+    // from the same TagLib parse (none when the file has no such value).
+    struct LoadedTrack {
+        Track track;
+        std::optional<QString> trackNumber;
+        std::optional<QString> discNumber;
+    };
+    // loadTrack without a hint, handing on the two number texts as well: the folder index reads
+    // each file once. Throws AudioFileError as loadTrack does. Blocking: for worker threads.
+    static LoadedTrack loadTrackWithNumbers(const QString& path);
+
     // The open panels' types, built once: audio in general, then MP3, MPEG-4 audio, WAV, AIFF
     // and FLAC; and the playlist types of m3u, m3u8 and pls. Types the system lacks are left out.
     static const QList<ContentType>& audioTypes();
@@ -107,6 +118,7 @@ public:
                                       double durationSeconds, std::optional<int64_t> fileSizeBytes);
 
 private:
+    static LoadedTrack readTrack(const QString& path, const std::optional<PlaylistHint>& hint);
     static void walk(const QString& folder, QStringList& into);
     // A tag text trimmed of white space and line breaks; empty gives none.
     static std::optional<QString> stringValue(const QString& text);

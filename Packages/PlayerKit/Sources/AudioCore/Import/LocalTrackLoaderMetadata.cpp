@@ -38,6 +38,17 @@ std::optional<int> kilobits(double bitsPerSecond)
 
 Track LocalTrackLoader::loadTrack(const QString& path, const std::optional<PlaylistHint>& hint)
 {
+    return readTrack(path, hint).track;
+}
+
+LocalTrackLoader::LoadedTrack LocalTrackLoader::loadTrackWithNumbers(const QString& path)
+{
+    return readTrack(path, std::nullopt);
+}
+
+LocalTrackLoader::LoadedTrack LocalTrackLoader::readTrack(const QString& path,
+                                                          const std::optional<PlaylistHint>& hint)
+{
     AudioFileHeader header;
     {
         const AudioFile file = AudioFile::open(path); // throws AudioFileError
@@ -89,7 +100,7 @@ Track LocalTrackLoader::loadTrack(const QString& path, const std::optional<Playl
     track.sampleRate = header.sampleRate;
     track.channels = header.channels;
     track.source = Track::Source::file(path);
-    return track;
+    return LoadedTrack{std::move(track), tags.trackNumber, tags.discNumber};
 }
 
 std::optional<QString> LocalTrackLoader::stringValue(const QString& text)

@@ -2,7 +2,11 @@
 
 #include <QFile>
 
+#include <taglib/aifffile.h>
 #include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/wavfile.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/tstring.h>
 
@@ -22,6 +26,22 @@ std::optional<QString> firstValue(const TagLib::PropertyMap& properties, const c
     if (found == properties.end() || found->second.isEmpty())
         return std::nullopt;
     return toQString(found->second.front());
+}
+
+// The ID3v2 tag of an MP3, WAV or AIFF file, when it has one: its numbers are read from its own
+// property map, not from the file's merged one. A merged map built through TagLib's TagUnion
+// takes the first tag that is not "empty" (title, artist, album, comment, genre, year and track
+// all blank), so an ID3v2 tag holding only TPOS could lose its disc to another tag there.
+// (TagLib 1.13's MP3 and WAV maps do give such a tag's numbers; this keeps it so.)
+const TagLib::ID3v2::Tag* id3v2Tag(TagLib::File* file)
+{
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file))
+        return mpeg->hasID3v2Tag() ? mpeg->ID3v2Tag() : nullptr;
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file))
+        return wav->hasID3v2Tag() ? wav->ID3v2Tag() : nullptr;
+    if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(file))
+        return aiff->hasID3v2Tag() ? aiff->tag() : nullptr;
+    return nullptr;
 }
 
 } // namespace
@@ -44,7 +64,8 @@ TrackTags TrackTagReader::read(const QString& path)
         tags.lengthMilliseconds = std::max(properties->lengthInMilliseconds(), 0);
         tags.bitrateKbps = std::max(properties->bitrate(), 0);
     }
-    const TagLib::PropertyMap properties = file.file()->properties();
+    const TagLib::ID3v2::Tag* id3 = id3v2Tag(file.file());
+    const TagLib::PropertyMap properties = id3 ? id3->properties() : file.file()->properties();
     tags.trackNumber = firstValue(properties, "TRACKNUMBER");
     tags.discNumber = firstValue(properties, "DISCNUMBER");
     return tags;

@@ -1,6 +1,7 @@
 // Reads a local audio file's tags and audio properties through TagLib, in one parse: the title,
 // artist and album texts, the length, the estimated data rate, and the raw texts of the first
-// TRACKNUMBER and DISCNUMBER values (for every format TagLib reads). Texts come back as stored,
+// TRACKNUMBER and DISCNUMBER values (for every format TagLib reads; for a file with an ID3v2 tag,
+// from that tag's own property map). Texts come back as stored,
 // untrimmed; deciding what counts as missing is the caller's.
 //
 // Blocking file I/O: call it on a worker thread, and only for regular files (TagLib opens the

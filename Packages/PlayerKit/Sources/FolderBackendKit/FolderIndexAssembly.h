@@ -1,0 +1,40 @@
+// The last step of an indexing pass: from the walk, the pass's track records (by job index) and
+// its skipped files, the finished index. Albums without an indexed track are dropped; each
+// album's tracks are put in playing order (disc, track number, path); each album gets one
+// artwork reference, shared by its tracks: its cover file, else the previous pass's choice when
+// the album's first file is unchanged, else the picture embedded in its first file; artists
+// and albums are put in browsing order, each artist taking its first album's artwork; the
+// skipped files are sorted. Orders of texts are the file browser's (Support::NameOrder), with
+// each list's keys made once.
+//
+// Blocking (the embedded-artwork probes read files): runs on the pass's worker thread.
+#pragma once
+
+#include "FolderBackendKit/FolderIndex.h"
+#include "FolderBackendKit/FolderWalk.h"
+#include "Support/CancellationToken.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <functional>
+#include <optional>
+
+namespace FolderBackendKit {
+
+class FolderIndexAssembly {
+public:
+    // The picture embedded in the audio file at a path, or none; never throws. Called one album
+    // after another on the assembly's thread.
+    using ArtworkProbe = std::function<std::optional<QByteArray>(const QString& path)>;
+
+    // `tracks` by job index; `rootPath` the resolved music folder (stored as the index's root);
+    // `previous` the previous index of the same folder. Throws CancelledError, tested at each
+    // album that has tracks.
+    static FolderIndex assemble(const FolderWalk& walk, const QHash<qsizetype, FolderTrack>& tracks,
+                                QList<FolderSkippedFile> skipped, const QString& rootPath,
+                                const std::optional<FolderIndex>& previous, const ArtworkProbe& probe,
+                                const Support::CancellationToken& token = {});
+};
+
+} // namespace FolderBackendKit
