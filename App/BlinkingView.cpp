@@ -1,5 +1,7 @@
 #include "BlinkingView.h"
 
+#include <QWidget>
+
 #include <chrono>
 
 namespace Tavlen {
@@ -33,6 +35,21 @@ void BlinkingView::schedule()
         schedule();
         Q_EMIT changed();
     });
+}
+
+void BlinkingView::follow(BlinkingView*& blink, bool blinks, Support::Sleeper& sleeper, QWidget* owner)
+{
+    if (blinks == (blink != nullptr))
+        return;
+    if (blink) {
+        delete blink;
+        blink = nullptr;
+        return;
+    }
+    blink = new BlinkingView(sleeper, owner);
+    connect(blink, &BlinkingView::changed, owner, qOverload<>(&QWidget::update));
+    if (!owner->isVisible())
+        blink->stop();
 }
 
 } // namespace Tavlen

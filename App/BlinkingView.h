@@ -9,6 +9,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 namespace Support {
 class Sleeper;
 }
@@ -21,6 +23,10 @@ class BlinkingView : public QObject {
 public:
     // Starts at once, visible.
     explicit BlinkingView(Support::Sleeper& sleeper, QObject* parent = nullptr);
+
+    // Keeps `blink` existing exactly while `blinks` holds, for the view `owner`: a fresh one
+    // (stopped while the owner is hidden) whose changes repaint the owner, or none.
+    static void follow(BlinkingView*& blink, bool blinks, Support::Sleeper& sleeper, QWidget* owner);
 
     bool visible() const { return visible_; }
     // Visible again, and the first flip one second from now.

@@ -71,17 +71,7 @@ void MainWindowStatusLayer::setStatus(const SkinKit::MainWindowStatus& status)
 
 void MainWindowStatusLayer::followBlink()
 {
-    if (status_.blinksTime() == (blink_ != nullptr))
-        return;
-    if (blink_) {
-        delete blink_;
-        blink_ = nullptr;
-        return;
-    }
-    blink_ = new BlinkingView(sleeper_, this);
-    connect(blink_, &BlinkingView::changed, this, qOverload<>(&QWidget::update));
-    if (!isVisible())
-        blink_->stop();
+    BlinkingView::follow(blink_, status_.blinksTime(), sleeper_, this);
 }
 
 const QImage& MainWindowStatusLayer::text(std::optional<QString> value, QString& key, QImage& cache)

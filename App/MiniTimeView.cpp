@@ -32,17 +32,7 @@ void MiniTimeView::setStatus(const SkinKit::MainWindowStatus& status)
 
 void MiniTimeView::followBlink()
 {
-    if (status_.blinksTime() == (blink_ != nullptr))
-        return;
-    if (blink_) {
-        delete blink_;
-        blink_ = nullptr;
-        return;
-    }
-    blink_ = new BlinkingView(sleeper_, this);
-    connect(blink_, &BlinkingView::changed, this, qOverload<>(&QWidget::update));
-    if (!isVisible())
-        blink_->stop();
+    BlinkingView::follow(blink_, status_.blinksTime(), sleeper_, this);
 }
 
 void MiniTimeView::paintEvent(QPaintEvent*)

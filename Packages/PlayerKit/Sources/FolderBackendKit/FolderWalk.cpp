@@ -128,13 +128,10 @@ void FolderWalk::run(const QString& root, const Support::CancellationToken& toke
                 walkArtist(pass, entry);
             continue;
         }
-        const bool sidecar = hasSidecarExtension(entry.name);
-        bool audio = false;
-        if ((entry.isSymlink && !entry.isDanglingLink) || (!entry.isSymlink && !sidecar))
-            audio = AudioCore::LocalTrackLoader::isAudio(entry.url);
-        if (entry.isSymlink && !audio)
+        const FileKind kind = fileKind(entry);
+        if (kind == FileKind::passedOver)
             continue;
-        if (!sidecar && audio) {
+        if (kind == FileKind::audio) {
             if (!unknownArtistKey) {
                 unknownArtistKey = artists.size();
                 artists.append(Artist{MediaID(MediaKind::artist, QStringLiteral(".")),
@@ -155,6 +152,18 @@ void FolderWalk::run(const QString& root, const Support::CancellationToken& toke
             noteOther(entry, entry.name);
         }
     }
+}
+
+FolderWalk::FileKind FolderWalk::fileKind(const Entry& entry)
+{
+    // A link is followed only to audio; a sidecar file is never asked about.
+    const bool sidecar = hasSidecarExtension(entry.name);
+    bool audio = false;
+    if ((entry.isSymlink && !entry.isDanglingLink) || (!entry.isSymlink && !sidecar))
+        audio = AudioCore::LocalTrackLoader::isAudio(entry.url);
+    if (entry.isSymlink && !audio)
+        return FileKind::passedOver;
+    return !sidecar && audio ? FileKind::audio : FileKind::other;
 }
 
 void FolderWalk::walkArtist(Pass& pass, const Entry& entry)
@@ -184,13 +193,10 @@ void FolderWalk::walkArtist(Pass& pass, const Entry& entry)
             walkAlbum(pass, child, path, std::nullopt, albumKey, true);
             continue;
         }
-        const bool sidecar = hasSidecarExtension(child.name);
-        bool audio = false;
-        if ((child.isSymlink && !child.isDanglingLink) || (!child.isSymlink && !sidecar))
-            audio = AudioCore::LocalTrackLoader::isAudio(child.url);
-        if (child.isSymlink && !audio)
+        const FileKind kind = fileKind(child);
+        if (kind == FileKind::passedOver)
             continue;
-        if (!sidecar && audio) {
+        if (kind == FileKind::audio) {
             if (!singlesKey) {
                 singlesKey = albums.size();
                 Album singles;
@@ -221,13 +227,10 @@ void FolderWalk::walkAlbum(Pass& pass, const Entry& entry, const QString& rel,
             folders.append(&child);
             continue;
         }
-        const bool sidecar = hasSidecarExtension(child.name);
-        bool audio = false;
-        if ((child.isSymlink && !child.isDanglingLink) || (!child.isSymlink && !sidecar))
-            audio = AudioCore::LocalTrackLoader::isAudio(child.url);
-        if (child.isSymlink && !audio)
+        const FileKind kind = fileKind(child);
+        if (kind == FileKind::passedOver)
             continue;
-        if (sidecar || !audio) {
+        if (kind == FileKind::other) {
             if (isCoverName(child.name)) {
                 Album& album = albums[albumKey];
                 if (top)

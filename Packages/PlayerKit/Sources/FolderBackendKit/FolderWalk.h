@@ -116,6 +116,10 @@ private:
     void walkAlbum(Pass& pass, const Entry& entry, const QString& rel, std::optional<qint64> disc,
                    qsizetype albumKey, bool top);
     void noteOther(const Entry& entry, const QString& relativePath);
+    // What a file (not a folder) of a listing is to the walk: audio to read, another file to
+    // note, or a link to something other than audio, passed over.
+    enum class FileKind { audio, other, passedOver };
+    static FileKind fileKind(const Entry& entry);
     static QList<Entry> list(Pass& pass, const QString& path, bool strict);
 
     // False (and a log line) for a folder this pass has walked already; else notes it.
