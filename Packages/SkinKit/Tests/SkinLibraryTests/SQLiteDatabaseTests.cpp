@@ -173,4 +173,5 @@ TEST(SQLiteDatabase, SettingsOfTheConnection)
     EXPECT_EQ(read("PRAGMA foreign_keys"), "1");
     EXPECT_EQ(read("PRAGMA temp_store"), "2");
     EXPECT_EQ(read("PRAGMA busy_timeout"), "1234");
+    EXPECT_EQ(read("PRAGMA cache_size"), "-16384");
 }

@@ -26,6 +26,9 @@ SQLiteDatabase::SQLiteDatabase(const QString& path, int busyTimeoutMilliseconds)
         QStringLiteral("PRAGMA foreign_keys=ON"),
         QStringLiteral("PRAGMA temp_store=MEMORY"),
         QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeoutMilliseconds),
+        // 16 MiB of page cache: one page of 200 records touches about 600 pages, more than the
+        // default 2 MiB holds, so every listing would read them from the system again.
+        QStringLiteral("PRAGMA cache_size=-16384"),
     };
     try {
         for (const QString& pragma : pragmas)
