@@ -104,8 +104,13 @@ TEST_F(MuseumScreenshots, TenCallersShareOneRequestAndOneOutcome)
     std::vector<std::unique_ptr<Started<QByteArray>>> callers;
     for (int i = 0; i < 10; ++i)
         callers.push_back(std::make_unique<Started<QByteArray>>(cache->screenshot(MuseumFixtures::skin(1))));
+    // Every caller reads the disk first, on one serial executor, then joins the fetch as its read
+    // comes back. A read queued behind theirs comes back last, so once it is answered all ten
+    // have joined; released earlier, late callers would fetch again.
+    folder.write(QStringLiteral("Screenshots/") + MuseumFixtures::md5Of(4) + QStringLiteral(".png"), "on disk");
+    Started<QByteArray> behindTheFirstReads(cache->screenshot(MuseumFixtures::skin(4)));
+    ASSERT_TRUE(behindTheFirstReads.waitDone());
     ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return transport.heldCount() == 1; }));
-    NetworkTestSupport::spinFor(20);
     EXPECT_EQ(transport.requests.size(), 1);
     EXPECT_TRUE(cache->isInFlight(MuseumFixtures::md5Of(1)));
     transport.releaseOne();
@@ -119,6 +124,10 @@ TEST_F(MuseumScreenshots, TenCallersShareOneRequestAndOneOutcome)
     std::vector<std::unique_ptr<Started<QByteArray>>> failing;
     for (int i = 0; i < 10; ++i)
         failing.push_back(std::make_unique<Started<QByteArray>>(cache->screenshot(MuseumFixtures::skin(2))));
+    // The same wait as above: released earlier, the failure would leave late callers to fetch again.
+    folder.write(QStringLiteral("Screenshots/") + MuseumFixtures::md5Of(3) + QStringLiteral(".png"), "on disk");
+    Started<QByteArray> behindTheReads(cache->screenshot(MuseumFixtures::skin(3)));
+    ASSERT_TRUE(behindTheReads.waitDone());
     ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return transport.heldCount() == 1; }));
     transport.releaseOne();
     for (const auto& caller : failing) {
