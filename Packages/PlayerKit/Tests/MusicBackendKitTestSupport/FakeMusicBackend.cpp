@@ -121,7 +121,9 @@ QList<FakeMusicBackend::Call> FakeMusicBackend::callsOf(Operation operation) con
 
 qsizetype FakeMusicBackend::callCount(Operation operation) const
 {
-    return callsOf(operation).size();
+    // Counted in place: benchmarks poll this after every command.
+    return std::count_if(calls_.cbegin(), calls_.cend(),
+                         [operation](const Call& call) { return call.operation == operation; });
 }
 
 QCoro::Task<void> FakeMusicBackend::enter(Operation operation, QStringList arguments, Token token)
