@@ -4,7 +4,7 @@
 #include "SkinMuseum/MuseumError.h"
 #include "SkinMuseum/MuseumResultCache.h"
 #include "SkinMuseum/MuseumTransport.h"
-#include "SkinMuseum/MuseumTransportError.h"
+#include "SkinMuseum/MuseumSend.h"
 
 #include "Support/Sleeper.h"
 #include "Support/ThreadHop.h"
@@ -110,15 +110,8 @@ QCoro::Task<QByteArray> MuseumClient::post(GraphQLRequest request, Support::Canc
     const MuseumRequest made = makeRequest(request);
     bool retried = false;
     for (;;) {
-        MuseumResponse response;
-        try {
-            auto sending = transport_.send(made, token);
-            response = co_await std::move(sending);
-        } catch (const MuseumTransportError& error) {
-            if (error.kind() == MuseumTransportError::Kind::bodyTooLarge)
-                throw MuseumError::decoding();
-            throw MuseumError::offline();
-        }
+        auto sending = museumSend(transport_, made, MuseumError::decoding(), token);
+        MuseumResponse response = co_await std::move(sending);
         if ((response.status == 429 || response.status == 503) && !retried) {
             auto waiting = sleeper_.sleep(retryDelay(response), token);
             co_await std::move(waiting);

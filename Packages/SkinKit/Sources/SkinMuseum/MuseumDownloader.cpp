@@ -3,7 +3,7 @@
 #include "SkinMuseum/MuseumError.h"
 #include "SkinMuseum/MuseumFileError.h"
 #include "SkinMuseum/MuseumTransport.h"
-#include "SkinMuseum/MuseumTransportError.h"
+#include "SkinMuseum/MuseumSend.h"
 
 #include "Support/AtomicFile.h"
 #include "Support/ThreadHop.h"
@@ -119,15 +119,8 @@ QCoro::Task<MuseumDownloadResult> downloaderRun(MuseumTransport& transport, qint
     request.idleTimeout = MuseumDownloader::requestTimeout;
     request.maxBodyBytes = maxBytes;
 
-    MuseumResponse response;
-    try {
-        auto sending = transport.send(std::move(request));
-        response = co_await std::move(sending);
-    } catch (const MuseumTransportError& error) {
-        if (error.kind() == MuseumTransportError::Kind::bodyTooLarge)
-            throw MuseumError::tooLarge();
-        throw MuseumError::offline();
-    }
+    auto sending = museumSend(transport, std::move(request), MuseumError::tooLarge());
+    MuseumResponse response = co_await std::move(sending);
     if (response.status < 200 || response.status > 299)
         throw MuseumError::http(response.status);
     const QByteArray body = std::move(response.body);

@@ -3,7 +3,7 @@
 #include "SkinMuseum/MuseumCacheFolder.h"
 #include "SkinMuseum/MuseumError.h"
 #include "SkinMuseum/MuseumTransport.h"
-#include "SkinMuseum/MuseumTransportError.h"
+#include "SkinMuseum/MuseumSend.h"
 
 #include "Support/AtomicFile.h"
 
@@ -154,15 +154,8 @@ QCoro::Task<QByteArray> MuseumScreenshotCache::fetch(QUrl url)
     auto acquiring = slots->acquire();
     co_await std::move(acquiring);
     const ScreenshotSlotRelease release(slots);
-    MuseumResponse response;
-    try {
-        auto sending = transport.send(std::move(request));
-        response = co_await std::move(sending);
-    } catch (const MuseumTransportError& error) {
-        if (error.kind() == MuseumTransportError::Kind::bodyTooLarge)
-            throw MuseumError::decoding();
-        throw MuseumError::offline();
-    }
+    auto sending = museumSend(transport, std::move(request), MuseumError::decoding());
+    MuseumResponse response = co_await std::move(sending);
     if (response.status < 200 || response.status > 299)
         throw MuseumError::http(response.status);
     if (response.body.isEmpty())
