@@ -21,8 +21,11 @@
 
 namespace LibraryBrowserModelTesting {
 
-using Op = MusicBackendKitTestSupport::FakeMusicBackend::Operation;
-using Times = MusicBackendKitTestSupport::FakeMusicBackend::Times;
+using BrowserOp = MusicBackendKitTestSupport::FakeMusicBackend::Operation;
+using BrowserTimes = MusicBackendKitTestSupport::FakeMusicBackend::Times;
+using BrowserConnection = LibraryBrowser::LibraryBrowserModel::Connection;
+using BrowserSearchPhase = LibraryBrowser::LibraryBrowserModel::SearchPhase;
+using BrowserTrackState = LibraryBrowser::LoadState<QList<MusicBackendKit::LibraryTrack>>;
 
 inline MusicBackendKit::BackendCapabilities browserAllCapabilities()
 {

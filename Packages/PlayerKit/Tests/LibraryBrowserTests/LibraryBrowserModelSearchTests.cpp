@@ -13,8 +13,6 @@ using MusicBackendKit::LibraryTrack;
 using MusicBackendKit::MediaKind;
 using MusicBackendKit::MusicBackendError;
 using MusicBackendKit::SearchResults;
-using SearchPhase = LibraryBrowserModel::SearchPhase;
-using Tracks = LoadState<QList<LibraryTrack>>;
 
 namespace {
 
@@ -31,7 +29,7 @@ protected:
     QStringList searchQueries() const
     {
         QStringList queries;
-        for (const auto& call : fake->callsOf(Op::search))
+        for (const auto& call : fake->callsOf(BrowserOp::search))
             queries << call.arguments.join(' ');
         return queries;
     }
@@ -51,11 +49,11 @@ TEST_F(LibraryBrowserSearchTest, TypingWithinTheDelaySendsOneRequestForTheWholeT
     clock.advance(299ms);
     TestSupport::runPending();
     EXPECT_TRUE(searchQueries().isEmpty());
-    EXPECT_EQ(model->search(), SearchPhase::idle());  // the debounce shows nothing new yet
+    EXPECT_EQ(model->search(), BrowserSearchPhase::idle());  // the debounce shows nothing new yet
     clock.advance(1ms);
     TestSupport::runPending();
     EXPECT_EQ(searchQueries(), QStringList{"ab 50"});
-    EXPECT_EQ(model->search(), SearchPhase::loaded(results));
+    EXPECT_EQ(model->search(), BrowserSearchPhase::loaded(results));
     EXPECT_TRUE(log.contains("co.quorbel.tavlen.LibraryBrowser: search, 2 characters"));
     EXPECT_FALSE(log.contains("ab"));
 }
@@ -66,10 +64,10 @@ TEST_F(LibraryBrowserSearchTest, BlanksSearchNothingAndSubmittingSearchesAtOnce)
     connectModel();
     model->setSearchText(" \t\n ");
     EXPECT_FALSE(model->isSearching());
-    EXPECT_EQ(model->search(), SearchPhase::idle());
+    EXPECT_EQ(model->search(), BrowserSearchPhase::idle());
     clock.advance(1s);
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::search), 0);
+    EXPECT_EQ(fake->callCount(BrowserOp::search), 0);
 
     const SearchResults results = resultsFor("x");
     model->setSearchText("  x ");
@@ -79,8 +77,8 @@ TEST_F(LibraryBrowserSearchTest, BlanksSearchNothingAndSubmittingSearchesAtOnce)
     EXPECT_EQ(searchQueries(), QStringList{"x 50"});
     model->searchNow();  // the same text again
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::search), 2);
-    EXPECT_EQ(model->search(), SearchPhase::loaded(results));
+    EXPECT_EQ(fake->callCount(BrowserOp::search), 2);
+    EXPECT_EQ(model->search(), BrowserSearchPhase::loaded(results));
 }
 
 TEST_F(LibraryBrowserSearchTest, AnOlderSearchsLateResultsAreDropped)
@@ -89,59 +87,59 @@ TEST_F(LibraryBrowserSearchTest, AnOlderSearchsLateResultsAreDropped)
     connectModel();
     resultsFor("a");
     const SearchResults later = resultsFor("b");
-    fake->hold(Op::search, "a", false);
+    fake->hold(BrowserOp::search, "a", false);
     model->setSearchText("a");
     model->searchNow();
     TestSupport::runPending();
-    EXPECT_EQ(model->search(), SearchPhase::searching());
+    EXPECT_EQ(model->search(), BrowserSearchPhase::searching());
     model->setSearchText("b");
     model->searchNow();
     TestSupport::runPending();
-    fake->release(Op::search, "a");
+    fake->release(BrowserOp::search, "a");
     TestSupport::runPending();
-    EXPECT_EQ(model->search(), SearchPhase::loaded(later));
+    EXPECT_EQ(model->search(), BrowserSearchPhase::loaded(later));
 }
 
 TEST_F(LibraryBrowserSearchTest, ClosingDuringARequestGoesIdleKeepsTheTextAndAReconnectSearchesAtOnce)
 {
     make();
     connectModel();
-    fake->hold(Op::search);
+    fake->hold(BrowserOp::search);
     model->setSearchText("q");
     model->searchNow();
     TestSupport::runPending();
     model->disappeared();
     TestSupport::runPending();
-    EXPECT_EQ(model->search(), SearchPhase::idle());
+    EXPECT_EQ(model->search(), BrowserSearchPhase::idle());
     EXPECT_EQ(model->searchText(), QStringLiteral("q"));
-    fake->release(Op::search);
+    fake->release(BrowserOp::search);
     model->appeared();
     TestSupport::runPending();
-    EXPECT_EQ(model->search(), SearchPhase::idle());
-    EXPECT_EQ(fake->callCount(Op::search), 1);
+    EXPECT_EQ(model->search(), BrowserSearchPhase::idle());
+    EXPECT_EQ(fake->callCount(BrowserOp::search), 1);
 
     model->retryConnection();  // a reconnect searches the pending text at once
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::search), 2);
-    EXPECT_EQ(model->search().kind, SearchPhase::Kind::loaded);
+    EXPECT_EQ(fake->callCount(BrowserOp::search), 2);
+    EXPECT_EQ(model->search().kind, BrowserSearchPhase::Kind::loaded);
 }
 
 TEST_F(LibraryBrowserSearchTest, FailuresAreShownAndReportedByTheRule)
 {
     make();
     connectModel();
-    fake->fail(Op::search, MusicBackendError::unauthorized());
+    fake->fail(BrowserOp::search, MusicBackendError::unauthorized());
     model->setSearchText("q");
     model->searchNow();
     TestSupport::runPending();
-    EXPECT_EQ(model->search(), SearchPhase::failed("The music source rejected the sign-in."));
+    EXPECT_EQ(model->search(), BrowserSearchPhase::failed("The music source rejected the sign-in."));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports.front().second, FailurePhase::browse);
 
-    fake->fail(Op::search, MusicBackendError::notConnected());
+    fake->fail(BrowserOp::search, MusicBackendError::notConnected());
     model->searchNow();
     TestSupport::runPending();
-    EXPECT_EQ(model->search(), SearchPhase::failed("Not connected to the music source."));
+    EXPECT_EQ(model->search(), BrowserSearchPhase::failed("Not connected to the music source."));
     EXPECT_EQ(reports.size(), 1u);
 }
 
@@ -156,7 +154,7 @@ TEST_F(LibraryBrowserSearchTest, OneSubscriptionPerAppearanceAndAnEndedStreamWai
     model->appeared();
     model->retryConnection();
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::libraryChanges), 1);
+    EXPECT_EQ(fake->callCount(BrowserOp::libraryChanges), 1);
 
     fake->pushLibraryChange(LibraryChange::played());
     fake->pushLibraryChange(LibraryChange::favoriteChanged(browserID(MediaKind::track, "t1"), true));
@@ -168,11 +166,11 @@ TEST_F(LibraryBrowserSearchTest, OneSubscriptionPerAppearanceAndAnEndedStreamWai
     model->appeared();
     model->retryConnection();
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::libraryChanges), 1);
+    EXPECT_EQ(fake->callCount(BrowserOp::libraryChanges), 1);
     model->disappeared();
     model->appeared();
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::libraryChanges), 2);
+    EXPECT_EQ(fake->callCount(BrowserOp::libraryChanges), 2);
 }
 
 TEST_F(LibraryBrowserSearchTest, PlaylistEventsReloadOnlyALoadedPlaylistsList)
@@ -184,13 +182,13 @@ TEST_F(LibraryBrowserSearchTest, PlaylistEventsReloadOnlyALoadedPlaylistsList)
     model->apply(LibraryChange::playlistDeleted(browserID(MediaKind::playlist, "p9")));
     TestSupport::runPending();
     EXPECT_EQ(model->playlists()->phase(), ListPhase::idle());
-    EXPECT_EQ(fake->callCount(Op::playlists), 0);
+    EXPECT_EQ(fake->callCount(BrowserOp::playlists), 0);
 
     model->setSection(LibrarySection::playlists);
     TestSupport::runPending();
     model->apply(added);
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::playlists), 2);
+    EXPECT_EQ(fake->callCount(BrowserOp::playlists), 2);
 }
 
 TEST_F(LibraryBrowserSearchTest, DeletingTheSelectedPlaylistClearsItAndAnotherOnlyReloadsTheList)
@@ -199,16 +197,16 @@ TEST_F(LibraryBrowserSearchTest, DeletingTheSelectedPlaylistClearsItAndAnotherOn
     connectModel();
     model->select(browserPlaylist("p1", "Mix"));
     TestSupport::runPending();
-    const auto listCalls = fake->callCount(Op::playlists);
+    const auto listCalls = fake->callCount(BrowserOp::playlists);
     model->apply(LibraryChange::playlistDeleted(browserID(MediaKind::playlist, "p2")));
     TestSupport::runPending();
     EXPECT_EQ(model->selectedPlaylist(), browserPlaylist("p1", "Mix"));
-    EXPECT_EQ(fake->callCount(Op::playlists), listCalls + 1);
+    EXPECT_EQ(fake->callCount(BrowserOp::playlists), listCalls + 1);
 
     model->apply(LibraryChange::playlistDeleted(browserID(MediaKind::playlist, "p1")));
     TestSupport::runPending();
     EXPECT_EQ(model->selectedPlaylist(), std::nullopt);
-    EXPECT_EQ(model->tracks(), Tracks::idle());
+    EXPECT_EQ(model->tracks(), BrowserTrackState::idle());
     EXPECT_FALSE(model->playlistEditor()->playlist());
 }
 
@@ -216,20 +214,20 @@ TEST_F(LibraryBrowserSearchTest, AnUpdateOfTheSelectedPlaylistWithTheEditorClose
 {
     make();
     connectModel();
-    fake->fail(Op::tracksOfPlaylist, MusicBackendError::backend("Busy."));
+    fake->fail(BrowserOp::tracksOfPlaylist, MusicBackendError::backend("Busy."));
     model->select(browserPlaylist("p1", "Mix"));
     TestSupport::runPending();
-    ASSERT_EQ(model->tracks(), Tracks::failed("Busy."));
+    ASSERT_EQ(model->tracks(), BrowserTrackState::failed("Busy."));
     ASSERT_FALSE(model->playlistEditor()->playlist());
     model->apply(LibraryChange::playlistUpdated(browserID(MediaKind::playlist, "p1")));
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::tracksOfPlaylist), 2);
-    EXPECT_EQ(model->tracks().kind, Tracks::Kind::loaded);
+    EXPECT_EQ(fake->callCount(BrowserOp::tracksOfPlaylist), 2);
+    EXPECT_EQ(model->tracks().kind, BrowserTrackState::Kind::loaded);
 
     // With the editor open, the editor re-reads it; the track list is not loaded directly.
     model->apply(LibraryChange::playlistUpdated(browserID(MediaKind::playlist, "p1")));
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::tracksOfPlaylist), 2);
+    EXPECT_EQ(fake->callCount(BrowserOp::tracksOfPlaylist), 2);
 }
 
 // Radio -------------------------------------------------------------------------------------------
@@ -239,7 +237,7 @@ TEST_F(LibraryBrowserSearchTest, AddingARadioChecksTheCapabilityAndTheAddress)
     make(BackendCapabilities::search);
     EXPECT_EQ(TestSupport::runTask(model->addRadio("https://radio.example/live", "R")),
               QStringLiteral("This library has no radio stations."));
-    EXPECT_EQ(fake->callCount(Op::addRadio), 0);
+    EXPECT_EQ(fake->callCount(BrowserOp::addRadio), 0);
 
     make();
     for (const char* address : {"ftp://x", "example.com/live", "https://", "  "}) {
@@ -247,31 +245,31 @@ TEST_F(LibraryBrowserSearchTest, AddingARadioChecksTheCapabilityAndTheAddress)
                   QStringLiteral("Enter an http or https stream URL."))
             << address;
     }
-    EXPECT_EQ(fake->callCount(Op::addRadio), 0);
+    EXPECT_EQ(fake->callCount(BrowserOp::addRadio), 0);
 }
 
 TEST_F(LibraryBrowserSearchTest, AnAddedRadioTakesTheHostWithoutANameAndReloadsALoadedList)
 {
     make();
     EXPECT_EQ(TestSupport::runTask(model->addRadio(" HTTP://radio.example/live ", "  ")), std::nullopt);
-    ASSERT_EQ(fake->callCount(Op::addRadio), 1);
-    EXPECT_EQ(fake->callsOf(Op::addRadio).at(0).arguments,
+    ASSERT_EQ(fake->callCount(BrowserOp::addRadio), 1);
+    EXPECT_EQ(fake->callsOf(BrowserOp::addRadio).at(0).arguments,
               (QStringList{"HTTP://radio.example/live", "radio.example"}));
-    EXPECT_EQ(fake->callCount(Op::radios), 0);  // the list was never loaded
+    EXPECT_EQ(fake->callCount(BrowserOp::radios), 0);  // the list was never loaded
 
     connectModel();
     model->setSection(LibrarySection::radio);
     TestSupport::runPending();
     EXPECT_EQ(TestSupport::runTask(model->addRadio("https://b.example", "B")), std::nullopt);
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::radios), 2);
+    EXPECT_EQ(fake->callCount(BrowserOp::radios), 2);
     EXPECT_EQ(model->radios()->count(), 3);
 }
 
 TEST_F(LibraryBrowserSearchTest, AFailedRadioAddReturnsItsTextAndIsNotReported)
 {
     make();
-    fake->fail(Op::addRadio, MusicBackendError::forbidden("Admins only."));
+    fake->fail(BrowserOp::addRadio, MusicBackendError::forbidden("Admins only."));
     EXPECT_EQ(TestSupport::runTask(model->addRadio("https://b.example", "B")), QStringLiteral("Admins only."));
     EXPECT_TRUE(reports.empty());
 }

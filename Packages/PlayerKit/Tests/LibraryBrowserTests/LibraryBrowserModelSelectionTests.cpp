@@ -14,7 +14,6 @@ using MusicBackendKit::LibraryTrack;
 using MusicBackendKit::MediaID;
 using MusicBackendKit::MediaKind;
 using MusicBackendKit::MusicBackendError;
-using Tracks = LoadState<QList<LibraryTrack>>;
 
 namespace {
 
@@ -23,7 +22,7 @@ protected:
     QStringList albumCallArguments() const
     {
         QStringList arguments;
-        for (const auto& call : fake->callsOf(Op::albums))
+        for (const auto& call : fake->callsOf(BrowserOp::albums))
             arguments << call.arguments.join(' ');
         return arguments;
     }
@@ -61,7 +60,7 @@ TEST_F(LibraryBrowserSelectionTest, AMergedGroupLoadsAllMembersAlbumsAsOnePageAn
     model->select(alpha);
     model->select(browserArtist("a3", "Alpha"));  // the same group, found through a member
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::albums), 2);
+    EXPECT_EQ(fake->callCount(BrowserOp::albums), 2);
 }
 
 TEST_F(LibraryBrowserSelectionTest, AOneMemberGroupPagesThroughTheSource)
@@ -86,14 +85,14 @@ TEST_F(LibraryBrowserSelectionTest, AGroupWhoseFirstMemberIsSelectedReloadsOnlyW
     connectModel();
     model->select(browserArtist("x1", "Solo"));
     TestSupport::runPending();
-    const auto calls = fake->callCount(Op::albums);
+    const auto calls = fake->callCount(BrowserOp::albums);
     model->select(ArtistGroup("solo", "Solo", std::nullopt, {browserArtist("x1", "Solo")}, std::nullopt));
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::albums), calls);
+    EXPECT_EQ(fake->callCount(BrowserOp::albums), calls);
     model->select(ArtistGroup("solo", "Solo", std::nullopt,
                               {browserArtist("x1", "Solo"), browserArtist("x2", "Solo")}, std::nullopt));
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::albums), calls + 2);
+    EXPECT_EQ(fake->callCount(BrowserOp::albums), calls + 2);
 }
 
 TEST_F(LibraryBrowserSelectionTest, AnAlbumFromThePlaylistsSectionMovesToAlbumsAndFromFavoritesStays)
@@ -157,7 +156,7 @@ TEST_F(LibraryBrowserSelectionTest, ARenamedPlaylistCopyReloadsNothingAndAnother
     connectModel();
     model->select(browserPlaylist("p1", "Mix"));
     TestSupport::runPending();
-    ASSERT_EQ(model->tracks().kind, Tracks::Kind::loaded);
+    ASSERT_EQ(model->tracks().kind, BrowserTrackState::Kind::loaded);
     ASSERT_TRUE(model->playlistEditor()->isOpen(browserID(MediaKind::playlist, "p1")));
     EXPECT_EQ(model->playlistEditor()->rows().size(), 2);
 
@@ -165,51 +164,51 @@ TEST_F(LibraryBrowserSelectionTest, ARenamedPlaylistCopyReloadsNothingAndAnother
     model->setSelectedPlaylist(browserPlaylist("p1", "Renamed"));
     TestSupport::runPending();
     EXPECT_EQ(playlist.count(), 1);
-    EXPECT_EQ(fake->callCount(Op::tracksOfPlaylist), 1);
+    EXPECT_EQ(fake->callCount(BrowserOp::tracksOfPlaylist), 1);
     EXPECT_TRUE(model->playlistEditor()->isOpen(browserID(MediaKind::playlist, "p1")));
 
-    fake->hold(Op::tracksOfPlaylist);
+    fake->hold(BrowserOp::tracksOfPlaylist);
     model->setSelectedPlaylist(browserPlaylist("p2", "Other"));
     EXPECT_FALSE(model->playlistEditor()->playlist());
-    EXPECT_EQ(model->tracks(), Tracks::loading());
-    fake->release(Op::tracksOfPlaylist);
+    EXPECT_EQ(model->tracks(), BrowserTrackState::loading());
+    fake->release(BrowserOp::tracksOfPlaylist);
     TestSupport::runPending();
-    EXPECT_EQ(model->tracks(), Tracks::loaded({browserTrack("t3", "Three")}));
+    EXPECT_EQ(model->tracks(), BrowserTrackState::loaded({browserTrack("t3", "Three")}));
     EXPECT_TRUE(model->playlistEditor()->isOpen(browserID(MediaKind::playlist, "p2")));
 
     // The editor's rows flow back into the track list.
     model->playlistEditor()->onRows({browserTrack("t9", "Nine")});
-    EXPECT_EQ(model->tracks(), Tracks::loaded({browserTrack("t9", "Nine")}));
+    EXPECT_EQ(model->tracks(), BrowserTrackState::loaded({browserTrack("t9", "Nine")}));
 }
 
 TEST_F(LibraryBrowserSelectionTest, TrackLoadsFinishingInReverseOrderShowTheLaterSelection)
 {
     make();
     connectModel();
-    fake->hold(Op::tracks, "album:b1", false);
+    fake->hold(BrowserOp::tracks, "album:b1", false);
     model->setSelectedAlbum(browserAlbum("b1", "First"));
     model->setSelectedAlbum(browserAlbum("b2", "Second"));
     TestSupport::runPending();
-    EXPECT_EQ(model->tracks(), Tracks::loaded({browserTrack("t2", "Two")}));
-    fake->release(Op::tracks, "album:b1");
+    EXPECT_EQ(model->tracks(), BrowserTrackState::loaded({browserTrack("t2", "Two")}));
+    fake->release(BrowserOp::tracks, "album:b1");
     TestSupport::runPending();
-    EXPECT_EQ(model->tracks(), Tracks::loaded({browserTrack("t2", "Two")}));
+    EXPECT_EQ(model->tracks(), BrowserTrackState::loaded({browserTrack("t2", "Two")}));
 }
 
 TEST_F(LibraryBrowserSelectionTest, AFailedTrackLoadShowsItsTextReportsItAndRetries)
 {
     make();
     connectModel();
-    fake->fail(Op::tracks, MusicBackendError::unreachable("Lost the server."));
+    fake->fail(BrowserOp::tracks, MusicBackendError::unreachable("Lost the server."));
     model->setSelectedAlbum(browserAlbum("b1", "First"));
     TestSupport::runPending();
-    EXPECT_EQ(model->tracks(), Tracks::failed("Lost the server."));
+    EXPECT_EQ(model->tracks(), BrowserTrackState::failed("Lost the server."));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports.front().second, FailurePhase::browse);
 
     model->retryTracks();
     TestSupport::runPending();
-    EXPECT_EQ(model->tracks(), Tracks::loaded({browserTrack("t1", "One")}));
+    EXPECT_EQ(model->tracks(), BrowserTrackState::loaded({browserTrack("t1", "One")}));
 }
 
 TEST_F(LibraryBrowserSelectionTest, ClearingTheAlbumWithoutAPlaylistDropsTheTracksAndTheirLoader)
@@ -219,12 +218,12 @@ TEST_F(LibraryBrowserSelectionTest, ClearingTheAlbumWithoutAPlaylistDropsTheTrac
     model->setSelectedAlbum(browserAlbum("b1", "First"));
     TestSupport::runPending();
     model->setSelectedAlbum(std::nullopt);
-    EXPECT_EQ(model->tracks(), Tracks::idle());
+    EXPECT_EQ(model->tracks(), BrowserTrackState::idle());
     model->retryTracks();
     model->refresh();
     TestSupport::runPending();
-    EXPECT_EQ(model->tracks(), Tracks::idle());
-    EXPECT_EQ(fake->callCount(Op::tracks), 1);
+    EXPECT_EQ(model->tracks(), BrowserTrackState::idle());
+    EXPECT_EQ(fake->callCount(BrowserOp::tracks), 1);
 }
 
 TEST_F(LibraryBrowserSelectionTest, ArtistRowsGrowWithAppendedPagesAndAreRebuiltWhenTheListIsReplaced)
@@ -260,18 +259,18 @@ TEST_F(LibraryBrowserSelectionTest, PlaylistsLoadIfNeededOnlyWhenConnectedCapabl
     make(BackendCapabilities::search);
     connectModel();
     model->loadPlaylistsIfNeeded();
-    EXPECT_EQ(fake->callCount(Op::playlists), 0);
+    EXPECT_EQ(fake->callCount(BrowserOp::playlists), 0);
 
     make(BackendCapabilities::playlists);
     model->loadPlaylistsIfNeeded();
-    EXPECT_EQ(fake->callCount(Op::playlists), 0);
+    EXPECT_EQ(fake->callCount(BrowserOp::playlists), 0);
     connectModel();  // without playlistEditing nothing loads them on connect
-    EXPECT_EQ(fake->callCount(Op::playlists), 0);
-    fake->hold(Op::playlists);
+    EXPECT_EQ(fake->callCount(BrowserOp::playlists), 0);
+    fake->hold(BrowserOp::playlists);
     model->loadPlaylistsIfNeeded();
     model->loadPlaylistsIfNeeded();  // loading
-    fake->release(Op::playlists);
+    fake->release(BrowserOp::playlists);
     TestSupport::runPending();
     model->loadPlaylistsIfNeeded();  // loaded
-    EXPECT_EQ(fake->callCount(Op::playlists), 1);
+    EXPECT_EQ(fake->callCount(BrowserOp::playlists), 1);
 }

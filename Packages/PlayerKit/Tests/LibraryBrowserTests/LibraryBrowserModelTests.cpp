@@ -17,7 +17,6 @@ using namespace LibraryBrowserModelTesting;
 using MusicBackendKit::BackendCapabilities;
 using MusicBackendKit::MediaKind;
 using MusicBackendKit::MusicBackendError;
-using Connection = LibraryBrowserModel::Connection;
 
 namespace {
 
@@ -61,7 +60,7 @@ TEST_F(LibraryBrowserModelTest, ConnectingLoadsTheSectionAndLogsIt)
     EXPECT_EQ(connection.count(), 2);  // connecting, connected
     EXPECT_TRUE(log.contains(QStringLiteral("co.quorbel.tavlen.LibraryBrowser: connected")));
     EXPECT_EQ(model->artists()->count(), 3);
-    EXPECT_EQ(fake->callCount(Op::libraryChanges), 1);
+    EXPECT_EQ(fake->callCount(BrowserOp::libraryChanges), 1);
     // playlistEditing: the playlists list loads for the playlist picker.
     EXPECT_EQ(model->playlists()->count(), 2);
 }
@@ -69,30 +68,30 @@ TEST_F(LibraryBrowserModelTest, ConnectingLoadsTheSectionAndLogsIt)
 TEST_F(LibraryBrowserModelTest, AppearedTwiceWhileConnectingStartsOneConnect)
 {
     make();
-    fake->hold(Op::connect);
+    fake->hold(BrowserOp::connect);
     model->appeared();
     model->appeared();
     TestSupport::runPending();
-    EXPECT_EQ(model->connection(), Connection::connecting());
-    EXPECT_EQ(fake->callCount(Op::connect), 1);
-    fake->release(Op::connect);
+    EXPECT_EQ(model->connection(), BrowserConnection::connecting());
+    EXPECT_EQ(fake->callCount(BrowserOp::connect), 1);
+    fake->release(BrowserOp::connect);
     TestSupport::runPending();
-    EXPECT_EQ(model->connection(), Connection::connected());
+    EXPECT_EQ(model->connection(), BrowserConnection::connected());
 }
 
 TEST_F(LibraryBrowserModelTest, ASupersededAttemptsFailureIsNeitherReportedNorShown)
 {
     make();
-    fake->hold(Op::connect, {}, false);  // the source ends its step before it looks at the token
+    fake->hold(BrowserOp::connect, {}, false);  // the source ends its step before it looks at the token
     model->appeared();
     model->retryConnection();
     TestSupport::runPending();
-    ASSERT_EQ(fake->waiting(Op::connect), 2);
-    fake->fail(Op::connect, MusicBackendError::unreachable("Server down."));
-    fake->release(Op::connect);
+    ASSERT_EQ(fake->waiting(BrowserOp::connect), 2);
+    fake->fail(BrowserOp::connect, MusicBackendError::unreachable("Server down."));
+    fake->release(BrowserOp::connect);
     TestSupport::runPending();
-    EXPECT_EQ(fake->cancellations(Op::connect), 1);
-    EXPECT_EQ(model->connection(), Connection::connected());
+    EXPECT_EQ(fake->cancellations(BrowserOp::connect), 1);
+    EXPECT_EQ(model->connection(), BrowserConnection::connected());
     EXPECT_TRUE(reports.empty());
 }
 
@@ -101,7 +100,7 @@ namespace {
 struct BrowserConnectFailureCase {
     const char* id;
     std::exception_ptr error;
-    Connection expected;
+    BrowserConnection expected;
     bool reported;
     const char* logLine;
 };
@@ -116,25 +115,25 @@ TEST_P(BrowserConnectFailureTest, FailsWithTheErrorsTextAndReportsContractErrors
     const BrowserConnectFailureCase& c = GetParam();
     make();
     const TestSupport::LogCapture log;
-    std::optional<Connection> seenWhenReported;
+    std::optional<BrowserConnection> seenWhenReported;
     model->onBackendFailure = [&](const MusicBackendError& error, FailurePhase phase) {
         reports.emplace_back(error, phase);
         seenWhenReported = model->connection();
     };
-    fake->failWith(Op::connect, c.error, Times::once);
+    fake->failWith(BrowserOp::connect, c.error, BrowserTimes::once);
     model->appeared();
     TestSupport::runPending();
     EXPECT_EQ(model->connection(), c.expected);
     ASSERT_EQ(reports.size(), c.reported ? 1u : 0u);
     if (c.reported) {
         EXPECT_EQ(reports.front().second, FailurePhase::connect);
-        EXPECT_EQ(seenWhenReported, Connection::connecting());
+        EXPECT_EQ(seenWhenReported, BrowserConnection::connecting());
     }
     if (c.logLine)
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.logLine)));
     else
         EXPECT_FALSE(log.contains(QStringLiteral("connect failed")));
-    EXPECT_EQ(fake->callCount(Op::artists), 0);
+    EXPECT_EQ(fake->callCount(BrowserOp::artists), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,55 +141,55 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BrowserConnectFailureCase{"notConfigured",
                                   std::make_exception_ptr(MusicBackendError::notConfigured("Set up a server.")),
-                                  Connection::failed("Set up a server.", true), true,
+                                  BrowserConnection::failed("Set up a server.", true), true,
                                   "connect failed, needsSettings true"},
         BrowserConnectFailureCase{"unreachable",
                                   std::make_exception_ptr(MusicBackendError::unreachable("No answer.")),
-                                  Connection::failed("No answer.", false), true,
+                                  BrowserConnection::failed("No answer.", false), true,
                                   "connect failed, needsSettings false"},
         BrowserConnectFailureCase{"notConnected", std::make_exception_ptr(MusicBackendError::notConnected()),
-                                  Connection::failed("Not connected to the music source.", false), false,
+                                  BrowserConnection::failed("Not connected to the music source.", false), false,
                                   "connect failed, needsSettings false"},
         BrowserConnectFailureCase{"other", std::make_exception_ptr(std::runtime_error("Socket closed")),
-                                  Connection::failed("Socket closed", false), false,
+                                  BrowserConnection::failed("Socket closed", false), false,
                                   "connect failed, needsSettings false"},
         BrowserConnectFailureCase{"cancelled", std::make_exception_ptr(Support::CancelledError()),
-                                  Connection::idle(), false, nullptr}),
+                                  BrowserConnection::idle(), false, nullptr}),
     [](const testing::TestParamInfo<BrowserConnectFailureCase>& info) { return info.param.id; });
 
 TEST_F(LibraryBrowserModelTest, DisappearedWhileConnectingGoesIdleAndTheNextAppearanceConnectsAgain)
 {
     make();
-    fake->hold(Op::connect, {}, false);
+    fake->hold(BrowserOp::connect, {}, false);
     model->appeared();
     model->disappeared();
-    EXPECT_EQ(model->connection(), Connection::idle());
-    fake->release(Op::connect);
+    EXPECT_EQ(model->connection(), BrowserConnection::idle());
+    fake->release(BrowserOp::connect);
     TestSupport::runPending();
-    EXPECT_EQ(model->connection(), Connection::idle());  // the old attempt's result is ignored
+    EXPECT_EQ(model->connection(), BrowserConnection::idle());  // the old attempt's result is ignored
     model->appeared();
     TestSupport::runPending();
-    EXPECT_EQ(model->connection(), Connection::connected());
-    EXPECT_EQ(fake->callCount(Op::connect), 2);
+    EXPECT_EQ(model->connection(), BrowserConnection::connected());
+    EXPECT_EQ(fake->callCount(BrowserOp::connect), 2);
 }
 
 TEST_F(LibraryBrowserModelTest, DisappearedWhileConnectedKeepsTheConnectionAndAppearedResumes)
 {
     make();
     connectModel();
-    fake->hold(Op::albums);
+    fake->hold(BrowserOp::albums);
     model->setSection(LibrarySection::albums);  // loading
     model->disappeared();
     TestSupport::runPending();
-    EXPECT_EQ(model->connection(), Connection::connected());
+    EXPECT_EQ(model->connection(), BrowserConnection::connected());
     EXPECT_EQ(model->allAlbums()->phase(), ListPhase::idle());  // its load was cancelled
     EXPECT_FALSE(fake->hasLibraryChangesConsumer());
-    fake->release(Op::albums);
+    fake->release(BrowserOp::albums);
 
     model->appeared();
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::connect), 1);
-    EXPECT_EQ(fake->callCount(Op::libraryChanges), 2);
+    EXPECT_EQ(fake->callCount(BrowserOp::connect), 1);
+    EXPECT_EQ(fake->callCount(BrowserOp::libraryChanges), 2);
     EXPECT_EQ(model->allAlbums()->count(), 2);  // the cancelled list loads again
 }
 
@@ -213,22 +212,22 @@ TEST_F(LibraryBrowserModelTest, SettingASectionClearsTheSelectionsInOrderAndLoad
     EXPECT_EQ(order, (QStringList{"section", "playlist", "artist", "album"}));
     EXPECT_EQ(model->selectedArtistGroup(), std::nullopt);
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::radios), 0);
-    EXPECT_EQ(fake->callCount(Op::artists), 0);
+    EXPECT_EQ(fake->callCount(BrowserOp::radios), 0);
+    EXPECT_EQ(fake->callCount(BrowserOp::artists), 0);
 }
 
 TEST_F(LibraryBrowserModelTest, SwitchingBackToALoadedOrFailedListDoesNotReloadItButRefreshDoes)
 {
     make();
     connectModel();
-    fake->fail(Op::albums, MusicBackendError::backend("Broken."), Times::once, "all");
+    fake->fail(BrowserOp::albums, MusicBackendError::backend("Broken."), BrowserTimes::once, "all");
     model->setSection(LibrarySection::albums);
     TestSupport::runPending();
     EXPECT_EQ(model->allAlbums()->phase(), ListPhase::failed("Broken."));
     model->setSection(LibrarySection::artists);
     model->setSection(LibrarySection::albums);
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::artists), 1);
+    EXPECT_EQ(fake->callCount(BrowserOp::artists), 1);
     EXPECT_EQ(model->allAlbums()->phase(), ListPhase::failed("Broken."));
 
     model->refresh();
@@ -243,12 +242,12 @@ TEST_F(LibraryBrowserModelTest, RefreshReloadsTheArtistsAlbumsAndTheTracksShown)
     model->select(browserArtist("a2", "Beta"));
     model->setSelectedAlbum(browserAlbum("b2", "Second", "a2"));
     TestSupport::runPending();
-    const auto albumCalls = fake->callCount(Op::albums);
+    const auto albumCalls = fake->callCount(BrowserOp::albums);
     model->refresh();
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(Op::artists), 2);
-    EXPECT_EQ(fake->callCount(Op::albums), albumCalls + 1);
-    EXPECT_EQ(fake->callCount(Op::tracks), 2);
+    EXPECT_EQ(fake->callCount(BrowserOp::artists), 2);
+    EXPECT_EQ(fake->callCount(BrowserOp::albums), albumCalls + 1);
+    EXPECT_EQ(fake->callCount(BrowserOp::tracks), 2);
 
 
     make();  // not connected: refresh does nothing
@@ -275,7 +274,7 @@ TEST_P(BrowserReportRuleTest, ReportsOnlyContractErrorsThatMeanTheSourceFailed)
     const BrowserReportCase& c = GetParam();
     make();
     connectModel();
-    fake->failWith(Op::albums, c.error, Times::once, "all");
+    fake->failWith(BrowserOp::albums, c.error, BrowserTimes::once, "all");
     model->setSection(LibrarySection::albums);
     TestSupport::runPending();
     ASSERT_EQ(reports.size(), c.reported ? 1u : 0u);
