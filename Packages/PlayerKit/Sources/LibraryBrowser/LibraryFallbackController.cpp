@@ -3,6 +3,7 @@
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "Support/Logging.h"
 #include "Support/Sleeper.h"
+#include "Support/ThreadAnchor.h"
 
 namespace LibraryBrowser {
 
@@ -28,6 +29,18 @@ bool fallbackControllerIsConnectPhase(FailurePhase phase)
 {
     return static_cast<int>(phase) == 0;
 }
+
+// One trip through this thread's event loop. A probe that answers without suspending would
+// otherwise feed its result while the effects of the event that started it are still being
+// carried out; one event is handled to its end before the next.
+struct FallbackControllerNextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> coroutine) const
+    {
+        Support::detail::ResumeTarget::current()->post(coroutine);
+    }
+    void await_resume() const noexcept {}
+};
 
 } // namespace
 
@@ -188,18 +201,16 @@ QCoro::Task<void> LibraryFallbackController::runProbe(QPointer<LibraryFallbackCo
                                                       Support::CancellationToken token)
 {
     SourceProbeOutcome outcome;
+    bool abandoned = false;
     try {
         auto probing = probe(token);
         outcome = co_await std::move(probing);
     } catch (...) {
-        // A probe does not throw; one that does counts as abandoned.
-        outcome = SourceProbeOutcome::unreachable({});
-        if (self)
-            self->probeEnded(id, serial, true, outcome);
-        co_return;
+        abandoned = true; // a probe does not throw; one that does counts as abandoned
     }
+    co_await FallbackControllerNextTurn{};
     if (self)
-        self->probeEnded(id, serial, token.isCancelled(), outcome);
+        self->probeEnded(id, serial, abandoned || token.isCancelled(), outcome);
 }
 
 void LibraryFallbackController::probeEnded(const QString& id, quint64 serial, bool cancelled,
