@@ -169,6 +169,8 @@ TEST_F(LibraryFallbackControllerTest, AReplacedTimerStaysSilent)
     clock.advance(10s); // the first timer stayed silent
     EXPECT_EQ(fallback->probeCount(), 1);
     EXPECT_EQ(musicAssistant->callCount(Operation::connect), 2);
+    musicAssistant->release(Operation::connect);
+    TestSupport::runPending();
 }
 
 TEST_F(LibraryFallbackControllerTest, ReportsCountOnlyForTheSelectedSourceAndUnreachableOrUnauthorized)
