@@ -30,6 +30,7 @@ public:
 
     const std::shared_ptr<MusicBackendKit::MusicBackend>& local() const { return local_; }
     const std::shared_ptr<MusicBackendKit::MusicBackend>& remote() const { return remote_; }
+    ThisMacFeedState& feed() const { return *feed_; }
 
 private:
     std::shared_ptr<MusicBackendKit::MusicBackend> local_;
