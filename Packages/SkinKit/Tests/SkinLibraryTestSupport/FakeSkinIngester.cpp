@@ -57,6 +57,15 @@ void FakeSkinIngester::release()
     gateOpened_.notify_all();
 }
 
+void FakeSkinIngester::allow(int count)
+{
+    {
+        std::lock_guard lock(mutex_);
+        permits_ += count;
+    }
+    gateOpened_.notify_all();
+}
+
 int FakeSkinIngester::heldCount() const
 {
     std::lock_guard lock(mutex_);
@@ -116,7 +125,9 @@ void FakeSkinIngester::enter(const QString& relativePath, bool isDigests) const
         ++held_;
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection); // wakes a pumping test
-        gateOpened_.wait(lock, [this] { return !holding_; });
+        gateOpened_.wait(lock, [this] { return !holding_ || permits_ > 0; });
+        if (holding_)
+            --permits_;
         --held_;
     }
 }

@@ -36,6 +36,8 @@ public:
     // Every later call waits at the gate until release().
     void hold();
     void release();
+    // Lets `count` held calls (present or later) through while the gate stays shut.
+    void allow(int count);
     int heldCount() const;
 
     int digestsCalls() const;
@@ -61,6 +63,7 @@ private:
     QHash<QString, QString> unreadable_;
     QHash<QString, SkinLibrary::SkinInspection> inspections_;
     bool holding_ = false;
+    mutable int permits_ = 0;
     mutable int held_ = 0;
     mutable int inFlight_ = 0;
     mutable int peak_ = 0;
