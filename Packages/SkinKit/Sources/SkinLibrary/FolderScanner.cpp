@@ -81,7 +81,7 @@ struct FolderScanWalk {
     }
 };
 
-QString withSlash(QString path)
+QString folderScanWithSlash(QString path)
 {
     if (!path.endsWith(u'/'))
         path += u'/';
@@ -132,9 +132,9 @@ QList<FileStamp> FolderScanner::list(const QString& folder, const QSet<QString>&
     if (fd < 0)
         throw SkinLibraryError::folderUnreadable(QStringLiteral("cannot enumerate"));
 
-    QStringList prefixes{withSlash(root)};
+    QStringList prefixes{folderScanWithSlash(root)};
     if (char* resolved = realpath(QFile::encodeName(root).constData(), nullptr)) {
-        const QString real = withSlash(QFile::decodeName(resolved));
+        const QString real = folderScanWithSlash(QFile::decodeName(resolved));
         free(resolved);
         if (!prefixes.contains(real))
             prefixes.append(real);

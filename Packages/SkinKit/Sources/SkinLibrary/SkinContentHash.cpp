@@ -18,17 +18,17 @@ namespace {
 
 constexpr qsizetype contentHashChunkBytes = 1 << 20;
 
-[[noreturn]] void throwReadError(int error)
+[[noreturn]] void contentHashThrowReadError(int error)
 {
     throw Support::PlainError(Support::systemMessage(error));
 }
 
 // Feeds every byte of the file to `sha` and, when given, to `md5`.
-void feedFile(const QString& path, QCryptographicHash& sha, QCryptographicHash* md5)
+void contentHashFeedFile(const QString& path, QCryptographicHash& sha, QCryptographicHash* md5)
 {
     const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throwReadError(errno);
+        contentHashThrowReadError(errno);
     struct FdCloser {
         int fd;
         ~FdCloser() { close(fd); }
@@ -36,11 +36,11 @@ void feedFile(const QString& path, QCryptographicHash& sha, QCryptographicHash* 
 
     struct stat status {};
     if (fstat(fd, &status) != 0)
-        throwReadError(errno);
+        contentHashThrowReadError(errno);
     if (S_ISDIR(status.st_mode))
-        throwReadError(EISDIR);
+        contentHashThrowReadError(EISDIR);
     if (!S_ISREG(status.st_mode))
-        throwReadError(EINVAL);
+        contentHashThrowReadError(EINVAL);
 
     QByteArray buffer(contentHashChunkBytes, Qt::Uninitialized);
     qint64 total = 0;
@@ -49,7 +49,7 @@ void feedFile(const QString& path, QCryptographicHash& sha, QCryptographicHash* 
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throwReadError(errno);
+            contentHashThrowReadError(errno);
         }
         if (got == 0)
             break;
@@ -60,15 +60,15 @@ void feedFile(const QString& path, QCryptographicHash& sha, QCryptographicHash* 
         total += got;
     }
     if (total != static_cast<qint64>(status.st_size))
-        throwReadError(EIO); // truncated or grown while being read
+        contentHashThrowReadError(EIO); // truncated or grown while being read
 }
 
-QString hexText(const QCryptographicHash& hash)
+QString contentHashHexText(const QCryptographicHash& hash)
 {
     return QString::fromLatin1(hash.result().toHex());
 }
 
-bool isLowerHex(QStringView text, qsizetype length)
+bool contentHashIsLowerHex(QStringView text, qsizetype length)
 {
     if (text.size() != length)
         return false; // every valid digit is one UTF-16 unit and one UTF-8 byte
@@ -85,8 +85,8 @@ bool isLowerHex(QStringView text, qsizetype length)
 QString SkinContentHash::hex(const QString& path)
 {
     QCryptographicHash sha(QCryptographicHash::Sha256);
-    feedFile(path, sha, nullptr);
-    return hexText(sha);
+    contentHashFeedFile(path, sha, nullptr);
+    return contentHashHexText(sha);
 }
 
 QString SkinContentHash::hex(const QByteArray& bytes)
@@ -98,8 +98,8 @@ SkinDigests SkinContentHash::digests(const QString& path)
 {
     QCryptographicHash sha(QCryptographicHash::Sha256);
     QCryptographicHash md5(QCryptographicHash::Md5);
-    feedFile(path, sha, &md5);
-    return SkinDigests{hexText(sha), hexText(md5)};
+    contentHashFeedFile(path, sha, &md5);
+    return SkinDigests{contentHashHexText(sha), contentHashHexText(md5)};
 }
 
 SkinDigests SkinContentHash::digests(const QByteArray& bytes)
@@ -109,12 +109,12 @@ SkinDigests SkinContentHash::digests(const QByteArray& bytes)
 
 bool SkinContentHash::isValid(QStringView text)
 {
-    return isLowerHex(text, 64);
+    return contentHashIsLowerHex(text, 64);
 }
 
 bool SkinContentHash::isValidMD5(QStringView text)
 {
-    return isLowerHex(text, 32);
+    return contentHashIsLowerHex(text, 32);
 }
 
 } // namespace SkinLibrary

@@ -12,7 +12,7 @@ namespace SkinLibrary {
 
 namespace {
 
-QString cleanedReadme(QString text)
+QString readmeCleaned(QString text)
 {
     text.remove(QChar(u'\0'));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -70,7 +70,7 @@ std::optional<QString> SkinReadme::extract(const SkinKit::SkinArchive& archive)
                 chosen = name;
         }
     }
-    return cleanedReadme(decode(archive.files().value(*chosen)));
+    return readmeCleaned(decode(archive.files().value(*chosen)));
 }
 
 QString SkinReadme::decode(const QByteArray& bytes)

@@ -24,7 +24,7 @@ using SkinLibraryTestSupport::FakeSkinIngester;
 using SkinLibraryTestSupport::pumpUntil;
 using SkinLibraryTestSupport::RawConnection;
 using SkinLibraryTestSupport::SkinsFolderBuilder;
-using Phase = SkinIndexProgress::Phase;
+using IndexPassPhase = SkinIndexProgress::Phase;
 
 namespace {
 
@@ -71,9 +71,9 @@ protected:
     {
         return onStore([](SkinIndexStore& s) { return s.counts(); });
     }
-    std::vector<Phase> phases() const
+    std::vector<IndexPassPhase> phases() const
     {
-        std::vector<Phase> result;
+        std::vector<IndexPassPhase> result;
         for (const SkinIndexProgress& p : reports)
             result.push_back(p.phase);
         return result;
@@ -88,7 +88,7 @@ protected:
     std::vector<SkinIndexProgress> reports;
 };
 
-SkinIndexProgress skinIndexReport(Phase phase, qint64 changed, qint64 processed, qint64 total)
+SkinIndexProgress skinIndexReport(IndexPassPhase phase, qint64 changed, qint64 processed, qint64 total)
 {
     return SkinIndexProgress{phase, changed, processed, total};
 }
@@ -103,10 +103,10 @@ TEST_F(SkinIndexPassFixture, AnEmptyFolderRemovesEveryIndexedFile)
 
     const SkinIndexSummary summary = pass();
 
-    EXPECT_EQ(reports, (std::vector<SkinIndexProgress>{skinIndexReport(Phase::scanning, 0, 0, 0),
-                                                        skinIndexReport(Phase::indexing, 0, 0, 0),
-                                                        skinIndexReport(Phase::pruning, 0, 0, 0),
-                                                        skinIndexReport(Phase::done, 0, 0, 0)}));
+    EXPECT_EQ(reports, (std::vector<SkinIndexProgress>{skinIndexReport(IndexPassPhase::scanning, 0, 0, 0),
+                                                        skinIndexReport(IndexPassPhase::indexing, 0, 0, 0),
+                                                        skinIndexReport(IndexPassPhase::pruning, 0, 0, 0),
+                                                        skinIndexReport(IndexPassPhase::done, 0, 0, 0)}));
     EXPECT_EQ(summary.totalFiles, 0);
     EXPECT_EQ(summary.totalSkins, 0);
     EXPECT_EQ(summary.removed, 2);
@@ -254,12 +254,12 @@ TEST_F(SkinIndexPassFixture, TheBackfillFillsMissingMD5sOfFilesThatStillMatch)
 
     EXPECT_EQ(skinAt("a.wsz")->md5, SkinContentHash::digests(QByteArray("alpha")).md5);
     EXPECT_EQ(skinAt("b.wsz")->md5, std::nullopt);
-    const std::vector<Phase> seen = phases();
-    EXPECT_NE(std::find(seen.begin(), seen.end(), Phase::hashing), seen.end());
+    const std::vector<IndexPassPhase> seen = phases();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), IndexPassPhase::hashing), seen.end());
 
     RawConnection(store->url()).exec("UPDATE skins SET md5 = 'd41d8cd98f00b204e9800998ecf8427e' WHERE md5 IS NULL");
     pass();
-    EXPECT_EQ(phases(), (std::vector<Phase>{Phase::scanning, Phase::indexing, Phase::pruning, Phase::done}));
+    EXPECT_EQ(phases(), (std::vector<IndexPassPhase>{IndexPassPhase::scanning, IndexPassPhase::indexing, IndexPassPhase::pruning, IndexPassPhase::done}));
 }
 
 TEST_F(SkinIndexPassFixture, ReportsFollowTheBatchesAndTheThrottle)
@@ -268,13 +268,13 @@ TEST_F(SkinIndexPassFixture, ReportsFollowTheBatchesAndTheThrottle)
 
     pass(makeIndexer(Options{.batchSize = 1, .interval = 0ms}));
     EXPECT_EQ(reports, (std::vector<SkinIndexProgress>{
-                           skinIndexReport(Phase::scanning, 0, 0, 0), skinIndexReport(Phase::indexing, 3, 0, 3),
-                           skinIndexReport(Phase::indexing, 3, 1, 3), skinIndexReport(Phase::indexing, 3, 2, 3),
-                           skinIndexReport(Phase::indexing, 3, 3, 3), skinIndexReport(Phase::pruning, 3, 3, 3),
-                           skinIndexReport(Phase::done, 3, 3, 3)}));
+                           skinIndexReport(IndexPassPhase::scanning, 0, 0, 0), skinIndexReport(IndexPassPhase::indexing, 3, 0, 3),
+                           skinIndexReport(IndexPassPhase::indexing, 3, 1, 3), skinIndexReport(IndexPassPhase::indexing, 3, 2, 3),
+                           skinIndexReport(IndexPassPhase::indexing, 3, 3, 3), skinIndexReport(IndexPassPhase::pruning, 3, 3, 3),
+                           skinIndexReport(IndexPassPhase::done, 3, 3, 3)}));
 
     pass(makeIndexer(Options{.batchSize = 1, .interval = 250ms}), true);
-    EXPECT_EQ(phases(), (std::vector<Phase>{Phase::scanning, Phase::indexing, Phase::pruning, Phase::done}));
+    EXPECT_EQ(phases(), (std::vector<IndexPassPhase>{IndexPassPhase::scanning, IndexPassPhase::indexing, IndexPassPhase::pruning, IndexPassPhase::done}));
 }
 
 TEST_F(SkinIndexPassFixture, ConcurrencyAndBatchSizeBelowOneActAsOne)
@@ -284,8 +284,8 @@ TEST_F(SkinIndexPassFixture, ConcurrencyAndBatchSizeBelowOneActAsOne)
         SCOPED_TRACE(value);
         const SkinIndexSummary summary = pass(makeIndexer(Options{.concurrency = value, .batchSize = value}), true);
         EXPECT_EQ(summary.updated + summary.added, 3);
-        const std::vector<Phase> seen = phases();
-        EXPECT_EQ(std::count(seen.begin(), seen.end(), Phase::indexing), 4); // opening + one per file
+        const std::vector<IndexPassPhase> seen = phases();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), IndexPassPhase::indexing), 4); // opening + one per file
         EXPECT_EQ(ingester->peakInFlight(), 1);
     }
 }
@@ -325,7 +325,7 @@ TEST_F(SkinIndexPassFixture, CancellingDuringTheFirstBatchKeepsItAndSkipsTheRest
 
         caseIngester->hold();
         Support::CancellationSource source;
-        std::vector<Phase> seen;
+        std::vector<IndexPassPhase> seen;
         auto running = indexer->run(false, [&](const SkinIndexProgress& p) { seen.push_back(p.phase); }, source.token());
         ASSERT_TRUE(pumpUntil([&] { return caseIngester->heldCount() == 1; }));
         if (byToken)
@@ -338,7 +338,7 @@ TEST_F(SkinIndexPassFixture, CancellingDuringTheFirstBatchKeepsItAndSkipsTheRest
         EXPECT_TRUE(summary.cancelled);
         EXPECT_EQ(summary.added, 1);
         EXPECT_EQ(summary.unchanged, 1); // old.wsz; b and c are counted nowhere
-        EXPECT_EQ(std::find(seen.begin(), seen.end(), Phase::hashing), seen.end());
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), IndexPassPhase::hashing), seen.end());
         auto lastSummary = caseStore->perform([](SkinIndexStore& s) { return s.meta("last_summary"); });
         EXPECT_TRUE(TestSupport::runTask(std::move(lastSummary)).value_or("").endsWith(", cancelled"));
         EXPECT_EQ(RawConnection(caseStore->url()).integer("SELECT count(*) FROM skins WHERE md5 IS NULL"), 1);
@@ -355,11 +355,14 @@ TEST_F(SkinIndexPassFixture, ASecondRunDuringAPassFailsAndTheFirstCompletes)
     EXPECT_TRUE(indexer->isRunning());
 
     auto second = indexer->run(false);
-    try {
-        TestSupport::runTask(std::move(second));
-        ADD_FAILURE() << "a second pass ran";
-    } catch (const SkinLibraryError& error) {
-        EXPECT_EQ(error.kind, SkinLibraryError::Kind::passAlreadyRunning);
+    auto adding = indexer->add({"a.wsz"});
+    for (auto* refused : {&second, &adding}) {
+        try {
+            TestSupport::runTask(std::move(*refused));
+            ADD_FAILURE() << "ran during a pass";
+        } catch (const SkinLibraryError& error) {
+            EXPECT_EQ(error.kind, SkinLibraryError::Kind::passAlreadyRunning);
+        }
     }
     ingester->release();
     EXPECT_EQ(TestSupport::runTask(std::move(first)).added, 1);

@@ -13,7 +13,7 @@ using SkinLibraryTestSupport::SkinArchives;
 
 namespace {
 
-struct IngesterCase {
+struct SkinIngesterCase {
     const char* id;
     QByteArray archive;
     SkinStatus status;
@@ -26,7 +26,7 @@ struct IngesterCase {
 TEST(SkinIngester, InspectionsFollowTheEngine)
 {
     TestSupport::TemporaryFolder folder;
-    const IngesterCase cases[] = {
+    const SkinIngesterCase cases[] = {
         {"not a ZIP", SkinArchives::notZip(), SkinStatus::failed, std::nullopt, {}},
         {"modern", SkinArchives::modern("Made for Winamp 5."), SkinStatus::failed, "Made for Winamp 5.",
          {"Modern (Winamp 3/5) skin; not supported"}},
@@ -34,7 +34,7 @@ TEST(SkinIngester, InspectionsFollowTheEngine)
         {"full", SkinArchives::ok(), SkinStatus::ok, std::nullopt, {}},
         {"partial", SkinArchives::partial(), SkinStatus::partial, std::nullopt, {}},
     };
-    for (const IngesterCase& c : cases) {
+    for (const SkinIngesterCase& c : cases) {
         SCOPED_TRACE(c.id);
         const QString path = folder.write(QString::fromUtf8(c.id) + ".wsz", c.archive);
         const SkinInspection inspection = SkinIngester().inspect(path);
@@ -65,7 +65,7 @@ TEST(SkinIngester, AMissingFileIsAFailedInspectionNotAnException)
 
 namespace {
 
-struct ReadmeCase {
+struct SkinReadmeCase {
     const char* id;
     QList<std::pair<QString, QByteArray>> members;
     std::optional<QString> readme;
@@ -78,7 +78,7 @@ TEST(SkinReadme, PicksAndCleansTheReadme)
     const QByteArray hundredThousand(100000, 'a');
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, two UTF-16 units
     const QByteArray straddling = QByteArray(SkinReadme::maxCharacters - 1, 'b') + emoji.toUtf8() + "tail";
-    const ReadmeCase cases[] = {
+    const SkinReadmeCase cases[] = {
         {"first keyword wins", {{"read me first.txt", "second"}, {"readme.txt", "first"}}, "first"},
         {"smallest keyword name", {{"readme.txt", "plain"}, {"a_readme.txt", "prefixed"}}, "prefixed"},
         {"third keyword", {{"read_me.nfo", "nfo"}, {"notes.txt", "bigger notes"}}, "nfo"},
@@ -95,7 +95,7 @@ TEST(SkinReadme, PicksAndCleansTheReadme)
         {"capped", {{"readme.txt", hundredThousand}}, QString(SkinReadme::maxCharacters, u'a')},
         {"emoji at the cut", {{"readme.txt", straddling}}, QString(SkinReadme::maxCharacters - 1, u'b') + emoji},
     };
-    for (const ReadmeCase& c : cases) {
+    for (const SkinReadmeCase& c : cases) {
         SCOPED_TRACE(c.id);
         QHash<QString, QByteArray> files;
         for (const auto& [name, bytes] : c.members)
