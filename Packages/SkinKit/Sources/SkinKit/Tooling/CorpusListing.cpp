@@ -1,5 +1,6 @@
 #include "SkinKit/Tooling/CorpusListing.h"
 
+#include "Support/EscapedBytes.h"
 #include "Support/Logging.h"
 
 #include <QCryptographicHash>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStringDecoder>
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,26 +27,6 @@ bool isArchiveName(const QFileInfo& info)
     return suffix == QLatin1String("wsz") || suffix == QLatin1String("zip");
 }
 
-bool isValidUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes); // decoding happens on conversion
-    return !decoder.hasError();
-}
-
-QString escapedBytes(const QByteArray& bytes)
-{
-    QString text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\')
-            text += QLatin1Char(c);
-        else
-            text += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
-    }
-    return text;
-}
-
 // Qt's directory enumeration passes over names that are not valid UTF-8 without a word, so each
 // folder it enters is read once more here, raw, to name what it left out: archives and folders
 // (whose archives are then out of reach too).
@@ -58,7 +38,7 @@ void reportUndecodableNames(const QString& folder)
         return;
     while (const dirent* entry = readdir(dir)) {
         const QByteArray raw(entry->d_name);
-        if (raw.startsWith('.') || isValidUtf8(raw))
+        if (raw.startsWith('.') || Support::isValidUtf8(raw))
             continue;
         struct stat status {};
         const bool isFolder = fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
@@ -68,7 +48,7 @@ void reportUndecodableNames(const QString& folder)
             qCWarning(lcCorpus).noquote()
                 << (isFolder ? "skipping a folder whose name is not UTF-8:"
                              : "skipping an archive whose name is not UTF-8:")
-                << escapedBytes(folderBytes + '/' + raw);
+                << Support::escapedBytes(folderBytes + '/' + raw);
     }
     closedir(dir);
 }
