@@ -1,5 +1,6 @@
 // A watcher for the backend tests: the factory records each watcher it makes (with its path),
-// fire() calls the callback as the watcher's thread would, and stop() is counted. Main thread.
+// fire() calls the callback as the watcher's thread would, and stop() is counted (destroying a
+// stopped fake does not count again). Main thread.
 #pragma once
 
 #include "FolderBackendKit/FolderBackend.h"
@@ -22,7 +23,11 @@ public:
     };
 
     explicit FakeFolderWatcher(std::shared_ptr<Record> record) : record_(std::move(record)) {}
-    ~FakeFolderWatcher() override { stop(); }
+    ~FakeFolderWatcher() override
+    {
+        if (record_->running)
+            stop();
+    }
 
     bool isRunning() const override { return record_->running; }
     void stop() override

@@ -167,6 +167,7 @@ TEST(FolderBackendConnect, AFailedFirstScanFailsEveryConnectUntilTheFolderCanBeR
 
     // Same folder, still unreadable: it scans again and fails the same way (it used to report
     // success without an index).
+    QDir().mkpath(rig.music());
     const auto second = backendFailure(backend->connect({}));
     ASSERT_TRUE(second);
     EXPECT_EQ(*second, *first);
@@ -393,6 +394,7 @@ TEST(FolderBackendStatus, SubscribersGetTheCurrentStatusThenOnlyTheNewest)
     rig.connect();
     TestSupport::runTask(rig.backend->disconnect({}));
     rig.connect();
+    rig.waitForIndexing();
     EXPECT_EQ(TestSupport::runTask(nextOf(slow))->kind, Case::ready);
 
     {

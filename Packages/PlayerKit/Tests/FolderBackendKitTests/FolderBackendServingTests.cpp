@@ -3,6 +3,7 @@
 // playing, artwork by state, and the contract's defaults.
 #include "FolderBackendTestRig.h"
 
+#include "FolderBackendKit/FolderIndexCache.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "MusicBackendKit/PlayMode.h"
@@ -202,7 +203,7 @@ TEST_F(FolderServingTest, ArtworkNeedsOnlyARoot)
 
     // A root whose first scan is still running serves artwork already.
     rig.loader.hold();
-    QFile::resize(rig.path(QStringLiteral("KITES/Skyward/Flying High.mp3")), 3);
+    QFile::remove(FolderIndexCache::fileURL(rig.music(), rig.cacheDirectory()));
     auto connecting = rig.backend->connect({});
     ASSERT_TRUE(rig.loader.waitUntilInFlight(1));
     EXPECT_FALSE(rig.backend->isConnected());

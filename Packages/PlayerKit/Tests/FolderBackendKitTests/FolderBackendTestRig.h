@@ -52,7 +52,11 @@ public:
             kinds.append(status.kind);
         return kinds;
     }
-    void forget() { seen_->clear(); }
+    void forget()
+    {
+        TestSupport::runPending();
+        seen_->clear();
+    }
 
 private:
     static QCoro::Task<void> follow(Support::Channel<FolderBackendKit::FolderIndexStatus> channel,
