@@ -101,6 +101,8 @@ public:
     bool isAvailable() const { return available_; }
     bool isRunning() const { return running_; }
     Phase phase() const { return phase_; }
+    // The t1 of the time exchange in flight, if any.
+    std::optional<qint64> pendingExchange() const { return pendingT1_; }
     // Audio chunks dropped because the clock was not trusted yet; never reset.
     qint64 droppedChunks() const { return droppedChunks_; }
 

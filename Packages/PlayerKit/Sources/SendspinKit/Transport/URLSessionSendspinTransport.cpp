@@ -158,8 +158,10 @@ QCoro::Task<SendspinFrame> URLSessionSendspinTransport::receive(Support::Cancell
         if (closeRequested_)
             throw sendspinDisconnected();
         if (ended_) {
-            if (closedFrame_)
-                co_return *closedFrame_;
+            if (closedFrame_) {
+                SendspinFrame frame = *closedFrame_;
+                co_return frame;
+            }
             throw failure_.value_or(sendspinDisconnected());
         }
         Support::Completion<void> woken;
