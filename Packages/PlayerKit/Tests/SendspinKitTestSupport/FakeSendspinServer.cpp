@@ -105,6 +105,7 @@ void FakeSendspinServer::handleText(QWebSocket* socket, const QString& text)
     const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
     const QString type = object.value(u"type"_s).toString();
     if (type == u"auth") {
+        ++authFrames;
         if (object.value(u"token"_s).toString() != expectedToken) {
             socket->close(QWebSocketProtocol::CloseCode(4001), u"bad token"_s);
             return;
@@ -119,6 +120,7 @@ void FakeSendspinServer::handleText(QWebSocket* socket, const QString& text)
     }
     if (type == u"client/hello") {
         helloText = text;
+        ++helloFrames;
         if (!answerHello)
             return;
         SendspinKit::SendspinServerHello hello;

@@ -69,6 +69,8 @@ public:
     QList<qint64> timeRequests;  // the t1 of every client/time
     QSet<qint64> answered;       // the t1s answered
     int connections = 0;
+    int authFrames = 0;  // "auth" frames received
+    int helloFrames = 0; // "client/hello" frames received
 
     QStringList receivedOfType(const QString& type) const;
     bool hasLiveSocket() const;
