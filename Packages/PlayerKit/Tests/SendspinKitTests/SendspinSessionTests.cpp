@@ -194,10 +194,12 @@ TEST(SendspinSessionConnection, TimeRepliesForAnotherExchangeAreIgnored)
     rig.server.replyTransmittedOverride = 42;
     rig.start();
     rig.advance(3s, 1ms);
-    // Each exchange waited for its own reply until its 2 s time-out.
+    // Each exchange waited for its own reply until its 2 s time-out (armed once the request has
+    // gone out; the server's answer moved the clock by its processing time meanwhile).
     ASSERT_GE(rig.server.timeRequests.size(), 2);
     EXPECT_EQ(rig.server.answered.size(), rig.server.timeRequests.size());
-    EXPECT_EQ(rig.server.timeRequests[1] - rig.server.timeRequests[0], 2'000'000);
+    EXPECT_GE(rig.server.timeRequests[1] - rig.server.timeRequests[0], 2'000'000);
+    EXPECT_LT(rig.server.timeRequests[1] - rig.server.timeRequests[0], 2'010'000);
     EXPECT_EQ(rig.session->phase(), SendspinSession::Phase::syncing);
 }
 
