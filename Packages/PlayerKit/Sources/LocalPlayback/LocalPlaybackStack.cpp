@@ -4,14 +4,12 @@
 #include "AudioCore/Player/Player.h"
 #include "AudioCore/TrackResolver.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
-#include "SendspinKit/SendspinReconnectPolicy.h"
-#include "SendspinKit/SendspinSession.h"
 #include "SendspinKit/Clock/SystemSendspinClock.h"
-#include "SendspinKit/URLSessionSendspinTransportFactory.h"
+#include "SendspinKit/Session/SendspinReconnectPolicy.h"
+#include "SendspinKit/Session/SendspinSession.h"
+#include "SendspinKit/Transport/URLSessionSendspinTransportFactory.h"
 #include "SendspinPlayback/SendspinPlayer.h"
 #include "Support/SystemClock.h"
-
-#include <QNetworkAccessManager>
 
 namespace LocalPlayback {
 
@@ -19,18 +17,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The process-wide HTTP client the Sendspin transports are made over; main thread.
-QNetworkAccessManager* sharedNetworkAccess()
-{
-    static QNetworkAccessManager* const manager = new QNetworkAccessManager;
-    return manager;
-}
-
-std::unique_ptr<SendspinKit::SendspinSessionDriving>
+std::shared_ptr<SendspinKit::SendspinSessionDriving>
 makeSession(const SendspinKit::SendspinConnectionConfiguration& configuration,
             const std::shared_ptr<SendspinKit::SendspinTransportFactory>& transports)
 {
-    return std::make_unique<SendspinKit::SendspinSession>(
+    return std::make_shared<SendspinKit::SendspinSession>(
         configuration, transports, std::make_shared<SendspinKit::SystemSendspinClock>(),
         Support::SystemClock::shared(), SendspinKit::SendspinReconnectPolicy::standard());
 }
@@ -50,7 +41,7 @@ LocalPlaybackStack LocalPlaybackStack::standard()
         std::make_shared<AudioCore::SystemOutputDeviceProvider>());
     stack.output = std::make_unique<LocalPlayerOutput>(*stack.player);
     auto transports =
-        std::make_shared<SendspinKit::URLSessionSendspinTransportFactory>(sharedNetworkAccess());
+        std::make_shared<SendspinKit::URLSessionSendspinTransportFactory>();
     stack.sendspin = std::make_unique<SendspinPlayback::SendspinPlayer>(
         *stack.player, 150ms,
         [transports](const SendspinKit::SendspinConnectionConfiguration& configuration) {

@@ -24,7 +24,7 @@ struct LocalPlaybackStack {
 
     // The player on the file resolver and the system's output devices, the output over it, and
     // the Sendspin player with a 0.15 s volume debounce and the default session factory: a new
-    // SendspinSession per connection over the shared network access manager, the system
+    // SendspinSession per connection over the QWebSocket transport factory, the system
     // Sendspin clock, the steady-clock sleeper and the standard reconnect policy.
     static LocalPlaybackStack standard();
 

@@ -1,23 +1,48 @@
-// This Mac as a Sendspin player: the main-thread object that makes the local Player the audio
-// sink of a synchronized Sendspin stream. It keeps the player, the quiet period after a local
-// volume change before the volume goes to the server, and the session factory; it registers
-// its player event observer when made (never removed) and starts nothing until told to. The
-// stream handling itself comes with the Sendspin client.
+// This Mac as a Sendspin player: the main-thread bridge between one Sendspin session at a time
+// and the local Player's timed-PCM stream input. It begins, reformats, feeds, clears and ends
+// the engine stream as the session's events say, applies the server's volume and mute to the
+// engine, and reports the engine's volume and mute back (a burst of local changes once, after
+// the debounce). It never touches the network itself.
+//
+//     off ──start──▶ connecting ──connected──▶ connected(name)
+//                        ▲  ◀──disconnected(none)──┘   │
+//                        └──────── disconnected(error) ▼
+//                                             failed(sentence)     any ──stop──▶ off
+//
+//   start   replaces the session: the old one says goodbye (shutdown) before the new one starts
+//   stop    ends everything at once, then awaits the old session's own stop
+//   handle  one event of the current session, dropped when its generation is stale
+//
+// Every start and stop begins a new generation; the event task checks it (and that the bridge
+// still exists) after every co_await, so a replaced session's late events are never applied.
+// Sessions are shared: the event task and each report task hold the session they await.
+// Destroying the bridge cancels its tasks and releases its session.
 #pragma once
 
 #include "AudioCore/Player/PlayerEventToken.h"
+#include "SendspinKit/Messages/SendspinGoodbyeReason.h"
 #include "SendspinKit/SendspinConnectionConfiguration.h"
-#include "SendspinKit/SendspinSessionDriving.h"
+#include "SendspinKit/Session/SendspinSessionDriving.h"
+#include "Support/ClockTimer.h"
+#include "Support/LatestOnly.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QString>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace AudioCore {
 class Player;
 struct PlayerEvent;
+}
+
+namespace Support {
+class Sleeper;
 }
 
 namespace SendspinPlayback {
@@ -26,25 +51,89 @@ class SendspinPlayer final : public QObject {
     Q_OBJECT
 
 public:
+    struct Status {
+        enum class Kind { connected, failed, off, connecting };
+
+        Kind kind = Kind::off;
+        QString text; // connected: the server's name; failed: the error's sentence
+
+        static Status connected(QString serverName) { return {Kind::connected, std::move(serverName)}; }
+        static Status failed(QString sentence) { return {Kind::failed, std::move(sentence)}; }
+        static Status off() { return {Kind::off, {}}; }
+        static Status connecting() { return {Kind::connecting, {}}; }
+
+        bool operator==(const Status&) const = default;
+    };
+
+    Q_PROPERTY(SendspinPlayback::SendspinPlayer::Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool isStreaming READ isStreaming NOTIFY isStreamingChanged)
+
     // Callable from any thread.
-    using MakeSession = std::function<std::unique_ptr<SendspinKit::SendspinSessionDriving>(
+    using MakeSession = std::function<std::shared_ptr<SendspinKit::SendspinSessionDriving>(
         const SendspinKit::SendspinConnectionConfiguration&)>;
 
-    // `player` must outlive the Sendspin player.
+    // `player` (and `sleeper`, the steady clock when null) must outlive the Sendspin player.
+    // `sleeper` paces the debounce of local volume changes.
     SendspinPlayer(AudioCore::Player& player, std::chrono::milliseconds debounce,
-                   MakeSession makeSession, QObject* parent = nullptr);
+                   MakeSession makeSession, Support::Sleeper* sleeper = nullptr,
+                   QObject* parent = nullptr);
+    ~SendspinPlayer() override;
 
     AudioCore::Player& player() const { return player_; }
     std::chrono::milliseconds debounce() const { return debounce_; }
     const MakeSession& makeSession() const { return makeSession_; }
 
+    Status status() const { return status_; }
+    bool isStreaming() const { return isStreaming_; }
+
+    // Set by the owner; called on the main thread.
+    std::function<void()> onStreamStarted;   // after every successful start of the engine stream
+    std::function<void()> onStreamPreempted; // local playback took the engine from the stream
+    std::function<void()> onStreamStopped;   // the server ended it, a disconnect, every stop
+
+    // Replaces any running session with a new one for `configuration`.
+    void start(const SendspinKit::SendspinConnectionConfiguration& configuration);
+    // Ends everything at once; returns after the old session's stop(reason).
+    QCoro::Task<void> stop(SendspinKit::SendspinGoodbyeReason reason);
+
+Q_SIGNALS:
+    void statusChanged();
+    void isStreamingChanged();
+
 private:
+    using SessionPointer = std::shared_ptr<SendspinKit::SendspinSessionDriving>;
+    using ReportedState = std::pair<int, bool>; // volume 0…100, muted
+
+    static QCoro::Task<void> consumeEvents(QPointer<SendspinPlayer> self, SessionPointer previous,
+                                           SessionPointer session, Support::LatestOnly::Ticket ticket);
+    static QCoro::Task<void> deliverReport(SessionPointer session, ReportedState state);
+
+    void tearDown();
+    void handle(const SendspinKit::SendspinEvent& event);
+    void startStream(const SendspinKit::SendspinStreamFormat& format);
+    void endStream();
     void playerEvent(const AudioCore::PlayerEvent& event);
+    void setStatus(Status status);
+    void setStreaming(bool streaming);
+    ReportedState currentState();
+    void report(bool forced);
+    void armVolumeObservation();
+    void volumeChangedLocally();
 
     AudioCore::Player& player_;
     std::chrono::milliseconds debounce_;
     MakeSession makeSession_;
+    Support::Sleeper& sleeper_;
     AudioCore::PlayerEventToken observer_;
+    Status status_ = Status::off();
+    bool isStreaming_ = false;
+    SessionPointer session_;
+    Support::LatestOnly generation_; // its token is the event task's cancellation
+    Support::ClockTimer debounceTimer_;
+    bool observingVolume_ = false;
+    bool muted_ = false;
+    float preMuteVolume_ = 1.0f;
+    std::optional<ReportedState> lastReported_;
 };
 
 } // namespace SendspinPlayback

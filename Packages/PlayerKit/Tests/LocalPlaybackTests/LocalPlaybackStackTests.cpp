@@ -3,7 +3,7 @@
 #include "AudioCore/Player/Player.h"
 #include "LocalPlayback/LocalPlaybackStack.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
-#include "SendspinKit/SendspinSession.h"
+#include "SendspinKit/Session/SendspinSession.h"
 #include "SendspinPlayback/SendspinPlayer.h"
 
 #include <gtest/gtest.h>

@@ -26,3 +26,25 @@ inline void PrintTo(const SendspinError& error, std::ostream* out)
 }
 
 } // namespace SendspinKit
+
+#include "SendspinKit/Transport/SendspinFrame.h"
+
+namespace SendspinKit {
+
+inline void PrintTo(const SendspinFrame& frame, std::ostream* out)
+{
+    switch (frame.kind) {
+    case SendspinFrame::Kind::text:
+        *out << "text(" << frame.text.toStdString() << ")";
+        return;
+    case SendspinFrame::Kind::binary:
+        *out << "binary(" << frame.bytes.size() << " bytes)";
+        return;
+    case SendspinFrame::Kind::closed:
+        *out << "closed(" << (frame.code ? std::to_string(*frame.code) : std::string("none")) << ", "
+             << (frame.reason ? "\"" + frame.reason->toStdString() + "\"" : std::string("none")) << ")";
+        return;
+    }
+}
+
+} // namespace SendspinKit

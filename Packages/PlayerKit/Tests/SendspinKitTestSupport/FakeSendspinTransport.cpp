@@ -1,0 +1,102 @@
+#include "SendspinKitTestSupport/FakeSendspinTransport.h"
+
+#include "Support/AsyncError.h"
+#include "Support/CancelledError.h"
+
+namespace SendspinKitTestSupport {
+
+using SendspinKit::SendspinError;
+using SendspinKit::SendspinFrame;
+
+void FakeSendspinScript::deliver(SendspinFrame frame)
+{
+    items_.emplace_back(std::move(frame));
+    wake();
+}
+
+void FakeSendspinScript::failReceive(SendspinError error)
+{
+    items_.emplace_back(std::move(error));
+    wake();
+}
+
+void FakeSendspinScript::wake()
+{
+    if (waiter_) {
+        Support::Completion<void> waiter = std::move(*waiter_);
+        waiter_.reset();
+        waiter.resolve();
+    }
+}
+
+FakeSendspinTransport::FakeSendspinTransport(std::shared_ptr<FakeSendspinScript> script)
+    : script_(std::move(script))
+{
+}
+
+FakeSendspinTransport::~FakeSendspinTransport()
+{
+    script_->released = true;
+    script_->wake();
+}
+
+void FakeSendspinTransport::connect()
+{
+    script_->connected = true;
+}
+
+QCoro::Task<void> FakeSendspinTransport::send(QString text)
+{
+    if (script_->onSend) {
+        if (std::optional<SendspinError> failure = script_->onSend(text))
+            throw *failure;
+    }
+    script_->sent.append(text);
+    co_return;
+}
+
+QCoro::Task<SendspinFrame> FakeSendspinTransport::receive(Support::CancellationToken token)
+{
+    // The script outlives this transport, so the wait may resume after it is gone.
+    std::shared_ptr<FakeSendspinScript> script = script_;
+    for (;;) {
+        if (!script->items_.empty()) {
+            FakeSendspinScript::Item item = std::move(script->items_.front());
+            script->items_.pop_front();
+            if (auto* error = std::get_if<SendspinError>(&item))
+                throw *error;
+            co_return std::get<SendspinFrame>(std::move(item));
+        }
+        if (script->released)
+            throw SendspinError::transport(QStringLiteral("disconnected"));
+        Support::Completion<void> woken;
+        script->waiter_ = woken;
+        try {
+            auto waiting = woken.wait(token);
+            co_await std::move(waiting);
+        } catch (const Support::CancelledError&) {
+            script->receiveCancelled = true;
+            throw;
+        } catch (const Support::AsyncError&) {
+            throw SendspinError::transport(QStringLiteral("disconnected"));
+        }
+    }
+}
+
+QCoro::Task<void> FakeSendspinTransport::close(int code)
+{
+    script_->closes.append(code);
+    co_return;
+}
+
+std::unique_ptr<SendspinKit::SendspinTransport> FakeSendspinTransportFactory::makeTransport(const QUrl& url)
+{
+    auto script = std::make_shared<FakeSendspinScript>();
+    script->url = url;
+    scripts.append(script);
+    if (prepare)
+        prepare(*script);
+    return std::make_unique<FakeSendspinTransport>(script);
+}
+
+} // namespace SendspinKitTestSupport

@@ -1,0 +1,161 @@
+// The session on the scripted transport, for the rows a real socket cannot produce: a close
+// frame without a code, a receive failure while running, a failed token send.
+#include "MusicAssistantKit/MAJSON.h"
+#include "NetworkTestSupport/EventLoop.h"
+#include "Printing.h"
+#include "SendspinKit/Messages/SendspinServerHello.h"
+#include "SendspinKit/Messages/SendspinServerTime.h"
+#include "SendspinKit/Messages/SendspinOutgoing.h"
+#include "SendspinKit/Session/SendspinSession.h"
+#include "SendspinKitTestSupport/FakeSendspinTransport.h"
+#include "SendspinKitTestSupport/ManualSendspinClock.h"
+#include "Support/ManualClock.h"
+#include "TestSupport/RunTask.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace SendspinKit;
+using namespace SendspinKitTestSupport;
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QCoro::Task<std::optional<SendspinEvent>> nextOf(Support::Channel<SendspinEvent>& channel)
+{
+    auto taking = channel.next();
+    std::optional<SendspinEvent> event = co_await std::move(taking);
+    co_return event;
+}
+
+struct ScriptedSendspinRig {
+    Support::ManualClock clock{Support::ManualClock::TimePoint{} + 1000s};
+    std::shared_ptr<FakeSendspinTransportFactory> transports = std::make_shared<FakeSendspinTransportFactory>();
+    std::unique_ptr<SendspinSession> session;
+    std::optional<Support::Channel<SendspinEvent>> events;
+    bool answerHello = true;
+
+    ScriptedSendspinRig()
+    {
+        SendspinConnectionConfiguration configuration;
+        configuration.baseURL = QUrl(u"http://127.0.0.1:8095"_s);
+        configuration.token = u"T"_s;
+        configuration.clientID = u"tavlen-test"_s;
+        session = std::make_unique<SendspinSession>(configuration, transports,
+                                                    std::make_shared<ManualSendspinClock>(clock), clock,
+                                                    SendspinReconnectPolicy{{1s, 2s, 5s, 10s}, 30s, 0});
+        events.emplace(session->events());
+    }
+
+    // Answers auth, hello (unless told not to) and every time request, 2 ms later.
+    void answerEverything(FakeSendspinScript& script)
+    {
+        FakeSendspinScript* target = &script;
+        script.onSend = [this, target](const QString& text) -> std::optional<SendspinError> {
+            const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+            const QString type = object.value(u"type"_s).toString();
+            if (type == u"auth")
+                target->deliverText(uR"({"type":"auth_ok","extra":1})"_s);
+            else if (type == u"client/hello" && answerHello) {
+                SendspinServerHello hello{u"s"_s, u"Scripted"_s, 1, {u"player@v1"_s}, std::nullopt};
+                target->deliverText(SendspinOutgoing::encode(u"server/hello"_s, hello.toJSON()));
+            } else if (type == u"client/time") {
+                const auto t1 = qint64(object.value(u"payload"_s).toObject().value(u"client_transmitted"_s).toDouble());
+                clock.advance(2ms);
+                const SendspinServerTime reply{t1, t1 + 1000 + 5'000'000, t1 + 1000 + 5'000'000};
+                target->deliverText(SendspinOutgoing::encode(u"server/time"_s, reply.toJSON()));
+            }
+            return std::nullopt;
+        };
+    }
+
+    SendspinEvent nextEvent()
+    {
+        std::optional<SendspinEvent> event = TestSupport::runTask(nextOf(*events));
+        if (!event)
+            throw std::runtime_error("the events ended");
+        return *event;
+    }
+
+    // The next event that is not audio.
+    SendspinEvent nextNonAudio()
+    {
+        for (;;) {
+            SendspinEvent event = nextEvent();
+            if (!event.as<SendspinEvent::Audio>())
+                return event;
+        }
+    }
+};
+
+} // namespace
+
+TEST(SendspinScriptedSession, ACloseWithoutCodeDuringHelloIsClosedQuestionMark)
+{
+    ScriptedSendspinRig rig;
+    rig.answerHello = false;
+    rig.transports->prepare = [&](FakeSendspinScript& script) { rig.answerEverything(script); };
+    TestSupport::runTask(rig.session->start());
+    TestSupport::runPending();
+    ASSERT_EQ(rig.transports->scripts.size(), 1);
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.transports->scripts[0]->sent.size() == 2; }));
+    rig.transports->scripts[0]->deliver(SendspinFrame::makeClosed(std::nullopt, std::nullopt));
+    EXPECT_EQ(rig.nextEvent(), SendspinEvent(SendspinEvent::Disconnected{SendspinError::transport(u"closed ?"_s)}));
+    // The session ended it itself: the receive was cancelled, close() was never called.
+    EXPECT_TRUE(rig.transports->scripts[0]->closes.isEmpty());
+}
+
+TEST(SendspinScriptedSession, AReceiveFailureWhileRunningNestsItsCaseText)
+{
+    ScriptedSendspinRig rig;
+    rig.transports->prepare = [&](FakeSendspinScript& script) { rig.answerEverything(script); };
+    TestSupport::runTask(rig.session->start());
+    EXPECT_TRUE(rig.nextEvent().as<SendspinEvent::Connected>());
+    EXPECT_TRUE(rig.nextEvent().as<SendspinEvent::Synchronized>());
+    rig.transports->scripts[0]->failReceive(SendspinError::transport(u"disconnected"_s));
+    const SendspinEvent ended = rig.nextEvent();
+    ASSERT_TRUE(ended.as<SendspinEvent::Disconnected>());
+    EXPECT_EQ(ended.as<SendspinEvent::Disconnected>()->error, SendspinError::transport(u"transport(\"disconnected\")"_s));
+    EXPECT_EQ(ended.as<SendspinEvent::Disconnected>()->error->description(),
+              u"The Sendspin connection failed (transport(\"disconnected\"))."_s);
+    // Established: the next attempt comes after the first step.
+    TestSupport::runPending();
+    rig.clock.advance(999ms);
+    EXPECT_EQ(rig.transports->scripts.size(), 1);
+    rig.clock.advance(1ms);
+    EXPECT_EQ(rig.transports->scripts.size(), 2);
+}
+
+TEST(SendspinScriptedSession, AFailedTokenSendEndsWithTheTransportsOwnError)
+{
+    ScriptedSendspinRig rig;
+    rig.transports->prepare = [](FakeSendspinScript& script) {
+        script.onSend = [](const QString&) -> std::optional<SendspinError> {
+            return SendspinError::transport(u"URLError -1004"_s);
+        };
+    };
+    TestSupport::runTask(rig.session->start());
+    EXPECT_EQ(rig.nextEvent(), SendspinEvent(SendspinEvent::Disconnected{SendspinError::transport(u"URLError -1004"_s)}));
+    EXPECT_TRUE(rig.transports->scripts[0]->connected);
+}
+
+TEST(SendspinScriptedSession, StopCancelsTheReceiveAndClosesTheTransport)
+{
+    ScriptedSendspinRig rig;
+    rig.transports->prepare = [&](FakeSendspinScript& script) { rig.answerEverything(script); };
+    TestSupport::runTask(rig.session->start());
+    EXPECT_TRUE(rig.nextEvent().as<SendspinEvent::Connected>());
+    TestSupport::runTask(rig.session->stop(SendspinGoodbyeReason::anotherServer));
+    const auto& script = *rig.transports->scripts[0];
+    EXPECT_TRUE(script.sent.contains(uR"({"payload":{"reason":"another_server"},"type":"client/goodbye"})"_s));
+    EXPECT_EQ(script.closes, QList<int>{1000});
+    for (SendspinEvent event = rig.nextNonAudio(); !event.as<SendspinEvent::Disconnected>(); event = rig.nextNonAudio()) {
+    }
+    TestSupport::runPending();
+    EXPECT_TRUE(script.released);
+    EXPECT_FALSE(rig.session->isRunning());
+    EXPECT_EQ(rig.clock.pendingSleepCount(), 0);
+}
