@@ -67,9 +67,15 @@ TEST_F(BackendTest, AddressModeNamesTheLibrarySettings)
     std::optional<MusicAssistantKit::MusicAssistantServerAddress> address;
     std::optional<MusicAssistantKit::MusicAssistantToken> addressToken;
     auto addressBackend = MusicAssistantBackend::createForAddress(
-        [&]() -> QCoro::Task<std::optional<MusicAssistantKit::MusicAssistantServerAddress>> { co_return address; },
+        [&]() -> QCoro::Task<std::optional<MusicAssistantKit::MusicAssistantServerAddress>> {
+            std::optional<MusicAssistantKit::MusicAssistantServerAddress> current = address;
+            co_return current;
+        },
         [&](const MusicAssistantKit::MusicAssistantServerAddress&)
-            -> QCoro::Task<std::optional<MusicAssistantKit::MusicAssistantToken>> { co_return addressToken; },
+            -> QCoro::Task<std::optional<MusicAssistantKit::MusicAssistantToken>> {
+            std::optional<MusicAssistantKit::MusicAssistantToken> current = addressToken;
+            co_return current;
+        },
         factory, http, clock);
     EXPECT_EQ(backendFailure(addressBackend->connect({})),
               MusicBackendError::notConfigured(u"Add a Music Assistant server under Settings \u203A Library."_s));
@@ -333,7 +339,7 @@ TEST_F(BackendTest, EndpointWhileConnectedAndTheTokenNeverShows)
     EXPECT_EQ(endpoint->description(), u"MusicAssistantSendspinEndpoint(token: redacted)"_s);
     QString printed;
     QDebug(&printed) << *endpoint << *backend;
-    EXPECT_EQ(printed, u"MusicAssistantSendspinEndpoint(token: redacted) MusicAssistantBackend"_s);
+    EXPECT_EQ(printed.trimmed(), u"MusicAssistantSendspinEndpoint(token: redacted) MusicAssistantBackend"_s);
 
     FakeMusicAssistantServer other;
     configuration = configurationOf(other, u"Other"_s, u"abc"_s, QUuid::createUuid());

@@ -72,7 +72,9 @@ public:
         return Backend::createForServer(
             [this]() -> QCoro::Task<std::optional<Configuration>> {
                 ++configurationReads;
-                co_return configuration;
+                // A copy: GCC 12 moves a member named in co_return.
+                std::optional<Configuration> current = configuration;
+                co_return current;
             },
             [this](const Configuration&) -> QCoro::Task<std::optional<MusicAssistantKit::MusicAssistantToken>> {
                 ++tokenReads;
@@ -82,7 +84,8 @@ public:
                 }
                 if (tokenFailure)
                     std::rethrow_exception(tokenFailure);
-                co_return token;
+                std::optional<MusicAssistantKit::MusicAssistantToken> current = token;
+                co_return current;
             },
             [this] { return verified; }, factory, http, clock, MusicAssistantKit::MANowPlayingPolicy::standard(),
             [] { return fixedDate; });
