@@ -39,6 +39,17 @@ protected:
     static const OutputDevice::ID& thisMac() { return OutputDevice::thisMacID(); }
 
     MAJSON lastArgs(const QString& command) const { return server.requestsOf(command).constLast().args; }
+
+    // "players/all" lists no player of This Mac, only another one and a marker of the attempt.
+    void pendingAttemptAnswers(int attempt)
+    {
+        playersAre({player(u"other"_s), player(u"attempt-%1"_s.arg(attempt))});
+    }
+    // The backend has stored the answer of that attempt: it sleeps before the next one.
+    bool attemptAnswered(int attempt)
+    {
+        return spinUntil([&] { return backend->players().contains(u"attempt-%1"_s.arg(attempt)); });
+    }
 };
 
 TEST_F(BackendOutputsTest, PlayersBecomeOutputs)
@@ -303,17 +314,18 @@ TEST_F(BackendOutputsTest, ResolvingThisMacsPlayer)
 TEST_F(BackendOutputsTest, AwaitingThisMacsPlayerRetriesEveryTwoSeconds)
 {
     backend->setLocalSendspinClientID(u"client"_s);
-    playersAre({player(u"other"_s)});
+    pendingAttemptAnswers(1);
     auto [snapshots, sender] = Support::Channel<MusicBackendKit::NowPlaying>::make(Support::ChannelBuffering::unbounded());
     NetworkTestSupport::ChannelRecorder<MusicBackendKit::NowPlaying> idle(std::move(snapshots));
     Started<std::optional<QString>> waiting(backend->awaitLocalPlayerID(sender));
-    ASSERT_TRUE(spinUntil([&] { return server.requestsOf(u"players/all"_s).size() == 1; }));
+    ASSERT_TRUE(attemptAnswered(1));
     const auto snapshot = idle.takeNext();
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(*snapshot, MusicBackendKit::NowPlaying::idle(thisMac(), fixedDate));
     for (int attempt = 2; attempt <= 3; ++attempt) {
+        pendingAttemptAnswers(attempt);
         clock.advance(2s);
-        ASSERT_TRUE(spinUntil([&] { return server.requestsOf(u"players/all"_s).size() == attempt; }));
+        ASSERT_TRUE(attemptAnswered(attempt));
     }
     playersAre({player(u"client"_s)});
     clock.advance(1s);
@@ -330,25 +342,28 @@ TEST_F(BackendOutputsTest, AwaitingThisMacsPlayerRetriesEveryTwoSeconds)
 TEST_F(BackendOutputsTest, AwaitingThisMacsPlayerGivesUpAfterThirtySeconds)
 {
     backend->setLocalSendspinClientID(u"client"_s);
-    playersAre({player(u"other"_s)});
+    pendingAttemptAnswers(1);
     auto [snapshots, sender] = Support::Channel<MusicBackendKit::NowPlaying>::make(Support::ChannelBuffering::unbounded());
     NetworkTestSupport::ChannelRecorder<MusicBackendKit::NowPlaying> idle(std::move(snapshots));
     Started<std::optional<QString>> waiting(backend->awaitLocalPlayerID(sender));
     for (int attempt = 1; attempt <= 16; ++attempt) {
-        ASSERT_TRUE(spinUntil([&] { return server.requestsOf(u"players/all"_s).size() == attempt; })) << attempt;
-        if (attempt < 16)
+        ASSERT_TRUE(attemptAnswered(attempt)) << attempt;
+        if (attempt < 16) {
+            pendingAttemptAnswers(attempt + 1);
             advanceServing(2s);
+        }
     }
     ASSERT_TRUE(waiting.waitDone());
     EXPECT_EQ(waiting.value(), std::nullopt);
+    EXPECT_EQ(server.requestsOf(u"players/all"_s).size(), 16);
     EXPECT_TRUE(idle.takeNext());
     EXPECT_TRUE(idle.noneArrives());
 
     Support::CancellationSource cancel;
+    pendingAttemptAnswers(17);
     Started<std::optional<QString>> cancelled(backend->awaitLocalPlayerID(sender, cancel.token()));
-    ASSERT_TRUE(spinUntil([&] { return server.requestsOf(u"players/all"_s).size() == 17; }));
+    ASSERT_TRUE(attemptAnswered(17));
     ASSERT_TRUE(idle.takeNext());
-    TestSupport::runPending();
     cancel.cancel();
     ASSERT_TRUE(cancelled.waitDone());
     EXPECT_EQ(cancelled.value(), std::nullopt);
