@@ -1,5 +1,6 @@
 #include "NetworkTestSupport/FakeMusicAssistantServer.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 
@@ -95,17 +96,26 @@ void FakeMusicAssistantServer::accept()
         ++connections;
         socket->setParent(nullptr);
         clients_.append(socket);
-        QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
+        QPointer<QWebSocket> guarded(socket);
+        QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this, guarded](const QString& text) {
             received.append(text);
             const QJsonObject frame = parseObject(text);
             const QString id = frame.value(u"message_id").toString();
             const QString command = frame.value(u"command").toString();
             if (command == u"auth") {
-                if (authReply)
-                    send(authReply->arg(id));
-            } else if (onRequest) {
-                onRequest(id, command, frame);
+                if (holdAuth)
+                    heldAuth_.append({guarded, id});
+                else if (authReply)
+                    sendOn(guarded, authReply->arg(id));
+                return;
             }
+            if (command.isEmpty())
+                return;
+            if (onRequest) {
+                onRequest(id, command, frame);
+                return;
+            }
+            answer(guarded, id, command, frame);
         });
         QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] {
             closeCodes.append(int(socket->closeCode()));
@@ -139,9 +149,133 @@ void FakeMusicAssistantServer::replyError(const QString& id, qint64 code, const 
     send(QStringLiteral(R"({"message_id":"%1","error_code":%2,"details":"%3"})").arg(id).arg(code).arg(details));
 }
 
-void FakeMusicAssistantServer::pushEvent(const QString& name)
+void FakeMusicAssistantServer::pushEvent(const QString& name, const QString& objectID, const QString& dataJSON)
 {
-    send(QStringLiteral(R"({"event":"%1","object_id":"p1","data":null})").arg(name));
+    QJsonObject fields{{QStringLiteral("event"), name}, {QStringLiteral("object_id"), objectID}};
+    send(withMember(fields, "data", dataJSON));
+}
+
+void FakeMusicAssistantServer::abort()
+{
+    if (!clients_.isEmpty() && clients_.last())
+        clients_.last()->abort();
+}
+
+void FakeMusicAssistantServer::sendOn(QWebSocket* socket, const QString& text)
+{
+    if (socket)
+        socket->sendTextMessage(text);
+}
+
+int FakeMusicAssistantServer::releaseAuth()
+{
+    const auto held = std::exchange(heldAuth_, {});
+    int sent = 0;
+    for (const auto& [socket, id] : held) {
+        if (!socket || !authReply)
+            continue;
+        sendOn(socket, authReply->arg(id));
+        ++sent;
+    }
+    return sent;
+}
+
+void FakeMusicAssistantServer::script(const QString& command, Script script)
+{
+    scripts_.insert(command, std::move(script));
+}
+
+void FakeMusicAssistantServer::script(const QString& command, const QString& key, const QString& value, Script script)
+{
+    keyedScripts_.insert(command + u'\n' + key + u'\n' + value, std::move(script));
+    const QString scriptKey = command + u'\n' + key;
+    if (!scriptKeys_.contains(scriptKey))
+        scriptKeys_.append(scriptKey);
+}
+
+QList<FakeMusicAssistantServer::LoggedRequest> FakeMusicAssistantServer::requestsOf(const QString& command) const
+{
+    QList<LoggedRequest> result;
+    for (const LoggedRequest& request : requests)
+        if (request.command == command)
+            result.append(request);
+    return result;
+}
+
+int FakeMusicAssistantServer::releaseHeld(const QString& command)
+{
+    int sent = 0;
+    for (qsizetype index = 0; index < held_.size();) {
+        if (!command.isEmpty() && held_[index].command != command) {
+            ++index;
+            continue;
+        }
+        const HeldReply reply = held_.takeAt(index);
+        if (!reply.socket)
+            continue;
+        QJsonObject fields{{QStringLiteral("message_id"), reply.id}};
+        sendOn(reply.socket, withMember(fields, "result", reply.resultJSON));
+        ++sent;
+    }
+    return sent;
+}
+
+int FakeMusicAssistantServer::heldCount(const QString& command) const
+{
+    int count = 0;
+    for (const HeldReply& reply : held_)
+        if (command.isEmpty() || reply.command == command)
+            ++count;
+    return count;
+}
+
+void FakeMusicAssistantServer::answer(QWebSocket* socket, const QString& id, const QString& command,
+                                      const QJsonObject& frame)
+{
+    const QJsonObject args = frame.value(u"args").toObject();
+    requests.append({command, MusicAssistantKit::MAJSON::parse(QJsonDocument(args).toJson(QJsonDocument::Compact))});
+    std::optional<Script> chosen;
+    for (const QString& scriptKey : scriptKeys_) {
+        const QStringList parts = scriptKey.split(u'\n');
+        if (parts[0] != command)
+            continue;
+        const QJsonValue value = args.value(parts[1]);
+        const QString text = value.isString() ? value.toString()
+                                              : QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+        if (auto found = keyedScripts_.constFind(scriptKey + u'\n' + text); found != keyedScripts_.cend()) {
+            chosen = *found;
+            break;
+        }
+    }
+    if (!chosen)
+        if (auto found = scripts_.constFind(command); found != scripts_.cend())
+            chosen = *found;
+    if (!chosen) {
+        unscripted.append(command);
+        sendOn(socket, QStringLiteral(R"({"message_id":"%1","error_code":%2,"details":"unscripted %3"})")
+                           .arg(id)
+                           .arg(unscriptedCode)
+                           .arg(command));
+        return;
+    }
+    switch (chosen->kind) {
+    case Script::Kind::result: {
+        QJsonObject fields{{QStringLiteral("message_id"), id}};
+        sendOn(socket, withMember(fields, "result", chosen->resultJSON));
+        break;
+    }
+    case Script::Kind::error:
+        sendOn(socket, QStringLiteral(R"({"message_id":"%1","error_code":%2,"details":"%3"})")
+                           .arg(id)
+                           .arg(chosen->code)
+                           .arg(chosen->details));
+        break;
+    case Script::Kind::held:
+        held_.append({socket, id, command, chosen->resultJSON});
+        break;
+    case Script::Kind::silence:
+        break;
+    }
 }
 
 void FakeMusicAssistantServer::closeCurrent(int code)

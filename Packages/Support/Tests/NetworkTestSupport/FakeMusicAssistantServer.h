@@ -3,11 +3,17 @@
 // "/imageproxy/<id>" the `images`; anything else is 404.
 //
 // The socket greets each client with a first frame (server info, something else, or nothing),
-// answers "auth" as told, hands every other request to a script, pushes events, closes with a
-// chosen code, and records every frame and close code it receives.
+// answers "auth" as told (or holds it until released), answers every other request by its
+// command script (a result, an error, a reply held until released, or silence; optionally keyed
+// by one argument's value), pushes events, closes with a chosen code or drops the socket without
+// a close frame, and records every frame, request and close code it receives. A request without
+// a script gets the error `unscriptedCode` and is listed in `unscripted`, so a test can assert
+// that nothing unexpected was sent. A test that sets `onRequest` answers the requests itself.
 #pragma once
 
 #include "NetworkTestSupport/FakeHTTPResponder.h"
+
+#include "MusicAssistantKit/MAJSON.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -49,8 +55,55 @@ public:
     std::optional<QString> greeting = serverInfoFrame();
     // The reply frame to "auth" (its message id substituted for %1); empty: no answer.
     std::optional<QString> authReply = QStringLiteral(R"({"message_id":"%1","result":{"authenticated":true}})");
-    // Called for each request other than "auth" with its message id, command and frame.
+    // When set: called for each request other than "auth" with its message id, command and
+    // frame, instead of the command scripts.
     std::function<void(const QString& id, const QString& command, const QJsonObject& frame)> onRequest;
+    // "auth" requests are held (not answered) until releaseAuth().
+    bool holdAuth = false;
+    // Answers the held "auth" requests with `authReply`, each on its own socket; returns how many.
+    int releaseAuth();
+    int heldAuthCount() const { return int(heldAuth_.size()); }
+
+    // How the server answers one command.
+    struct Script {
+        enum class Kind { result, error, held, silence };
+        Kind kind = Kind::result;
+        QString resultJSON = QStringLiteral("null");
+        qint64 code = 0;
+        QString details;
+
+        static Script result(QString json) { return {Kind::result, std::move(json), 0, {}}; }
+        static Script error(qint64 code, QString details = QStringLiteral("details"))
+        {
+            return {Kind::error, QStringLiteral("null"), code, std::move(details)};
+        }
+        // The result is sent only by releaseHeld().
+        static Script held(QString json) { return {Kind::held, std::move(json), 0, {}}; }
+        static Script silence() { return {Kind::silence, {}, 0, {}}; }
+    };
+    // The error code and details of the reply to a request without a script.
+    static constexpr qint64 unscriptedCode = 999;
+
+    // Answers every later request of `command` by `script` (replacing an earlier one).
+    void script(const QString& command, Script script);
+    // The same, only for requests whose argument `key` has the text `value` (preferred over the
+    // command's plain script).
+    void script(const QString& command, const QString& key, const QString& value, Script script);
+    // Sends the held replies of `command` (all commands when empty), in arrival order, each on
+    // its own socket; returns how many.
+    int releaseHeld(const QString& command = {});
+    int heldCount(const QString& command = {}) const;
+
+    // Every request other than "auth", in arrival order, over all sockets.
+    struct LoggedRequest {
+        QString command;
+        MusicAssistantKit::MAJSON args;
+    };
+    QList<LoggedRequest> requests;
+    // The requests of one command, in arrival order.
+    QList<LoggedRequest> requestsOf(const QString& command) const;
+    // Commands that found no script.
+    QStringList unscripted;
 
     // What came in on the socket.
     QStringList received;       // every text frame, in order, over all sockets
@@ -62,17 +115,38 @@ public:
     void send(const QString& text);
     void reply(const QString& id, const QString& resultJSON, bool partial = false);
     void replyError(const QString& id, qint64 code, const QString& details = QStringLiteral("details"));
-    void pushEvent(const QString& name);
+    // An event with the given object id and data (JSON text).
+    void pushEvent(const QString& name, const QString& objectID = QStringLiteral("p1"),
+                   const QString& dataJSON = QStringLiteral("null"));
     void closeCurrent(int code = 1000);
+    // Drops the newest socket without a close frame, as a lost connection.
+    void abort();
     bool hasLiveSocket() const;
 
+    // The HTTP side, to queue scripted answers per path (held, stalled, other status).
+    FakeHTTPResponder& http() { return http_; }
+
 private:
+    struct HeldReply {
+        QPointer<QWebSocket> socket;
+        QString id;
+        QString command;
+        QString resultJSON;
+    };
+
     FakeHTTPResponder::Response route(const FakeHTTPResponder::Request& request);
     void accept();
+    void answer(QWebSocket* socket, const QString& id, const QString& command, const QJsonObject& frame);
+    static void sendOn(QWebSocket* socket, const QString& text);
 
     FakeHTTPResponder http_;
     QWebSocketServer sockets_;
     QList<QPointer<QWebSocket>> clients_;
+    QHash<QString, Script> scripts_;
+    QHash<QString, Script> keyedScripts_; // "<command>\n<key>\n<value>"
+    QStringList scriptKeys_;              // the keys of keyedScripts_ per command: "<command>\n<key>"
+    QList<HeldReply> held_;
+    QList<std::pair<QPointer<QWebSocket>, QString>> heldAuth_;
 };
 
 } // namespace NetworkTestSupport

@@ -1,0 +1,255 @@
+// The music source served by one Music Assistant server at a time, through a protocol client
+// it builds for each connection. It keeps what belongs to that connection (the client, the
+// server's address, token and configuration, caches of totals and players, the connection-state
+// subscribers) and maps every failure onto the contract's MusicBackendError.
+//
+// Threads: everything runs on the main thread; an operation interleaves with others only at its
+// co_awaits. Every task and callback started here holds the backend weakly and checks it after
+// each wait. Destroying the backend stops everything: the state forwarding and a running
+// connect are cancelled, the command-list fetch ends and the client is dropped (its destructor
+// closes the socket with 1000).
+//
+// Connection states (of the backend, not of the client):
+//
+//   no client ──connect() succeeds──▶ client held ──disconnect()──▶ no client
+//        ▲                                 │
+//        └──connect() to another server ───┘ (old client torn down, new one fails)
+//
+//   connect()     tears down a held client for a new configuration, builds, connects, stores
+//   disconnect()  drops the client and every cache; subscribers receive `disconnected`
+//
+// Every connect() and disconnect() raises the connect generation and cancels the connect that
+// runs: a connect that finds its generation moved on after one of its waits changes nothing
+// more, disconnects the client it built and ends with CancelledError ("superseded").
+//
+// Definitions: MusicAssistantBackend.cpp (core, This Mac's player), …Library.cpp (browsing,
+// search, artwork), …Outputs.cpp (outputs, playback, transport, transfer, grouping).
+#pragma once
+
+#include "MusicAssistantKit/Backend/MANowPlayingPolicy.h"
+#include "MusicAssistantKit/Backend/MusicAssistantSendspinEndpoint.h"
+#include "MusicAssistantKit/Client/ConnectionState.h"
+#include "MusicAssistantKit/Client/MusicAssistantClient.h"
+#include "MusicAssistantKit/Commands/MAServerCommandProbe.h"
+#include "MusicAssistantKit/MAMediaKind.h"
+#include "MusicAssistantKit/Models/MAPlayer.h"
+#include "MusicAssistantKit/MusicAssistantToken.h"
+#include "MusicAssistantKit/Settings/MusicAssistantServerAddress.h"
+#include "MusicAssistantKit/Settings/MusicAssistantServerConfiguration.h"
+
+#include "MusicBackendKit/MusicBackend.h"
+
+#include "Support/CancellationSource.h"
+#include "Support/Channel.h"
+
+#include <QHash>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QDebug;
+
+namespace Support {
+class Sleeper;
+}
+
+namespace MusicAssistantKit {
+
+class MAHTTPTransport;
+class MAWebSocketTransportFactory;
+
+class MusicAssistantBackend : public MusicBackendKit::MusicBackend,
+                              public std::enable_shared_from_this<MusicAssistantBackend> {
+public:
+    using ConnectionState = MusicAssistantKit::ConnectionState;
+    using Configuration = MusicAssistantServerConfiguration;
+    using NowPlaying = MusicBackendKit::NowPlaying;
+    using OutputID = MusicBackendKit::OutputDevice::ID;
+    // The server to use now, or none. Called on the main thread; may wait.
+    using ServerProvider = std::function<QCoro::Task<std::optional<Configuration>>()>;
+    // The token stored for a configuration, or none. May throw: a UserFacingError's description
+    // becomes the failure's text.
+    using TokenProvider = std::function<QCoro::Task<std::optional<MusicAssistantToken>>(const Configuration&)>;
+    using VerifiedServerTest = std::function<bool()>;
+    using AddressProvider = std::function<QCoro::Task<std::optional<MusicAssistantServerAddress>>()>;
+    using AddressTokenProvider =
+        std::function<QCoro::Task<std::optional<MusicAssistantToken>>(const MusicAssistantServerAddress&)>;
+    using WallClock = std::function<std::chrono::system_clock::time_point()>;
+
+    static const QString thisMacNotRegisteredText;
+    static const QString thisMacPendingText;
+    static const QString thisMacUnavailableText;
+
+    // Server mode: the configuration comes from `server` and must be verified.
+    static std::shared_ptr<MusicAssistantBackend> createForServer(
+        ServerProvider server, TokenProvider token, VerifiedServerTest hasVerifiedServer,
+        std::shared_ptr<MAWebSocketTransportFactory> transports, std::shared_ptr<MAHTTPTransport> http,
+        Support::Sleeper& clock, MANowPlayingPolicy policy = MANowPlayingPolicy::standard(),
+        WallClock wallClock = &std::chrono::system_clock::now);
+    // Address mode: a configuration "Music Assistant" made up around the given address.
+    static std::shared_ptr<MusicAssistantBackend> createForAddress(
+        AddressProvider address, AddressTokenProvider token,
+        std::shared_ptr<MAWebSocketTransportFactory> transports, std::shared_ptr<MAHTTPTransport> http,
+        Support::Sleeper& clock, MANowPlayingPolicy policy = MANowPlayingPolicy::standard(),
+        WallClock wallClock = &std::chrono::system_clock::now);
+
+    ~MusicAssistantBackend() override;
+    MusicAssistantBackend(const MusicAssistantBackend&) = delete;
+    MusicAssistantBackend& operator=(const MusicAssistantBackend&) = delete;
+
+    // MusicBackend: identity and connection
+    QString sourceID() const override;
+    QString displayName() const override;
+    MusicBackendKit::BackendCapabilities capabilities() const override;
+    QCoro::Task<void> connect(Token token) override;
+    QCoro::Task<void> disconnect(Token token) override;
+
+    // MusicBackend: browsing
+    using MusicBackend::albums;
+    QCoro::Task<MusicBackendKit::Page<MusicBackendKit::LibraryArtist>> artists(MusicBackendKit::PageRequest page,
+                                                                              Token token) override;
+    QCoro::Task<MusicBackendKit::Page<MusicBackendKit::LibraryAlbum>> albums(
+        std::optional<MusicBackendKit::MediaID> artist, MusicBackendKit::PageRequest page, Token token) override;
+    QCoro::Task<QList<MusicBackendKit::LibraryTrack>> tracks(MusicBackendKit::MediaID album, Token token) override;
+    QCoro::Task<MusicBackendKit::Page<MusicBackendKit::LibraryPlaylist>> playlists(
+        MusicBackendKit::PageRequest page, Token token) override;
+    QCoro::Task<QList<MusicBackendKit::LibraryTrack>> tracksOfPlaylist(MusicBackendKit::MediaID playlist,
+                                                                      Token token) override;
+    QCoro::Task<MusicBackendKit::SearchResults> search(QString query, qint64 limit, Token token) override;
+    QCoro::Task<QByteArray> artwork(MusicBackendKit::ArtworkRef ref, qint64 maxPixels, Token token) override;
+
+    // MusicBackend: outputs and playback
+    QCoro::Task<QList<MusicBackendKit::OutputDevice>> outputs(Token token) override;
+    QCoro::Task<void> play(QList<MusicBackendKit::MediaID> items, OutputID on, MusicBackendKit::PlayMode mode,
+                           Token token) override;
+    QCoro::Task<void> transport(MusicBackendKit::TransportCommand command, OutputID on, Token token) override;
+    QCoro::Task<void> transfer(OutputID from, OutputID to, bool autoPlay, Token token) override;
+    QCoro::Task<void> setGroupMembers(OutputID leader, QList<OutputID> adding, QList<OutputID> removing,
+                                      Token token) override;
+    // Placeholder until the live now-playing watch: one idle snapshot of `on`, stream kept open.
+    Support::Channel<NowPlaying> nowPlaying(OutputID on) override;
+
+    // Connection, outside the contract
+    // A client is held (it may be reconnecting by itself).
+    bool isConnected() const { return client_ != nullptr; }
+    // `disconnected` at once without a client; the held client's states otherwise (every
+    // subscriber then receives the current state again). Never finished by the backend.
+    Support::Channel<ConnectionState> connectionStates();
+    // Whether the configured server answers "/info" within 5 s as the expected server; builds
+    // no client and changes nothing.
+    QCoro::Task<void> probe(Support::CancellationToken cancel = {});
+    // Base URL and token of the live connection; none without one.
+    std::optional<MusicAssistantSendspinEndpoint> sendspinEndpoint() const;
+
+    // The contract's error for any failure: cancellation, MusicBackendError and QueueEditError
+    // unchanged, MusicAssistantError by case, anything else "The Music Assistant request failed.".
+    static std::exception_ptr map(std::exception_ptr error);
+
+    // This Mac's Sendspin player
+    // The Sendspin client id of This Mac's player; none while it is not a player.
+    void setLocalSendspinClientID(std::optional<QString> id);
+    // The record that is the player of that Sendspin client: by player id or by a "sendspin"
+    // output protocol; the first available candidate, else the first.
+    static std::optional<MAPlayer> localPlayer(const QList<MAPlayer>& players, const QString& clientID);
+    // This Mac's player record, from the cache or "players/all". Unmapped errors; CancelledError
+    // when the client id changed meanwhile.
+    QCoro::Task<MAPlayer> resolveLocalPlayer(Token token = {});
+    // Resolves This Mac's player id, retrying every 2 s for at most 30 s while the server is
+    // still setting it up; one idle This Mac snapshot goes to `idle` on the first failure.
+    // None when it gives up or is cancelled. Never throws.
+    QCoro::Task<std::optional<QString>> awaitLocalPlayerID(Support::ChannelSender<NowPlaying> idle,
+                                                          Token token = {});
+
+    // The server's command list (for the later operations)
+    bool supports(QStringView command) const;
+    QCoro::Task<MAJSON> perform(MARequest request, Token token = {});
+    std::exception_ptr noteUnsupported(std::exception_ptr error, const QString& command);
+    QCoro::Task<void> awaitCommandProbe(Token token = {});
+
+    // Inspection for tests and diagnostics
+    const QHash<QString, qint64>& counts() const { return counts_; }
+    const QHash<QString, MAPlayer>& players() const { return players_; }
+    const std::optional<QString>& localPlayerID() const { return localPlayerID_; }
+    const MANowPlayingPolicy& policy() const { return policy_; }
+
+private:
+    enum class Mode { address, server };
+    // A listing's items in reply order and the total, when known.
+    template <typename T>
+    struct Listing {
+        QList<T> items;
+        std::optional<qint64> total;
+    };
+
+    MusicAssistantBackend(Mode mode, ServerProvider server, TokenProvider token, VerifiedServerTest hasVerifiedServer,
+                          std::shared_ptr<MAWebSocketTransportFactory> transports,
+                          std::shared_ptr<MAHTTPTransport> http, Support::Sleeper& clock, MANowPlayingPolicy policy,
+                          WallClock wallClock);
+
+    QCoro::Task<Configuration> requireConfiguration();
+    QCoro::Task<void> connectAttempt(quint64 generation, Support::CancellationToken cancel);
+    quint64 supersedeConnect(const Token& callerToken);
+    std::shared_ptr<MusicAssistantClient> makeClient(const QUrl& baseURL);
+    void broadcast(const ConnectionState& state);
+    void forwardStates(const std::shared_ptr<MusicAssistantClient>& client);
+    void clearConnectionCaches();
+
+    // Hooks the live watches fill in (now playing, activity, library changes).
+    void stopWatchers() {}
+    void restartWatchers() {}
+    void stopActivity(bool yieldEmpty) { (void)yieldEmpty; }
+    void restartActivity() {}
+    void restartLibraryChanges() {}
+    void cancelLibraryFollower() {}
+
+    // Browsing
+    template <typename T>
+    QCoro::Task<Listing<T>> listing(MAMediaKind kind, MusicBackendKit::PageRequest page, bool albumArtistsOnly,
+                                 Token token);
+
+    // Outputs
+    QCoro::Task<MAPlayer> requireOutput(OutputID id, Token token);
+    QCoro::Task<MAPlayer> resolveOutput(OutputID id, Token token);
+    static QCoro::Task<QString> activeQueueID(QString playerID, std::shared_ptr<MusicAssistantClient> client,
+                                              Token token);
+    QCoro::Task<QString> queueID(OutputID output, std::shared_ptr<MusicAssistantClient> client, Token token);
+
+    const Mode mode_;
+    const ServerProvider serverProvider_;
+    const TokenProvider tokenProvider_;
+    const VerifiedServerTest hasVerifiedServer_;
+    const std::shared_ptr<MAWebSocketTransportFactory> transports_;
+    const std::shared_ptr<MAHTTPTransport> http_;
+    Support::Sleeper& clock_;
+    const MANowPlayingPolicy policy_;
+    const WallClock wallClock_;
+
+    std::shared_ptr<MusicAssistantClient> client_;
+    std::optional<QUrl> connectedBaseURL_;
+    std::optional<MusicAssistantToken> connectedToken_;
+    std::optional<Configuration> connectedConfiguration_;
+    QHash<QString, qint64> counts_;
+    QHash<QString, MAPlayer> players_;
+    std::optional<QString> localClientID_;
+    std::optional<QString> localPlayerID_;
+
+    std::map<quint64, Support::ChannelSender<ConnectionState>> stateSenders_;
+    quint64 nextSubscriberID_ = 0;
+    std::unique_ptr<Support::CancellationSource> stateForward_;
+
+    quint64 connectGeneration_ = 0;
+    std::unique_ptr<Support::CancellationSource> connectCancel_;
+
+    std::unique_ptr<MAServerCommandProbe> commandProbe_;
+};
+
+// "MusicAssistantBackend"
+QDebug operator<<(QDebug debug, const MusicAssistantBackend& backend);
+
+} // namespace MusicAssistantKit
