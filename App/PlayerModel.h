@@ -265,6 +265,11 @@ public:
     bool canFavoriteCurrentTrack() const;
     void favoriteCurrentTrack();
 
+    // Skin-drawn views (PlayerModelViews.cpp) -------------------------------------------------------
+    // The end of a slider drag, released or cut off: sliderFocus none, then marqueeOverride none,
+    // each written only when set.
+    void endSliderDrag();
+
     // The slider gain of a percentage, as the equalizer sliders map it.
     static float equalizerGain(double value);
     static QString htmlPlaylistFileName() { return QStringLiteral("Tavlen Playlist.html"); }

@@ -22,6 +22,12 @@ PlayerView::PlayerView(std::optional<SkinKit::Skin> skin, QString placeholderTex
     buildFace();
 }
 
+PlayerView::~PlayerView()
+{
+    delete skinFace_.data();
+    delete placeholder_.data();
+}
+
 QList<QUrl> PlayerView::localFiles(const QList<QUrl>& urls)
 {
     QList<QUrl> local;

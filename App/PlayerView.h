@@ -42,6 +42,9 @@ public:
 
     PlayerView(std::optional<SkinKit::Skin> skin, QString placeholderText, double scale,
                bool shaded, Actions actions, QWidget* parent = nullptr);
+    // Removes the face first, while the actions (and whatever they call) still exist: a drag
+    // held at that moment cancels through them.
+    ~PlayerView() override;
 
     void setSkin(std::optional<SkinKit::Skin> skin);
     void setPlaceholderText(const QString& text);

@@ -21,7 +21,7 @@ PlayerModelFixture::Date PlayerModelFixture::wallStart()
     return Date(std::chrono::seconds(1767225600));
 }
 
-PlayerModelFixture::PlayerModelFixture(QVariantMap stored)
+PlayerModelFixture::PlayerModelFixture(QVariantMap stored, Support::Defaults* store)
     : defaults(std::move(stored)),
       folder(std::make_shared<FakeMusicBackend>(QStringLiteral("folder"), QStringLiteral("Music Folder"),
                                                 BackendCapabilities::localOutput)),
@@ -59,7 +59,7 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored)
         .clock = rig.clock,
         .sleeper = rig.clock,
         .wallClock = [this] { return wallNow(); },
-        .defaults = defaults,
+        .defaults = store ? *store : static_cast<Support::Defaults&>(defaults),
         .temporaryFolder = temporaryFolder.path(),
     });
 }

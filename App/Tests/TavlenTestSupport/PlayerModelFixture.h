@@ -42,7 +42,9 @@ public:
     static Date wallStart();
 
     // Builds the model over `stored` preferences.
-    explicit PlayerModelFixture(QVariantMap stored = {});
+    // Equalizer benchmark: `store`, when given, replaces the in-memory defaults as the model's
+    // store (a JSON file store, to measure its writes); it must outlive the fixture.
+    explicit PlayerModelFixture(QVariantMap stored = {}, Support::Defaults* store = nullptr);
     ~PlayerModelFixture();
     PlayerModelFixture(const PlayerModelFixture&) = delete;
     PlayerModelFixture& operator=(const PlayerModelFixture&) = delete;

@@ -1,0 +1,42 @@
+#include "Equalizer/EQPreampView.h"
+
+#include "Equalizer/EQBandView.h"
+
+#include "AudioCore/EQ/EQState.h"
+#include "AudioCore/Player/Player.h"
+#include "SkinKit/Layout/EQLayout.h"
+
+namespace Tavlen {
+
+using SkinKit::EQLayout;
+
+namespace {
+
+bool eqPreampHeld(const std::optional<PlayerModel::SliderFocus>& focus)
+{
+    return focus && focus->kind == PlayerModel::SliderFocus::Kind::equalizer && !focus->band;
+}
+
+} // namespace
+
+EQPreampView::EQPreampView(const SkinKit::Skin& skin, PlayerModel& model, double scale, QWidget* parent)
+    : EQDragSurface(skin, QRectF(EQLayout::preampOrigin, EQLayout::bandSize), scale, parent),
+      face_(new EQBandView(skin, EQLayout::preampOrigin, EQLayout::valueForGain(model.player().eq().preamp()),
+                           eqPreampHeld(model.sliderFocus()), scale, this))
+{
+    setDragActions(
+        [&model](QPointF at) { model.setEQPreamp(EQLayout::valueForPointerY(at.y() - EQLayout::preampOrigin.y())); },
+        [&model] { model.endSliderDrag(); });
+}
+
+void EQPreampView::setGain(float gain)
+{
+    face_->setValue(EQLayout::valueForGain(gain));
+}
+
+void EQPreampView::setFocus(const std::optional<PlayerModel::SliderFocus>& focus)
+{
+    face_->setHeld(eqPreampHeld(focus));
+}
+
+} // namespace Tavlen
