@@ -26,7 +26,7 @@ public:
     QCoro::Task<std::shared_ptr<SkinLibrary::SkinIndexStore>> openStoreIfNeeded() override
     {
         ++storeOpenings;
-        co_return nullptr;
+        co_return std::shared_ptr<SkinLibrary::SkinIndexStore>();
     }
 };
 

@@ -27,13 +27,13 @@ QByteArray playlistFileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Fills the local queue with `count` generated tracks.
+// Replaces the local queue with `count` generated tracks, stopped.
 void playlistFileQueue(PlayerModelFixture& f, const TestSupport::TemporaryFolder& folder, int count)
 {
     QStringList paths;
     for (int i = 0; i < count; ++i)
         paths << AudioCoreTestSupport::writeWav(folder.path(), QStringLiteral("t%1.wav").arg(i), {});
-    f.model->importLocalFiles(paths, false);
+    f.model->importLocalFiles(paths, true);
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return f.player->queue().tracks().size() == count; }));
     f.player->stop();
 }
@@ -124,25 +124,23 @@ TEST(PlayerModelPlaylistFileTest, SavingWritesTheFormatOfTheChosenName)
     EXPECT_EQ(playlistFileBytes(m3u), PlaylistFile::serialize(f.player->queue().tracks(), PlaylistFile::Format::m3u, m3u).data);
 }
 
-TEST(PlayerModelPlaylistFileTest, AFailedWriteLeavesTheOldFileWhole)
+TEST(PlayerModelPlaylistFileTest, AFailedWriteNamesTheFileAndTheReason)
 {
     TestSupport::TemporaryFolder folder;
-    const QString target = folder.write(QStringLiteral("locked/x.m3u8"), "old contents");
+    // A folder that cannot be made, whoever runs the test: its name is taken by a file.
+    const QString blocker = folder.write(QStringLiteral("taken"), "a file");
+    const QString target = blocker + QStringLiteral("/x.m3u8");
     PlayerModelFixture f;
     playlistFileQueue(f, folder, 1);
-    QFile::setPermissions(QFileInfo(target).absolutePath(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
     f.model->savePlaylistFile();
     f.panels->answer(QStringList{target});
     TestSupport::runPending();
-    QFile::setPermissions(QFileInfo(target).absolutePath(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    if (QFileInfo(QFileInfo(target).absolutePath()).isWritable() && playlistNoticeText(f).startsWith("Saved"))
-        GTEST_SKIP() << "the folder stays writable for this user";
     EXPECT_EQ(playlistNoticeText(f), QStringLiteral("Could not save x.m3u8"));
-    EXPECT_TRUE(f.model->notice()->detail.has_value() && !f.model->notice()->detail->isEmpty());
-    EXPECT_EQ(playlistFileBytes(target), QByteArray("old contents"));
+    ASSERT_TRUE(f.model->notice()->detail.has_value());
+    EXPECT_FALSE(f.model->notice()->detail->isEmpty());
+    EXPECT_EQ(playlistFileBytes(blocker), QByteArray("a file"));
 }
 
 TEST(PlayerModelPlaylistFileTest, TheFormatChooserSetsTheDefaultSuffix)

@@ -6,6 +6,8 @@
 #include "SkinKitTestSupport/SkinFactory.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 using TavlenTestSupport::PlayerModelFixture;

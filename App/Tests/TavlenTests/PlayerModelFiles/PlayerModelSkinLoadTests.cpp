@@ -4,6 +4,8 @@
 #include "SkinKitTestSupport/SkinFactory.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 using SkinKitTestSupport::SkinFactory;
@@ -11,7 +13,7 @@ using TavlenTestSupport::PlayerModelFixture;
 
 namespace {
 
-void skinLoadWait(PlayerModelFixture& f, const std::function<bool()>& condition)
+void skinLoadWait(const std::function<bool()>& condition)
 {
     ASSERT_TRUE(PlayerModelFixture::waitUntil(condition));
     QThreadPool::globalInstance()->waitForDone();
@@ -33,7 +35,7 @@ TEST(PlayerModelSkinLoadTest, ASuccessPublishesTheSkinAndTellsEveryone)
 
     testing::internal::CaptureStdout();
     f.model->loadSkin(path);
-    skinLoadWait(f, [&] { return f.model->skin().has_value(); });
+    skinLoadWait([&] { return f.model->skin().has_value(); });
     const std::string printed = testing::internal::GetCapturedStdout();
 
     ASSERT_TRUE(f.model->mainWindowBase());
@@ -60,10 +62,10 @@ TEST(PlayerModelSkinLoadTest, ABrokenArchiveKeepsTheGoodSkinAndASuccessClearsThe
     const QString broken = folder.write(QStringLiteral("broken.wsz"), "no zip at all");
     PlayerModelFixture f;
     f.model->loadSkin(good);
-    skinLoadWait(f, [&] { return f.model->skin().has_value(); });
+    skinLoadWait([&] { return f.model->skin().has_value(); });
 
     f.model->loadSkin(broken);
-    skinLoadWait(f, [&] { return f.model->errorMessage().has_value(); });
+    skinLoadWait([&] { return f.model->errorMessage().has_value(); });
 
     EXPECT_TRUE(f.model->errorMessage()->startsWith(QStringLiteral("broken.wsz: Unreadable archive")))
         << f.model->errorMessage()->toStdString();
@@ -74,7 +76,7 @@ TEST(PlayerModelSkinLoadTest, ABrokenArchiveKeepsTheGoodSkinAndASuccessClearsThe
     EXPECT_EQ(f.defaults.stringValue(QStringLiteral("lastSkinPath")).valueOr(QString()), good);
 
     f.model->loadSkin(good);
-    skinLoadWait(f, [&] { return !f.model->errorMessage().has_value(); });
+    skinLoadWait([&] { return !f.model->errorMessage().has_value(); });
 }
 
 TEST(PlayerModelSkinLoadTest, AReadThatFinishesAfterANewerRequestIsDropped)
@@ -89,7 +91,7 @@ TEST(PlayerModelSkinLoadTest, AReadThatFinishesAfterANewerRequestIsDropped)
     f.model->loadSkin(first);
     QThreadPool::globalInstance()->waitForDone();
     f.model->loadSkin(second);
-    skinLoadWait(f, [&] { return f.model->skin().has_value(); });
+    skinLoadWait([&] { return f.model->skin().has_value(); });
 
     EXPECT_EQ(f.model->skinName(), QStringLiteral("second"));
     EXPECT_EQ(f.defaults.stringValue(QStringLiteral("lastSkinPath")).valueOr(QString()), second);
@@ -105,7 +107,7 @@ TEST(PlayerModelSkinLoadTest, AFailureAfterASuccessIsDroppedWhenANewerLoadStarte
 
     f.model->loadSkin(broken);
     f.model->loadSkin(good);
-    skinLoadWait(f, [&] { return f.model->skin().has_value(); });
+    skinLoadWait([&] { return f.model->skin().has_value(); });
 
     EXPECT_EQ(f.model->errorMessage(), std::nullopt);
     EXPECT_EQ(f.model->notice(), std::nullopt);

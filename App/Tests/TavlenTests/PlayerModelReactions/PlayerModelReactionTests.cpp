@@ -7,6 +7,8 @@
 #include "MusicBackendKit/MusicBackendError.h"
 #include "MusicBackendKitTestSupport/TaskProbe.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using MusicBackendKit::OutputDevice;
@@ -99,17 +101,18 @@ TEST(PlayerModelReactionTest, TheFallbacksNoticesAreShown)
 TEST(PlayerModelReactionTest, PreferenceWritesInOneTurnGiveOneReRead)
 {
     PlayerModelFixture f;
-    TestSupport::runPending();
+    QCoreApplication::processEvents();
     f.fallback->calls.clear();
 
     f.model->toggleAlwaysOnTop();
     f.model->toggleAlwaysOnTop();
     f.defaults.set(QStringLiteral("LibrarySource"), QStringLiteral("folder"));
     EXPECT_TRUE(f.fallback->calls.isEmpty());
-    TestSupport::runPending();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(f.fallback->calls, QStringList{QStringLiteral("settingsChanged")});
 
     f.defaults.set(QStringLiteral("LibrarySource"), QStringLiteral("musicAssistant"));
-    TestSupport::runPending();
+    QCoreApplication::processEvents();
     EXPECT_EQ(f.fallback->calls, (QStringList{QStringLiteral("settingsChanged"), QStringLiteral("settingsChanged")}));
 }
