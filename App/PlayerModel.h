@@ -7,6 +7,11 @@
 // and failure notices), PlayerModelStatus.cpp (time display, marquee, placeholder, track info,
 // HTML playlist), PlayerModelEqualizer.cpp (equalizer sliders, presets, preset files) and
 // PlayerModelFavorites.cpp (favourite marks).
+// Files, skins, menus and reactions: PlayerModelFiles.cpp (opening, import, skin loading),
+// PlayerModelSkinBrowsers.cpp, PlayerModelMainMenu.cpp (main menu, hotkeys), PlayerModelPlaylistFiles.cpp
+// and PlayerModelQueueSave.cpp (playlist and queue files), PlayerModelReactions.cpp (the hooks
+// installed on the collaborators at construction), PlayerModelOwnershipSeams.cpp (until one-owner
+// playback and following land).
 //
 // Command stream: every transport action becomes a (command, output) pair pushed into an
 // unbounded channel, paired with `selectedOutput` at the moment of the action. One consumer task

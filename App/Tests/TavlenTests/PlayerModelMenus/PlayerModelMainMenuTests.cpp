@@ -54,7 +54,7 @@ struct MainMenuCommandCase {
     QStringList expected;
 };
 
-struct HotkeyCase {
+struct MainMenuHotkeyCase {
     WinampHotkey hotkey;
     QStringList expected;
 };
@@ -144,7 +144,7 @@ TEST(PlayerModelMainMenuTest, EveryCommandDoesItsAction)
 
 TEST(PlayerModelMainMenuTest, EveryHotkeyDoesItsActionOnTheSelectedOutput)
 {
-    const QList<HotkeyCase> cases = {
+    const QList<MainMenuHotkeyCase> cases = {
         {WinampHotkey::previous, {"this-mac previous"}},
         {WinampHotkey::play, {"this-mac play"}},
         {WinampHotkey::pause, {"this-mac togglePlayPause"}},
@@ -158,7 +158,7 @@ TEST(PlayerModelMainMenuTest, EveryHotkeyDoesItsActionOnTheSelectedOutput)
         {WinampHotkey::toggleRepeat, {"this-mac setRepeat true"}},
         {WinampHotkey::openFile, {"panel Choose audio files, folders, playlists or a skin / Open"}},
     };
-    for (const HotkeyCase& row : cases) {
+    for (const MainMenuHotkeyCase& row : cases) {
         SCOPED_TRACE(static_cast<int>(row.hotkey));
         PlayerModelFixture f;
         f.model->perform(row.hotkey);
