@@ -2,7 +2,9 @@
 
 #include "PlaybackLog.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 
 namespace Tavlen {
 
@@ -14,6 +16,26 @@ void DesktopWorkspace::openUrl(const QUrl& url)
 void DesktopWorkspace::showFileInfo(const AudioCore::TrackInfo& info)
 {
     qCInfo(lcPlayback).noquote() << QStringLiteral("file info: %1").arg(info.title);
+}
+
+void DesktopWorkspace::showAbout()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    QMessageBox::about(nullptr, QStringLiteral("About Tavlen"),
+                       version.isEmpty() ? QStringLiteral("Tavlen") : QStringLiteral("Tavlen %1").arg(version));
+}
+
+void DesktopWorkspace::requestTerminate()
+{
+    if (terminateRequest_)
+        terminateRequest_();
+    else
+        QCoreApplication::quit();
+}
+
+void DesktopWorkspace::openLibraryWindow()
+{
+    qCInfo(lcPlayback) << "library window asked for; there is none yet";
 }
 
 } // namespace Tavlen

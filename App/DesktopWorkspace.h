@@ -4,6 +4,8 @@
 
 #include "Ports/Workspace.h"
 
+#include <functional>
+
 namespace Tavlen {
 
 class DesktopWorkspace final : public Workspace {
@@ -11,6 +13,15 @@ public:
     // Workspace
     void openUrl(const QUrl& url) override;
     void showFileInfo(const AudioCore::TrackInfo& info) override;
+    // Menus and quit: the standard About box; the terminate request (QCoreApplication::quit until
+    // the app shell sets its own); the library window, logged until it exists.
+    void showAbout() override;
+    void requestTerminate() override;
+    void openLibraryWindow() override;
+    void setTerminateRequest(std::function<void()> request) { terminateRequest_ = std::move(request); }
+
+private:
+    std::function<void()> terminateRequest_;
 };
 
 } // namespace Tavlen

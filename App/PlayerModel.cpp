@@ -82,6 +82,12 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
       outputSelection_(LibraryBrowser::OutputSelection::thisMac()),
       nowPlaying_(MusicBackendKit::NowPlaying::idle(OutputDevice::thisMacID(), wallClock_()))
 {
+    // Files, skins, menus and reactions
+    skinLibrary_ = std::move(dependencies.skinLibrary);
+    makeSkinBrowser_ = std::move(dependencies.makeSkinBrowser);
+    makeMuseumBrowser_ = std::move(dependencies.makeMuseumBrowser);
+    fallback_ = std::move(dependencies.fallback);
+
     readPreferences();
 
     auto [channel, sender] = Support::Channel<CommandPair>::make(Support::ChannelBuffering::unbounded());
@@ -91,6 +97,9 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
     nowPlayingRouting_ = new NowPlayingRouting(player(), this, this);
     if (nowPlayingBridge_)
         nowPlayingBridge_->setCommandTarget(nowPlayingRouting_);
+
+    // Files, skins, menus and reactions
+    installReactions();
 }
 
 PlayerModel::~PlayerModel()

@@ -7,6 +7,11 @@
 // and failure notices), PlayerModelStatus.cpp (time display, marquee, placeholder, track info,
 // HTML playlist), PlayerModelEqualizer.cpp (equalizer sliders, presets, preset files) and
 // PlayerModelFavorites.cpp (favourite marks).
+// Files, skins, menus and reactions: PlayerModelFiles.cpp (opening, import, skin loading),
+// PlayerModelSkinBrowsers.cpp, PlayerModelMainMenu.cpp (main menu, hotkeys), PlayerModelPlaylistFiles.cpp
+// and PlayerModelQueueSave.cpp (playlist and queue files), PlayerModelReactions.cpp (the hooks
+// installed on the collaborators at construction), PlayerModelOwnershipSeams.cpp (until one-owner
+// playback and following land).
 //
 // Command stream: every transport action becomes a (command, output) pair pushed into an
 // unbounded channel, paired with `selectedOutput` at the moment of the action. One consumer task
@@ -28,6 +33,7 @@
 #include "LibraryBrowser/OutputSelection.h"
 #include "LocalPlayback/LocalPlaybackStack.h"
 #include "MainWindowBase.h"
+#include "MusicBackendKit/LibraryPlaylist.h"
 #include "MusicBackendKit/MediaID.h"
 #include "MusicBackendKit/NowPlaying.h"
 #include "MusicBackendKit/OutputDevice.h"
@@ -40,6 +46,17 @@
 #include "AudioCore/TrackInfo.h"
 #include "Support/Channel.h"
 #include "Support/ClockTimer.h"
+// Files, skins, menus and reactions
+#include "AudioCore/Import/PlaylistFile.h"
+#include "Ports/MuseumBrowserActions.h"
+#include "Ports/SkinBrowserActions.h"
+#include "SkinKit/Menus/MainMenuCommand.h"
+#include "SkinKit/Menus/MainMenuState.h"
+#include "SkinKit/Menus/WinampHotkey.h"
+#include "Support/LatestOnly.h"
+#include <QList>
+#include <QStringList>
+#include <QUrl>
 
 #include <QCoroTask>
 #include <QHash>
@@ -83,6 +100,11 @@ class PanelService;
 class PlaylistPort;
 class VisualizerPort;
 class Workspace;
+// Files, skins, menus and reactions
+class MuseumBrowserPort;
+class SkinBrowserPort;
+class SkinLibraryPort;
+class FallbackPort;
 
 class PlayerModel final : public QObject {
     Q_OBJECT
@@ -139,6 +161,12 @@ public:
         WallClock wallClock;         // dates of now playing and the time display
         Support::Defaults& defaults;
         QString temporaryFolder;     // per user, private: the HTML playlist goes here
+        // Files, skins, menus and reactions
+        std::shared_ptr<SkinLibraryPort> skinLibrary;
+        // Build the two skin browser models on first access.
+        std::function<std::shared_ptr<SkinBrowserPort>(SkinBrowserActions)> makeSkinBrowser;
+        std::function<std::shared_ptr<MuseumBrowserPort>(MuseumBrowserActions)> makeMuseumBrowser;
+        std::shared_ptr<FallbackPort> fallback;
     };
 
     // Reads the preferences, makes the command stream, starts its consumer and makes the
@@ -270,6 +298,77 @@ public:
     // each written only when set.
     void endSliderDrag();
 
+    // Opening files and skins (6.109) ---------------------------------------------------------------
+    // File URLs: the first ".wsz" (any case) loads as the skin, later ones are ignored; every other
+    // item goes to the import, in order (a URL that is no local file is left out). True when the
+    // list held a skin or any other item.
+    bool open(const QList<QUrl>& urls, bool replace);
+    void openFiles(bool replace);
+    // Refused, without a panel, unless the selection is This Mac alone.
+    void openFolder();
+    void openSkin();
+    // Imports local paths into the local queue: gated before and after the load, skipped notice,
+    // feed back to local, the others stopped, then clear, enqueue and play by the replace rules.
+    void importLocalFiles(const QStringList& paths, bool replace);
+    // Parses and renders the archive on a worker; only the newest request is applied.
+    void loadSkin(const QString& path);
+    // Posts a notice shown now.
+    void postNow(QString text, std::optional<QString> detail = std::nullopt);
+    // "Switch the output to This Mac to play local files." unless the selection is This Mac alone.
+    std::optional<QString> localFilesRefusal() const;
+    // Seams of one-owner playback and now-playing following, filled by that work: stop the outputs
+    // other than `target`, and follow the selected output's now playing again.
+    void stopOthers(const MusicBackendKit::OutputDevice::ID& target);
+    void observeNowPlaying();
+    void playRemoteQueueRow(int row);
+    // When This Mac plays a Music Assistant stream: the feed back to local, now playing followed
+    // again. Otherwise nothing.
+    void takeThisMacBackToItsQueue();
+
+    // Skin browsers (6.110) -----------------------------------------------------------------------
+    // Built on first access through the factories, then kept.
+    SkinBrowserPort& skinBrowser() const;
+    MuseumBrowserPort& museumBrowser();
+    bool museumBrowserCreated() const { return museumBrowser_ != nullptr; }
+    // Moves a downloaded museum skin inside the skins folder to the trash through the skin
+    // browser; anything else sets its trash error "“<name>” is not in the skins folder.".
+    void trashDownloadedMuseumSkin(const QString& path);
+    static QString museumShowsNSFWKey() { return QStringLiteral("museumShowsNSFW"); }
+
+    // Main menu and hotkeys (6.111) ---------------------------------------------------------------
+    // Handed over by the app shell from the software-update wrapper.
+    struct UpdateActions {
+        std::function<bool()> canCheck;
+        std::function<void()> check;
+    };
+    void setUpdateActions(std::optional<UpdateActions> actions) { updateActions_ = std::move(actions); }
+    SkinKit::MainMenuState mainMenuState() const;
+    // Shuffle and repeat check marks: only while This Mac plays its own queue.
+    bool isShuffleChecked() const;
+    bool isRepeatChecked() const;
+    void perform(SkinKit::MainMenuCommand command);
+    void perform(SkinKit::WinampHotkey hotkey);
+    // One volume step (0.01) up or down, sent without marquee text or slider focus.
+    void nudgeVolume(bool up);
+
+    // Playlist files (6.114) ----------------------------------------------------------------------
+    // Replaces the local queue with a playlist file's tracks (gated).
+    void loadPlaylistFile();
+    // Writes the local queue as M3U8, M3U or PLS, atomically.
+    void savePlaylistFile();
+    // Picks server playlists, opens a playlist file, or refuses, by where the queue lives.
+    void loadList();
+    // Saves the selected output's queue as a server playlist, as a playlist file, or refuses.
+    void saveQueue();
+    // The queue can be saved or loaded here (its target is not refused).
+    bool canSaveQueue() const;
+    // Writes a server playlist's M3U text to a chosen ".m3u8" file.
+    void exportLibraryPlaylist(const MusicBackendKit::LibraryPlaylist& playlist);
+    // Creates a server playlist from a chosen M3U or M3U8 file.
+    void importLibraryPlaylist();
+    // ".pls" in any case gives PLS; every other name M3U.
+    static AudioCore::PlaylistFile::Format playlistFormat(const QString& path);
+
     // The slider gain of a percentage, as the equalizer sliders map it.
     static float equalizerGain(double value);
     static QString htmlPlaylistFileName() { return QStringLiteral("Tavlen Playlist.html"); }
@@ -327,6 +426,30 @@ private:
     static QCoro::Task<void> runFavoriteCurrentTrack(QPointer<PlayerModel> model,
                                                      std::shared_ptr<MusicBackendKit::MusicBackend> backend,
                                                      MusicBackendKit::OutputDevice::ID output);
+
+    // Files, skins, menus and reactions
+    struct LoadedSkin {
+        SkinKit::Skin skin;
+        std::optional<MainWindowBase> base;
+    };
+    static LoadedSkin readSkin(const QString& path);
+    void applyLoadedSkin(const QString& path, LoadedSkin loaded);
+    void applySkinFailure(const QString& path, const QString& description);
+    void seekStep(bool forward);
+    void installReactions();
+    static QCoro::Task<void> runLoadSkin(QPointer<PlayerModel> model, QString path, Support::LatestOnly::Ticket ticket);
+    static QCoro::Task<void> runImport(QPointer<PlayerModel> model, QStringList paths, bool replace);
+    static QCoro::Task<void> runOpenPanel(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels,
+                                          int purpose, bool replace);
+    std::shared_ptr<SkinLibraryPort> skinLibrary_;
+    std::function<std::shared_ptr<SkinBrowserPort>(SkinBrowserActions)> makeSkinBrowser_;
+    std::function<std::shared_ptr<MuseumBrowserPort>(MuseumBrowserActions)> makeMuseumBrowser_;
+    mutable std::shared_ptr<SkinBrowserPort> skinBrowser_;
+    std::shared_ptr<MuseumBrowserPort> museumBrowser_;
+    Support::LatestOnly skinLoads_;
+    std::optional<UpdateActions> updateActions_;
+    std::shared_ptr<FallbackPort> fallback_;
+    bool fallbackRefreshPending_ = false;
 
     // Collaborators; the bridge goes before the local playback stack whose player it observes.
     LocalPlayback::LocalPlaybackStack localPlayback_;

@@ -14,6 +14,9 @@ public:
     // PanelService
     QCoro::Task<std::optional<QStringList>> open(PanelRequest request) override;
     QCoro::Task<std::optional<QString>> save(PanelRequest request) override;
+    // "Save Queue as Playlist": the informative text, a name field prefilled with the default,
+    // "Save" and "Cancel"; application-modal.
+    QCoro::Task<std::optional<QString>> askPlaylistName(QString defaultName) override;
 
     // The dialog a request shows, not yet shown.
     static QFileDialog* makeDialog(const PanelRequest& request, bool saving);

@@ -27,6 +27,9 @@ struct PanelRequest {
     bool allowsMultiple = false;
     std::optional<QString> startFolder;
     bool applicationModal = false;
+    // Playlist files: save panels offer the playlist formats in a "Format:" box instead of the
+    // name filters (PlaylistFormatChooser).
+    bool choosesPlaylistFormat = false;
 };
 
 class PanelService {
@@ -37,6 +40,11 @@ public:
     virtual QCoro::Task<std::optional<QStringList>> open(PanelRequest request) = 0;
     // The chosen path, or nothing when the user cancelled.
     virtual QCoro::Task<std::optional<QString>> save(PanelRequest request) = 0;
+
+    // Playlist names
+    // Asks for the name of a new server playlist, prefilled with `defaultName`: the name trimmed,
+    // or nothing when cancelled or empty.
+    virtual QCoro::Task<std::optional<QString>> askPlaylistName(QString defaultName) = 0;
 };
 
 } // namespace Tavlen

@@ -1,6 +1,10 @@
-// What the player model keeps current on the visualizer: its shade flag and scale, and a fresh
-// layout after either changes. Main thread.
+// What the player model keeps current on the visualizer: its shade flag, scale and colours, and a
+// fresh layout after any of them changes. Main thread.
 #pragma once
+
+#include "SkinKit/Parsers/RGBColor.h"
+
+#include <QList>
 
 namespace Tavlen {
 
@@ -14,6 +18,12 @@ public:
     virtual void setScale(double scale) = 0;
     // Lays the visualizer out again after setShaded or setScale.
     virtual void applyLayout() = 0;
+
+    // Skins and launch
+    // The skin's 24 visualizer colours; applyLayout() follows.
+    virtual void setColors(const QList<SkinKit::RGBColor>& colors) = 0;
+    // Starts following the player, once; later calls do nothing.
+    virtual void start() = 0;
 };
 
 } // namespace Tavlen

@@ -1,5 +1,6 @@
-// The desktop around the application: opening a file or address with its default handler, and the
-// application's one file-information panel. Main thread.
+// The desktop around the application: opening a file or address with its default handler, the
+// application's one file-information panel, its About box, library window and terminate request.
+// Main thread.
 #pragma once
 
 #include "AudioCore/TrackInfo.h"
@@ -14,6 +15,14 @@ public:
 
     virtual void openUrl(const QUrl& url) = 0;
     virtual void showFileInfo(const AudioCore::TrackInfo& info) = 0;
+
+    // Menus and quit
+    // The toolkit's standard About box.
+    virtual void showAbout() = 0;
+    // The application's terminate request; its quit sequence takes over.
+    virtual void requestTerminate() = 0;
+    // Shows the library window.
+    virtual void openLibraryWindow() = 0;
 };
 
 } // namespace Tavlen

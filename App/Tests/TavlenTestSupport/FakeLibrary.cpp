@@ -24,4 +24,16 @@ QCoro::Task<std::optional<QString>> FakeLibrary::setFavorite(MusicBackendKit::Me
     co_return *refusal;
 }
 
+QCoro::Task<std::optional<QString>> FakeLibrary::exportM3U(MusicBackendKit::LibraryPlaylist playlist)
+{
+    playlistCalls << QStringLiteral("exportM3U ") + playlist.name;
+    co_return exportedText;
+}
+
+QCoro::Task<std::optional<MusicBackendKit::LibraryPlaylist>> FakeLibrary::importM3U(QString text)
+{
+    playlistCalls << QStringLiteral("importM3U ") + text;
+    co_return importedPlaylist;
+}
+
 } // namespace TavlenTestSupport

@@ -22,6 +22,19 @@ public:
 
     QCoro::Task<std::optional<QString>> setFavorite(MusicBackendKit::MediaID item, bool favorite) override;
 
+    // Playlists: "loadPlaylistsIfNeeded", "refresh", "resetPlaylists", "exportM3U <name>",
+    // "importM3U <text>", in order.
+    QStringList playlistCalls;
+    bool playlistsShown = false;
+    std::optional<QString> exportedText;                           // exportM3U's answer
+    std::optional<MusicBackendKit::LibraryPlaylist> importedPlaylist; // importM3U's answer
+    void loadPlaylistsIfNeeded() override { playlistCalls << QStringLiteral("loadPlaylistsIfNeeded"); }
+    bool showsPlaylists() const override { return playlistsShown; }
+    void refresh() override { playlistCalls << QStringLiteral("refresh"); }
+    void resetPlaylists() override { playlistCalls << QStringLiteral("resetPlaylists"); }
+    QCoro::Task<std::optional<QString>> exportM3U(MusicBackendKit::LibraryPlaylist playlist) override;
+    QCoro::Task<std::optional<MusicBackendKit::LibraryPlaylist>> importM3U(QString text) override;
+
 private:
     bool holding_ = false;
     QList<Support::Completion<void>> held_;

@@ -30,4 +30,20 @@ QCoro::Task<std::optional<QString>> FakePanelService::save(Tavlen::PanelRequest 
     co_return paths->first();
 }
 
+void FakePanelService::answerName(std::optional<QString> name)
+{
+    if (pendingNames_.isEmpty())
+        return;
+    pendingNames_.takeFirst().resolve(std::move(name));
+}
+
+QCoro::Task<std::optional<QString>> FakePanelService::askPlaylistName(QString defaultName)
+{
+    nameRequests.append(defaultName);
+    Support::Completion<std::optional<QString>> answered;
+    pendingNames_.append(answered);
+    auto waiting = answered.wait();
+    co_return co_await std::move(waiting);
+}
+
 } // namespace TavlenTestSupport

@@ -19,8 +19,15 @@ public:
     QCoro::Task<std::optional<QStringList>> open(Tavlen::PanelRequest request) override;
     QCoro::Task<std::optional<QString>> save(Tavlen::PanelRequest request) override;
 
+    // Playlist names: the default names asked with, in order; each prompt waits until answered.
+    QStringList nameRequests;
+    qsizetype pendingNames() const { return pendingNames_.size(); }
+    void answerName(std::optional<QString> name);
+    QCoro::Task<std::optional<QString>> askPlaylistName(QString defaultName) override;
+
 private:
     QList<Support::Completion<std::optional<QStringList>>> pending_;
+    QList<Support::Completion<std::optional<QString>>> pendingNames_;
 };
 
 } // namespace TavlenTestSupport

@@ -10,6 +10,10 @@ public:
     QList<SkinKit::PlaylistHTML::Entry> entries;
 
     QList<SkinKit::PlaylistHTML::Entry> htmlEntries() const override { return entries; }
+
+    // Reactions: the hooks installed last.
+    Tavlen::PlaylistHooks hooks;
+    void setHooks(Tavlen::PlaylistHooks value) override { hooks = std::move(value); }
 };
 
 } // namespace TavlenTestSupport

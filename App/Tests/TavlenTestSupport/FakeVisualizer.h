@@ -25,6 +25,15 @@ public:
         calls << QStringLiteral("scale %1").arg(value);
     }
     void applyLayout() override { calls << QStringLiteral("layout"); }
+
+    // Skins and launch
+    QList<SkinKit::RGBColor> colors;
+    void setColors(const QList<SkinKit::RGBColor>& value) override
+    {
+        colors = value;
+        calls << QStringLiteral("colors %1").arg(value.size());
+    }
+    void start() override { calls << QStringLiteral("start"); }
 };
 
 } // namespace TavlenTestSupport

@@ -4,6 +4,7 @@
 #include "Ports/Workspace.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace TavlenTestSupport {
 
@@ -14,6 +15,12 @@ public:
 
     void openUrl(const QUrl& url) override { openedUrls.append(url); }
     void showFileInfo(const AudioCore::TrackInfo& info) override { shownInfos.append(info); }
+
+    // Menus and quit: "about", "terminate", "library", in order.
+    QStringList requests;
+    void showAbout() override { requests << QStringLiteral("about"); }
+    void requestTerminate() override { requests << QStringLiteral("terminate"); }
+    void openLibraryWindow() override { requests << QStringLiteral("library"); }
 };
 
 } // namespace TavlenTestSupport

@@ -22,19 +22,31 @@ PlayerModelFixture::Date PlayerModelFixture::wallStart()
 }
 
 PlayerModelFixture::PlayerModelFixture(QVariantMap stored, Support::Defaults* store)
+    : PlayerModelFixture(std::move(stored),
+                         BackendCapabilities::remoteOutputs | BackendCapabilities::favorites
+                             | BackendCapabilities::queueEditing,
+                         store)
+{
+}
+
+PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities musicAssistantCapabilities,
+                                       Support::Defaults* store)
     : defaults(std::move(stored)),
       folder(std::make_shared<FakeMusicBackend>(QStringLiteral("folder"), QStringLiteral("Music Folder"),
                                                 BackendCapabilities::localOutput)),
       musicAssistant(std::make_shared<FakeMusicBackend>(
-          QStringLiteral("musicAssistant"), QStringLiteral("Music Assistant"),
-          BackendCapabilities::remoteOutputs | BackendCapabilities::favorites | BackendCapabilities::queueEditing)),
+          QStringLiteral("musicAssistant"), QStringLiteral("Music Assistant"), musicAssistantCapabilities)),
       feedState(std::make_shared<LibraryBrowser::ThisMacFeedState>()),
       visualizer(std::make_shared<FakeVisualizer>()),
       playlist(std::make_shared<FakePlaylist>()),
       library(std::make_shared<FakeLibrary>()),
       librarySources(std::make_shared<FakeLibrarySources>()),
       panels(std::make_shared<FakePanelService>()),
-      workspace(std::make_shared<FakeWorkspace>())
+      workspace(std::make_shared<FakeWorkspace>()),
+      skinLibrary(std::make_shared<FakeSkinLibrary>()),
+      skinBrowser(std::make_shared<FakeSkinBrowser>()),
+      museumBrowser(std::make_shared<FakeMuseumBrowser>()),
+      fallback(std::make_shared<FakeFallback>())
 {
     librarySources->activeBackend = musicAssistant;
     librarySources->activeLibrary = library;
@@ -61,6 +73,20 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, Support::Defaults* st
         .wallClock = [this] { return wallNow(); },
         .defaults = store ? *store : static_cast<Support::Defaults&>(defaults),
         .temporaryFolder = temporaryFolder.path(),
+        // Files, skins, menus and reactions
+        .skinLibrary = skinLibrary,
+        .makeSkinBrowser =
+            [this](Tavlen::SkinBrowserActions actions) {
+                skinBrowserActions = std::move(actions);
+                return std::shared_ptr<Tavlen::SkinBrowserPort>(skinBrowser);
+            },
+        .makeMuseumBrowser =
+            [this](Tavlen::MuseumBrowserActions actions) {
+                ++museumFactoryCalls;
+                museumBrowserActions = std::move(actions);
+                return std::shared_ptr<Tavlen::MuseumBrowserPort>(museumBrowser);
+            },
+        .fallback = fallback,
     });
 }
 

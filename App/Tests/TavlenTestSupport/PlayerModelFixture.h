@@ -25,6 +25,11 @@
 #include "TavlenTestSupport/FakePlaylist.h"
 #include "TavlenTestSupport/FakeVisualizer.h"
 #include "TavlenTestSupport/FakeWorkspace.h"
+// Files, skins, menus and reactions
+#include "TavlenTestSupport/FakeFallback.h"
+#include "TavlenTestSupport/FakeMuseumBrowser.h"
+#include "TavlenTestSupport/FakeSkinBrowser.h"
+#include "TavlenTestSupport/FakeSkinLibrary.h"
 #include "TestSupport/RunTask.h"
 
 #include <QTemporaryDir>
@@ -45,6 +50,9 @@ public:
     // Equalizer benchmark: `store`, when given, replaces the in-memory defaults as the model's
     // store (a JSON file store, to measure its writes); it must outlive the fixture.
     explicit PlayerModelFixture(QVariantMap stored = {}, Support::Defaults* store = nullptr);
+    // The same with the "musicAssistant" backend's capabilities given.
+    PlayerModelFixture(QVariantMap stored, MusicBackendKit::BackendCapabilities musicAssistantCapabilities,
+                       Support::Defaults* store = nullptr);
     ~PlayerModelFixture();
     PlayerModelFixture(const PlayerModelFixture&) = delete;
     PlayerModelFixture& operator=(const PlayerModelFixture&) = delete;
@@ -78,6 +86,15 @@ public:
     std::shared_ptr<FakeLibrarySources> librarySources;
     std::shared_ptr<FakePanelService> panels;
     std::shared_ptr<FakeWorkspace> workspace;
+    // Files, skins, menus and reactions: the browser fakes the factories hand out, and what the
+    // factories were given.
+    std::shared_ptr<FakeSkinLibrary> skinLibrary;
+    std::shared_ptr<FakeSkinBrowser> skinBrowser;
+    std::shared_ptr<FakeMuseumBrowser> museumBrowser;
+    std::shared_ptr<FakeFallback> fallback;
+    std::optional<Tavlen::SkinBrowserActions> skinBrowserActions;
+    std::optional<Tavlen::MuseumBrowserActions> museumBrowserActions;
+    int museumFactoryCalls = 0;
     // The rig's player, owned by the model.
     AudioCore::Player* player = nullptr;
     std::unique_ptr<Tavlen::PlayerModel> model;

@@ -1,0 +1,55 @@
+// The "Playback" menu of the menu bars and the skinned main menus: one QAction per item, owned
+// here and shared by every menu made, each with an application-wide shortcut, so a shortcut is
+// registered once and works from every window. Enable rules and check marks follow the model:
+// they are recomputed on the model's change signals and before a menu shows.
+//
+//   Library (Ctrl+L) | Previous Play Pause Stop Next (Meta+Ctrl+Z X C V B) | Seek Back/Forward
+//   5 Seconds (Meta+Ctrl+Left/Right) | Volume Up/Down (Meta+Ctrl+Up/Down) | Shuffle, Repeat
+//   (Meta+Ctrl+S/R, checkable) | Save Queue as Playlist… (none), Favorite Current Track
+//   (Meta+Ctrl+L)
+//
+// Main thread.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace Tavlen {
+
+class PlayerModel;
+class Workspace;
+
+class PlaybackCommands final : public QObject {
+    Q_OBJECT
+
+public:
+    // The model and the workspace must outlive this object.
+    PlaybackCommands(PlayerModel& model, Workspace& workspace, QObject* parent = nullptr);
+
+    // A new menu titled "Playback" over the shared actions; the caller owns it.
+    QMenu* makeMenu(QWidget* parent = nullptr);
+    // The items in menu order; a null entry stands for a separator.
+    const QList<QAction*>& items() const { return items_; }
+    // Recomputes every enable rule and check mark.
+    void refresh();
+
+private:
+    QAction* add(const QString& title, const QKeySequence& shortcut);
+
+    PlayerModel& model_;
+    Workspace& workspace_;
+    QList<QAction*> items_;
+    QAction* seekBack_ = nullptr;
+    QAction* seekForward_ = nullptr;
+    QAction* shuffle_ = nullptr;
+    QAction* repeat_ = nullptr;
+    QAction* saveQueue_ = nullptr;
+    QAction* favorite_ = nullptr;
+};
+
+} // namespace Tavlen

@@ -1,0 +1,25 @@
+// Seams the one-owner playback and now-playing following work fills: until then, starting local
+// playback stops no other output, the now-playing observation is not restarted and a row of a
+// server's queue does not play.
+#include "PlayerModel.h"
+
+#include "PlaybackLog.h"
+
+namespace Tavlen {
+
+void PlayerModel::stopOthers(const MusicBackendKit::OutputDevice::ID& target)
+{
+    qCDebug(lcPlayback).noquote() << QStringLiteral("stop others for %1: not wired yet").arg(target.rawValue);
+}
+
+void PlayerModel::observeNowPlaying()
+{
+    qCDebug(lcPlayback) << "observe now playing: not wired yet";
+}
+
+void PlayerModel::playRemoteQueueRow(int row)
+{
+    qCDebug(lcPlayback) << "play remote queue row" << row << ": not wired yet";
+}
+
+} // namespace Tavlen

@@ -1,0 +1,130 @@
+// Where the selected output's queue is saved and loaded: a server playlist on a Music Assistant
+// output whose backend edits queues, a playlist file for This Mac's own queue, or nowhere.
+#include "PlayerModel.h"
+
+#include "LibraryBrowser/PlaybackRouter.h"
+#include "LibraryBrowser/ThisMacFeedState.h"
+#include "MusicBackendKit/MusicBackendError.h"
+#include "Ports/LibraryPort.h"
+#include "Ports/PanelService.h"
+#include "Support/CancelledError.h"
+#include "Support/UserFacingError.h"
+
+namespace Tavlen {
+
+using MusicBackendKit::BackendCapabilities;
+using MusicBackendKit::OutputDevice;
+
+namespace {
+
+// The queue's target: the output to save on, "file" as none, or refused.
+struct QueueSaveDecision {
+    enum class Kind { remote, file, refused };
+    Kind kind = Kind::refused;
+    std::optional<OutputDevice::ID> output;
+};
+
+// The rule of the library sources' queue save target, kept here until that module offers it.
+QueueSaveDecision queueSaveDecision(const OutputDevice::ID& output, LibraryBrowser::ThisMacFeed feed,
+                                    BackendCapabilities capabilities)
+{
+    const bool edits = capabilities.contains(BackendCapabilities::queueEditing);
+    if (output == OutputDevice::thisMacID() && feed == LibraryBrowser::ThisMacFeed::local)
+        return {QueueSaveDecision::Kind::file, std::nullopt};
+    if (!edits)
+        return {QueueSaveDecision::Kind::refused, std::nullopt};
+    return {QueueSaveDecision::Kind::remote, output};
+}
+
+QString queueSaveErrorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const MusicBackendKit::MusicBackendError& failure) {
+        return failure.description();
+    } catch (const Support::UserFacingError& failure) {
+        return failure.description();
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return QStringLiteral("An unknown error occurred.");
+    }
+}
+
+QCoro::Task<void> saveQueueOnServer(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels,
+                                    std::shared_ptr<MusicBackendKit::MusicBackend> backend,
+                                    std::shared_ptr<LibraryPort> library, OutputDevice::ID output)
+{
+    auto asking = panels->askPlaylistName(QStringLiteral("New Playlist"));
+    const std::optional<QString> name = co_await std::move(asking);
+    if (!model || !name)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        auto saving = backend->saveQueueAsPlaylist(output, *name, {});
+        co_await std::move(saving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!model)
+        co_return;
+    if (failure) {
+        model->postNow(QStringLiteral("Couldn't save the queue"), queueSaveErrorText(failure));
+        co_return;
+    }
+    model->postNow(QStringLiteral("Saved queue as \u201C") + *name + QStringLiteral("\u201D"));
+    if (!library)
+        co_return;
+    if (library->showsPlaylists())
+        library->refresh();
+    else
+        library->resetPlaylists();
+}
+
+} // namespace
+
+bool PlayerModel::canSaveQueue() const
+{
+    const auto capabilities = router_->backend(selectedOutput_)->capabilities();
+    return queueSaveDecision(selectedOutput_, feedState_->feed(), capabilities).kind
+        != QueueSaveDecision::Kind::refused;
+}
+
+void PlayerModel::loadList()
+{
+    const QueueSaveDecision decision =
+        queueSaveDecision(selectedOutput_, feedState_->feed(), router_->backend(selectedOutput_)->capabilities());
+    switch (decision.kind) {
+    case QueueSaveDecision::Kind::file:
+        loadPlaylistFile();
+        break;
+    case QueueSaveDecision::Kind::refused:
+        postNow(QStringLiteral("Can't load a playlist"), QStringLiteral("This music source has no playlists"));
+        break;
+    case QueueSaveDecision::Kind::remote:
+        if (const std::shared_ptr<LibraryPort> active = library())
+            active->loadPlaylistsIfNeeded();
+        setPickingPlaylist(true);
+        break;
+    }
+}
+
+void PlayerModel::saveQueue()
+{
+    const QueueSaveDecision decision =
+        queueSaveDecision(selectedOutput_, feedState_->feed(), router_->backend(selectedOutput_)->capabilities());
+    switch (decision.kind) {
+    case QueueSaveDecision::Kind::file:
+        savePlaylistFile();
+        break;
+    case QueueSaveDecision::Kind::refused:
+        postNow(QStringLiteral("Can't save this queue"), QStringLiteral("This music source has no playlists"));
+        break;
+    case QueueSaveDecision::Kind::remote:
+        saveQueueOnServer(QPointer<PlayerModel>(this), panels_, router_->backend(*decision.output), library(),
+                          *decision.output);
+        break;
+    }
+}
+
+} // namespace Tavlen

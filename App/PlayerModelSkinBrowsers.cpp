@@ -1,0 +1,110 @@
+// The two skin browser models, built on first access through the factories the launch hands in,
+// and the trash action of the museum grid. Every action handed to a browser model holds the player
+// model by QPointer and does nothing once it is gone; the skin library is held strongly.
+#include "PlayerModel.h"
+
+#include "Ports/MuseumBrowserPort.h"
+#include "Ports/SkinBrowserPort.h"
+#include "Ports/SkinLibraryPort.h"
+#include "Support/Defaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Tavlen {
+
+namespace {
+
+// The path of `file` relative to `folder` when it lies inside it at any depth, links resolved on
+// both sides first; none otherwise.
+std::optional<QString> skinsFolderRelativePath(const QString& file, const QString& folder)
+{
+    const auto resolved = [](const QString& path) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+    const QString root = resolved(folder);
+    const QString target = resolved(file);
+    const QString relative = QDir(root).relativeFilePath(target);
+    if (relative.isEmpty() || relative == QLatin1String(".") || relative == QLatin1String("..")
+        || relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative))
+        return std::nullopt;
+    return relative;
+}
+
+QCoro::Task<void> indexMuseumDownload(QPointer<PlayerModel> model, std::shared_ptr<SkinLibraryPort> library,
+                                      QString path)
+{
+    if (!model)
+        co_return;
+    auto adding = library->addDownloaded(path);
+    co_await std::move(adding);
+    if (model)
+        model->skinBrowser().indexDidChange();
+}
+
+QCoro::Task<void> trashInSkinBrowser(std::shared_ptr<SkinBrowserPort> browser, QString relativePath)
+{
+    auto moving = browser->moveToTrash(std::move(relativePath), std::nullopt);
+    co_await std::move(moving);
+}
+
+} // namespace
+
+SkinBrowserPort& PlayerModel::skinBrowser() const
+{
+    if (!skinBrowser_) {
+        QPointer<PlayerModel> model(const_cast<PlayerModel*>(this));
+        std::shared_ptr<SkinLibraryPort> library = skinLibrary_;
+        SkinBrowserActions actions;
+        actions.index = [library] { return library->openStoreIfNeeded(); };
+        actions.folder = [library] { return library->folder(); };
+        actions.applySkin = [model](const QString& path) {
+            if (model)
+                model->loadSkin(path);
+        };
+        skinBrowser_ = makeSkinBrowser_(std::move(actions));
+    }
+    return *skinBrowser_;
+}
+
+MuseumBrowserPort& PlayerModel::museumBrowser()
+{
+    if (!museumBrowser_) {
+        QPointer<PlayerModel> model(this);
+        std::shared_ptr<SkinLibraryPort> library = skinLibrary_;
+        MuseumBrowserActions actions;
+        actions.folder = [library] { return library->folder(); };
+        actions.lookup = [library] { return library->openStoreIfNeeded(); };
+        actions.indexAdded = [model, library](const QString& path) { return indexMuseumDownload(model, library, path); };
+        actions.applySkin = [model](const QString& path) {
+            if (model)
+                model->loadSkin(path);
+        };
+        actions.showsNSFW = [model] {
+            return model ? model->defaults_.boolValue(museumShowsNSFWKey()).valueOr(false) : false;
+        };
+        actions.setShowsNSFW = [model](bool on) {
+            if (model)
+                model->defaults_.set(museumShowsNSFWKey(), on);
+        };
+        museumBrowser_ = makeMuseumBrowser_(std::move(actions));
+    }
+    return *museumBrowser_;
+}
+
+void PlayerModel::trashDownloadedMuseumSkin(const QString& path)
+{
+    const std::optional<QString> folder = skinLibrary_->folder();
+    const std::optional<QString> relative = folder ? skinsFolderRelativePath(path, *folder) : std::nullopt;
+    if (!relative) {
+        skinBrowser().setTrashError(QStringLiteral("\u201C") + QFileInfo(path).fileName()
+                                    + QStringLiteral("\u201D is not in the skins folder."));
+        return;
+    }
+    skinBrowser();
+    trashInSkinBrowser(skinBrowser_, *relative);
+}
+
+} // namespace Tavlen

@@ -1,0 +1,114 @@
+// Skin loading: the success and failure steps, the generation guard and the warnings printed.
+#include "TavlenTestSupport/PlayerModelFixture.h"
+
+#include "SkinKitTestSupport/SkinFactory.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+using SkinKitTestSupport::SkinFactory;
+using TavlenTestSupport::PlayerModelFixture;
+
+namespace {
+
+void skinLoadWait(const std::function<bool()>& condition)
+{
+    ASSERT_TRUE(PlayerModelFixture::waitUntil(condition));
+    QThreadPool::globalInstance()->waitForDone();
+    TestSupport::runPending();
+}
+
+} // namespace
+
+TEST(PlayerModelSkinLoadTest, ASuccessPublishesTheSkinAndTellsEveryone)
+{
+    TestSupport::TemporaryFolder folder;
+    SkinFactory factory;
+    factory.sheet(QStringLiteral("NUMBERS"), SkinFactory::Format::undecodable)
+        .member(QStringLiteral("viscolor.txt"), SkinFactory::visColorText(24));
+    const QString path = factory.writeWsz(folder.path(), QStringLiteral("My.Skin.wsz"));
+    PlayerModelFixture f;
+    f.model->setErrorMessage(QStringLiteral("old.wsz: broken"));
+    f.visualizer->calls.clear();
+
+    testing::internal::CaptureStdout();
+    f.model->loadSkin(path);
+    skinLoadWait([&] { return f.model->skin().has_value(); });
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    ASSERT_TRUE(f.model->mainWindowBase());
+    EXPECT_EQ(f.model->mainWindowBase()->focused.size(), QSize(275, 116));
+    EXPECT_EQ(f.model->mainWindowBase()->unfocused.size(), QSize(275, 116));
+    EXPECT_NE(f.model->mainWindowBase()->focused, f.model->mainWindowBase()->unfocused);
+    EXPECT_EQ(f.model->skinName(), QStringLiteral("My.Skin"));
+    EXPECT_EQ(f.model->errorMessage(), std::nullopt);
+    EXPECT_EQ(f.defaults.stringValue(QStringLiteral("lastSkinPath")).valueOr(QString()), path);
+    EXPECT_EQ(f.visualizer->colors, f.model->skin()->visColors());
+    EXPECT_EQ(f.visualizer->calls, (QStringList{QStringLiteral("colors 24"), QStringLiteral("layout")}));
+    EXPECT_EQ(f.skinBrowser->calls, QStringList{QStringLiteral("skinDidLoad ") + path});
+    ASSERT_FALSE(f.model->skin()->warnings().isEmpty());
+    std::string expected;
+    for (const QString& warning : f.model->skin()->warnings())
+        expected += "[My.Skin.wsz] " + warning.toStdString() + "\n";
+    EXPECT_EQ(printed, expected);
+}
+
+TEST(PlayerModelSkinLoadTest, ABrokenArchiveKeepsTheGoodSkinAndASuccessClearsTheError)
+{
+    TestSupport::TemporaryFolder folder;
+    const QString good = SkinFactory().writeWsz(folder.path(), QStringLiteral("good.wsz"));
+    const QString broken = folder.write(QStringLiteral("broken.wsz"), "no zip at all");
+    PlayerModelFixture f;
+    f.model->loadSkin(good);
+    skinLoadWait([&] { return f.model->skin().has_value(); });
+
+    f.model->loadSkin(broken);
+    skinLoadWait([&] { return f.model->errorMessage().has_value(); });
+
+    EXPECT_TRUE(f.model->errorMessage()->startsWith(QStringLiteral("broken.wsz: Unreadable archive")))
+        << f.model->errorMessage()->toStdString();
+    ASSERT_TRUE(f.model->notice());
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Could not load broken"));
+    EXPECT_EQ(f.model->skinName(), QStringLiteral("good"));
+    EXPECT_TRUE(f.model->skin().has_value());
+    EXPECT_EQ(f.defaults.stringValue(QStringLiteral("lastSkinPath")).valueOr(QString()), good);
+
+    f.model->loadSkin(good);
+    skinLoadWait([&] { return !f.model->errorMessage().has_value(); });
+}
+
+TEST(PlayerModelSkinLoadTest, AReadThatFinishesAfterANewerRequestIsDropped)
+{
+    TestSupport::TemporaryFolder folder;
+    const QString first = SkinFactory().writeWsz(folder.path(), QStringLiteral("first.wsz"));
+    const QString second = SkinFactory().writeWsz(folder.path(), QStringLiteral("second.wsz"));
+    PlayerModelFixture f;
+
+    // The first read finishes on the worker; its result waits for the main thread while the
+    // second request starts, and the second read finishes later.
+    f.model->loadSkin(first);
+    QThreadPool::globalInstance()->waitForDone();
+    f.model->loadSkin(second);
+    skinLoadWait([&] { return f.model->skin().has_value(); });
+
+    EXPECT_EQ(f.model->skinName(), QStringLiteral("second"));
+    EXPECT_EQ(f.defaults.stringValue(QStringLiteral("lastSkinPath")).valueOr(QString()), second);
+    EXPECT_EQ(f.skinBrowser->calls, QStringList{QStringLiteral("skinDidLoad ") + second});
+}
+
+TEST(PlayerModelSkinLoadTest, AFailureAfterASuccessIsDroppedWhenANewerLoadStarted)
+{
+    TestSupport::TemporaryFolder folder;
+    const QString broken = folder.write(QStringLiteral("broken.wsz"), "no zip at all");
+    const QString good = SkinFactory().writeWsz(folder.path(), QStringLiteral("good.wsz"));
+    PlayerModelFixture f;
+
+    f.model->loadSkin(broken);
+    f.model->loadSkin(good);
+    skinLoadWait([&] { return f.model->skin().has_value(); });
+
+    EXPECT_EQ(f.model->errorMessage(), std::nullopt);
+    EXPECT_EQ(f.model->notice(), std::nullopt);
+}
