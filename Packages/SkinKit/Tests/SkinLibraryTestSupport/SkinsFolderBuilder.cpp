@@ -70,6 +70,12 @@ SkinsFolderBuilder& SkinsFolderBuilder::rawNamedFile(const QByteArray& name, con
     return *this;
 }
 
+SkinsFolderBuilder& SkinsFolderBuilder::removeRawNamedFile(const QByteArray& name)
+{
+    unlink((QFile::encodeName(root_) + '/' + name).constData());
+    return *this;
+}
+
 SkinsFolderBuilder& SkinsFolderBuilder::setTime(const QString& relative, qint64 seconds, long nanoseconds)
 {
     const timespec times[2] = {{static_cast<time_t>(seconds), nanoseconds}, {static_cast<time_t>(seconds), nanoseconds}};

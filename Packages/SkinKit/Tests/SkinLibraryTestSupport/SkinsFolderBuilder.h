@@ -30,6 +30,8 @@ public:
     SkinsFolderBuilder& fifo(const QString& relative);
     // A file whose name (inside the root) is the raw bytes.
     SkinsFolderBuilder& rawNamedFile(const QByteArray& name, const QByteArray& bytes = "raw");
+    // Deletes it again (Qt cannot name it, so a temporary folder could not remove it).
+    SkinsFolderBuilder& removeRawNamedFile(const QByteArray& name);
     // Sets access and modification time with utimensat, to the nanosecond.
     SkinsFolderBuilder& setTime(const QString& relative, qint64 seconds, long nanoseconds);
     SkinsFolderBuilder& remove(const QString& relative);

@@ -34,6 +34,7 @@ TEST(FolderScanner, ListsArchivesSortedAndLeavesOutHiddenLinkedAndSpecialEntries
     TestSupport::LogCapture log;
 
     const QStringList paths = folderScanPaths(FolderScanner::list(folder.root(), folderScanWsz));
+    folder.removeRawNamedFile("bad\xff.wsz");
 
     EXPECT_EQ(paths, (QStringList{"B.wsz", "Classic/Deep/y.wsz", "Classic/x.wsz", "X.WSZ", "a.wsz"}));
     int warnings = 0;
