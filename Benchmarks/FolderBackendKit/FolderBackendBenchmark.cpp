@@ -100,7 +100,8 @@ void BM_FolderBackendChangeReachesIndex(benchmark::State& state)
         // More than a latency of quiet since the last delivery, so this change goes at once.
         QThread::msleep(2200);
         TestSupport::runTask(bench.backend->waitForIndexing({}));
-        const QString title = QStringLiteral("Changed title %1").arg(++round).repeated(round % 3 + 1);
+        ++round;
+        const QString title = QStringLiteral("Changed title %1").arg(round).repeated(round % 3 + 1);
         AudioCoreTestSupport::TestTags tags;
         tags.title = title;
         tags.artist = QStringLiteral("Artist 043");
