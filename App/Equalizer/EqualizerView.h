@@ -9,16 +9,15 @@
 // Main thread only.
 #pragma once
 
+#include "Equalizer/EQShadeView.h"
+#include "Equalizer/EqualizerWindowView.h"
+#include "NoSkinPlaceholder.h"
 #include "SkinViewEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>
 
 namespace Tavlen {
-
-class EQShadeView;
-class EqualizerWindowView;
-class NoSkinPlaceholder;
 
 class EqualizerView : public QWidget {
     Q_OBJECT
