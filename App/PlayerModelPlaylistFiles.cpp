@@ -11,6 +11,7 @@
 #include "Support/AtomicFile.h"
 #include "Support/RegularFile.h"
 #include "Support/ThreadHop.h"
+#include "Support/ErrorSentence.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -21,19 +22,6 @@ using AudioCore::PlaylistFile;
 
 namespace {
 
-QString playlistFileErrorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Support::UserFacingError& failure) {
-        return failure.description();
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("An unknown error occurred.");
-    }
-}
-
 // Writes atomically; answers the error text on failure.
 std::optional<QString> writePlaylistBytes(const QString& path, const QByteArray& bytes)
 {
@@ -41,7 +29,7 @@ std::optional<QString> writePlaylistBytes(const QString& path, const QByteArray&
         Support::AtomicFile::write(path, bytes);
         return std::nullopt;
     } catch (...) {
-        return playlistFileErrorText(std::current_exception());
+        return Support::errorSentenceOrUnknown(std::current_exception());
     }
 }
 
@@ -131,7 +119,7 @@ QCoro::Task<void> importPlaylistFromPanel(QPointer<PlayerModel> model, std::shar
             [path] { return Support::readRegularFile(path, AudioCore::LocalTrackLoader::maxPlaylistBytes); });
         bytes = co_await std::move(reading);
     } catch (...) {
-        const QString reason = playlistFileErrorText(std::current_exception());
+        const QString reason = Support::errorSentenceOrUnknown(std::current_exception());
         if (model)
             model->postNow(QStringLiteral("Could not read ") + QFileInfo(path).fileName(), reason);
         co_return;

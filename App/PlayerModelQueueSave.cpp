@@ -9,6 +9,7 @@
 #include "Ports/PanelService.h"
 #include "Support/CancelledError.h"
 #include "Support/UserFacingError.h"
+#include "Support/ErrorSentence.h"
 
 namespace Tavlen {
 
@@ -36,21 +37,6 @@ QueueSaveDecision queueSaveDecision(const OutputDevice::ID& output, LibraryBrows
     return {QueueSaveDecision::Kind::remote, output};
 }
 
-QString queueSaveErrorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const MusicBackendKit::MusicBackendError& failure) {
-        return failure.description();
-    } catch (const Support::UserFacingError& failure) {
-        return failure.description();
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("An unknown error occurred.");
-    }
-}
-
 QCoro::Task<void> saveQueueOnServer(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels,
                                     std::shared_ptr<MusicBackendKit::MusicBackend> backend,
                                     std::shared_ptr<LibraryPort> library, OutputDevice::ID output)
@@ -69,7 +55,7 @@ QCoro::Task<void> saveQueueOnServer(QPointer<PlayerModel> model, std::shared_ptr
     if (!model)
         co_return;
     if (failure) {
-        model->postNow(QStringLiteral("Couldn't save the queue"), queueSaveErrorText(failure));
+        model->postNow(QStringLiteral("Couldn't save the queue"), Support::errorSentenceOrUnknown(failure));
         co_return;
     }
     model->postNow(QStringLiteral("Saved queue as \u201C") + *name + QStringLiteral("\u201D"));

@@ -13,6 +13,7 @@
 #include "Support/Logging.h"
 #include "Support/ThreadHop.h"
 #include "Support/UserFacingError.h"
+#include "Support/ErrorSentence.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,20 +29,6 @@ using MusicBackendKit::MusicBackendError;
 using Support::CancelledError;
 
 namespace {
-
-// The sentence of a failed scan: a user-facing error's own, else the exception's text.
-QString folderBackendErrorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Support::UserFacingError& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
 
 } // namespace
 
@@ -452,7 +439,7 @@ QCoro::Task<void> FolderBackend::performScan(bool full, QUuid token, Support::Ca
         }
         if (scanToken_ != token)
             co_return;
-        const QString message = folderBackendErrorText(failure);
+        const QString message = Support::errorSentence(failure).value_or(QStringLiteral("Unknown error."));
         qCCritical(lcFolderBackend, "scan failed: %s", qUtf8Printable(message));
         setStatus(FolderIndexStatus::failed(message));
         co_return;
@@ -479,7 +466,7 @@ QCoro::Task<void> FolderBackend::performScan(bool full, QUuid token, Support::Ca
             FolderIndexCache::save(adopted, cacheDirectory);
             return std::nullopt;
         } catch (...) {
-            return folderBackendErrorText(std::current_exception());
+            return Support::errorSentence(std::current_exception()).value_or(QStringLiteral("Unknown error."));
         }
     });
     const std::optional<QString> saveError = co_await std::move(saving);

@@ -4,7 +4,7 @@
 #include "LibraryBrowser/LibraryBrowserModel.h"
 
 #include "LibraryBrowser/DiscoverModel.h"
-#include "LibraryBrowser/ErrorMessage.h"
+#include "Support/ErrorSentence.h"
 #include "LibraryBrowser/FavoritesModel.h"
 #include "LibraryBrowser/PlaylistEditor.h"
 #include "LibraryBrowser/PlaylistsModel.h"
@@ -179,7 +179,7 @@ QCoro::Task<void> LibraryBrowserModel::runConnect(QPointer<LibraryBrowserModel> 
     if (model->connects_.isCurrent(ticket))
         model->report(failure, FailurePhase::connect);
     if (model)
-        model->connectFinished(Connection::failed(errorMessage(failure), needsSettings), ticket);
+        model->connectFinished(Connection::failed(Support::errorSentenceOrUnknown(failure), needsSettings), ticket);
 }
 
 void LibraryBrowserModel::connectFinished(Connection state, const Support::LatestOnly::Ticket& ticket)

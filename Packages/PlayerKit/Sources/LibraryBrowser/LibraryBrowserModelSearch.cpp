@@ -8,7 +8,7 @@
 #include "LibraryBrowser/LibraryBrowserModel.h"
 
 #include "LibraryBrowser/DiscoverModel.h"
-#include "LibraryBrowser/ErrorMessage.h"
+#include "Support/ErrorSentence.h"
 #include "LibraryBrowser/FavoritesModel.h"
 #include "LibraryBrowser/PlaylistEditor.h"
 #include "MusicBackendKit/RadioURLInput.h"
@@ -100,7 +100,7 @@ QCoro::Task<void> LibraryBrowserModel::runSearch(std::weak_ptr<LibraryBrowserMod
     if (failure) {
         model->report(failure, FailurePhase::browse);
         if (model->searches_.isCurrent(ticket))
-            model->setSearch(SearchPhase::failed(errorMessage(failure)));
+            model->setSearch(SearchPhase::failed(Support::errorSentenceOrUnknown(failure)));
         co_return;
     }
     if (model->searches_.isCurrent(ticket))
@@ -202,7 +202,7 @@ QCoro::Task<std::optional<QString>> LibraryBrowserModel::addRadio(QString url, Q
         auto adding = backend->addRadio(accepted->url, accepted->name, {});
         co_await std::move(adding);
     } catch (...) {
-        failure = errorMessage(std::current_exception());
+        failure = Support::errorSentenceOrUnknown(std::current_exception());
     }
     if (failure)
         co_return failure;

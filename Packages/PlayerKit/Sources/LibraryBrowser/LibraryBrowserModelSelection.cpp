@@ -6,7 +6,7 @@
 #include "LibraryBrowser/LibraryBrowserModel.h"
 
 #include "LibraryBrowser/DiscoverModel.h"
-#include "LibraryBrowser/ErrorMessage.h"
+#include "Support/ErrorSentence.h"
 #include "LibraryBrowser/FavoritesModel.h"
 #include "LibraryBrowser/PlaylistEditor.h"
 #include "Support/CancelledError.h"
@@ -282,7 +282,7 @@ QCoro::Task<void> LibraryBrowserModel::runTracks(QPointer<LibraryBrowserModel> m
     if (failure) {
         model->report(failure, FailurePhase::browse);
         if (model)
-            model->tracksFinished(BrowserTracks::failed(errorMessage(failure)), ticket);
+            model->tracksFinished(BrowserTracks::failed(Support::errorSentenceOrUnknown(failure)), ticket);
         co_return;
     }
     model->tracksFinished(BrowserTracks::loaded(std::move(rows)), ticket);

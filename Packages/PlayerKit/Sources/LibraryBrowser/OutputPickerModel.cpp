@@ -1,6 +1,6 @@
 #include "LibraryBrowser/OutputPickerModel.h"
 
-#include "LibraryBrowser/ErrorSentence.h"
+#include "Support/ErrorSentence.h"
 #include "Support/CancelledError.h"
 #include "Support/NameOrder.h"
 
@@ -120,7 +120,7 @@ QCoro::Task<void> OutputPickerModel::refresh()
             co_return;
         } catch (...) {
         }
-        const std::optional<QString> own = ErrorSentence::own(failure);
+        const std::optional<QString> own = Support::errorSentence(failure);
         setDevices({OutputDevice::thisMac()});
         setHint(own && !own->isEmpty() ? *own : listFailedHint());
         co_return;

@@ -1,6 +1,6 @@
 #include "LibraryBrowser/PagedListBase.h"
 
-#include "LibraryBrowser/ErrorMessage.h"
+#include "Support/ErrorSentence.h"
 
 #include <algorithm>
 
@@ -58,7 +58,7 @@ void PagedListBase::fail(std::exception_ptr error, const Support::LatestOnly::Ti
         return;
     if (onFailure)
         onFailure(error);
-    const QString message = errorMessage(error);
+    const QString message = Support::errorSentenceOrUnknown(error);
     if (isFirst) {
         setPhase(ListPhase::failed(message));
     } else {

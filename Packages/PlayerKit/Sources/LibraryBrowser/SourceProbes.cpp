@@ -1,6 +1,6 @@
 #include "LibraryBrowser/SourceProbes.h"
 
-#include "LibraryBrowser/ErrorSentence.h"
+#include "Support/ErrorSentence.h"
 #include "MusicBackendKit/MusicBackendError.h"
 
 #include <memory>
@@ -29,7 +29,7 @@ QCoro::Task<SourceProbeOutcome> sourceProbeRun(std::shared_ptr<const SourceProbe
         co_return SourceProbeOutcome::unreachable(error.description());
     } catch (...) {
     }
-    co_return SourceProbeOutcome::unreachable(ErrorSentence::of(failure));
+    co_return SourceProbeOutcome::unreachable(Support::errorSentenceOrUnknown(failure));
 }
 
 } // namespace

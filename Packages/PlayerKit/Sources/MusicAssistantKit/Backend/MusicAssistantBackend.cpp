@@ -15,6 +15,7 @@
 #include "Support/Logging.h"
 #include "Support/Sleeper.h"
 #include "Support/UserFacingError.h"
+#include "Support/ErrorSentence.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -65,19 +66,6 @@ QCoro::Task<std::optional<MusicAssistantToken>> backendAddressModeToken(MusicAss
 bool backendSameServer(const MusicAssistantServerConfiguration& a, const MusicAssistantServerConfiguration& b)
 {
     return a.id == b.id && a.address.baseURL == b.address.baseURL && a.address.serverID == b.address.serverID;
-}
-
-QString backendErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Support::UserFacingError& failure) {
-        return failure.description();
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("unknown");
-    }
 }
 
 } // namespace
@@ -291,7 +279,7 @@ QCoro::Task<void> MusicAssistantBackend::connectAttempt(quint64 generation, Supp
         throw Support::CancelledError();
     }
     if (failure) {
-        qCDebug(lcMusicAssistantBackend) << "connection failed:" << backendErrorText(failure);
+        qCDebug(lcMusicAssistantBackend) << "connection failed:" << Support::errorSentence(failure).value_or(QStringLiteral("unknown"));
         std::rethrow_exception(map(failure));
     }
 
@@ -435,7 +423,7 @@ QCoro::Task<void> MusicAssistantBackend::probe(Support::CancellationToken cancel
         auto asking = MusicAssistantClient::serverInfo(configuration.address.baseURL, *http, 5s, cancel);
         info = co_await std::move(asking);
     } catch (...) {
-        qCDebug(lcMusicAssistantBackend) << "probe failed:" << backendErrorText(std::current_exception());
+        qCDebug(lcMusicAssistantBackend) << "probe failed:" << Support::errorSentence(std::current_exception()).value_or(QStringLiteral("unknown"));
         std::rethrow_exception(map(std::current_exception()));
     }
     if (configuration.address.serverID && info->serverID != *configuration.address.serverID)
