@@ -57,6 +57,7 @@ MainWindowBinding::MainWindowBinding(SkinViewEnvironment environment)
 void MainWindowBinding::attach(PlayerView* view)
 {
     view_ = view;
+    viewObject_ = view;
     setParent(view);
     view->installEventFilter(this);
     connect(&remoteClock_, &RemoteClock::tick, this, [this](RemoteClock::Date date) {
@@ -146,9 +147,9 @@ void MainWindowBinding::observe()
 
 bool MainWindowBinding::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_ && event->type() == QEvent::Show)
+    if (watched == viewObject_ && event->type() == QEvent::Show)
         followAnchor();
-    else if (watched == view_ && event->type() == QEvent::Hide && remoteClock_.anchor())
+    else if (watched == viewObject_ && event->type() == QEvent::Hide && remoteClock_.anchor())
         remoteClock_.setAnchor(std::nullopt);
     return QObject::eventFilter(watched, event);
 }

@@ -65,6 +65,9 @@ private:
     SkinViewEnvironment environment_;
     PlayerModel& model_;
     QPointer<PlayerView> view_;
+    // The same view as a plain object, for the event filter: events still arrive while ~QWidget
+    // runs, when the view is no longer a PlayerView and the QPointer must not downcast it.
+    const QObject* viewObject_ = nullptr;
     RemoteClock remoteClock_;
     RemoteClock::Date statusDate_{};
 };

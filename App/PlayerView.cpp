@@ -24,6 +24,14 @@ PlayerView::PlayerView(std::optional<SkinKit::Skin> skin, QString placeholderTex
 
 PlayerView::~PlayerView()
 {
+    // Helpers parented to the view (its binding to the model) go first, before QWidget's teardown
+    // sends events and the model's signals could reach them with the view half destroyed.
+    QList<QPointer<QObject>> helpers;
+    for (QObject* child : children())
+        if (!child->isWidgetType())
+            helpers.append(child);
+    for (const QPointer<QObject>& helper : helpers)
+        delete helper.data();
     delete skinFace_.data();
     delete placeholder_.data();
 }

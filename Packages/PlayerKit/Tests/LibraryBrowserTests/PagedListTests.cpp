@@ -105,6 +105,15 @@ protected:
         list.onFailure = [this](std::exception_ptr) { ++failures; };
     }
 
+    // Loads a test left waiting end here, so no loader or list coroutine outlives the test.
+    void TearDown() override
+    {
+        list.onFailure = nullptr;
+        for (const PagedListScript::Pending& left : script->pending)
+            left.answer.reject(std::make_exception_ptr(MusicBackendError::unreachable("test over")));
+        TestSupport::runPending();
+    }
+
     // Reloads with the script and answers the first page.
     void loadFirst(Page<LibraryArtist> page)
     {

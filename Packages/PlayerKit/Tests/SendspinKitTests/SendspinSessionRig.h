@@ -111,6 +111,11 @@ struct SendspinSessionRig {
     {
         session.reset();
         NetworkTestSupport::spinFor(1);
+        // A socket the session left closing lingers up to its close bound on this clock: let it
+        // run out, so no transport outlives the rig.
+        clock.advance(std::chrono::seconds(10));
+        TestSupport::runPending();
+        NetworkTestSupport::spinFor(1);
     }
 
     // Makes the session (jitter 0) and starts reading its events; start() is the test's.
