@@ -87,6 +87,11 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
     makeSkinBrowser_ = std::move(dependencies.makeSkinBrowser);
     makeMuseumBrowser_ = std::move(dependencies.makeMuseumBrowser);
     fallback_ = std::move(dependencies.fallback);
+    // Outputs, following and one-owner playback
+    musicAssistant_ = std::move(dependencies.musicAssistant);
+    outputPicker_ = std::move(dependencies.outputPicker);
+    sendspin_ = std::move(dependencies.sendspin);
+    serverSelection_ = std::move(dependencies.serverSelection);
 
     readPreferences();
 
@@ -105,6 +110,14 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
 PlayerModel::~PlayerModel()
 {
     noticeTimer_.cancel();
+    // Outputs, following and one-owner playback: the following and watch tasks end on their
+    // next turn.
+    maDropTimer_.cancel();
+    nowPlayingTask_.cancel();
+    queueTask_.cancel();
+    externalArtworkTask_.invalidate();
+    activityTask_.cancel();
+    maDropTask_.cancel();
     if (commandStream_)
         commandStream_->finish();
     if (nowPlayingBridge_)
@@ -178,7 +191,16 @@ void PlayerModel::setPendingSkinsSource(std::optional<SkinsSource> source)
 
 void PlayerModel::setSelectedOutput(OutputDevice::ID output)
 {
-    assign(selectedOutput_, std::move(output), &PlayerModel::selectedOutputChanged);
+    // The change rules, whatever the caller: the grouping follows a new leader, the old output
+    // is remembered for stopOthers, and now playing is followed on the new one.
+    if (output == selectedOutput_)
+        return;
+    if (outputSelection_.leader != output)
+        setOutputSelection(LibraryBrowser::OutputSelection(output, {}));
+    OutputDevice::ID old = std::exchange(selectedOutput_, std::move(output));
+    previousTarget_ = std::move(old);
+    Q_EMIT selectedOutputChanged();
+    observeNowPlaying();
 }
 
 void PlayerModel::setOutputSelection(LibraryBrowser::OutputSelection selection)

@@ -10,8 +10,11 @@
 // Files, skins, menus and reactions: PlayerModelFiles.cpp (opening, import, skin loading),
 // PlayerModelSkinBrowsers.cpp, PlayerModelMainMenu.cpp (main menu, hotkeys), PlayerModelPlaylistFiles.cpp
 // and PlayerModelQueueSave.cpp (playlist and queue files), PlayerModelReactions.cpp (the hooks
-// installed on the collaborators at construction), PlayerModelOwnershipSeams.cpp (until one-owner
-// playback and following land).
+// installed on the collaborators at construction).
+// Outputs, following and one-owner playback: PlayerModelOutputs.cpp (output selection, library
+// play), PlayerModelFollowing.cpp (now playing and remote queue following),
+// PlayerModelOwnership.cpp (adoption, stopping the other owners, quit stop) and
+// PlayerModelServers.cpp (server changes and the connection watch).
 //
 // Command stream: every transport action becomes a (command, output) pair pushed into an
 // unbounded channel, paired with `selectedOutput` at the moment of the action. One consumer task
@@ -57,6 +60,17 @@
 #include <QList>
 #include <QStringList>
 #include <QUrl>
+// Outputs, following and one-owner playback
+#include "AudioCore/NowPlaying/NowPlayingSnapshot.h"
+#include "LibraryBrowser/PlaybackOwnership.h"
+#include "LibraryBrowser/ThisMacFeed.h"
+#include "MusicAssistantKit/Client/ConnectionState.h"
+#include "MusicAssistantKit/Settings/MusicAssistantServerConfiguration.h"
+#include "MusicBackendKit/OutputActivity.h"
+#include "MusicBackendKit/PlayRequest.h"
+#include "MusicBackendKit/RemoteQueueSnapshot.h"
+#include "Support/CancellationSource.h"
+#include "Support/SharedCompletion.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -105,6 +119,11 @@ class MuseumBrowserPort;
 class SkinBrowserPort;
 class SkinLibraryPort;
 class FallbackPort;
+// Outputs, following and one-owner playback
+class MusicAssistantPort;
+class OutputPickerPort;
+class SendspinPlayerPort;
+class ServerSelectionPort;
 
 class PlayerModel final : public QObject {
     Q_OBJECT
@@ -167,6 +186,11 @@ public:
         std::function<std::shared_ptr<SkinBrowserPort>(SkinBrowserActions)> makeSkinBrowser;
         std::function<std::shared_ptr<MuseumBrowserPort>(MuseumBrowserActions)> makeMuseumBrowser;
         std::shared_ptr<FallbackPort> fallback;
+        // Outputs, following and one-owner playback
+        std::shared_ptr<MusicAssistantPort> musicAssistant;
+        std::shared_ptr<OutputPickerPort> outputPicker;
+        std::shared_ptr<SendspinPlayerPort> sendspin;
+        std::shared_ptr<ServerSelectionPort> serverSelection;
     };
 
     // Reads the preferences, makes the command stream, starts its consumer and makes the
@@ -316,9 +340,10 @@ public:
     void postNow(QString text, std::optional<QString> detail = std::nullopt);
     // "Switch the output to This Mac to play local files." unless the selection is This Mac alone.
     std::optional<QString> localFilesRefusal() const;
-    // Seams of one-owner playback and now-playing following, filled by that work: stop the outputs
-    // other than `target`, and follow the selected output's now playing again.
-    void stopOthers(const MusicBackendKit::OutputDevice::ID& target);
+    // Stop the outputs other than `target`, follow the selected output's now playing again, play
+    // a row of the selected output's server queue (PlayerModelOwnership.cpp,
+    // PlayerModelFollowing.cpp).
+    std::optional<Support::SharedCompletion<void>> stopOthers(const MusicBackendKit::OutputDevice::ID& target);
     void observeNowPlaying();
     void playRemoteQueueRow(int row);
     // When This Mac plays a Music Assistant stream: the feed back to local, now playing followed
@@ -368,6 +393,62 @@ public:
     void importLibraryPlaylist();
     // ".pls" in any case gives PLS; every other name M3U.
     static AudioCore::PlaylistFile::Format playlistFormat(const QString& path);
+
+    // Outputs, following and one-owner playback -------------------------------------------------
+    // Output selection (6.106). Assigning selectedOutput runs the change rules in its setter:
+    // equal → nothing; a leader that differs → the new output alone; previousTarget ← old;
+    // observeNowPlaying().
+    // Moves, keeps or only selects the running playback; transfers run strictly in order.
+    void selectOutput(const MusicBackendKit::OutputDevice::ID& id);
+    // The picker's new grouping at once, then its steps in a task after the previous list's.
+    void applyOutputSelection(LibraryBrowser::OutputSelection selection,
+                              QList<LibraryBrowser::OutputSelection::Step> steps);
+    // Lists the outputs again and reconciles the selection with them.
+    QCoro::Task<void> refreshOutputs();
+    // Plays or appends library items on the selected output; none does nothing.
+    void playFromLibrary(std::optional<MusicBackendKit::PlayRequest> request);
+    // The feed after the event; a change re-follows now playing.
+    void applyFeed(const LibraryBrowser::ThisMacFeedEvent& event);
+    // Whole grapheme clusters of `text` while its UTF-16 length stays within `limit`; no
+    // ellipsis; "" for a limit of 0 or less.
+    static QString truncated(const QString& text, qsizetype limit);
+    const std::optional<MusicBackendKit::OutputDevice::ID>& previousTarget() const { return previousTarget_; }
+    bool ownStreamRequested() const { return ownStreamRequested_; }
+    // The latest transfer's completion; none before the first.
+    const std::optional<Support::SharedCompletion<void>>& outputMoveTask() const { return outputMoveTask_; }
+    const std::optional<Support::SharedCompletion<void>>& outputSelectionTask() const { return outputSelectionTask_; }
+
+    // Following (6.107).
+    // Restarts the following of the queue only.
+    void observeQueue();
+    // Shows a remote value in the system's Now Playing centre, its artwork fetched once per
+    // reference.
+    void publishExternal(const MusicBackendKit::NowPlaying& value);
+    // What the centre shows for a remote value at `date`; none while it is stopped. Times are
+    // finite and never negative.
+    static std::optional<AudioCore::NowPlayingSnapshot> systemSnapshot(const MusicBackendKit::NowPlaying& value,
+                                                                       Date date);
+
+    // One owner (6.108).
+    // Follows the server's playback activity; once at launch.
+    void watchPlaybackActivity();
+    // Makes an output that plays by itself the selected output.
+    void adopt(const MusicBackendKit::OutputDevice::ID& id);
+    // A Sendspin stream has started on This Mac.
+    void streamStarted();
+    // The stops sent at quit, bounded by 1.5 s on the injected sleeper; none when nothing is to
+    // be stopped.
+    std::optional<Support::SharedCompletion<void>> stopPlaybackForQuit();
+    const QList<MusicBackendKit::OutputActivity>& activity() const { return activity_; }
+    bool activityAfterConnect() const { return activityAfterConnect_; }
+
+    // Server changes and the connection watch (6.116).
+    void musicAssistantServerChanged(const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& from,
+                                     const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& to);
+    void activeMusicAssistantServerChanged();
+    // Follows the backend's connection states; once at launch.
+    void watchMusicAssistantConnection();
+    bool musicAssistantIsConnected() const { return musicAssistantIsConnected_; }
 
     // The slider gain of a percentage, as the equalizer sliders map it.
     static float equalizerGain(double value);
@@ -450,6 +531,81 @@ private:
     std::optional<UpdateActions> updateActions_;
     std::shared_ptr<FallbackPort> fallback_;
     bool fallbackRefreshPending_ = false;
+
+    // Outputs, following and one-owner playback
+    struct ExternalArtwork {
+        MusicBackendKit::ArtworkRef ref;
+        std::optional<QByteArray> data;
+    };
+    using Completion = Support::SharedCompletion<void>;
+    bool sendspinStreaming() const;
+    // After a failed request for This Mac: the feed by the Sendspin player's streaming state,
+    // and the own-stream flag cleared.
+    void resetFeedAfterFailedRequest();
+    // This Mac alone, with "Output switched to This Mac" when another output was selected.
+    void resetOutputToThisMac();
+    void handleActivity(QList<MusicBackendKit::OutputActivity> list);
+    void applyConnectionState(const MusicAssistantKit::ConnectionState& state);
+    static QCoro::Task<void> runTransfer(QPointer<PlayerModel> model, std::optional<Completion> previous,
+                                         std::shared_ptr<MusicBackendKit::MusicBackend> backend,
+                                         MusicBackendKit::OutputDevice::ID from, MusicBackendKit::OutputDevice::ID to,
+                                         bool autoPlay, Completion done);
+    static QCoro::Task<void> runOutputSteps(QPointer<PlayerModel> model, std::optional<Completion> previous,
+                                            QList<LibraryBrowser::OutputSelection::Step> steps,
+                                            std::shared_ptr<MusicBackendKit::MusicBackend> backend,
+                                            LibraryBrowser::OutputSelection old, Completion done);
+    static QCoro::Task<void> runLibraryPlay(QPointer<PlayerModel> model, std::optional<Completion> stops,
+                                            std::shared_ptr<MusicBackendKit::MusicBackend> backend,
+                                            MusicBackendKit::PlayRequest request, MusicBackendKit::OutputDevice::ID output,
+                                            bool ownStream, QString sourceID);
+    static QCoro::Task<void> followNowPlaying(QPointer<PlayerModel> model,
+                                              Support::Channel<MusicBackendKit::NowPlaying> stream,
+                                              Support::CancellationToken token, bool external);
+    static QCoro::Task<void> followQueue(QPointer<PlayerModel> model,
+                                         Support::Channel<MusicBackendKit::RemoteQueueSnapshot> stream,
+                                         Support::CancellationToken token);
+    static QCoro::Task<void> fetchExternalArtwork(QPointer<PlayerModel> model,
+                                                  std::shared_ptr<MusicBackendKit::MusicBackend> backend,
+                                                  MusicBackendKit::ArtworkRef ref, Support::LatestOnly::Ticket ticket);
+    static QCoro::Task<void> runRemoteRow(QPointer<PlayerModel> model,
+                                          std::shared_ptr<MusicBackendKit::MusicBackend> backend,
+                                          MusicBackendKit::OutputDevice::ID output, int row);
+    static QCoro::Task<void> followActivity(QPointer<PlayerModel> model,
+                                            Support::Channel<QList<MusicBackendKit::OutputActivity>> stream,
+                                            Support::CancellationToken token);
+    static QCoro::Task<void> runStops(QList<LibraryBrowser::PlaybackOwnership::Stop> stops,
+                                      std::shared_ptr<MusicBackendKit::MusicBackend> remote,
+                                      std::shared_ptr<MusicBackendKit::MusicBackend> local, Completion done);
+    static QCoro::Task<void> runQuitStop(QList<MusicBackendKit::OutputDevice::ID> targets,
+                                         std::shared_ptr<MusicBackendKit::MusicBackend> backend,
+                                         Support::Sleeper& sleeper, Completion done);
+    static QCoro::Task<void> followConnection(QPointer<PlayerModel> model,
+                                              Support::Channel<MusicAssistantKit::ConnectionState> stream,
+                                              Support::CancellationToken token);
+    static QCoro::Task<void> reloadForNewServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend,
+                                                std::shared_ptr<LibrarySourcesPort> sources,
+                                                std::shared_ptr<OutputPickerPort> picker, QString sourceID);
+    static QCoro::Task<void> reconnectToNewServer(QPointer<PlayerModel> model,
+                                                  std::shared_ptr<MusicBackendKit::MusicBackend> backend);
+    static QCoro::Task<void> disconnectFromServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend);
+    std::shared_ptr<MusicAssistantPort> musicAssistant_;
+    std::shared_ptr<OutputPickerPort> outputPicker_;
+    std::shared_ptr<SendspinPlayerPort> sendspin_;
+    std::shared_ptr<ServerSelectionPort> serverSelection_;
+    std::optional<MusicBackendKit::OutputDevice::ID> previousTarget_;
+    bool ownStreamRequested_ = false;
+    std::optional<Completion> outputMoveTask_;
+    std::optional<Completion> outputSelectionTask_;
+    Support::CancellationSource nowPlayingTask_;  // cancelled by the next restart
+    Support::CancellationSource queueTask_;
+    std::optional<ExternalArtwork> externalArtwork_;
+    Support::LatestOnly externalArtworkTask_;
+    QList<MusicBackendKit::OutputActivity> activity_;
+    bool activityAfterConnect_ = true;
+    bool musicAssistantIsConnected_ = false;
+    Support::CancellationSource activityTask_;
+    Support::CancellationSource maDropTask_;
+    Support::ClockTimer maDropTimer_;
 
     // Collaborators; the bridge goes before the local playback stack whose player it observes.
     LocalPlayback::LocalPlaybackStack localPlayback_;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <exception>
+
 #include <functional>
 #include <optional>
 
@@ -23,6 +25,11 @@ public:
     virtual void retryNow() = 0;
     // Replaces the notice handler.
     virtual void setOnNotice(NoticeHandler handler) = 0;
+
+    // Outputs, following and one-owner playback
+    // A failure of a request to the source `sourceID`: an unreachable or unauthorized error of
+    // the active source starts its failure handling; other errors are ignored.
+    virtual void report(std::exception_ptr error, const QString& sourceID) = 0;
 };
 
 } // namespace Tavlen

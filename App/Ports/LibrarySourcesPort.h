@@ -4,6 +4,8 @@
 
 #include "MusicBackendKit/MusicBackend.h"
 
+#include <QString>
+
 #include <memory>
 
 namespace Tavlen {
@@ -18,6 +20,12 @@ public:
     virtual std::shared_ptr<MusicBackendKit::MusicBackend> backend() const = 0;
     // The active source's library; null before any source is active.
     virtual std::shared_ptr<LibraryPort> library() const = 0;
+
+    // Outputs, following and one-owner playback
+    // The active source's identifier ("folder", "musicAssistant"); empty before any.
+    virtual QString selectedID() const = 0;
+    // Rebuilds the library browser model and artwork cache of the source `id` over its backend.
+    virtual void reload(const QString& id) = 0;
 };
 
 } // namespace Tavlen

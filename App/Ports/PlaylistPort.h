@@ -5,7 +5,11 @@
 #include "Ports/PlaylistHooks.h"
 #include "SkinKit/Display/PlaylistHTML.h"
 
+#include "MusicBackendKit/RemoteQueueSnapshot.h"
+
 #include <QList>
+
+#include <optional>
 
 namespace Tavlen {
 
@@ -19,6 +23,11 @@ public:
     // Reactions
     // Replaces the window model's hooks.
     virtual void setHooks(PlaylistHooks hooks) = 0;
+
+    // Outputs, following and one-owner playback
+    // The remote queue shown instead of the local one; none shows the local queue.
+    virtual std::optional<MusicBackendKit::RemoteQueueSnapshot> remote() const = 0;
+    virtual void setRemote(std::optional<MusicBackendKit::RemoteQueueSnapshot> snapshot) = 0;
 };
 
 } // namespace Tavlen

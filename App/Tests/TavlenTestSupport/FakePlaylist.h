@@ -14,6 +14,16 @@ public:
     // Reactions: the hooks installed last.
     Tavlen::PlaylistHooks hooks;
     void setHooks(Tavlen::PlaylistHooks value) override { hooks = std::move(value); }
+
+    // Outputs, following and one-owner playback: the remote queue shown, and how often it was set.
+    std::optional<MusicBackendKit::RemoteQueueSnapshot> shownRemote;
+    int remoteAssignments = 0;
+    std::optional<MusicBackendKit::RemoteQueueSnapshot> remote() const override { return shownRemote; }
+    void setRemote(std::optional<MusicBackendKit::RemoteQueueSnapshot> snapshot) override
+    {
+        ++remoteAssignments;
+        shownRemote = std::move(snapshot);
+    }
 };
 
 } // namespace TavlenTestSupport

@@ -46,8 +46,19 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
       skinLibrary(std::make_shared<FakeSkinLibrary>()),
       skinBrowser(std::make_shared<FakeSkinBrowser>()),
       museumBrowser(std::make_shared<FakeMuseumBrowser>()),
-      fallback(std::make_shared<FakeFallback>())
+      fallback(std::make_shared<FakeFallback>()),
+      // Outputs, following and one-owner playback
+      callLog(std::make_shared<MusicBackendKitTestSupport::SharedCallLog>()),
+      musicAssistantPort(std::make_shared<FakeMusicAssistantPort>()),
+      outputPicker(std::make_shared<FakeOutputPicker>()),
+      sendspin(std::make_shared<FakeSendspinPlayer>()),
+      serverSelection(std::make_shared<FakeServerSelection>())
 {
+    // Outputs, following and one-owner playback
+    folder->setSharedLog(callLog);
+    musicAssistant->setSharedLog(callLog);
+    musicAssistantPort->sharedLog = callLog;
+
     librarySources->activeBackend = musicAssistant;
     librarySources->activeLibrary = library;
 
@@ -57,6 +68,8 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
     auto bridge = std::make_shared<AudioCore::NowPlayingBridge>(*player, AudioCore::NowPlayingBridge::ArtworkProvider(),
                                                                 infoCenter, commandCenter);
     bridge->install();
+    // Outputs, following and one-owner playback
+    nowPlayingBridge = bridge;
 
     model = std::make_unique<Tavlen::PlayerModel>(Tavlen::PlayerModel::Dependencies{
         .localPlayback = std::move(stack),
@@ -87,6 +100,11 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
                 return std::shared_ptr<Tavlen::MuseumBrowserPort>(museumBrowser);
             },
         .fallback = fallback,
+        // Outputs, following and one-owner playback
+        .musicAssistant = musicAssistantPort,
+        .outputPicker = outputPicker,
+        .sendspin = sendspin,
+        .serverSelection = serverSelection,
     });
 }
 

@@ -31,6 +31,12 @@
 #include "TavlenTestSupport/FakeSkinBrowser.h"
 #include "TavlenTestSupport/FakeSkinLibrary.h"
 #include "TestSupport/RunTask.h"
+// Outputs, following and one-owner playback
+#include "MusicBackendKitTestSupport/SharedCallLog.h"
+#include "TavlenTestSupport/FakeMusicAssistantPort.h"
+#include "TavlenTestSupport/FakeOutputPicker.h"
+#include "TavlenTestSupport/FakeSendspinPlayer.h"
+#include "TavlenTestSupport/FakeServerSelection.h"
 
 #include <QTemporaryDir>
 
@@ -95,6 +101,16 @@ public:
     std::optional<Tavlen::SkinBrowserActions> skinBrowserActions;
     std::optional<Tavlen::MuseumBrowserActions> museumBrowserActions;
     int museumFactoryCalls = 0;
+    // Outputs, following and one-owner playback: the Music Assistant backend's own operations,
+    // the picker, the Sendspin player and the server selection; `callLog` is shared by the two
+    // backend fakes and the Music Assistant port fake.
+    std::shared_ptr<MusicBackendKitTestSupport::SharedCallLog> callLog;
+    std::shared_ptr<FakeMusicAssistantPort> musicAssistantPort;
+    std::shared_ptr<FakeOutputPicker> outputPicker;
+    std::shared_ptr<FakeSendspinPlayer> sendspin;
+    std::shared_ptr<FakeServerSelection> serverSelection;
+    // The model's Now Playing bridge, while the model has it.
+    std::weak_ptr<AudioCore::NowPlayingBridge> nowPlayingBridge;
     // The rig's player, owned by the model.
     AudioCore::Player* player = nullptr;
     std::unique_ptr<Tavlen::PlayerModel> model;

@@ -94,6 +94,27 @@ void FakeMusicBackend::release(Operation operation, const QString& argument)
         }
 }
 
+QString FakeMusicBackend::operationName(Operation operation)
+{
+    static const QStringList names{
+        "connect", "disconnect", "artists", "albums", "tracks", "playlists", "tracksOfPlaylist", "search",
+        "artwork", "outputs", "play", "transport", "transfer", "setGroupMembers", "nowPlaying",
+        "recommendationRows", "recommendationItems", "resolve", "queue", "edit", "saveQueueAsPlaylist",
+        "setFavorite", "favoriteCurrentTrack", "libraryChanges", "favoriteCount", "favoriteTracks",
+        "favoriteAlbums", "favoriteArtists", "favoritePlaylists", "radios", "addRadio", "favoriteRadios",
+        "createPlaylist", "renamePlaylist", "deletePlaylist", "add", "exportPlaylist", "importPlaylist",
+        "remove", "movePlaylistTrack",
+    };
+    return names.value(static_cast<int>(operation));
+}
+
+void FakeMusicBackend::record(Operation operation, QStringList arguments)
+{
+    if (sharedLog_)
+        sharedLog_->append(sourceID_, operationName(operation), arguments);
+    calls_.append({operation, std::move(arguments)});
+}
+
 void FakeMusicBackend::forget(qint64 serial)
 {
     held_.removeIf([&](const HeldCall& call) { return call.serial == serial; });
@@ -128,7 +149,7 @@ qsizetype FakeMusicBackend::callCount(Operation operation) const
 
 QCoro::Task<void> FakeMusicBackend::enter(Operation operation, QStringList arguments, Token token)
 {
-    calls_.append({operation, arguments});
+    record(operation, arguments);
 
     const auto gate = std::find_if(gates_.begin(), gates_.end(), [&](const Gate& g) {
         return matches(g.operation, g.argument, operation, arguments);
@@ -367,7 +388,7 @@ QCoro::Task<void> FakeMusicBackend::transport(TransportCommand command, OutputDe
 
 Support::Channel<NowPlaying> FakeMusicBackend::nowPlaying(OutputDevice::ID on)
 {
-    calls_.append({Op::nowPlaying, {on.rawValue}});
+    record(Op::nowPlaying, {on.rawValue});
     return open(nowPlayingStreams_, on);
 }
 
@@ -421,7 +442,7 @@ QCoro::Task<RecommendationItem> FakeMusicBackend::resolve(RecommendationItem ite
 
 Support::Channel<RemoteQueueSnapshot> FakeMusicBackend::queue(OutputDevice::ID on)
 {
-    calls_.append({Op::queue, {on.rawValue}});
+    record(Op::queue, {on.rawValue});
     return open(queueStreams_, on);
 }
 
@@ -484,7 +505,7 @@ QCoro::Task<void> FakeMusicBackend::favoriteCurrentTrack(OutputDevice::ID on, To
 
 Support::Channel<LibraryChange> FakeMusicBackend::libraryChanges()
 {
-    calls_.append({Op::libraryChanges, {}});
+    record(Op::libraryChanges, {});
     return open(changeStreams_, OutputDevice::ID());
 }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "MusicBackendKit/MusicBackend.h"
+#include "MusicBackendKitTestSupport/SharedCallLog.h"
 #include "Support/Completion.h"
 
 #include <QHash>
@@ -27,6 +28,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -109,6 +111,10 @@ public:
 
     // The call log.
     const QList<Call>& calls() const { return calls_; }
+    // Every later call is also appended to `log`, under this fake's source id and the
+    // operation's name (with the text transport arguments of the per-instance log).
+    void setSharedLog(std::shared_ptr<SharedCallLog> log) { sharedLog_ = std::move(log); }
+    static QString operationName(Operation operation);
     QList<Call> callsOf(Operation operation) const;
     qsizetype callCount(Operation operation) const;
 
@@ -235,6 +241,8 @@ private:
     bool has(MusicBackendKit::BackendCapabilities bit) const { return capabilities_.contains(bit); }
 
     void forget(qint64 serial);
+    // Appends to this fake's log and to the shared one.
+    void record(Operation operation, QStringList arguments);
     // Logs the call, waits at a matching gate, then throws a matching scripted failure.
     QCoro::Task<void> enter(Operation operation, QStringList arguments, Token token);
 
@@ -268,6 +276,7 @@ private:
     QString displayName_;
     MusicBackendKit::BackendCapabilities capabilities_;
     QList<Call> calls_;
+    std::shared_ptr<SharedCallLog> sharedLog_;
     QList<FailureRule> failures_;
     QList<Gate> gates_;
     QList<HeldCall> held_;

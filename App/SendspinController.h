@@ -1,0 +1,137 @@
+// Makes This Mac a Sendspin player of the Music Assistant server the backend is connected to,
+// while the user has that enabled. It owns no network code: it decides when the Sendspin player
+// runs and for which server, builds the player's configuration from the backend's endpoint, and
+// starts and stops the player strictly in order.
+//
+//   idle (runningURL none) ──begin(endpoint)──▶ running(url) ──halt(reason) / shutdown()──▶ idle
+//
+// Events, each queued as one operation in arrival order:
+//   backend connected                  → decide()                        watchStates / start()
+//   backend failed or disconnected     → halt(restart) if running        stopSession()
+//   will sleep                         → halt(restart) if running        stopSession()
+//   did wake, isEnabled changed        → decide()                        reevaluate()
+//   server in use changes              → halt(restart) if running        stopSession() (player model)
+//   application terminates             → shutdown(), outside the queue
+//
+// Operation queue: `work_` holds the latest operation's completion; a new operation awaits it
+// first, then runs if the controller still exists. None is cancelled, skipped or merged, so a
+// halt and a following begin never interleave.
+//
+// Secrets: the endpoint's token goes only into the configuration handed to the player; neither it
+// nor the endpoint is logged.
+//
+// Threads: main thread only.
+#pragma once
+
+#include "MusicAssistantKit/Backend/MusicAssistantSendspinEndpoint.h"
+#include "MusicAssistantKit/Client/ConnectionState.h"
+#include "SendspinKit/Messages/SendspinGoodbyeReason.h"
+#include "SendspinKit/SendspinConnectionConfiguration.h"
+#include "SendspinKit/SendspinIdentity.h"
+#include "Support/CancellationSource.h"
+#include "Support/Channel.h"
+#include "Support/SharedCompletion.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace Support {
+class Defaults;
+}
+
+namespace Tavlen {
+
+class MusicAssistantPort;
+class SendspinPlayerPort;
+class SleepWakeSource;
+
+class SendspinController final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isEnabled READ isEnabled WRITE setEnabled NOTIFY isEnabledChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+
+public:
+    static QString enabledKey() { return QStringLiteral("sendspin.enabled"); }
+    static constexpr std::chrono::milliseconds defaultShutdownBound{500};
+
+    // The machine's host name, "Mac" when it has none.
+    static QString systemHostName();
+    // The application's version, "0" when it has none.
+    static QString applicationVersion();
+
+    // Loads the identity (storing a new client id when none is stored) and isEnabled from
+    // `defaults` ("sendspin.enabled": a stored Bool, else on); starts nothing. An empty host
+    // name counts as "Mac", an empty version as "0". `shutdownBound` is how long shutdown() may
+    // hold the main thread.
+    SendspinController(std::shared_ptr<SendspinPlayerPort> sendspin, std::shared_ptr<MusicAssistantPort> musicAssistant,
+                       Support::Defaults& defaults, QString hostName, QString version,
+                       std::shared_ptr<SleepWakeSource> sleepWake,
+                       std::chrono::milliseconds shutdownBound = defaultShutdownBound, QObject* parent = nullptr);
+    ~SendspinController() override;
+
+    const SendspinKit::SendspinIdentity& identity() const { return identity_; }
+    bool isEnabled() const { return isEnabled_; }
+    // A different value is stored under "sendspin.enabled", then the controller decides again.
+    void setEnabled(bool enabled);
+    // One line for the settings window, from the player's status.
+    QString statusText() const;
+    // The server base URL a session was begun for; none while idle.
+    const std::optional<QUrl>& runningURL() const { return runningURL_; }
+
+    // Follows the backend's connection states and sleep and wake. Once.
+    void start();
+    // Stops the player with `shutdown`, spinning a local event loop in 20 ms slices until the
+    // stop has finished or the bound has passed. At termination only, never from a model signal.
+    void shutdown();
+    // Queues a halt of the running session with `reason`; nothing when none runs by then.
+    void stopSession(SendspinKit::SendspinGoodbyeReason reason);
+    // Queues a decision.
+    void reevaluate();
+
+    // The configuration of one session.
+    SendspinKit::SendspinConnectionConfiguration
+    configuration(const MusicAssistantKit::MusicAssistantSendspinEndpoint& endpoint) const;
+
+Q_SIGNALS:
+    void isEnabledChanged();
+    void statusTextChanged();
+
+private:
+    struct Operation {
+        enum class Kind { decide, stopSession };
+        Kind kind = Kind::decide;
+        SendspinKit::SendspinGoodbyeReason reason = SendspinKit::SendspinGoodbyeReason::restart;
+    };
+    using Completion = Support::SharedCompletion<void>;
+
+    void enqueue(Operation operation);
+    void begin(const MusicAssistantKit::MusicAssistantSendspinEndpoint& endpoint);
+    static QCoro::Task<void> runOperation(QPointer<SendspinController> self, std::optional<Completion> previous,
+                                          Operation operation, Completion done);
+    static QCoro::Task<void> decide(QPointer<SendspinController> self);
+    static QCoro::Task<void> halt(QPointer<SendspinController> self, SendspinKit::SendspinGoodbyeReason reason);
+    static QCoro::Task<void> watchStates(QPointer<SendspinController> self,
+                                         Support::Channel<MusicAssistantKit::ConnectionState> states,
+                                         Support::CancellationToken token);
+
+    std::shared_ptr<SendspinPlayerPort> sendspin_;
+    std::shared_ptr<MusicAssistantPort> musicAssistant_;
+    Support::Defaults& defaults_;
+    QString version_;
+    std::shared_ptr<SleepWakeSource> sleepWake_;
+    std::chrono::milliseconds shutdownBound_;
+    SendspinKit::SendspinIdentity identity_;
+    bool isEnabled_ = true;
+    std::optional<QUrl> runningURL_;
+    std::optional<Completion> work_;
+    Support::CancellationSource watchTask_;
+};
+
+} // namespace Tavlen

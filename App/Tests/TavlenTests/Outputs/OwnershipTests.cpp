@@ -1,0 +1,348 @@
+// One-owner playback: adopting an output that plays by itself, stopping the other owners when
+// playback starts here, a Sendspin stream the server starts on This Mac, and the quit stop.
+#include "TavlenTestSupport/PlayerModelFixture.h"
+
+#include "AudioCore/Player/Player.h"
+#include "MusicBackendKit/MusicBackendError.h"
+#include "TestSupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using LibraryBrowser::OutputSelection;
+using LibraryBrowser::ThisMacFeed;
+using MusicAssistantKit::ConnectionState;
+using MusicBackendKit::MediaID;
+using MusicBackendKit::MediaKind;
+using MusicBackendKit::MusicBackendError;
+using MusicBackendKit::NowPlaying;
+using MusicBackendKit::OutputActivity;
+using MusicBackendKit::OutputDevice;
+using MusicBackendKit::PlayMode;
+using MusicBackendKit::PlayRequest;
+using MusicBackendKitTestSupport::FakeMusicBackend;
+using TavlenTestSupport::PlayerModelFixture;
+using Op = FakeMusicBackend::Operation;
+
+namespace {
+
+OutputDevice::ID ownershipID(const char* raw)
+{
+    return OutputDevice::ID(QString::fromUtf8(raw));
+}
+
+OutputActivity ownershipEntry(const char* id, const QString& name, NowPlaying::State state, double updatedAt)
+{
+    return OutputActivity(ownershipID(id), name, state, std::nullopt, updatedAt);
+}
+
+// The local player playing a long track.
+void ownershipPlayLocally(PlayerModelFixture& f)
+{
+    f.player->enqueue({f.rig.wav(QStringLiteral("a"), 441000)});
+    f.player->play();
+    f.rig.settle();
+    ASSERT_EQ(f.player->state(), AudioCore::PlaybackState::playing);
+}
+
+QStringList ownershipStops(const PlayerModelFixture& f)
+{
+    QStringList result;
+    for (const QString& line : f.callLog->lines())
+        if (line.contains(QStringLiteral(" transport ")) && line.section(QLatin1Char(' '), 3, 3) == QStringLiteral("3"))
+            result << line.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + line.section(QLatin1Char(' '), 2, 2);
+    return result;
+}
+
+} // namespace
+
+// Activity and adoption --------------------------------------------------------------------------
+
+TEST(OwnershipActivityTest, TheFirstListAdoptsAPlayingSpeakerAndLaterListsOnlyNewlyStartedOnes)
+{
+    PlayerModelFixture f;
+    f.model->watchPlaybackActivity();
+    TestSupport::runPending();
+    const QString longName = QStringLiteral("Kitchen Speaker With A Long Name");
+    const OutputActivity kitchen = ownershipEntry("kitchen", longName, NowPlaying::State::playing, 5);
+    const OutputActivity office = ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::playing, 4);
+
+    f.musicAssistantPort->pushActivity({kitchen, office});
+    TestSupport::runPending();
+    EXPECT_EQ(f.model->selectedOutput(), ownershipID("kitchen"));
+    ASSERT_TRUE(f.model->notice());
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: ") + longName.left(23));
+    EXPECT_EQ(f.model->notice()->text.size(), 31);
+    EXPECT_TRUE(f.musicAssistant->hasNowPlayingConsumer(ownershipID("kitchen")));
+    EXPECT_FALSE(f.model->activityAfterConnect());
+
+    // The office was playing in the list before: not adopted.
+    OutputActivity officeLater = office;
+    officeLater.updatedAt = 6;
+    f.musicAssistantPort->pushActivity({kitchen, officeLater});
+    TestSupport::runPending();
+    EXPECT_EQ(f.model->selectedOutput(), ownershipID("kitchen"));
+
+    // The garden has just started.
+    f.musicAssistantPort->pushActivity(
+        {kitchen, officeLater, ownershipEntry("garden", QStringLiteral("Garden"), NowPlaying::State::playing, 7)});
+    TestSupport::runPending();
+    EXPECT_EQ(f.model->selectedOutput(), ownershipID("garden"));
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: Garden"));
+}
+
+TEST(OwnershipActivityTest, NothingIsAdoptedWhileTheSelectedOutputPlaysOrLoads)
+{
+    for (const NowPlaying::State state : {NowPlaying::State::playing, NowPlaying::State::loading}) {
+        PlayerModelFixture f;
+        f.model->watchPlaybackActivity();
+        f.select(QStringLiteral("kitchen"));
+        NowPlaying value = NowPlaying::idle(ownershipID("kitchen"), f.wallNow());
+        value.state = state;
+        f.model->setNowPlaying(value);
+        f.musicAssistantPort->pushActivity({ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::playing, 5)});
+        TestSupport::runPending();
+        EXPECT_EQ(f.model->selectedOutput(), ownershipID("kitchen"));
+    }
+}
+
+TEST(OwnershipActivityTest, AnEmptyListRearmsTheConnectedHandling)
+{
+    PlayerModelFixture f;
+    f.model->watchPlaybackActivity();
+    f.select(QStringLiteral("kitchen"));
+    f.musicAssistantPort->pushActivity({ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::stopped, 5)});
+    TestSupport::runPending();
+    EXPECT_FALSE(f.model->activityAfterConnect());
+    f.musicAssistantPort->pushActivity({});
+    TestSupport::runPending();
+    EXPECT_TRUE(f.model->activityAfterConnect());
+    EXPECT_TRUE(f.model->activity().isEmpty());
+
+    // Connected again, the selected output stopped: a paused speaker is adopted too.
+    f.musicAssistantPort->pushActivity({ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::paused, 9)});
+    TestSupport::runPending();
+    EXPECT_EQ(f.model->selectedOutput(), ownershipID("office"));
+}
+
+TEST(OwnershipActivityTest, AnUnknownIdShowsItsIdText)
+{
+    PlayerModelFixture f;
+    f.model->adopt(ownershipID("player-7f"));
+    ASSERT_TRUE(f.model->notice());
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: player-7f"));
+}
+
+TEST(OwnershipActivityTest, AdoptingWhileTheLocalPlayerPlaysStopsThisMacsOwnQueue)
+{
+    PlayerModelFixture f;
+    ownershipPlayLocally(f);
+    f.callLog->clear();
+    TestSupport::LogCapture log;
+
+    f.model->adopt(ownershipID("kitchen"));
+    TestSupport::runPending();
+
+    EXPECT_EQ(ownershipStops(f), (QStringList{"folder this-mac"}));
+    EXPECT_TRUE(log.contains(QStringLiteral("adopting the playing Music Assistant output")));
+}
+
+TEST(OwnershipActivityTest, AdoptingWhileNothingSoundsSendsNoStop)
+{
+    PlayerModelFixture f;
+    f.model->adopt(ownershipID("kitchen"));
+    TestSupport::runPending();
+    EXPECT_TRUE(ownershipStops(f).isEmpty());
+}
+
+TEST(OwnershipActivityTest, TheWatchEndsWithItsStream)
+{
+    PlayerModelFixture f;
+    f.model->watchPlaybackActivity();
+    f.musicAssistantPort->finishActivity();
+    TestSupport::runPending();
+    f.musicAssistantPort->pushActivity({ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::playing, 5)});
+    TestSupport::runPending();
+    EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
+}
+
+// stopOthers ------------------------------------------------------------------------------------
+
+TEST(OwnershipStopOthersTest, StopsGoOneAfterAnotherAndFailuresAreIgnored)
+{
+    PlayerModelFixture f;
+    f.model->watchPlaybackActivity();
+    f.select(QStringLiteral("kitchen"));
+    f.musicAssistantPort->pushActivity({ownershipEntry("kitchen", QStringLiteral("Kitchen"), NowPlaying::State::playing, 1)});
+    TestSupport::runPending();
+    f.select(QStringLiteral("office"));
+    f.feedState->setFeed(ThisMacFeed::musicAssistant);
+    f.sendspin->streaming = true;
+    f.musicAssistant->hold(Op::transport, QStringLiteral("this-mac"));
+    f.musicAssistant->fail(Op::transport, MusicBackendError::unreachable(QStringLiteral("x")),
+                           FakeMusicBackend::Times::once, QStringLiteral("this-mac"));
+    f.callLog->clear();
+
+    const auto stops = f.model->stopOthers(ownershipID("office"));
+    ASSERT_TRUE(stops);
+    TestSupport::runPending();
+    EXPECT_EQ(ownershipStops(f), (QStringList{"musicAssistant this-mac"}));
+    EXPECT_FALSE(stops->isSettled());
+
+    f.musicAssistant->release(Op::transport, QStringLiteral("this-mac"));
+    TestSupport::runPending();
+    EXPECT_EQ(ownershipStops(f), (QStringList{"musicAssistant this-mac", "musicAssistant kitchen"}));
+    EXPECT_TRUE(stops->isSettled());
+    EXPECT_FALSE(f.model->notice());
+}
+
+TEST(OwnershipStopOthersTest, NothingToStopGivesNoTask)
+{
+    PlayerModelFixture f;
+    EXPECT_FALSE(f.model->stopOthers(OutputDevice::thisMacID()));
+}
+
+// streamStarted ---------------------------------------------------------------------------------
+
+TEST(OwnershipStreamStartedTest, AfterARequestedMoveOnlyTheFeedChanges)
+{
+    PlayerModelFixture f;
+    f.select(QStringLiteral("kitchen"));
+    NowPlaying value = NowPlaying::idle(ownershipID("kitchen"), f.wallNow());
+    value.state = NowPlaying::State::playing;
+    f.model->setNowPlaying(value);
+    f.model->selectOutput(OutputDevice::thisMacID());
+    TestSupport::runPending();
+    f.model->setNotice(std::nullopt);
+    f.callLog->clear();
+
+    f.model->streamStarted();
+    TestSupport::runPending();
+
+    EXPECT_EQ(f.feedState->feed(), ThisMacFeed::musicAssistant);
+    EXPECT_FALSE(f.model->ownStreamRequested());
+    EXPECT_FALSE(f.model->notice());
+    EXPECT_TRUE(ownershipStops(f).isEmpty());
+}
+
+TEST(OwnershipStreamStartedTest, AnUnrequestedStreamAdoptsThisMacAndStopsTheOthers)
+{
+    PlayerModelFixture f;
+    f.model->watchPlaybackActivity();
+    f.select(QStringLiteral("kitchen"));
+    f.musicAssistantPort->pushActivity({ownershipEntry("kitchen", QStringLiteral("Kitchen"), NowPlaying::State::playing, 1)});
+    TestSupport::runPending();
+    f.callLog->clear();
+
+    f.model->streamStarted();
+    TestSupport::runPending();
+
+    EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
+    EXPECT_EQ(f.feedState->feed(), ThisMacFeed::musicAssistant);
+    ASSERT_TRUE(f.model->notice());
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: This Mac"));
+    EXPECT_EQ(ownershipStops(f), (QStringList{"musicAssistant kitchen"}));
+}
+
+TEST(OwnershipStreamStartedTest, AFailedOwnStreamRequestDoesNotHideALaterServerStartedStream)
+{
+    // The own-stream flag is cleared when its request fails, so a stream the server starts on
+    // This Mac later, after the user moved to another speaker, is adopted.
+    PlayerModelFixture f;
+    f.model->watchPlaybackActivity();
+    f.musicAssistant->fail(Op::play, MusicBackendError::unreachable(QStringLiteral("The server is away.")));
+    f.model->playFromLibrary(
+        PlayRequest{{MediaID(MediaKind::track, QStringLiteral("1"))}, PlayMode::replace(0)});
+    TestSupport::runPending();
+    EXPECT_FALSE(f.model->ownStreamRequested());
+
+    f.model->selectOutput(ownershipID("speakerB"));
+    f.musicAssistantPort->pushActivity({ownershipEntry("speakerB", QStringLiteral("B"), NowPlaying::State::playing, 1)});
+    TestSupport::runPending();
+    f.callLog->clear();
+
+    f.model->streamStarted();
+    TestSupport::runPending();
+
+    EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
+    ASSERT_TRUE(f.model->notice());
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: This Mac"));
+    EXPECT_EQ(ownershipStops(f), (QStringList{"musicAssistant speakerB"}));
+}
+
+// Quit ------------------------------------------------------------------------------------------
+
+namespace {
+
+void ownershipConnect(PlayerModelFixture& f)
+{
+    f.model->watchMusicAssistantConnection();
+    f.musicAssistantPort->pushState(ConnectionState::connected());
+    TestSupport::runPending();
+}
+
+} // namespace
+
+TEST(OwnershipQuitTest, NoStopTaskWhenOffNotConnectedOrThisMacPlaysItsOwnQueue)
+{
+    {
+        PlayerModelFixture f({{QStringLiteral("musicAssistant.stopOnQuit"), false}});
+        ownershipConnect(f);
+        f.select(QStringLiteral("kitchen"));
+        EXPECT_FALSE(f.model->stopPlaybackForQuit());
+    }
+    {
+        PlayerModelFixture f;
+        f.select(QStringLiteral("kitchen"));
+        EXPECT_FALSE(f.model->stopPlaybackForQuit());
+    }
+    {
+        PlayerModelFixture f;
+        ownershipConnect(f);
+        ownershipPlayLocally(f);
+        EXPECT_FALSE(f.model->stopPlaybackForQuit());
+    }
+}
+
+TEST(OwnershipQuitTest, AGroupFedToThisMacIsStoppedAllAtOnce)
+{
+    PlayerModelFixture f({{QStringLiteral("musicAssistant.stopOnQuit"), QStringLiteral("yes")}});
+    ownershipConnect(f);
+    f.select(QStringLiteral("kitchen"));
+    f.model->setOutputSelection(OutputSelection(ownershipID("kitchen"), {ownershipID("office")}));
+    f.feedState->setFeed(ThisMacFeed::musicAssistant);
+    f.musicAssistant->hold(Op::transport);
+    f.callLog->clear();
+
+    const auto quit = f.model->stopPlaybackForQuit();
+    ASSERT_TRUE(quit);
+    TestSupport::runPending();
+    EXPECT_EQ(f.musicAssistant->waiting(Op::transport), 3);
+    EXPECT_EQ(ownershipStops(f),
+              (QStringList{"musicAssistant kitchen", "musicAssistant office", "musicAssistant this-mac"}));
+
+    f.musicAssistant->release(Op::transport);
+    TestSupport::runPending();
+    EXPECT_TRUE(quit->isSettled());
+}
+
+TEST(OwnershipQuitTest, ASilentServerIsGivenUpAfterOneAndAHalfSeconds)
+{
+    PlayerModelFixture f;
+    ownershipConnect(f);
+    f.select(QStringLiteral("kitchen"));
+    f.musicAssistant->hold(Op::transport);
+    TestSupport::LogCapture log;
+
+    const auto quit = f.model->stopPlaybackForQuit();
+    ASSERT_TRUE(quit);
+    TestSupport::runPending();
+    f.clock().advance(std::chrono::milliseconds(1499));
+    TestSupport::runPending();
+    EXPECT_FALSE(quit->isSettled());
+
+    f.clock().advance(std::chrono::milliseconds(1));
+    TestSupport::runPending();
+    EXPECT_TRUE(quit->isSettled());
+    EXPECT_TRUE(log.contains(QStringLiteral("quit stop timed out")));
+    f.musicAssistant->release(Op::transport);
+}

@@ -1,0 +1,256 @@
+// Music Assistant server changes and the connection watch: the output reset, the reload order,
+// the fallback when no server remains, the reconnect while the music folder is active, and the
+// drop timer on the manual clock.
+#include "TavlenTestSupport/PlayerModelFixture.h"
+
+#include "MusicAssistantKit/Client/MusicAssistantError.h"
+#include "MusicBackendKit/MusicBackendError.h"
+
+#include <gtest/gtest.h>
+
+using LibraryBrowser::OutputSelection;
+using MusicAssistantKit::ConnectionState;
+using MusicAssistantKit::MusicAssistantServerConfiguration;
+using MusicBackendKit::OutputDevice;
+using MusicBackendKitTestSupport::FakeMusicBackend;
+using TavlenTestSupport::PlayerModelFixture;
+using Op = FakeMusicBackend::Operation;
+
+namespace {
+
+MusicAssistantServerConfiguration serverChangeServer(const QString& name)
+{
+    MusicAssistantServerConfiguration configuration;
+    configuration.name = name;
+    return configuration;
+}
+
+// The calls that matter to a server change, in order, across the fakes.
+QStringList serverChangeSteps(PlayerModelFixture& f)
+{
+    QStringList steps;
+    for (const QString& line : f.callLog->lines()) {
+        const QString operation = line.section(QLatin1Char(' '), 1, 1);
+        if (line.startsWith(QStringLiteral("musicAssistant ")) &&
+            (operation == QStringLiteral("connect") || operation == QStringLiteral("disconnect")))
+            steps << operation;
+    }
+    return steps;
+}
+
+void serverChangeConnect(PlayerModelFixture& f)
+{
+    f.model->watchMusicAssistantConnection();
+    f.musicAssistantPort->pushState(ConnectionState::connected());
+    TestSupport::runPending();
+}
+
+} // namespace
+
+TEST(ServerChangeTest, TheFirstChoicePostsNoNotice)
+{
+    PlayerModelFixture f;
+    f.model->musicAssistantServerChanged(std::nullopt, serverChangeServer(QStringLiteral("Living Room Server")));
+    TestSupport::runPending();
+    EXPECT_FALSE(f.model->notice());
+}
+
+TEST(ServerChangeTest, AChangeNamesTheNewServerCutToFitTheNotice)
+{
+    PlayerModelFixture f;
+    f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("Living Room Server")),
+                                         serverChangeServer(QStringLiteral("Downstairs Music Server")));
+    TestSupport::runPending();
+    ASSERT_TRUE(f.model->notice());
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Music Assistant: Downstairs Mus"));
+}
+
+TEST(ServerChangeTest, ARemoteSpeakerGivesWayToThisMacWithANotice)
+{
+    PlayerModelFixture f;
+    f.select(QStringLiteral("kitchen"));
+    f.model->activeMusicAssistantServerChanged();
+    EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
+    EXPECT_EQ(f.model->outputSelection(), OutputSelection::thisMac());
+    ASSERT_TRUE(f.model->notice());
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output switched to This Mac"));
+    TestSupport::runPending();
+}
+
+TEST(ServerChangeTest, ThisMacWithAMemberBecomesThisMacAloneWithoutANotice)
+{
+    PlayerModelFixture f;
+    f.model->setOutputSelection(OutputSelection(OutputDevice::thisMacID(), {OutputDevice::ID(QStringLiteral("office"))}));
+    f.model->activeMusicAssistantServerChanged();
+    EXPECT_EQ(f.model->outputSelection(), OutputSelection::thisMac());
+    EXPECT_FALSE(f.model->notice());
+    TestSupport::runPending();
+}
+
+TEST(ServerChangeTest, WithMusicAssistantActiveTheBackendDisconnectsThenTheLibraryAndPickerReload)
+{
+    PlayerModelFixture f;
+    f.musicAssistant->hold(Op::disconnect);
+    f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), serverChangeServer(QStringLiteral("B")));
+    TestSupport::runPending();
+    EXPECT_EQ(serverChangeSteps(f), (QStringList{"disconnect"}));
+    EXPECT_TRUE(f.librarySources->reloads.isEmpty());
+    EXPECT_EQ(f.outputPicker->refreshes, 0);
+
+    f.outputPicker->onRefresh = [&f] { EXPECT_EQ(f.librarySources->reloads, (QStringList{"musicAssistant"})); };
+    f.musicAssistant->release(Op::disconnect);
+    TestSupport::runPending();
+    EXPECT_EQ(f.librarySources->reloads, (QStringList{"musicAssistant"}));
+    EXPECT_EQ(f.outputPicker->refreshes, 1);
+    EXPECT_FALSE(f.fallback->calls.contains(QStringLiteral("retryNow")));
+}
+
+TEST(ServerChangeTest, NoServerWhileMusicAssistantIsActiveDisconnectsAndTellsTheFallback)
+{
+    PlayerModelFixture f;
+    f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), std::nullopt);
+    TestSupport::runPending();
+    EXPECT_EQ(serverChangeSteps(f), (QStringList{"disconnect"}));
+    EXPECT_EQ(f.fallback->calls, (QStringList{"report musicAssistant No Music Assistant server reachable"}));
+    EXPECT_FALSE(f.model->notice());
+}
+
+TEST(ServerChangeTest, NoServerWhileTheFolderIsActiveDoesNothing)
+{
+    PlayerModelFixture f;
+    f.librarySources->activeBackend = f.folder;
+    f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), std::nullopt);
+    TestSupport::runPending();
+    EXPECT_TRUE(serverChangeSteps(f).isEmpty());
+    EXPECT_TRUE(f.fallback->calls.isEmpty());
+}
+
+TEST(ServerChangeTest, FolderActiveAndConnectedAlsoMovesTheBackendToTheNewServer)
+{
+    PlayerModelFixture f;
+    serverChangeConnect(f);
+    f.librarySources->activeBackend = f.folder;
+    f.select(QStringLiteral("kitchen"));
+
+    f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), serverChangeServer(QStringLiteral("B")));
+    EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
+    TestSupport::runPending();
+
+    EXPECT_EQ(f.fallback->calls, (QStringList{"retryNow"}));
+    EXPECT_EQ(serverChangeSteps(f), (QStringList{"disconnect", "connect"}));
+    EXPECT_EQ(f.outputPicker->refreshes, 1);
+    EXPECT_TRUE(f.librarySources->reloads.isEmpty());
+    ASSERT_TRUE(f.model->notice());
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Music Assistant: B"));
+}
+
+TEST(ServerChangeTest, AFailedReconnectEndsSilently)
+{
+    PlayerModelFixture f;
+    serverChangeConnect(f);
+    f.librarySources->activeBackend = f.folder;
+    f.musicAssistant->fail(Op::connect, MusicBackendKit::MusicBackendError::unreachable(QStringLiteral("away")));
+    f.model->musicAssistantServerChanged(std::nullopt, serverChangeServer(QStringLiteral("B")));
+    TestSupport::runPending();
+    EXPECT_EQ(serverChangeSteps(f), (QStringList{"disconnect", "connect"}));
+    EXPECT_EQ(f.outputPicker->refreshes, 0);
+    EXPECT_FALSE(f.model->notice());
+}
+
+TEST(ServerChangeTest, FolderActiveAndNotConnectedOnlyRetries)
+{
+    PlayerModelFixture f;
+    f.librarySources->activeBackend = f.folder;
+    f.select(QStringLiteral("kitchen"));
+    f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), serverChangeServer(QStringLiteral("B")));
+    TestSupport::runPending();
+    EXPECT_EQ(f.fallback->calls, (QStringList{"retryNow"}));
+    EXPECT_TRUE(serverChangeSteps(f).isEmpty());
+    EXPECT_EQ(f.model->selectedOutput(), OutputDevice::ID(QStringLiteral("kitchen")));
+}
+
+// The connection watch -------------------------------------------------------------------------
+
+TEST(ConnectionWatchTest, AReconnectingSpellThatReachesConnectingWithinTenSecondsIsKept)
+{
+    PlayerModelFixture f;
+    serverChangeConnect(f);
+    f.musicAssistantPort->pushState(ConnectionState::reconnecting(1));
+    TestSupport::runPending();
+    f.clock().advance(std::chrono::seconds(9));
+    f.musicAssistantPort->pushState(ConnectionState::connecting());
+    TestSupport::runPending();
+    f.clock().advance(std::chrono::seconds(5));
+    TestSupport::runPending();
+    EXPECT_EQ(f.serverSelection->drops, 0);
+}
+
+TEST(ConnectionWatchTest, OneReconnectingSpellOfTenSecondsDropsTheServerOnce)
+{
+    PlayerModelFixture f;
+    serverChangeConnect(f);
+    f.musicAssistantPort->pushState(ConnectionState::reconnecting(1));
+    TestSupport::runPending();
+    f.clock().advance(std::chrono::seconds(4));
+    f.musicAssistantPort->pushState(ConnectionState::reconnecting(2));
+    TestSupport::runPending();
+    f.clock().advance(std::chrono::milliseconds(5999));
+    TestSupport::runPending();
+    EXPECT_EQ(f.serverSelection->drops, 0);
+    f.clock().advance(std::chrono::milliseconds(1));
+    TestSupport::runPending();
+    EXPECT_EQ(f.serverSelection->drops, 1);
+    f.clock().advance(std::chrono::seconds(20));
+    TestSupport::runPending();
+    EXPECT_EQ(f.serverSelection->drops, 1);
+}
+
+TEST(ConnectionWatchTest, FailedDropsAtOnceAndStopsTheTimer)
+{
+    PlayerModelFixture f;
+    serverChangeConnect(f);
+    f.musicAssistantPort->pushState(ConnectionState::reconnecting(1));
+    TestSupport::runPending();
+    f.musicAssistantPort->pushState(
+        ConnectionState::failed(MusicAssistantKit::MusicAssistantError::tokenRejected()));
+    TestSupport::runPending();
+    EXPECT_EQ(f.serverSelection->drops, 1);
+    EXPECT_FALSE(f.model->musicAssistantIsConnected());
+    f.clock().advance(std::chrono::seconds(10));
+    TestSupport::runPending();
+    EXPECT_EQ(f.serverSelection->drops, 1);
+}
+
+TEST(ConnectionWatchTest, TheConnectedFlagFollowsTheStatesAndAnEmptyActivityRearms)
+{
+    PlayerModelFixture f;
+    f.model->watchPlaybackActivity();
+    f.musicAssistantPort->pushActivity(
+        {MusicBackendKit::OutputActivity(OutputDevice::ID(QStringLiteral("office")), QStringLiteral("Office"),
+                                         MusicBackendKit::NowPlaying::State::stopped, std::nullopt, 1.0)});
+    f.model->watchMusicAssistantConnection();
+    TestSupport::runPending();
+    EXPECT_FALSE(f.model->musicAssistantIsConnected());
+    EXPECT_FALSE(f.model->activityAfterConnect());
+
+    f.musicAssistantPort->pushState(ConnectionState::connected());
+    TestSupport::runPending();
+    EXPECT_TRUE(f.model->musicAssistantIsConnected());
+    EXPECT_FALSE(f.model->activityAfterConnect());  // the activity is not empty
+
+    f.musicAssistantPort->pushActivity({});
+    f.musicAssistantPort->pushState(ConnectionState::authenticating());
+    TestSupport::runPending();
+    EXPECT_TRUE(f.model->musicAssistantIsConnected());
+    f.musicAssistantPort->pushState(ConnectionState::disconnected());
+    TestSupport::runPending();
+    EXPECT_FALSE(f.model->musicAssistantIsConnected());
+    f.musicAssistantPort->pushState(ConnectionState::connected());
+    TestSupport::runPending();
+    EXPECT_TRUE(f.model->activityAfterConnect());
+
+    // A stream that ends ends the watch.
+    f.musicAssistantPort->finishStates();
+    TestSupport::runPending();
+    EXPECT_TRUE(f.model->musicAssistantIsConnected());
+}
