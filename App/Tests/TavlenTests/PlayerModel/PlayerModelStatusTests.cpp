@@ -146,6 +146,8 @@ TEST(PlayerModelStatusTest, MarqueeNumbersOnlyThisMacsOwnQueue)
 
     EXPECT_EQ(f.model->marqueeText(), QStringLiteral("5. Artist - Title (3:05)"));
     f.select(QStringLiteral("kitchen"));
+    // Selecting restarts the following with the idle value; the speaker's first value arrives.
+    f.model->setNowPlaying(statusNowPlaying("kitchen", NowPlaying::State::playing, 185, 0, f.wallNow()));
     EXPECT_EQ(f.model->marqueeText(), QStringLiteral("Artist - Title (3:05)"));
 
     f.model->setMarqueeOverride(QStringLiteral("Volume: 50%"));
