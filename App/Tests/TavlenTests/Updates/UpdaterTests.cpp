@@ -1,4 +1,5 @@
 #include "Updates/UpdateCommands.h"
+#include "Updates/UpdateSignature.h"
 #include "Updates/Updater.h"
 #include "Updates/UpdatesSettingsView.h"
 
@@ -379,7 +380,8 @@ TEST(UpdaterTest, APlainAddressOutsideThePrivateNetworkIsNeverFetched)
     UpdaterRig rig;
     rig.make({QStringLiteral("http://updates.example.com/feed.json"), QString::fromLatin1(rig.keys.publicKey.toBase64())});
 
-    rig.checkAndWait();
+    rig.updater->checkNow();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.updater->controller().canCheckForUpdates(); }));
 
     EXPECT_EQ(rig.prompts->details,
               QStringList{QStringLiteral("The update address is not secure; updates are fetched over https only.")});
@@ -529,6 +531,22 @@ TEST(UpdatesSettingsViewTest, ATogglesClickDoesNotKeepAValueTheUpdaterRefused)
     autoCheck->parentWidget()->setEnabled(true);
     autoCheck->click();
     EXPECT_FALSE(autoCheck->isChecked());
+}
+
+TEST(UpdateSignatureTest, OnlyTheRightKeyAndBytesVerify)
+{
+    const UpdaterTestKeys keys;
+    const QByteArray bytes("release bytes");
+    const QByteArray signature = keys.sign(bytes);
+
+    EXPECT_TRUE(Tavlen::UpdateSignature::verify(bytes, signature, keys.publicKey));
+    EXPECT_FALSE(Tavlen::UpdateSignature::verify(bytes + '!', signature, keys.publicKey));
+    EXPECT_FALSE(Tavlen::UpdateSignature::verify(bytes, signature, UpdaterTestKeys().publicKey));
+    // A key or signature of another size verifies nothing, even when its first bytes are right.
+    EXPECT_FALSE(Tavlen::UpdateSignature::verify(bytes, signature, keys.publicKey + 'x'));
+    EXPECT_FALSE(Tavlen::UpdateSignature::verify(bytes, signature, keys.publicKey.left(31)));
+    EXPECT_FALSE(Tavlen::UpdateSignature::verify(bytes, signature + 'x', keys.publicKey));
+    EXPECT_FALSE(Tavlen::UpdateSignature::verifyFile(QStringLiteral("/nonexistent/update"), signature, keys.publicKey));
 }
 
 } // namespace
