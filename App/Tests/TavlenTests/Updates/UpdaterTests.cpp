@@ -1,0 +1,552 @@
+#include "Updates/UpdateCommands.h"
+#include "Updates/UpdateSignature.h"
+#include "Updates/Updater.h"
+#include "Updates/UpdatesSettingsView.h"
+
+#include "TavlenTestSupport/FakeUpdatePrompts.h"
+
+#include "NetworkTestSupport/EventLoop.h"
+#include "NetworkTestSupport/FakeHTTPResponder.h"
+#include "Support/InMemoryDefaults.h"
+#include "Support/ManualClock.h"
+#include "TestSupport/RunTask.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+using namespace std::chrono_literals;
+using NetworkTestSupport::FakeHTTPResponder;
+
+namespace {
+
+// An Ed25519 key pair made for one test.
+struct UpdaterTestKeys {
+    QByteArray publicKey{crypto_sign_PUBLICKEYBYTES, '\0'};
+    QByteArray secretKey{crypto_sign_SECRETKEYBYTES, '\0'};
+
+    UpdaterTestKeys()
+    {
+        if (sodium_init() < 0)
+            throw std::runtime_error("libsodium did not start");
+        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
+                            reinterpret_cast<unsigned char*>(secretKey.data()));
+    }
+
+    QByteArray sign(const QByteArray& bytes) const
+    {
+        QByteArray signature(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(),
+                             reinterpret_cast<const unsigned char*>(secretKey.constData()));
+        return signature;
+    }
+};
+
+QByteArray updaterTestFeed(const QString& version, const QUrl& url, qint64 length, const QByteArray& signature)
+{
+    return QStringLiteral(R"({"version":"%1","url":"%2","length":%3,"signature":"%4"})")
+        .arg(version, url.toString())
+        .arg(length)
+        .arg(QString::fromLatin1(signature.toBase64()))
+        .toUtf8();
+}
+
+FakeHTTPResponder::Response updaterTestBody(const QByteArray& body)
+{
+    FakeHTTPResponder::Response response;
+    response.body = body;
+    return response;
+}
+
+// The updater over a local feed server, a test key pair, the manual clock and scripted prompts.
+struct UpdaterRig {
+    Support::InMemoryDefaults defaults;
+    Support::ManualClock clock;
+    FakeHTTPResponder server;
+    TestSupport::TemporaryFolder cache;
+    UpdaterTestKeys keys;
+    std::shared_ptr<TavlenTestSupport::FakeUpdatePrompts> prompts =
+        std::make_shared<TavlenTestSupport::FakeUpdatePrompts>();
+    QList<QUrl> opened;
+    QDateTime now = QDateTime(QDate(2024, 12, 13), QTime(14, 5), QTimeZone::utc());
+    const QByteArray payload = QByteArray("tavlen package ").repeated(400);
+    std::unique_ptr<Tavlen::Updater> updater;
+
+    Tavlen::SoftwareUpdater::Environment environment()
+    {
+        Tavlen::SoftwareUpdater::Environment environment;
+        environment.defaults = &defaults;
+        environment.sleeper = &clock;
+        environment.prompts = prompts;
+        environment.openInstaller = [this](const QUrl& url) {
+            opened.append(url);
+            prompts->events.append(QStringLiteral("open ") + url.toLocalFile());
+            return true;
+        };
+        environment.now = [this] { return now; };
+        environment.downloadsFolder = updatesFolder();
+        environment.currentVersion = QStringLiteral("1.2.0");
+        return environment;
+    }
+
+    QUrl feedURL() const { return server.baseURL().resolved(QUrl(QStringLiteral("/feed.json"))); }
+    QUrl packageURL() const { return server.baseURL().resolved(QUrl(QStringLiteral("/tavlen_1.3.0_amd64.deb"))); }
+    QString updatesFolder() const { return cache.filePath(QStringLiteral("Updates")); }
+
+    Tavlen::Updater& make(Tavlen::Updater::BuildEntries entries)
+    {
+        updater = std::make_unique<Tavlen::Updater>(std::move(entries), environment());
+        return *updater;
+    }
+    Tavlen::Updater& makeConfigured()
+    {
+        return make({feedURL().toString(), QString::fromLatin1(keys.publicKey.toBase64())});
+    }
+
+    // The feed names version 1.3.0 at packageURL(), signed for `signed_`, with `length`; the
+    // server sends `served` for the package.
+    void publish(const QByteArray& signed_, const QByteArray& served, qint64 length, const QString& version = "1.3.0")
+    {
+        server.enqueue("/feed.json", FakeHTTPResponder::json(updaterTestFeed(version, packageURL(), length,
+                                                                             keys.sign(signed_))));
+        server.enqueue("/tavlen_1.3.0_amd64.deb", updaterTestBody(served));
+    }
+
+    // Starts a user check and waits (bounded) until it has ended and the mirrors have followed.
+    void checkAndWait()
+    {
+        updater->checkNow();
+        ASSERT_FALSE(updater->controller().canCheckForUpdates());
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([this] { return updater->controller().canCheckForUpdates(); }));
+        TestSupport::runPending();
+        QCoreApplication::processEvents();
+    }
+
+    QStringList filesInUpdates() const
+    {
+        return QDir(updatesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+};
+
+TEST(UpdaterTest, WithoutBothBuildEntriesNothingIsConfigured)
+{
+    const QList<std::pair<const char*, Tavlen::Updater::BuildEntries>> cases{
+        {"noFeed", {QString(), QStringLiteral("a2V5")}},
+        {"noKey", {QStringLiteral("https://updates.example/feed.json"), QString()}},
+        {"neither", {}},
+    };
+    for (const auto& [id, entries] : cases) {
+        SCOPED_TRACE(id);
+        UpdaterRig rig;
+        Tavlen::Updater& updater = rig.make(entries);
+        Tavlen::UpdateCommands commands(updater);
+        Tavlen::UpdatesSettingsView view(updater);
+
+        updater.checkNow();
+        updater.setAutomaticChecks(false);
+        updater.setAutomaticDownloads(true);
+        rig.clock.advance(25h);
+        TestSupport::runPending();
+
+        EXPECT_FALSE(updater.isConfigured());
+        EXPECT_FALSE(updater.controller().isStarted());
+        EXPECT_FALSE(updater.canCheckForUpdates());
+        EXPECT_FALSE(updater.automaticallyChecksForUpdates());
+        EXPECT_FALSE(updater.automaticallyDownloadsUpdates());
+        EXPECT_FALSE(updater.lastUpdateCheckDate());
+        EXPECT_TRUE(rig.defaults.value(Tavlen::SoftwareUpdater::automaticChecksKey()).isNull());
+        EXPECT_TRUE(rig.defaults.value(Tavlen::SoftwareUpdater::automaticDownloadsKey()).isNull());
+        EXPECT_TRUE(rig.server.requests.isEmpty());
+        EXPECT_FALSE(commands.checkForUpdates()->isEnabled());
+        for (const char* name : {"updates.autoCheck", "updates.autoDownload", "updates.checkNow"}) {
+            auto* control = view.findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(control, nullptr) << name;
+            EXPECT_FALSE(control->isEnabledTo(&view)) << name;
+        }
+        EXPECT_FALSE(view.findChild<QCheckBox*>(QStringLiteral("updates.autoCheck"))->isChecked());
+        EXPECT_EQ(Tavlen::UpdatesSettingsView::lastCheckedText(updater.lastUpdateCheckDate()), QStringLiteral("Never"));
+    }
+}
+
+TEST(UpdaterTest, TheMirrorsStartFromTheLayersValues)
+{
+    UpdaterRig rig;
+    rig.defaults.set(Tavlen::SoftwareUpdater::automaticDownloadsKey(), true);
+    rig.defaults.set(Tavlen::SoftwareUpdater::lastCheckDateKey(), QStringLiteral("2024-11-02T08:30:00Z"));
+
+    Tavlen::Updater& updater = rig.makeConfigured();
+
+    EXPECT_TRUE(updater.isConfigured());
+    EXPECT_TRUE(updater.canCheckForUpdates());
+    EXPECT_TRUE(updater.automaticallyChecksForUpdates());
+    EXPECT_TRUE(updater.automaticallyDownloadsUpdates());
+    ASSERT_TRUE(updater.lastUpdateCheckDate());
+    EXPECT_EQ(*updater.lastUpdateCheckDate(), QDateTime(QDate(2024, 11, 2), QTime(8, 30), QTimeZone::utc()));
+}
+
+TEST(UpdaterTest, AnUnreadableLastCheckDateIsNone)
+{
+    for (const QVariant& stored : {QVariant(QStringLiteral("yesterday")), QVariant(qint64(1700000000))}) {
+        UpdaterRig rig;
+        rig.defaults.set(Tavlen::SoftwareUpdater::lastCheckDateKey(), stored);
+        EXPECT_FALSE(rig.makeConfigured().lastUpdateCheckDate());
+    }
+}
+
+TEST(UpdaterTest, TheSettingActionsRefreshAtOnceAndLaterReportsNotifyOnlyChanges)
+{
+    UpdaterRig rig;
+    Tavlen::Updater& updater = rig.makeConfigured();
+    QSignalSpy checksChanged(&updater, &Tavlen::Updater::automaticallyChecksForUpdatesChanged);
+    QSignalSpy downloadsChanged(&updater, &Tavlen::Updater::automaticallyDownloadsUpdatesChanged);
+    QSignalSpy canCheckChanged(&updater, &Tavlen::Updater::canCheckForUpdatesChanged);
+    QSignalSpy dateChanged(&updater, &Tavlen::Updater::lastUpdateCheckDateChanged);
+
+    updater.setAutomaticChecks(false);
+    EXPECT_FALSE(updater.automaticallyChecksForUpdates());
+    EXPECT_EQ(checksChanged.count(), 1);
+    EXPECT_FALSE(rig.defaults.boolValue(Tavlen::SoftwareUpdater::automaticChecksKey()).valueOr(true));
+
+    // The layer's own report of that change refreshes again; nothing differs any more.
+    TestSupport::runPending();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(checksChanged.count(), 1);
+
+    // A change made elsewhere reaches the mirrors on a later turn, not inside the report.
+    rig.defaults.set(Tavlen::SoftwareUpdater::automaticDownloadsKey(), true);
+    EXPECT_FALSE(updater.automaticallyDownloadsUpdates());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(updater.automaticallyDownloadsUpdates());
+    EXPECT_EQ(downloadsChanged.count(), 1);
+    EXPECT_EQ(checksChanged.count(), 1);
+    EXPECT_EQ(canCheckChanged.count(), 0);
+    EXPECT_EQ(dateChanged.count(), 0);
+}
+
+TEST(UpdaterTest, ANewerSignedFileIsOpenedOnlyAfterInstall)
+{
+    for (const bool downloadsFirst : {false, true}) {
+        SCOPED_TRACE(downloadsFirst ? "automatic downloads" : "download after the offer");
+        UpdaterRig rig;
+        rig.defaults.set(Tavlen::SoftwareUpdater::automaticDownloadsKey(), downloadsFirst);
+        rig.makeConfigured();
+        rig.publish(rig.payload, rig.payload, rig.payload.size());
+
+        rig.checkAndWait();
+
+        const QString kept = QDir(rig.updatesFolder()).filePath(QStringLiteral("tavlen_1.3.0_amd64.deb"));
+        EXPECT_EQ(rig.prompts->events, (QStringList{QStringLiteral("offer 1.3.0"), QStringLiteral("open ") + kept}));
+        EXPECT_EQ(rig.filesInUpdates(), QStringList{QStringLiteral("tavlen_1.3.0_amd64.deb")});
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), rig.payload);
+        ASSERT_EQ(rig.server.requests.size(), 2);
+    }
+}
+
+TEST(UpdaterTest, LaterOpensNothing)
+{
+    for (const bool downloadsFirst : {false, true}) {
+        SCOPED_TRACE(downloadsFirst ? "automatic downloads" : "download after the offer");
+        UpdaterRig rig;
+        rig.prompts->answersInstall = false;
+        rig.defaults.set(Tavlen::SoftwareUpdater::automaticDownloadsKey(), downloadsFirst);
+        rig.makeConfigured();
+        rig.publish(rig.payload, rig.payload, rig.payload.size());
+
+        rig.checkAndWait();
+
+        EXPECT_EQ(rig.prompts->events, QStringList{QStringLiteral("offer 1.3.0")});
+        EXPECT_TRUE(rig.opened.isEmpty());
+        // Without automatic downloads, nothing is fetched past the feed.
+        EXPECT_EQ(rig.server.requests.size(), downloadsFirst ? 2 : 1);
+    }
+}
+
+TEST(UpdaterTest, AFileThatDoesNotVerifyIsDeletedAndNeverOpened)
+{
+    struct Case {
+        const char* id;
+        bool automaticDownloads;
+        QByteArray (*served)(const QByteArray& payload);
+        bool signedByAnotherKey;
+        qsizetype announcedShortBy;
+        QString expectedDetail;
+    };
+    const auto flipped = [](const QByteArray& payload) {
+        QByteArray bytes = payload;
+        bytes[100] = char(bytes[100] ^ 0x01);
+        return bytes;
+    };
+    const auto same = [](const QByteArray& payload) { return payload; };
+    const auto shorter = [](const QByteArray& payload) { return payload.left(payload.size() - 10); };
+    const QString badSignature = QStringLiteral("The downloaded update is not signed by the makers of Tavlen.");
+    const QList<Case> cases{
+        {"flippedByte", false, flipped, false, 0, badSignature},
+        {"flippedByteDownloadedFirst", true, flipped, false, 0, badSignature},
+        {"anotherKey", false, same, true, 0, badSignature},
+        {"bodyLongerThanAnnounced", true, same, false, 1,
+         QStringLiteral("The update server sent more data than expected.")},
+        {"bodyShorterThanAnnounced", false, shorter, false, 0,
+         QStringLiteral("The downloaded update is shorter than announced.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        UpdaterRig rig;
+        rig.defaults.set(Tavlen::SoftwareUpdater::automaticDownloadsKey(), c.automaticDownloads);
+        rig.makeConfigured();
+        const qint64 length = rig.payload.size() - c.announcedShortBy;
+        const QByteArray signedBytes = rig.payload.left(length);
+        if (c.signedByAnotherKey) {
+            const UpdaterTestKeys other;
+            rig.server.enqueue("/feed.json", FakeHTTPResponder::json(updaterTestFeed(
+                                                 "1.3.0", rig.packageURL(), length, other.sign(signedBytes))));
+            rig.server.enqueue("/tavlen_1.3.0_amd64.deb", updaterTestBody(rig.payload));
+        } else {
+            rig.publish(signedBytes, c.served(rig.payload), length);
+        }
+
+        rig.checkAndWait();
+
+        EXPECT_TRUE(rig.opened.isEmpty());
+        EXPECT_TRUE(rig.filesInUpdates().isEmpty()) << rig.filesInUpdates().join(u',').toStdString();
+        const QString message = c.automaticDownloads ? QStringLiteral("tell The update check failed.")
+                                                     : QStringLiteral("tell The update could not be installed.");
+        EXPECT_EQ(rig.prompts->events.last(), message);
+        EXPECT_EQ(rig.prompts->details.value(0), c.expectedDetail);
+    }
+}
+
+TEST(UpdaterTest, AFeedThatCannotBeUsedEndsInOneMessage)
+{
+    struct Case {
+        const char* id;
+        FakeHTTPResponder::Response response;
+        QString detail;
+    };
+    UpdaterTestKeys keys;
+    const QByteArray signature = keys.sign("x").toBase64();
+    const auto feed = [&](const QByteArray& body) { return FakeHTTPResponder::json(body); };
+    const QString unreadable = QStringLiteral("The update information could not be read: %1.");
+    const QList<Case> cases{
+        {"garbage", feed("<html>not json"), unreadable.arg(QStringLiteral("not a JSON object"))},
+        {"missingSignature", feed(R"({"version":"1.3","url":"http://127.0.0.1/x","length":5})"),
+         unreadable.arg(QStringLiteral("signature"))},
+        {"versionNotAVersion", feed(R"({"version":"soon","url":"http://127.0.0.1/x","length":5,"signature":")" +
+                                    signature + "\"}"),
+         unreadable.arg(QStringLiteral("version"))},
+        {"lengthOverTheCap", feed(R"({"version":"1.3","url":"http://127.0.0.1/x","length":268435457,"signature":")" +
+                                  signature + "\"}"),
+         unreadable.arg(QStringLiteral("length"))},
+        {"lengthNotWhole", feed(R"({"version":"1.3","url":"http://127.0.0.1/x","length":2.5,"signature":")" +
+                                signature + "\"}"),
+         unreadable.arg(QStringLiteral("length"))},
+        {"shortSignature", feed(R"({"version":"1.3","url":"http://127.0.0.1/x","length":5,"signature":"AAAA"})"),
+         unreadable.arg(QStringLiteral("signature"))},
+        {"redirect", FakeHTTPResponder::redirect("/elsewhere.json"),
+         QStringLiteral("The update server sent a redirect, which is not followed.")},
+        {"notFound", FakeHTTPResponder::notFound(), QStringLiteral("The update server answered with status 404.")},
+        {"overTheFeedCap", feed(QByteArray(64 * 1024 + 1, ' ')),
+         QStringLiteral("The update server sent more data than expected.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        UpdaterRig rig;
+        rig.makeConfigured();
+        rig.server.enqueue("/feed.json", c.response);
+
+        rig.checkAndWait();
+
+        EXPECT_EQ(rig.prompts->events, QStringList{QStringLiteral("tell The update check failed.")});
+        EXPECT_EQ(rig.prompts->details, QStringList{c.detail});
+        EXPECT_FALSE(rig.updater->lastUpdateCheckDate());
+        EXPECT_EQ(rig.server.requests.size(), 1);
+        EXPECT_TRUE(rig.opened.isEmpty());
+    }
+}
+
+TEST(UpdaterTest, APlainAddressOutsideThePrivateNetworkIsNeverFetched)
+{
+    UpdaterRig rig;
+    rig.make({QStringLiteral("http://updates.example.com/feed.json"), QString::fromLatin1(rig.keys.publicKey.toBase64())});
+
+    rig.updater->checkNow();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.updater->controller().canCheckForUpdates(); }));
+
+    EXPECT_EQ(rig.prompts->details,
+              QStringList{QStringLiteral("The update address is not secure; updates are fetched over https only.")});
+}
+
+TEST(UpdaterTest, ASilentServerIsGivenUpAfterTenSeconds)
+{
+    UpdaterRig rig;
+    rig.makeConfigured();
+    FakeHTTPResponder::Response stalled;
+    stalled.stall = true;
+    rig.server.enqueue("/feed.json", stalled);
+
+    rig.updater->checkNow();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.server.requests.size() == 1; }));
+    rig.clock.advance(9s);
+    TestSupport::runPending();
+    EXPECT_FALSE(rig.updater->controller().canCheckForUpdates());
+    rig.clock.advance(1s);
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.updater->controller().canCheckForUpdates(); }));
+
+    EXPECT_EQ(rig.prompts->details, QStringList{QStringLiteral("The update server did not answer in time.")});
+}
+
+TEST(UpdaterTest, AVersionThatIsNotNewerIsNotOfferedButCountsAsACheck)
+{
+    UpdaterRig rig;
+    rig.makeConfigured();
+    QSignalSpy dateChanged(rig.updater.get(), &Tavlen::Updater::lastUpdateCheckDateChanged);
+    rig.publish(rig.payload, rig.payload, rig.payload.size(), QStringLiteral("1.2.0"));
+
+    rig.checkAndWait();
+
+    EXPECT_EQ(rig.prompts->events, QStringList{QStringLiteral("tell You’re up to date.")});
+    ASSERT_TRUE(rig.updater->lastUpdateCheckDate());
+    EXPECT_EQ(*rig.updater->lastUpdateCheckDate(), rig.now);
+    EXPECT_EQ(dateChanged.count(), 1);
+    EXPECT_EQ(rig.server.requests.size(), 1);
+}
+
+TEST(UpdaterTest, AutomaticChecksRunAfterAMinuteThenDailyAndOnlyLog)
+{
+    UpdaterRig rig;
+    rig.server.respond = [&](const FakeHTTPResponder::Request&) {
+        return FakeHTTPResponder::json(updaterTestFeed("1.0.0", rig.packageURL(), 5, rig.keys.sign("x")));
+    };
+    rig.makeConfigured();
+
+    rig.clock.advance(59s);
+    TestSupport::runPending();
+    EXPECT_TRUE(rig.server.requests.isEmpty());
+    rig.clock.advance(1s);
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.updater->controller().canCheckForUpdates(); }));
+    EXPECT_EQ(rig.server.requests.size(), 1);
+
+    rig.clock.advance(24h - 1s);
+    TestSupport::runPending();
+    EXPECT_EQ(rig.server.requests.size(), 1);
+    rig.clock.advance(1s);
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.server.requests.size() == 2; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.updater->controller().canCheckForUpdates(); }));
+
+    // Turned off, no more checks come.
+    rig.updater->setAutomaticChecks(false);
+    rig.clock.advance(48h);
+    TestSupport::runPending();
+    EXPECT_EQ(rig.server.requests.size(), 2);
+    EXPECT_TRUE(rig.prompts->events.isEmpty());
+}
+
+TEST(UpdaterTest, CheckForUpdatesFollowsTheCanCheckMirror)
+{
+    UpdaterRig rig;
+    rig.makeConfigured();
+    Tavlen::UpdateCommands commands(*rig.updater);
+    EXPECT_TRUE(commands.checkForUpdates()->isEnabled());
+    FakeHTTPResponder::Response held = FakeHTTPResponder::json("{}");
+    held.hold = true;
+    rig.server.enqueue("/feed.json", held);
+
+    commands.checkForUpdates()->trigger();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.server.heldCount() == 1; }));
+    TestSupport::runPending();
+    EXPECT_FALSE(commands.checkForUpdates()->isEnabled());
+    EXPECT_EQ(commands.checkForUpdates()->text(), QStringLiteral("Check for Updates…"));
+
+    rig.server.releaseHeld();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return commands.checkForUpdates()->isEnabled(); }));
+}
+
+TEST(UpdatesSettingsViewTest, TheControlsFollowTheMirrors)
+{
+    UpdaterRig rig;
+    rig.defaults.set(Tavlen::SoftwareUpdater::automaticChecksKey(), false);
+    rig.makeConfigured();
+    Tavlen::UpdatesSettingsView view(*rig.updater);
+    auto* autoCheck = view.findChild<QCheckBox*>(QStringLiteral("updates.autoCheck"));
+    auto* autoDownload = view.findChild<QCheckBox*>(QStringLiteral("updates.autoDownload"));
+    auto* checkNow = view.findChild<QPushButton*>(QStringLiteral("updates.checkNow"));
+    ASSERT_TRUE(autoCheck && autoDownload && checkNow);
+    QLabel* lastChecked = nullptr;
+    for (QLabel* label : view.findChildren<QLabel*>())
+        if (label->text() == u"Never")
+            lastChecked = label;
+    ASSERT_NE(lastChecked, nullptr);
+
+    EXPECT_TRUE(autoCheck->isEnabledTo(&view));
+    EXPECT_FALSE(autoCheck->isChecked());
+    EXPECT_FALSE(autoDownload->isEnabledTo(&view));
+
+    autoCheck->click();
+    EXPECT_TRUE(autoCheck->isChecked());
+    EXPECT_TRUE(autoDownload->isEnabledTo(&view));
+    EXPECT_TRUE(rig.defaults.boolValue(Tavlen::SoftwareUpdater::automaticChecksKey()).valueOr(false));
+
+    autoDownload->click();
+    EXPECT_TRUE(autoDownload->isChecked());
+    EXPECT_TRUE(rig.updater->automaticallyDownloadsUpdates());
+
+    // "Check Now" is off while a check runs; the date shows when it has ended.
+    FakeHTTPResponder::Response held = FakeHTTPResponder::json(
+        updaterTestFeed("1.2.0", rig.packageURL(), 5, rig.keys.sign("x")));
+    held.hold = true;
+    rig.server.enqueue("/feed.json", held);
+    EXPECT_TRUE(checkNow->isEnabled());
+    checkNow->click();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.server.heldCount() == 1; }));
+    TestSupport::runPending();
+    EXPECT_FALSE(checkNow->isEnabled());
+    rig.server.releaseHeld();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return checkNow->isEnabled(); }));
+
+    const QLocale locale = QLocale::system();
+    const QDateTime local = rig.now.toLocalTime();
+    EXPECT_EQ(lastChecked->text(), locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + u' ' +
+                                        locale.toString(local.time(), QLocale::ShortFormat));
+}
+
+TEST(UpdatesSettingsViewTest, ATogglesClickDoesNotKeepAValueTheUpdaterRefused)
+{
+    UpdaterRig rig;
+    rig.make({});
+    Tavlen::UpdatesSettingsView view(*rig.updater);
+    auto* autoCheck = view.findChild<QCheckBox*>(QStringLiteral("updates.autoCheck"));
+    // Disabled in the unconfigured build; even a forced click shows the mirror again.
+    autoCheck->setEnabled(true);
+    autoCheck->parentWidget()->setEnabled(true);
+    autoCheck->click();
+    EXPECT_FALSE(autoCheck->isChecked());
+}
+
+TEST(UpdateSignatureTest, OnlyTheRightKeyAndBytesVerify)
+{
+    const UpdaterTestKeys keys;
+    const QByteArray bytes("release bytes");
+    const QByteArray signature = keys.sign(bytes);
+
+    EXPECT_TRUE(Tavlen::UpdateSignature::verify(bytes, signature, keys.publicKey));
+    EXPECT_FALSE(Tavlen::UpdateSignature::verify(bytes + '!', signature, keys.publicKey));
+    EXPECT_FALSE(Tavlen::UpdateSignature::verify(bytes, signature, UpdaterTestKeys().publicKey));
+    // A key or signature of another size verifies nothing, even when its first bytes are right.
+    EXPECT_FALSE(Tavlen::UpdateSignature::verify(bytes, signature, keys.publicKey + 'x'));
+    EXPECT_FALSE(Tavlen::UpdateSignature::verify(bytes, signature, keys.publicKey.left(31)));
+    EXPECT_FALSE(Tavlen::UpdateSignature::verify(bytes, signature + 'x', keys.publicKey));
+    EXPECT_FALSE(Tavlen::UpdateSignature::verifyFile(QStringLiteral("/nonexistent/update"), signature, keys.publicKey));
+}
+
+} // namespace

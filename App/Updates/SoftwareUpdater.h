@@ -1,0 +1,131 @@
+// The application's own software-update layer: it reads a signed feed, offers a newer release
+// and hands a verified file to the desktop's package installer. It never runs a file itself.
+//
+// Settings live in the defaults store: "updates.automaticChecks" (default true),
+// "updates.automaticDownloads" (default false) and "updates.lastCheckDate" (ISO 8601 in UTC;
+// an unreadable value reads as none). The four observable values follow the store's change
+// signal, so a change made elsewhere reports too.
+//
+//   created ──start()──▶ started ──check──▶ checking ──▶ started
+//
+// - start(): once; automatic checks (when on) run 60 s later and then every 24 h on the sleeper.
+// - checkForUpdates(): a check the user started; nothing while one runs or before start().
+// - A check fetches the feed (10 s, 64 KiB, no redirects), sets the last-check date, and offers
+//   a newer version than the running one. With automatic downloads on, the file is fetched and
+//   verified before the offer, otherwise after "Install". The download goes to a staging file in
+//   the downloads folder (cap = the announced length, 5 min), is checked for its length and its
+//   Ed25519 signature against the built-in key, and only then renamed to its final name, never
+//   over another file. Any failure deletes the staging file; a check the user started says why
+//   in one message, an automatic one logs it.
+//
+// canCheckForUpdates is true once started while no check or download runs. Main thread only.
+#pragma once
+
+#include "Support/CancellationSource.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace Support {
+class Defaults;
+class Sleeper;
+} // namespace Support
+
+namespace Tavlen {
+
+struct UpdateFeed;
+class UpdatePrompts;
+
+class SoftwareUpdater : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
+    Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates WRITE
+                   setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
+    Q_PROPERTY(bool automaticallyDownloadsUpdates READ automaticallyDownloadsUpdates WRITE
+                   setAutomaticallyDownloadsUpdates NOTIFY automaticallyDownloadsUpdatesChanged)
+
+public:
+    static constexpr std::chrono::seconds firstCheckDelay{60};
+    static constexpr std::chrono::hours checkInterval{24};
+    static constexpr std::chrono::seconds feedBound{10};
+    static constexpr std::chrono::minutes downloadBound{5};
+
+    struct Environment {
+        Support::Defaults* defaults = nullptr;
+        Support::Sleeper* sleeper = nullptr;
+        std::shared_ptr<UpdatePrompts> prompts;
+        // Hands a verified file to the desktop's package installer; false when that failed.
+        std::function<bool(const QUrl&)> openInstaller;
+        // The wall clock, for the last-check date.
+        std::function<QDateTime()> now;
+        // Where downloads are staged and kept: <cache>/Updates.
+        QString downloadsFolder;
+        // The running version, compared with the feed's.
+        QString currentVersion;
+
+        // Message boxes, QDesktopServices, the system clock and the application's version.
+        static Environment production(Support::Defaults& defaults);
+    };
+
+    // `publicKey`: the raw 32-byte key (anything else verifies nothing).
+    SoftwareUpdater(QUrl feedURL, QByteArray publicKey, Environment environment, QObject* parent = nullptr);
+    ~SoftwareUpdater() override;
+
+    bool canCheckForUpdates() const { return started_ && !busy_; }
+    bool automaticallyChecksForUpdates() const;
+    void setAutomaticallyChecksForUpdates(bool on);
+    bool automaticallyDownloadsUpdates() const;
+    void setAutomaticallyDownloadsUpdates(bool on);
+    std::optional<QDateTime> lastUpdateCheckDate() const;
+
+    // Once; later calls do nothing.
+    void start();
+    bool isStarted() const { return started_; }
+    // A check the user started; nothing unless canCheckForUpdates.
+    void checkForUpdates();
+
+    static QString automaticChecksKey() { return QStringLiteral("updates.automaticChecks"); }
+    static QString automaticDownloadsKey() { return QStringLiteral("updates.automaticDownloads"); }
+    static QString lastCheckDateKey() { return QStringLiteral("updates.lastCheckDate"); }
+
+Q_SIGNALS:
+    void canCheckForUpdatesChanged();
+    void automaticallyChecksForUpdatesChanged();
+    void automaticallyDownloadsUpdatesChanged();
+    void lastUpdateCheckDateChanged();
+
+private:
+    void defaultsChanged(const QString& key);
+    void setBusy(bool busy);
+    void restartAutomaticChecks();
+    QCoro::Task<void> automaticChecks(Support::CancellationToken token);
+    QCoro::Task<void> check(bool userInitiated);
+    QCoro::Task<void> runCheck(bool userInitiated, Support::CancellationToken token);
+    // The verified file's path.
+    QCoro::Task<QString> download(UpdateFeed feed, Support::CancellationToken token);
+    void install(const QString& path);
+    void tellOrLog(bool tellUser, const QString& message, const QString& detail);
+
+    QUrl feedURL_;
+    QByteArray publicKey_;
+    Environment environment_;
+    std::unique_ptr<QNetworkAccessManager> manager_;
+    bool started_ = false;
+    bool busy_ = false;
+    // Cancelled when the object goes: every running coroutine ends without touching it.
+    Support::CancellationSource lifetime_;
+    std::unique_ptr<Support::CancellationSource> schedule_;
+};
+
+} // namespace Tavlen

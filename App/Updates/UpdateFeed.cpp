@@ -1,0 +1,63 @@
+#include "Updates/UpdateFeed.h"
+
+#include "Updates/UpdateError.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace Tavlen {
+
+namespace {
+
+[[noreturn]] void updateFeedRefuse(const QString& field)
+{
+    throw UpdateError(UpdateError::Kind::badFeed, field);
+}
+
+} // namespace
+
+UpdateFeed UpdateFeed::parse(const QByteArray& json)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        updateFeedRefuse(QStringLiteral("not a JSON object"));
+    const QJsonObject object = document.object();
+
+    UpdateFeed feed;
+    const QJsonValue version = object.value(u"version");
+    if (!version.isString())
+        updateFeedRefuse(QStringLiteral("version"));
+    qsizetype suffixIndex = 0;
+    feed.version = QVersionNumber::fromString(version.toString(), &suffixIndex);
+    if (feed.version.isNull() || suffixIndex != version.toString().size())
+        updateFeedRefuse(QStringLiteral("version"));
+
+    const QJsonValue url = object.value(u"url");
+    if (!url.isString())
+        updateFeedRefuse(QStringLiteral("url"));
+    feed.url = QUrl(url.toString(), QUrl::StrictMode);
+    if (!feed.url.isValid() || feed.url.host().isEmpty())
+        updateFeedRefuse(QStringLiteral("url"));
+
+    const QJsonValue length = object.value(u"length");
+    const double lengthValue = length.toDouble(std::nan(""));
+    if (!length.isDouble() || !std::isfinite(lengthValue) || lengthValue != std::floor(lengthValue) ||
+        lengthValue < 1 || lengthValue > double(maxLengthBytes))
+        updateFeedRefuse(QStringLiteral("length"));
+    feed.lengthBytes = qint64(lengthValue);
+
+    const QJsonValue signature = object.value(u"signature");
+    if (!signature.isString())
+        updateFeedRefuse(QStringLiteral("signature"));
+    const auto decoded =
+        QByteArray::fromBase64Encoding(signature.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != 64)
+        updateFeedRefuse(QStringLiteral("signature"));
+    feed.signature = decoded.decoded;
+    return feed;
+}
+
+} // namespace Tavlen
