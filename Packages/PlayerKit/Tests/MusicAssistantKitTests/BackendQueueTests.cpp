@@ -103,6 +103,9 @@ TEST_F(BackendQueueTest, TwoStreamsRunTwoWatchesAndEndingOneStopsOnlyIt)
 
 TEST_F(BackendQueueTest, EditsSendOneCommandAtATime)
 {
+    for (const QString& command : {u"player_queues/delete_item"_s, u"player_queues/move_item"_s,
+                                   u"player_queues/play_index"_s, u"player_queues/clear"_s})
+        server.script(command, Script::result(u"null"_s));
     connectNow();
     TestSupport::runTask(backend->edit(QueueEdit::remove({queueItem(u"i2"_s, 2), queueItem(u"i7"_s, 7),
                                                           queueItem(u"i4"_s, 4), queueItem(u"j4"_s, 4)}),

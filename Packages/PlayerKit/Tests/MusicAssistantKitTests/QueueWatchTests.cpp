@@ -107,8 +107,27 @@ protected:
         spinFor(2);
     }
 
-    // Waits until the fetch under way has settled: no reply outstanding and the loop idle.
+    // Lets what is under way run a little (for things that should not happen).
     void settle() { spinFor(30); }
+
+    // Sends a server event and waits until the watch has taken it: the client has read it and
+    // the queued resumptions have run. (Loopback delivery of a small frame can take 40 ms.)
+    void deliver(const std::function<void()>& send)
+    {
+        auto received = [this] { return log.lines().filter(u"tavlen.MusicAssistant: event "_s).size(); };
+        const qsizetype before = received();
+        send();
+        ASSERT_TRUE(spinUntil([&] { return received() == before + 1; }));
+        TestSupport::runPending();
+    }
+    void pushEvent(const QString& name, const QString& objectID)
+    {
+        deliver([&] { server.pushEvent(name, objectID); });
+    }
+    void sendEvent(const QString& text)
+    {
+        deliver([&] { server.send(text); });
+    }
 
     qsizetype fetches() const
     {
@@ -238,14 +257,13 @@ TEST_F(QueueWatchTest, AnUnchangedQueuePublishesNothing)
 {
     start();
     ASSERT_TRUE(spinUntil([&] { return yielded.size() == 1; }));
-    server.pushEvent(u"queue_items_updated"_s, u"q1"_s);
-    settle();
+    pushEvent(u"queue_items_updated"_s, u"q1"_s);
     step(150ms);
     ASSERT_TRUE(spinUntil([&] { return pages().size() == 2; }));
     settle();
     EXPECT_EQ(yielded.size(), 1);
     itemPrefix = u"M"_s;
-    server.pushEvent(u"queue_updated"_s, u"q1"_s);
+    pushEvent(u"queue_updated"_s, u"q1"_s);
     settle();
     step(150ms);
     ASSERT_TRUE(spinUntil([&] { return yielded.size() == 2; }));
@@ -258,14 +276,14 @@ TEST_F(QueueWatchTest, OnlyTheNewestFetchPublishes)
     ASSERT_TRUE(spinUntil([&] { return yielded.size() == 1; }));
     holdItems = true;
     itemPrefix = u"Old"_s;
-    server.pushEvent(u"queue_items_updated"_s, u"q1"_s);
+    pushEvent(u"queue_items_updated"_s, u"q1"_s);
     settle();
     step(150ms);
     ASSERT_TRUE(spinUntil([&] { return heldItems.size() == 1; }));
     const QString held = heldItems[0];
     holdItems = false;
     itemPrefix = u"New"_s;
-    server.pushEvent(u"queue_items_updated"_s, u"q1"_s);
+    pushEvent(u"queue_items_updated"_s, u"q1"_s);
     settle();
     step(150ms);
     ASSERT_TRUE(spinUntil([&] { return yielded.size() == 2; }));
@@ -283,9 +301,9 @@ TEST_F(QueueWatchTest, MatchingEventsAreDebouncedFromTheFirst)
     start();
     ASSERT_TRUE(spinUntil([&] { return yielded.size() == 1; }));
     // No fetch: another queue, no subject, a subject that is no string.
-    server.pushEvent(u"queue_items_updated"_s, u"q2"_s);
-    server.send(uR"({"event":"queue_updated","data":{"queue_id":7}})"_s);
-    server.pushEvent(u"player_updated"_s, u"q1"_s);
+    pushEvent(u"queue_items_updated"_s, u"q2"_s);
+    sendEvent(uR"({"event":"queue_updated","data":{"queue_id":7}})"_s);
+    pushEvent(u"player_updated"_s, u"q1"_s);
     settle();
     step(1s);
     settle();
@@ -293,9 +311,9 @@ TEST_F(QueueWatchTest, MatchingEventsAreDebouncedFromTheFirst)
 
     for (int event = 0; event < 5; ++event) {
         if (event % 2 == 0)
-            server.pushEvent(u"queue_items_updated"_s, u"q1"_s);
+            pushEvent(u"queue_items_updated"_s, u"q1"_s);
         else
-            server.send(uR"({"event":"queue_updated","data":{"queue_id":"q1"}})"_s);
+            sendEvent(uR"({"event":"queue_updated","data":{"queue_id":"q1"}})"_s);
         settle();
         step(event == 0 ? 10ms : 30ms);
     }
@@ -317,7 +335,7 @@ TEST_F(QueueWatchTest, EventsBeforeAQueueIDIsKnownAreSkipped)
     start();
     ASSERT_TRUE(spinUntil([&] { return resolveCalls == 1; }));
     settle();
-    server.pushEvent(u"queue_items_updated"_s, u"q1"_s);
+    pushEvent(u"queue_items_updated"_s, u"q1"_s);
     settle();
     step(1s);
     settle();
