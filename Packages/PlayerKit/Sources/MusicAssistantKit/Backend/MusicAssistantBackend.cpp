@@ -501,15 +501,6 @@ QCoro::Task<void> MusicAssistantBackend::awaitCommandProbe(Token token)
     co_await std::move(waiting);
 }
 
-// Now playing (placeholder until the live watch) ---------------------------------------------
-
-Support::Channel<MusicBackendKit::NowPlaying> MusicAssistantBackend::nowPlaying(OutputID on)
-{
-    auto [channel, sender] = Support::Channel<NowPlaying>::make(Support::ChannelBuffering::newest(1));
-    sender.push(NowPlaying::idle(std::move(on), wallClock_()));
-    return std::move(channel);
-}
-
 // This Mac's Sendspin player ------------------------------------------------------------------
 
 void MusicAssistantBackend::setLocalSendspinClientID(std::optional<QString> id)
@@ -518,6 +509,7 @@ void MusicAssistantBackend::setLocalSendspinClientID(std::optional<QString> id)
         return;
     localClientID_ = std::move(id);
     localPlayerID_.reset();
+    restartLocalWatchers();
 }
 
 std::optional<MAPlayer> MusicAssistantBackend::localPlayer(const QList<MAPlayer>& players, const QString& clientID)

@@ -23,10 +23,12 @@
 // more, disconnects the client it built and ends with CancelledError ("superseded").
 //
 // Definitions: MusicAssistantBackend.cpp (core, This Mac's player), …Library.cpp (browsing,
-// search, artwork), …Outputs.cpp (outputs, playback, transport, transfer, grouping).
+// search, artwork), …Outputs.cpp (outputs, playback, transport, transfer, grouping),
+// …NowPlaying.cpp (now-playing streams), …Queue.cpp (remote queue streams and edits).
 #pragma once
 
 #include "MusicAssistantKit/Backend/MANowPlayingPolicy.h"
+#include "MusicAssistantKit/Backend/MAQueuePolicy.h"
 #include "MusicAssistantKit/Backend/MusicAssistantSendspinEndpoint.h"
 #include "MusicAssistantKit/Client/ConnectionState.h"
 #include "MusicAssistantKit/Client/MusicAssistantClient.h"
@@ -132,8 +134,10 @@ public:
     QCoro::Task<void> transfer(OutputID from, OutputID to, bool autoPlay, Token token) override;
     QCoro::Task<void> setGroupMembers(OutputID leader, QList<OutputID> adding, QList<OutputID> removing,
                                       Token token) override;
-    // Placeholder until the live now-playing watch: one idle snapshot of `on`, stream kept open.
+    // A new stream of what `on` plays (newest value only): the snapshots of a live watch while
+    // connected, one idle snapshot when not. Defined in MusicAssistantBackendNowPlaying.cpp.
     Support::Channel<NowPlaying> nowPlaying(OutputID on) override;
+
 
     // Connection, outside the contract
     // A client is held (it may be reconnecting by itself).
@@ -201,8 +205,8 @@ private:
     void clearConnectionCaches();
 
     // Hooks the live watches fill in (now playing, activity, library changes).
-    void stopWatchers() {}
-    void restartWatchers() {}
+    void stopWatchers();
+    void restartWatchers();
     void stopActivity(bool yieldEmpty) { (void)yieldEmpty; }
     void restartActivity() {}
     void restartLibraryChanges() {}
@@ -247,6 +251,73 @@ private:
     std::unique_ptr<Support::CancellationSource> connectCancel_;
 
     std::unique_ptr<MAServerCommandProbe> commandProbe_;
+
+    // --- Live now playing and remote queues (MusicAssistantBackendNowPlaying.cpp,
+    // MusicAssistantBackendQueue.cpp) ---
+public:
+    // MusicBackend: remote queues
+    // A new stream of the output's server queue (newest value only): an empty snapshot while
+    // not connected, the snapshots of a queue watch while connected. Never finished here.
+    Support::Channel<MusicBackendKit::RemoteQueueSnapshot> queue(OutputID on) override;
+    // One command at a time, each awaited; deletes in descending index. A server refusal that
+    // names an index error or the buffer is QueueEditError::buffered(); the rest goes through map.
+    QCoro::Task<void> edit(MusicBackendKit::QueueEdit edit, OutputID on, Token token) override;
+    // The trimmed name must not be empty (checked first, also when not connected).
+    QCoro::Task<void> saveQueueAsPlaylist(OutputID on, QString name, Token token) override;
+
+    static const QString playlistNameMissingText;
+    static const QString emptyQueueText;
+    static const QString nothingToSaveText;
+    // The details of a server error, lowercased, contain "indexerror" or "buffer".
+    static bool isBufferedRefusal(const QString& details);
+    // Code 8, or details that, lowercased, contain "empty queue" or "queueempty".
+    static bool isEmptyQueueRefusal(qint64 code, const QString& details);
+
+    const MAQueuePolicy& queuePolicy() const { return queuePolicy_; }
+    // Open streams, for tests and diagnostics.
+    qsizetype nowPlayingWatcherCount() const { return qsizetype(watchers_.size()); }
+    qsizetype queueWatcherCount() const { return qsizetype(queueWatchers_.size()); }
+
+private:
+    // One open now-playing stream; its task runs the watch (or waits for This Mac's player).
+    // Dropping the record cancels the task.
+    struct Watcher {
+        Watcher(OutputID output, Support::ChannelSender<NowPlaying> sender)
+            : output(std::move(output)), sender(std::move(sender)) {}
+        OutputID output;
+        Support::ChannelSender<NowPlaying> sender;
+        std::optional<Support::CancellationSource> task;
+        ~Watcher();
+    };
+    // One open queue stream; its task runs the queue watch while a client is held.
+    struct QueueWatcher {
+        QueueWatcher(OutputID output, Support::ChannelSender<MusicBackendKit::RemoteQueueSnapshot> sender)
+            : output(std::move(output)), sender(std::move(sender)) {}
+        OutputID output;
+        Support::ChannelSender<MusicBackendKit::RemoteQueueSnapshot> sender;
+        std::optional<Support::CancellationSource> task;
+        ~QueueWatcher();
+    };
+    void startWatcher(quint64 key);
+    void startQueueWatcher(quint64 key);
+    void restartQueueWatchers();
+    void stopQueueWatchers();
+    void restartLocalWatchers();
+    // Stores a player a watch fetched, while the watch's client is still the one held.
+    std::function<void(const MAPlayer&)> playerCache(const std::shared_ptr<MusicAssistantClient>& client);
+    static QCoro::Task<void> runLocalNowPlayingWatch(std::weak_ptr<MusicAssistantBackend> weak,
+                                                     std::shared_ptr<MusicAssistantClient> client,
+                                                     Support::ChannelSender<NowPlaying> sender,
+                                                     Support::CancellationToken token);
+    static QCoro::Task<QString> resolveWatchedQueueID(std::weak_ptr<MusicAssistantBackend> weak, OutputID output,
+                                                      std::shared_ptr<MusicAssistantClient> client,
+                                                      Support::CancellationToken token);
+
+    const MAQueuePolicy queuePolicy_ = MAQueuePolicy::standard();
+    std::map<quint64, Watcher> watchers_;
+    std::map<quint64, QueueWatcher> queueWatchers_;
+    quint64 nextWatcherKey_ = 0;
+    // --- end of live now playing and remote queues ---
 };
 
 // "MusicAssistantBackend"

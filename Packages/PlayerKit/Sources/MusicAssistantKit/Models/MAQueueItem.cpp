@@ -1,5 +1,6 @@
 #include "MusicAssistantKit/Models/MAQueueItem.h"
 
+#include "MusicAssistantKit/MADecodeError.h"
 #include "MusicAssistantKit/MAObjectReader.h"
 #include "MusicAssistantKit/MAObjectWriter.h"
 #include "Support/HashCombine.h"
@@ -19,6 +20,17 @@ MAQueueItem MAQueueItem::fromJSON(const MAJSON& json, const MADecodePath& path)
     record.index = reader.optional<qint64>(u"index");
     record.available = reader.optional<bool>(u"available");
     return record;
+}
+
+std::optional<MATrack> MAQueueItem::track() const
+{
+    if (!mediaItem)
+        return std::nullopt;
+    try {
+        return mediaItem->decode<MATrack>();
+    } catch (const MADecodeError&) {
+        return std::nullopt;
+    }
 }
 
 void MAQueueItem::write(QString& out) const

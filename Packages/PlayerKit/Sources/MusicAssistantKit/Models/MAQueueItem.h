@@ -4,6 +4,7 @@
 
 #include "MusicAssistantKit/MAJSON.h"
 #include "MusicAssistantKit/Models/MAMediaItemImage.h"
+#include "MusicAssistantKit/Models/MATrack.h"
 
 #include <QString>
 
@@ -22,6 +23,10 @@ struct MAQueueItem {
     std::optional<MAMediaItemImage> image;
     std::optional<qint64> index;
     std::optional<bool> available;
+
+    // The media item read as a track; none when it is absent or not a readable track (the
+    // decoding failure is not reported).
+    std::optional<MATrack> track() const;
 
     // Throws MADecodeError; reads the fields in declaration order, the first failure wins.
     static MAQueueItem fromJSON(const MAJSON& json, const MADecodePath& path);
