@@ -22,4 +22,16 @@ void PlayerModel::playRemoteQueueRow(int row)
     qCDebug(lcPlayback) << "play remote queue row" << row << ": not wired yet";
 }
 
+// Launch and wiring: the playback-activity watch (one-owner playback) and the connection-state
+// watch (server changes) start here at launch once that work lands.
+void PlayerModel::watchPlaybackActivity()
+{
+    qCDebug(lcPlayback) << "watch playback activity: not wired yet";
+}
+
+void PlayerModel::watchMusicAssistantConnection()
+{
+    qCDebug(lcPlayback) << "watch Music Assistant connection: not wired yet";
+}
+
 } // namespace Tavlen

@@ -1,5 +1,5 @@
 // A fallback controller that records what the player model asks of it ("start",
-// "settingsChanged", "retryNow") and keeps the notice handler for the test to fire.
+// "settingsChanged", "retryNow", "setOnNotice") and keeps the notice handler for the test to fire.
 #pragma once
 
 #include "Ports/FallbackPort.h"
@@ -16,7 +16,11 @@ public:
     void start() override { calls << QStringLiteral("start"); }
     void settingsChanged() override { calls << QStringLiteral("settingsChanged"); }
     void retryNow() override { calls << QStringLiteral("retryNow"); }
-    void setOnNotice(NoticeHandler handler) override { onNotice = std::move(handler); }
+    void setOnNotice(NoticeHandler handler) override
+    {
+        onNotice = std::move(handler);
+        calls << QStringLiteral("setOnNotice");
+    }
 };
 
 } // namespace TavlenTestSupport
