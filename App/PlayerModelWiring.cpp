@@ -163,7 +163,7 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         [](const MusicAssistantKit::MusicAssistantServerConfiguration& configuration) {
             return wiringKeychainToken(configuration);
         },
-        [&defaults] { return MusicAssistantServerStore::hasVerifiedServer(defaults); },
+        [store = &defaults] { return MusicAssistantServerStore::hasVerifiedServer(*store); },
         std::make_shared<MusicAssistantKit::URLSessionWebSocketTransportFactory>(),
         std::make_shared<MusicAssistantKit::URLSessionHTTPTransport>(clock), clock,
         MusicAssistantKit::MANowPlayingPolicy::standard());
@@ -172,15 +172,15 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     // 14. The two library sources, Music Assistant first, and the source controller over them.
     const std::weak_ptr<MusicAssistantBackend> weakMusicAssistant = wired->musicAssistant;
     LibraryBrowser::LibrarySource musicAssistantSource(
-        wired->musicAssistant, [&defaults] { return MusicAssistantServerStore::hasVerifiedServer(defaults); },
+        wired->musicAssistant, [store = &defaults] { return MusicAssistantServerStore::hasVerifiedServer(*store); },
         LibraryBrowser::SourceProbes::checking([weakMusicAssistant](Support::CancellationToken token) {
             return wiringProbeMusicAssistant(weakMusicAssistant, std::move(token));
         }));
     LibraryBrowser::LibrarySource folderSource(
         wired->folderBackend,
-        [&defaults] { return FolderBackendKit::FolderBackend::storedFolder(defaults).has_value(); },
+        [store = &defaults] { return FolderBackendKit::FolderBackend::storedFolder(*store).has_value(); },
         LibraryBrowser::SourceProbes::checking(
-            [&defaults](Support::CancellationToken) { return wiringProbeFolder(defaults); }));
+            [store = &defaults](Support::CancellationToken) { return wiringProbeFolder(*store); }));
     wired->sources = std::make_shared<LibraryBrowser::LibrarySourceController>(
         QList<LibraryBrowser::LibrarySource>{musicAssistantSource, folderSource}, wired->musicAssistant->sourceID(),
         defaults, libraryPageSize, librarySearchDelay, librarySearchLimit, MusicLibraryKit::ArtworkCache::defaultLimitBytes,
@@ -239,7 +239,7 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         // Launch and wiring
         .queueStore = LocalPlayback::QueueStore(LocalPlayback::QueueStore::defaultURL(identifier)),
         .autosaveDelay = queueAutosaveDelay,
-        .hasVerifiedServer = [&defaults] { return MusicAssistantServerStore::hasVerifiedServer(defaults); },
+        .hasVerifiedServer = [store = &defaults] { return MusicAssistantServerStore::hasVerifiedServer(*store); },
         .wired = std::move(wired),
     };
 }

@@ -11,7 +11,7 @@ QCoro::Task<void> SkinLibraryStub::addDownloaded(QString)
 
 QCoro::Task<std::shared_ptr<SkinLibrary::SkinIndexStore>> SkinLibraryStub::openStoreIfNeeded()
 {
-    co_return nullptr;
+    co_return std::shared_ptr<SkinLibrary::SkinIndexStore>();
 }
 
 QCoro::Task<bool> SkinBrowserStub::moveToTrash(QString, std::optional<QString>)

@@ -12,6 +12,7 @@
 #include "PlayerModel.h"
 #include "PlayerModelWiring.h"
 #include "Support/AppPaths.h"
+#include "Support/Defaults.h"
 #include "Support/SystemClock.h"
 #include "TestSupport/RunTask.h"
 
