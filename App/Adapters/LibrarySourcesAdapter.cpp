@@ -8,17 +8,22 @@ namespace Tavlen {
 using LibraryBrowser::LibraryBrowserModel;
 using LibraryBrowser::LibrarySourceController;
 
-LibrarySourcesAdapter::LibrarySourcesAdapter(std::shared_ptr<LibrarySourceController> controller, QObject* parent)
-    : QObject(parent), controller_(std::move(controller))
+LibrarySourcesAdapter::LibrarySourcesAdapter(std::shared_ptr<LibrarySourceController> controller)
+    : controller_(std::move(controller))
 {
     rebuildLibrary();
-    connect(controller_.get(), &LibrarySourceController::libraryChanged, this, [this] {
-        rebuildLibrary();
-        Q_EMIT libraryChanged();
-    });
+    connection_ = QObject::connect(controller_.get(), &LibrarySourceController::libraryChanged, controller_.get(),
+                                   [this] {
+                                       rebuildLibrary();
+                                       if (onLibraryChanged_)
+                                           onLibraryChanged_();
+                                   });
 }
 
-LibrarySourcesAdapter::~LibrarySourcesAdapter() = default;
+LibrarySourcesAdapter::~LibrarySourcesAdapter()
+{
+    QObject::disconnect(connection_);
+}
 
 LibrarySourceController::BrowserModels LibrarySourcesAdapter::browserModels()
 {

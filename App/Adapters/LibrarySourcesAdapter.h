@@ -8,6 +8,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace LibraryBrowser {
@@ -18,12 +19,9 @@ namespace Tavlen {
 
 class LibraryBrowserAdapter;
 
-class LibrarySourcesAdapter final : public QObject, public LibrarySourcesPort {
-    Q_OBJECT
-
+class LibrarySourcesAdapter final : public LibrarySourcesPort {
 public:
-    explicit LibrarySourcesAdapter(std::shared_ptr<LibraryBrowser::LibrarySourceController> controller,
-                                   QObject* parent = nullptr);
+    explicit LibrarySourcesAdapter(std::shared_ptr<LibraryBrowser::LibrarySourceController> controller);
     ~LibrarySourcesAdapter() override;
 
     // The browser models the controller makes: LibraryBrowserModel::create over the source's
@@ -34,15 +32,17 @@ public:
     std::shared_ptr<MusicBackendKit::MusicBackend> backend() const override;
     std::shared_ptr<LibraryPort> library() const override;
 
-Q_SIGNALS:
-    // The active library changed (a source switch or a reload).
-    void libraryChanged();
+    // Called after the active library changed (a source switch or a reload); replaces the
+    // previous handler.
+    void setOnLibraryChanged(std::function<void()> handler) { onLibraryChanged_ = std::move(handler); }
 
 private:
     void rebuildLibrary();
 
     std::shared_ptr<LibraryBrowser::LibrarySourceController> controller_;
     std::shared_ptr<LibraryBrowserAdapter> library_;
+    std::function<void()> onLibraryChanged_;
+    QMetaObject::Connection connection_;
 };
 
 } // namespace Tavlen

@@ -116,11 +116,12 @@ TEST(PlayerModelLaunchTest, TheVisibleStartStepsRunInOrder)
     ASSERT_TRUE(f.playlist->hooks.isLocal);
     EXPECT_TRUE(f.playlist->hooks.isLocal());
 
-    // The bridge was installed (23) and then handed the routing object (31): a media key becomes
-    // a transport command on the selected output.
-    f.commandCenter.send(AudioCore::RemoteCommand::togglePlayPause);
-    TestSupport::runPending();
-    EXPECT_EQ(PlayerModelFixture::transports(*f.folder), QStringList{QStringLiteral("this-mac togglePlayPause")});
+    // The bridge was installed (23) and then handed the routing object (31): a media key reaches
+    // the selected remote output as a transport command.
+    f.select(QStringLiteral("kitchen"));
+    f.commandCenter.send(AudioCore::RemoteCommand::nextTrack);
+    f.rig.settle();
+    EXPECT_EQ(PlayerModelFixture::transports(*f.musicAssistant), QStringList{QStringLiteral("kitchen next")});
 }
 
 TEST(PlayerModelLaunchTest, ASavedQueueWithAnUnknownEntryIsRewrittenAtOnce)
@@ -155,7 +156,8 @@ TEST(PlayerModelLaunchTest, ACleanQueueIsWrittenOnlyAfterAChangeAndTheQuietPerio
     EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 0);
 
     f.player->enqueue({f.rig.wav(QStringLiteral("new"), 441)});
-    TestSupport::runPending();
+    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return f.player->queue().tracks().size() == 3; }));
+    f.rig.settle();
     f.clock().advance(std::chrono::milliseconds(999));
     TestSupport::runPending();
     EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 0);
@@ -235,7 +237,7 @@ TEST(PlayerModelLaunchTest, FirstRunStateReadsOnlyTheGivenStore)
         {"empty", {}, {}},
         {"empty skins folder text", {{QStringLiteral("skinsFolderPath"), QString()}}, {0, true, false, false, false}},
         {"everything",
-         {{QStringLiteral("firstRunVersion"), 3},
+         {{QStringLiteral("firstRunVersion"), QVariant::fromValue(qint64(3))},
           {QStringLiteral("skinsFolderPath"), QStringLiteral("/skins")},
           {QStringLiteral("lastSkinPath"), QStringLiteral("/skins/a.wsz")},
           {QStringLiteral("LibraryFolderPath"), QStringLiteral(" /music ")},
