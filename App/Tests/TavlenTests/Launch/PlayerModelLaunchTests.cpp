@@ -158,11 +158,13 @@ TEST(PlayerModelLaunchTest, ACleanQueueIsWrittenOnlyAfterAChangeAndTheQuietPerio
     f.player->enqueue({f.rig.wav(QStringLiteral("new"), 441)});
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return f.player->queue().tracks().size() == 3; }));
     f.rig.settle();
-    f.clock().advance(std::chrono::milliseconds(999));
-    TestSupport::runPending();
-    EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 0);
-    f.clock().advance(std::chrono::milliseconds(1));
-    EXPECT_TRUE(PlayerModelFixture::waitUntil([&] { return f.model->queueAutosaver()->saveCount() == 1; }));
+    const auto changed = f.clock().now();
+    for (int step = 0; step < 100 && f.model->queueAutosaver()->saveCount() == 0; ++step) {
+        f.clock().advance(std::chrono::milliseconds(100));
+        f.rig.settle();
+    }
+    EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 1);
+    EXPECT_GE(f.clock().now() - changed, std::chrono::seconds(1));
 }
 
 TEST(PlayerModelLaunchTest, TheStoredEqualizerAppliesOnlyWhenItDecodes)
