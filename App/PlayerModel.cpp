@@ -1,5 +1,6 @@
 // The player model's state half: properties, preferences, notices, the slider and button actions,
-// the transport command stream and the failure notices.
+// the transport command stream and the failure notices. The constructor and the launch steps are in
+// PlayerModelLaunch.cpp.
 #include "PlayerModel.h"
 
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
@@ -61,68 +62,6 @@ bool isRemoteBalanceRefusal(const std::exception_ptr& error, const TransportComm
 }
 
 } // namespace
-
-PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
-    : QObject(parent),
-      localPlayback_(std::move(dependencies.localPlayback)),
-      nowPlayingBridge_(std::move(dependencies.nowPlayingBridge)),
-      feedState_(std::move(dependencies.feedState)),
-      router_(std::move(dependencies.router)),
-      visualizer_(std::move(dependencies.visualizer)),
-      playlist_(std::move(dependencies.playlist)),
-      librarySources_(std::move(dependencies.librarySources)),
-      panels_(std::move(dependencies.panels)),
-      workspace_(std::move(dependencies.workspace)),
-      clock_(dependencies.clock),
-      sleeper_(dependencies.sleeper),
-      wallClock_(std::move(dependencies.wallClock)),
-      defaults_(dependencies.defaults),
-      temporaryFolder_(std::move(dependencies.temporaryFolder)),
-      selectedOutput_(OutputDevice::thisMacID()),
-      outputSelection_(LibraryBrowser::OutputSelection::thisMac()),
-      nowPlaying_(MusicBackendKit::NowPlaying::idle(OutputDevice::thisMacID(), wallClock_()))
-{
-    // Files, skins, menus and reactions
-    skinLibrary_ = std::move(dependencies.skinLibrary);
-    makeSkinBrowser_ = std::move(dependencies.makeSkinBrowser);
-    makeMuseumBrowser_ = std::move(dependencies.makeMuseumBrowser);
-    fallback_ = std::move(dependencies.fallback);
-    // Outputs, following and one-owner playback
-    musicAssistant_ = std::move(dependencies.musicAssistant);
-    outputPicker_ = std::move(dependencies.outputPicker);
-    sendspin_ = std::move(dependencies.sendspin);
-    serverSelection_ = std::move(dependencies.serverSelection);
-
-    readPreferences();
-
-    auto [channel, sender] = Support::Channel<CommandPair>::make(Support::ChannelBuffering::unbounded());
-    commandStream_.emplace(std::move(sender));
-    consumeCommands(std::move(channel), QPointer<PlayerModel>(this));
-
-    nowPlayingRouting_ = new NowPlayingRouting(player(), this, this);
-    if (nowPlayingBridge_)
-        nowPlayingBridge_->setCommandTarget(nowPlayingRouting_);
-
-    // Files, skins, menus and reactions
-    installReactions();
-}
-
-PlayerModel::~PlayerModel()
-{
-    noticeTimer_.cancel();
-    // Outputs, following and one-owner playback: the following and watch tasks end on their
-    // next turn.
-    maDropTimer_.cancel();
-    nowPlayingTask_.cancel();
-    queueTask_.cancel();
-    externalArtworkTask_.invalidate();
-    activityTask_.cancel();
-    maDropTask_.cancel();
-    if (commandStream_)
-        commandStream_->finish();
-    if (nowPlayingBridge_)
-        nowPlayingBridge_->setCommandTarget(nullptr);
-}
 
 void PlayerModel::readPreferences()
 {

@@ -71,6 +71,8 @@
 #include "MusicBackendKit/RemoteQueueSnapshot.h"
 #include "Support/CancellationSource.h"
 #include "Support/SharedCompletion.h"
+// Launch and wiring
+#include "LocalPlayback/QueueStore.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -98,6 +100,21 @@ class MusicBackend;
 namespace LibraryBrowser {
 class PlaybackRouter;
 class ThisMacFeedState;
+// Launch and wiring
+class LibraryFallbackController;
+class LibrarySourceController;
+class OutputPickerModel;
+struct FirstRunState;
+}
+// Launch and wiring
+namespace FolderBackendKit {
+class FolderSettingsModel;
+}
+namespace LocalPlayback {
+class QueueAutosaver;
+}
+namespace MusicAssistantKit {
+class MusicAssistantBackend;
 }
 namespace Support {
 class Clock;
@@ -124,6 +141,9 @@ class MusicAssistantPort;
 class OutputPickerPort;
 class SendspinPlayerPort;
 class ServerSelectionPort;
+// Launch and wiring
+struct WiredCollaborators;
+struct WiringOptions;
 
 class PlayerModel final : public QObject {
     Q_OBJECT
@@ -191,10 +211,21 @@ public:
         std::shared_ptr<OutputPickerPort> outputPicker;
         std::shared_ptr<SendspinPlayerPort> sendspin;
         std::shared_ptr<ServerSelectionPort> serverSelection;
+        // Launch and wiring
+        // The saved queue: restored at launch, then kept by the autosaver. None: the queue starts
+        // empty and nothing is saved.
+        std::optional<LocalPlayback::QueueStore> queueStore;
+        std::chrono::milliseconds autosaveDelay{1000};
+        // Whether a verified Music Assistant server is stored; the launch connects only then.
+        std::function<bool()> hasVerifiedServer;
+        // The production objects behind the ports, kept for the model's life and given out by
+        // the getters below; null over test fakes.
+        std::shared_ptr<WiredCollaborators> wired;
     };
 
-    // Reads the preferences, makes the command stream, starts its consumer and makes the
-    // routing object the Now Playing bridge's command target.
+    // Reads the preferences, then runs the launch (PlayerModelLaunch.cpp): restores the saved
+    // queue, installs the Now Playing bridge and the reactions, applies the stored equalizer,
+    // starts the command consumer, the visualizer and the fallback, loads the last skin.
     explicit PlayerModel(Dependencies dependencies, QObject* parent = nullptr);
     // Finishes the command stream, so the consumer ends on its next turn.
     ~PlayerModel() override;
@@ -454,6 +485,24 @@ public:
     static float equalizerGain(double value);
     static QString htmlPlaylistFileName() { return QStringLiteral("Tavlen Playlist.html"); }
 
+    // Launch and wiring (PlayerModelLaunch.cpp) ---------------------------------------------------
+    // The application's model: PlayerModelWiring builds every collaborator, the constructor
+    // restores and starts. Main thread, once per process.
+    static std::unique_ptr<PlayerModel> makeStandard();
+    // The same with a choice of output device (a headless start renders to a null output).
+    static std::unique_ptr<PlayerModel> makeStandard(const WiringOptions& options);
+    // The facts of the first-run decision, read from `defaults` alone.
+    static LibraryBrowser::FirstRunState firstRunState(const Support::Defaults& defaults);
+    // Null without a queue store.
+    LocalPlayback::QueueAutosaver* queueAutosaver() const { return queueAutosaver_.get(); }
+    // The production objects; null where the model runs over test fakes.
+    LibraryBrowser::LibrarySourceController* sources() const;
+    LibraryBrowser::LibraryFallbackController* fallback() const;
+    LibraryBrowser::OutputPickerModel* outputPicker() const;
+    FolderBackendKit::FolderSettingsModel* folderSettings() const;
+    std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> musicAssistantBackend() const;
+    const std::optional<UpdateActions>& updateActions() const { return updateActions_; }
+
 Q_SIGNALS:
     void skinChanged();
     void mainWindowBaseChanged();
@@ -517,7 +566,12 @@ private:
     void applyLoadedSkin(const QString& path, LoadedSkin loaded);
     void applySkinFailure(const QString& path, const QString& description);
     void seekStep(bool forward);
-    void installReactions();
+    // The reactions, each installed by the launch at its own step.
+    void installPlayerReaction();
+    void installPlaylistReactions();
+    void installSkinReactions();
+    void installFallbackReaction();
+    void installDefaultsObserver();
     static QCoro::Task<void> runLoadSkin(QPointer<PlayerModel> model, QString path, Support::LatestOnly::Ticket ticket);
     static QCoro::Task<void> runImport(QPointer<PlayerModel> model, QStringList paths, bool replace);
     static QCoro::Task<void> runOpenPanel(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels,
@@ -652,6 +706,21 @@ private:
     Support::ClockTimer noticeTimer_;
     std::optional<Support::ChannelSender<CommandPair>> commandStream_;
     NowPlayingRouting* nowPlayingRouting_ = nullptr;  // a child of the model
+
+    // Launch and wiring: declared last, so they go first, before the local playback stack whose
+    // output the autosaver and the folder backend hold.
+    void launch();
+    void restoreQueueAndStartAutosaver();
+    void applyStoredEqualizer();
+    void startVisualizer();
+    void loadLastSkin();
+    static QCoro::Task<void> runLaunchConnection(QPointer<PlayerModel> model,
+                                                 std::shared_ptr<MusicBackendKit::MusicBackend> remote);
+    std::optional<LocalPlayback::QueueStore> queueStore_;
+    std::chrono::milliseconds autosaveDelay_{1000};
+    std::function<bool()> hasVerifiedServer_;
+    std::unique_ptr<LocalPlayback::QueueAutosaver> queueAutosaver_;
+    std::shared_ptr<WiredCollaborators> wired_;
 };
 
 } // namespace Tavlen

@@ -11,6 +11,7 @@
 
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/Player/Player.h"
+#include "LibraryBrowser/LocalPlaybackGate.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "PlaybackLog.h"
 #include "Ports/PanelService.h"
@@ -157,9 +158,7 @@ void PlayerModel::postNow(QString text, std::optional<QString> detail)
 
 std::optional<QString> PlayerModel::localFilesRefusal() const
 {
-    if (outputSelection_ == LibraryBrowser::OutputSelection::thisMac())
-        return std::nullopt;
-    return QStringLiteral("Switch the output to This Mac to play local files.");
+    return LibraryBrowser::LocalPlaybackGate::refusal(outputSelection_);
 }
 
 void PlayerModel::importLocalFiles(const QStringList& paths, bool replace)

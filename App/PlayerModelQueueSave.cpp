@@ -3,6 +3,7 @@
 #include "PlayerModel.h"
 
 #include "LibraryBrowser/PlaybackRouter.h"
+#include "LibraryBrowser/QueueSaveTarget.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "Ports/LibraryPort.h"
@@ -14,28 +15,10 @@
 namespace Tavlen {
 
 using MusicBackendKit::BackendCapabilities;
+using LibraryBrowser::QueueSaveTarget;
 using MusicBackendKit::OutputDevice;
 
 namespace {
-
-// The queue's target: the output to save on, "file" as none, or refused.
-struct QueueSaveDecision {
-    enum class Kind { remote, file, refused };
-    Kind kind = Kind::refused;
-    std::optional<OutputDevice::ID> output;
-};
-
-// The rule of the library sources' queue save target, kept here until that module offers it.
-QueueSaveDecision queueSaveDecision(const OutputDevice::ID& output, LibraryBrowser::ThisMacFeed feed,
-                                    BackendCapabilities capabilities)
-{
-    const bool edits = capabilities.contains(BackendCapabilities::queueEditing);
-    if (output == OutputDevice::thisMacID() && feed == LibraryBrowser::ThisMacFeed::local)
-        return {QueueSaveDecision::Kind::file, std::nullopt};
-    if (!edits)
-        return {QueueSaveDecision::Kind::refused, std::nullopt};
-    return {QueueSaveDecision::Kind::remote, output};
-}
 
 QCoro::Task<void> saveQueueOnServer(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels,
                                     std::shared_ptr<MusicBackendKit::MusicBackend> backend,
@@ -72,22 +55,22 @@ QCoro::Task<void> saveQueueOnServer(QPointer<PlayerModel> model, std::shared_ptr
 bool PlayerModel::canSaveQueue() const
 {
     const auto capabilities = router_->backend(selectedOutput_)->capabilities();
-    return queueSaveDecision(selectedOutput_, feedState_->feed(), capabilities).kind
-        != QueueSaveDecision::Kind::refused;
+    return QueueSaveTarget::load(selectedOutput_, feedState_->feed(), capabilities).kind
+        != QueueSaveTarget::Kind::refused;
 }
 
 void PlayerModel::loadList()
 {
-    const QueueSaveDecision decision =
-        queueSaveDecision(selectedOutput_, feedState_->feed(), router_->backend(selectedOutput_)->capabilities());
+    const QueueSaveTarget decision =
+        QueueSaveTarget::load(selectedOutput_, feedState_->feed(), router_->backend(selectedOutput_)->capabilities());
     switch (decision.kind) {
-    case QueueSaveDecision::Kind::file:
+    case QueueSaveTarget::Kind::file:
         loadPlaylistFile();
         break;
-    case QueueSaveDecision::Kind::refused:
+    case QueueSaveTarget::Kind::refused:
         postNow(QStringLiteral("Can't load a playlist"), QStringLiteral("This music source has no playlists"));
         break;
-    case QueueSaveDecision::Kind::remote:
+    case QueueSaveTarget::Kind::remote:
         if (const std::shared_ptr<LibraryPort> active = library())
             active->loadPlaylistsIfNeeded();
         setPickingPlaylist(true);
@@ -97,18 +80,18 @@ void PlayerModel::loadList()
 
 void PlayerModel::saveQueue()
 {
-    const QueueSaveDecision decision =
-        queueSaveDecision(selectedOutput_, feedState_->feed(), router_->backend(selectedOutput_)->capabilities());
+    const QueueSaveTarget decision =
+        QueueSaveTarget::load(selectedOutput_, feedState_->feed(), router_->backend(selectedOutput_)->capabilities());
     switch (decision.kind) {
-    case QueueSaveDecision::Kind::file:
+    case QueueSaveTarget::Kind::file:
         savePlaylistFile();
         break;
-    case QueueSaveDecision::Kind::refused:
+    case QueueSaveTarget::Kind::refused:
         postNow(QStringLiteral("Can't save this queue"), QStringLiteral("This music source has no playlists"));
         break;
-    case QueueSaveDecision::Kind::remote:
-        saveQueueOnServer(QPointer<PlayerModel>(this), panels_, router_->backend(*decision.output), library(),
-                          *decision.output);
+    case QueueSaveTarget::Kind::remote:
+        saveQueueOnServer(QPointer<PlayerModel>(this), panels_, router_->backend(decision.output), library(),
+                          decision.output);
         break;
     }
 }

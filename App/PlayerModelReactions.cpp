@@ -37,15 +37,18 @@ QCoro::Task<void> sendRemoteQueueEdit(QPointer<PlayerModel> model, MusicBackendK
 
 } // namespace
 
-void PlayerModel::installReactions()
+void PlayerModel::installPlayerReaction()
 {
     const QPointer<PlayerModel> model(this);
-
     player().addEventObserver([model](const AudioCore::PlayerEvent& event) {
         if (model && event.kind == AudioCore::PlayerEvent::Kind::failed)
             model->showPlaybackFailure(event.failure);
     });
+}
 
+void PlayerModel::installPlaylistReactions()
+{
+    const QPointer<PlayerModel> model(this);
     PlaylistHooks hooks;
     hooks.isLocal = [model] { return model && model->selectedOutput() == OutputDevice::thisMacID(); };
     hooks.isPlayingLocalQueue = [model] { return model && model->playsOwnQueue(); };
@@ -69,7 +72,11 @@ void PlayerModel::installReactions()
             model->postNow(text);
     };
     playlist_->setHooks(std::move(hooks));
+}
 
+void PlayerModel::installSkinReactions()
+{
+    const QPointer<PlayerModel> model(this);
     skinLibrary_->setPassFinished([model] {
         if (!model)
             return;
@@ -81,12 +88,19 @@ void PlayerModel::installReactions()
         if (model && model->museumBrowserCreated())
             model->museumBrowser().indexDidChange();
     });
+}
 
+void PlayerModel::installFallbackReaction()
+{
+    const QPointer<PlayerModel> model(this);
     fallback_->setOnNotice([model](const QString& text, const std::optional<QString>& detail) {
         if (model)
             model->postNow(text, detail);
     });
+}
 
+void PlayerModel::installDefaultsObserver()
+{
     connect(&defaults_, &Support::Defaults::changed, this, [this] {
         if (fallbackRefreshPending_)
             return;

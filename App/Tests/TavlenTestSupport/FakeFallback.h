@@ -1,6 +1,6 @@
 // A fallback controller that records what the player model asks of it ("start",
-// "settingsChanged", "retryNow", "report <source> <error sentence>") and keeps the notice handler
-// for the test to fire.
+// "settingsChanged", "retryNow", "setOnNotice", "report <source> <error sentence>") and keeps the notice
+// handler for the test to fire.
 #pragma once
 
 #include "Ports/FallbackPort.h"
@@ -22,7 +22,11 @@ public:
     void start() override { calls << QStringLiteral("start"); }
     void settingsChanged() override { calls << QStringLiteral("settingsChanged"); }
     void retryNow() override { calls << QStringLiteral("retryNow"); }
-    void setOnNotice(NoticeHandler handler) override { onNotice = std::move(handler); }
+    void setOnNotice(NoticeHandler handler) override
+    {
+        onNotice = std::move(handler);
+        calls << QStringLiteral("setOnNotice");
+    }
 
     // Outputs, following and one-owner playback: the reported errors, in order.
     QList<std::exception_ptr> reported;

@@ -2,10 +2,12 @@
 
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
 #include "AudioCore/Player/Player.h"
+#include "LocalPlayback/LocalPlayerOutput.h"
 #include "TestSupport/RunTask.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -31,6 +33,25 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, Support::Defaults* st
 
 PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities musicAssistantCapabilities,
                                        Support::Defaults* store)
+    : PlayerModelFixture(std::move(stored), musicAssistantCapabilities, store, LaunchSetup{})
+{
+}
+
+PlayerModelFixture::PlayerModelFixture(QVariantMap stored, LaunchSetup launch)
+    : PlayerModelFixture(std::move(stored),
+                         BackendCapabilities::remoteOutputs | BackendCapabilities::favorites
+                             | BackendCapabilities::queueEditing,
+                         nullptr, std::move(launch))
+{
+}
+
+QString PlayerModelFixture::queueFile() const
+{
+    return temporaryFolder.filePath(QStringLiteral("queue.json"));
+}
+
+PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities musicAssistantCapabilities,
+                                       Support::Defaults* store, LaunchSetup launch)
     : defaults(std::move(stored)),
       folder(std::make_shared<FakeMusicBackend>(QStringLiteral("folder"), QStringLiteral("Music Folder"),
                                                 BackendCapabilities::localOutput)),
@@ -65,13 +86,20 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
     player = rig.player.get();
     LocalPlayback::LocalPlaybackStack stack;
     stack.player = std::move(rig.player);
+    // Launch and wiring: This Mac's output, the saved queue; the model installs the bridge.
+    stack.output = std::make_unique<LocalPlayback::LocalPlayerOutput>(*player);
+    localOutput = stack.output.get();
+    if (launch.savedQueue) {
+        QFile file(queueFile());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(*launch.savedQueue);
+    }
     auto bridge = std::make_shared<AudioCore::NowPlayingBridge>(*player, AudioCore::NowPlayingBridge::ArtworkProvider(),
                                                                 infoCenter, commandCenter);
-    bridge->install();
     // Outputs, following and one-owner playback
     nowPlayingBridge = bridge;
 
-    model = std::make_unique<Tavlen::PlayerModel>(Tavlen::PlayerModel::Dependencies{
+    Tavlen::PlayerModel::Dependencies dependencies{
         .localPlayback = std::move(stack),
         .nowPlayingBridge = std::move(bridge),
         .feedState = feedState,
@@ -105,7 +133,21 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         .outputPicker = outputPicker,
         .sendspin = sendspin,
         .serverSelection = serverSelection,
-    });
+        // Launch and wiring
+        .queueStore = LocalPlayback::QueueStore(queueFile()),
+        .autosaveDelay = std::chrono::seconds(1),
+        .hasVerifiedServer = [verified = launch.verifiedServer] { return verified; },
+        .wired = nullptr,
+    };
+    pendingDependencies_.emplace(std::move(dependencies));
+    if (!launch.deferModel)
+        buildModel();
+}
+
+void PlayerModelFixture::buildModel()
+{
+    model = std::make_unique<Tavlen::PlayerModel>(std::move(*pendingDependencies_));
+    pendingDependencies_.reset();
 }
 
 PlayerModelFixture::~PlayerModelFixture()

@@ -59,6 +59,13 @@ public:
     // The same with the "musicAssistant" backend's capabilities given.
     PlayerModelFixture(QVariantMap stored, MusicBackendKit::BackendCapabilities musicAssistantCapabilities,
                        Support::Defaults* store = nullptr);
+    // Launch and wiring: what is on disk and in the keychain before the model is built.
+    struct LaunchSetup {
+        std::optional<QByteArray> savedQueue; // the bytes of queue.json; none: no file
+        bool verifiedServer = false;          // the launch connection runs
+        bool deferModel = false;              // buildModel() builds it (the launch benchmark)
+    };
+    PlayerModelFixture(QVariantMap stored, LaunchSetup launch);
     ~PlayerModelFixture();
     PlayerModelFixture(const PlayerModelFixture&) = delete;
     PlayerModelFixture& operator=(const PlayerModelFixture&) = delete;
@@ -111,9 +118,20 @@ public:
     std::shared_ptr<FakeServerSelection> serverSelection;
     // The model's Now Playing bridge, while the model has it.
     std::weak_ptr<AudioCore::NowPlayingBridge> nowPlayingBridge;
+    // Launch and wiring: queue.json in the temporary folder, This Mac's output over the rig's
+    // player (owned by the model).
+    QString queueFile() const;
+    LocalPlayback::LocalPlayerOutput* localOutput = nullptr;
+    // Builds the model from the dependencies kept by a deferred setup; once.
+    void buildModel();
     // The rig's player, owned by the model.
     AudioCore::Player* player = nullptr;
     std::unique_ptr<Tavlen::PlayerModel> model;
+
+private:
+    std::optional<Tavlen::PlayerModel::Dependencies> pendingDependencies_;
+    PlayerModelFixture(QVariantMap stored, MusicBackendKit::BackendCapabilities musicAssistantCapabilities,
+                       Support::Defaults* store, LaunchSetup launch);
 };
 
 } // namespace TavlenTestSupport

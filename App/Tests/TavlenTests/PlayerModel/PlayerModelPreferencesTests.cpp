@@ -77,14 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlayerModelPreferencesTest, DoubleSizeSetsTheScaleAndTellsTheVisualizerEachTime)
 {
     PlayerModelFixture f({{"doubleSize", true}});
-    EXPECT_EQ(f.visualizer->calls, (QStringList{"scale 2", "layout"}));
+    // The stored scale, then the launch starts the visualizer with the shade and the scale.
+    EXPECT_EQ(f.visualizer->calls,
+              (QStringList{"scale 2", "layout", "shaded false", "scale 2", "layout", "start"}));
+    f.visualizer->calls.clear();
 
     f.model->toggleDoubleSize();
 
     EXPECT_FALSE(f.model->isDoubleSize());
     EXPECT_EQ(f.model->scale(), 1.0);
     EXPECT_EQ(f.defaults.value(QStringLiteral("doubleSize")), QVariant(false));
-    EXPECT_EQ(f.visualizer->calls, (QStringList{"scale 2", "layout", "scale 1", "layout"}));
+    EXPECT_EQ(f.visualizer->calls, (QStringList{"scale 1", "layout"}));
 }
 
 TEST(PlayerModelPreferencesTest, SettingAnUnchangedScaleStillLaysTheVisualizerOut)

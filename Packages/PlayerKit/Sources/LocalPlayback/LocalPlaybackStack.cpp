@@ -33,12 +33,12 @@ LocalPlaybackStack::LocalPlaybackStack(LocalPlaybackStack&&) noexcept = default;
 LocalPlaybackStack& LocalPlaybackStack::operator=(LocalPlaybackStack&&) noexcept = default;
 LocalPlaybackStack::~LocalPlaybackStack() = default;
 
-LocalPlaybackStack LocalPlaybackStack::standard()
+LocalPlaybackStack LocalPlaybackStack::standard(AudioCore::Player::OutputFactory outputFactory)
 {
     LocalPlaybackStack stack;
     stack.player = std::make_unique<AudioCore::Player>(
         std::make_shared<AudioCore::FileTrackResolver>(),
-        std::make_shared<AudioCore::SystemOutputDeviceProvider>());
+        std::make_shared<AudioCore::SystemOutputDeviceProvider>(), std::move(outputFactory));
     stack.output = std::make_unique<LocalPlayerOutput>(*stack.player);
     auto transports =
         std::make_shared<SendspinKit::URLSessionSendspinTransportFactory>();

@@ -4,11 +4,10 @@
 // references. Main thread.
 #pragma once
 
+#include "AudioCore/Player/Player.h"
+
 #include <memory>
 
-namespace AudioCore {
-class Player;
-}
 namespace SendspinPlayback {
 class SendspinPlayer;
 }
@@ -26,7 +25,9 @@ struct LocalPlaybackStack {
     // the Sendspin player with a 0.15 s volume debounce and the default session factory: a new
     // SendspinSession per connection over the QWebSocket transport factory, the system
     // Sendspin clock, the steady-clock sleeper and the standard reconnect policy.
-    static LocalPlaybackStack standard();
+    // `outputFactory` makes the device the player renders to; empty gives the sound server
+    // (a headless start passes a NullOutput).
+    static LocalPlaybackStack standard(AudioCore::Player::OutputFactory outputFactory = {});
 
     LocalPlaybackStack();
     LocalPlaybackStack(LocalPlaybackStack&&) noexcept;

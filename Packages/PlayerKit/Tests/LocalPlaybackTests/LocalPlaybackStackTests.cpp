@@ -1,10 +1,19 @@
 // The standard stack: one player shared by the output and the Sendspin player, nothing
 // playing, and a session factory that makes a fresh session per connection.
+#include "AudioCore/Output/NullOutput.h"
 #include "AudioCore/Player/Player.h"
+#include "AudioCore/Track.h"
+#include "AudioCoreTestSupport/AudioTestFiles.h"
 #include "LocalPlayback/LocalPlaybackStack.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "SendspinKit/Session/SendspinSession.h"
 #include "SendspinPlayback/SendspinPlayer.h"
+
+#include "Support/SystemClock.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +62,34 @@ TEST(LocalPlaybackStack, EachConnectionGetsAFreshSessionWithTheStandardPolicy)
     EXPECT_EQ(policy.steps, (QList<std::chrono::milliseconds>{1s, 2s, 5s, 10s}));
     EXPECT_EQ(policy.cap, 30s);
     EXPECT_EQ(policy.jitter, 0.2);
+}
+
+TEST(LocalPlaybackStack, RendersThroughTheGivenOutputFactory)
+{
+    // A headless start hands a null output in; the player builds its graph over it on play.
+    QTemporaryDir folder;
+    AudioCoreTestSupport::TestAudioFormat format;
+    format.frames = 44100;
+    const QString path = AudioCoreTestSupport::writeWav(folder.path(), QStringLiteral("tone.wav"), format);
+    int made = 0;
+    AudioCore::NullOutput* output = nullptr;
+    LocalPlaybackStack stack = LocalPlaybackStack::standard([&made, &output] {
+        ++made;
+        auto null = std::make_unique<AudioCore::NullOutput>(Support::SystemClock::shared(),
+                                                             Support::SystemClock::shared());
+        output = null.get();
+        return std::unique_ptr<AudioCore::OutputBackend>(std::move(null));
+    });
+    EXPECT_EQ(made, 0);
+
+    stack.player->enqueue({AudioCore::Track::file(path)});
+    stack.player->play();
+    const QDeadlineTimer bound(std::chrono::seconds(10));
+    while ((output == nullptr || output->renderedBlocks() == 0) && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(output, nullptr);
+    EXPECT_GT(output->renderedBlocks(), 0);
+    stack.player->stop();
 }

@@ -1,0 +1,247 @@
+#include "PlayerModelWiring.h"
+
+#include "Adapters/FallbackControllerAdapter.h"
+#include "Adapters/LegacyDataCleanupStub.h"
+#include "Adapters/LibrarySourcesAdapter.h"
+#include "Adapters/MuseumBrowserStub.h"
+#include "Adapters/PlaylistStub.h"
+#include "Adapters/SkinBrowserStub.h"
+#include "Adapters/SkinLibraryStub.h"
+#include "AudioCore/Import/LocalTrackLoader.h"
+#include "AudioCore/NowPlaying/MprisNowPlayingCenter.h"
+#include "AudioCore/NowPlaying/NowPlayingBridge.h"
+#include "DesktopWorkspace.h"
+#include "FolderBackendKit/FolderBackend.h"
+#include "FolderBackendKit/FolderIndexCache.h"
+#include "FolderBackendKit/FolderIndexer.h"
+#include "FolderBackendKit/FolderSettingsModel.h"
+#include "FolderBackendKit/InotifyFolderWatcher.h"
+#include "LibraryBrowser/LibraryFallbackController.h"
+#include "LibraryBrowser/LibrarySource.h"
+#include "LibraryBrowser/LibrarySourceController.h"
+#include "LibraryBrowser/OutputPickerModel.h"
+#include "LibraryBrowser/PlaybackRouter.h"
+#include "LibraryBrowser/RetrySchedule.h"
+#include "LibraryBrowser/SourceProbes.h"
+#include "LibraryBrowser/ThisMacFeedState.h"
+#include "LocalPlayback/LocalPlaybackStack.h"
+#include "LocalPlayback/LocalPlayerOutput.h"
+#include "MusicAssistantKit/Backend/MANowPlayingPolicy.h"
+#include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
+#include "MusicAssistantKit/Settings/KeychainMusicAssistantTokenStore.h"
+#include "MusicAssistantKit/Settings/KeychainQueue.h"
+#include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
+#include "MusicAssistantKit/Transport/URLSessionHTTPTransport.h"
+#include "MusicAssistantKit/Transport/URLSessionWebSocketTransportFactory.h"
+#include "MusicBackendKit/MusicBackendError.h"
+#include "MusicLibraryKit/ArtworkCache.h"
+#include "QtPanelService.h"
+#include "SkinKit/Vis/VisRenderer.h"
+#include "Support/AppPaths.h"
+#include "Support/JsonFileDefaults.h"
+#include "Support/SystemClock.h"
+#include "Visualizer/PlayerVisualizerSource.h"
+#include "Visualizer/TimerFrameTicker.h"
+#include "Visualizer/VisualizerModel.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace Tavlen {
+
+namespace {
+
+using MusicAssistantKit::MusicAssistantBackend;
+using MusicAssistantKit::MusicAssistantServerStore;
+
+// The per-user private folder of the HTML playlist: the runtime folder (owner only), else the
+// application's cache folder.
+QString wiringTemporaryFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? Support::AppPaths::cacheFolder() : runtime;
+}
+
+// The token stored in the keychain for a configuration, read on the keychain's own thread.
+QCoro::Task<std::optional<MusicAssistantKit::MusicAssistantToken>>
+wiringKeychainToken(MusicAssistantKit::MusicAssistantServerConfiguration configuration)
+{
+    auto store = std::make_shared<MusicAssistantKit::KeychainMusicAssistantTokenStore>(
+        MusicAssistantKit::KeychainMusicAssistantTokenStore::defaultService(), configuration.keychainAccount());
+    auto loading = MusicAssistantKit::KeychainQueue::shared().run([store] { return store->load(); });
+    std::optional<MusicAssistantKit::MusicAssistantToken> token = co_await std::move(loading);
+    co_return token;
+}
+
+// The server in use. Server selection is not built yet: until it is, no server is chosen.
+QCoro::Task<std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>> wiringNoServer()
+{
+    co_return std::nullopt;
+}
+
+// The Music Assistant source's check: resolve the server now, then probe it.
+QCoro::Task<void> wiringProbeMusicAssistant(std::weak_ptr<MusicAssistantBackend> weakBackend,
+                                            Support::CancellationToken token)
+{
+    auto resolving = wiringNoServer();
+    const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration> server = co_await std::move(resolving);
+    const std::shared_ptr<MusicAssistantBackend> backend = weakBackend.lock();
+    if (!server || !backend)
+        throw MusicBackendKit::MusicBackendError::unreachable(PlayerModelWiring::noServerReachableText());
+    auto probing = backend->probe(token);
+    co_await std::move(probing);
+}
+
+QCoro::Task<void> wiringProbeFolder(Support::Defaults& defaults)
+{
+    auto checking = FolderBackendKit::FolderBackend::checkReachable(defaults);
+    co_await std::move(checking);
+}
+
+QCoro::Task<bool> wiringIsConnected(std::weak_ptr<MusicAssistantBackend> weakBackend)
+{
+    const std::shared_ptr<MusicAssistantBackend> backend = weakBackend.lock();
+    co_return backend && backend->isConnected();
+}
+
+// The visualizer over a player source that lives as long as it does.
+std::shared_ptr<VisualizerModel> wiringVisualizer(AudioCore::Player& player, Support::Defaults& defaults)
+{
+    auto source = std::make_shared<PlayerVisualizerSource>(player);
+    auto* model = new VisualizerModel(*source, SkinKit::VisRenderer::defaultColors(), defaults,
+                                      std::make_unique<TimerFrameTicker>(Support::SystemClock::shared()));
+    return std::shared_ptr<VisualizerModel>(model, [source](VisualizerModel* made) { delete made; });
+}
+
+} // namespace
+
+Support::Defaults& PlayerModelWiring::standardDefaults()
+{
+    static Support::JsonFileDefaults defaults;
+    return defaults;
+}
+
+PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
+{
+    Support::Defaults& defaults = standardDefaults();
+    Support::SystemClock& clock = Support::SystemClock::shared();
+    const QString identifier = Support::AppPaths::identifier();
+    auto wired = std::make_shared<WiredCollaborators>();
+
+    // 1. The former product's data goes before any backend reads the preferences.
+    LegacyDataCleanupStub::run(defaults, identifier);
+
+    // 2. Player, This Mac's output and the Sendspin player.
+    LocalPlayback::LocalPlaybackStack stack = LocalPlayback::LocalPlaybackStack::standard(options.outputFactory);
+    AudioCore::Player& player = *stack.player;
+    LocalPlayback::LocalPlayerOutput* output = stack.output.get();
+
+    // 3, 4. The playlist window's model (stub) and the visualizer.
+    auto playlist = std::make_shared<PlaylistStub>();
+    std::shared_ptr<VisualizerModel> visualizer = wiringVisualizer(player, defaults);
+
+    // 5, 6. The music folder backend and its settings model.
+    const QString folderCache = FolderBackendKit::FolderIndexCache::defaultDirectory(identifier);
+    const auto latency = std::chrono::duration_cast<std::chrono::nanoseconds>(folderWatcherLatency);
+    wired->folderBackend = FolderBackendKit::FolderBackend::make(
+        FolderBackendKit::FolderBackend::settingsProvider(defaults), output, folderCache,
+        FolderBackendKit::FolderIndexer(&AudioCore::LocalTrackLoader::loadTrackWithNumbers, folderConcurrentReads),
+        [latency](const QString& path, FolderBackendKit::FolderWatching::OnChange onChange)
+            -> std::unique_ptr<FolderBackendKit::FolderWatching> {
+            return std::make_unique<FolderBackendKit::InotifyFolderWatcher>(path, latency, std::move(onChange));
+        },
+        folderRescanDelay, clock);
+    wired->folderSettings = std::make_shared<FolderBackendKit::FolderSettingsModel>(
+        wired->folderBackend, defaults, FolderBackendKit::FolderIndexCache::defaultDirectory(identifier));
+
+    // 7–10. Active server, Wi-Fi provider, selector and selection controller: with server
+    // selection (the backend's server provider answers none until then).
+    // 11. The Music Assistant backend.
+    wired->musicAssistant = MusicAssistantBackend::createForServer(
+        [] { return wiringNoServer(); },
+        [](const MusicAssistantKit::MusicAssistantServerConfiguration& configuration) {
+            return wiringKeychainToken(configuration);
+        },
+        [store = &defaults] { return MusicAssistantServerStore::hasVerifiedServer(*store); },
+        std::make_shared<MusicAssistantKit::URLSessionWebSocketTransportFactory>(),
+        std::make_shared<MusicAssistantKit::URLSessionHTTPTransport>(clock), clock,
+        MusicAssistantKit::MANowPlayingPolicy::standard());
+    // 12, 13. Settings and discovery models: with server settings and discovery.
+
+    // 14. The two library sources, Music Assistant first, and the source controller over them.
+    const std::weak_ptr<MusicAssistantBackend> weakMusicAssistant = wired->musicAssistant;
+    LibraryBrowser::LibrarySource musicAssistantSource(
+        wired->musicAssistant, [store = &defaults] { return MusicAssistantServerStore::hasVerifiedServer(*store); },
+        LibraryBrowser::SourceProbes::checking([weakMusicAssistant](Support::CancellationToken token) {
+            return wiringProbeMusicAssistant(weakMusicAssistant, std::move(token));
+        }));
+    LibraryBrowser::LibrarySource folderSource(
+        wired->folderBackend,
+        [store = &defaults] { return FolderBackendKit::FolderBackend::storedFolder(*store).has_value(); },
+        LibraryBrowser::SourceProbes::checking(
+            [store = &defaults](Support::CancellationToken) { return wiringProbeFolder(*store); }));
+    wired->sources = std::make_shared<LibraryBrowser::LibrarySourceController>(
+        QList<LibraryBrowser::LibrarySource>{musicAssistantSource, folderSource}, wired->musicAssistant->sourceID(),
+        defaults, libraryPageSize, librarySearchDelay, librarySearchLimit, MusicLibraryKit::ArtworkCache::defaultLimitBytes,
+        MusicLibraryKit::ArtworkCache::defaultLimitCount, clock, LibrarySourcesAdapter::browserModels());
+
+    // 15. The fallback controller installs its failure handler on the sources.
+    wired->fallback = std::make_shared<LibraryBrowser::LibraryFallbackController>(
+        *wired->sources, LibraryBrowser::RetrySchedule::defaultSchedule(), clock, clock);
+
+    // 16, 17. Feed state and router.
+    auto feedState = std::make_shared<LibraryBrowser::ThisMacFeedState>();
+    auto router = std::make_shared<LibraryBrowser::PlaybackRouter>(wired->folderBackend, wired->musicAssistant, feedState);
+
+    // 18. The Sendspin controller comes with its own work.
+    // 19. The output picker.
+    wired->outputPicker = std::make_shared<LibraryBrowser::OutputPickerModel>(
+        wired->musicAssistant, [weakMusicAssistant] { return wiringIsConnected(weakMusicAssistant); });
+
+    // The Now Playing bridge over the session bus's MPRIS centre, which lives as long as it does;
+    // the constructor installs it (step 23).
+    auto centre = std::make_shared<AudioCore::MprisNowPlayingCenter>(QDBusConnection::sessionBus(), clock);
+    auto* bridge = new AudioCore::NowPlayingBridge(player, {}, *centre, *centre);
+    std::shared_ptr<AudioCore::NowPlayingBridge> nowPlayingBridge(
+        bridge, [centre](AudioCore::NowPlayingBridge* made) { delete made; });
+
+    auto librarySources = std::make_shared<LibrarySourcesAdapter>(wired->sources);
+    auto fallback = std::make_shared<FallbackControllerAdapter>(wired->fallback);
+    const QString temporaryFolder = wiringTemporaryFolder();
+    QDir().mkpath(temporaryFolder);
+
+    // 20. The command stream is made by the constructor, with its consumer (step 27).
+    return PlayerModel::Dependencies{
+        .localPlayback = std::move(stack),
+        .nowPlayingBridge = std::move(nowPlayingBridge),
+        .feedState = std::move(feedState),
+        .router = std::move(router),
+        .visualizer = std::move(visualizer),
+        .playlist = std::move(playlist),
+        .librarySources = std::move(librarySources),
+        .panels = std::make_shared<QtPanelService>(),
+        .workspace = std::make_shared<DesktopWorkspace>(),
+        .clock = clock,
+        .sleeper = clock,
+        .wallClock = [] { return std::chrono::system_clock::now(); },
+        .defaults = defaults,
+        .temporaryFolder = temporaryFolder,
+        // Files, skins, menus and reactions
+        .skinLibrary = std::make_shared<SkinLibraryStub>(),
+        .makeSkinBrowser = [](SkinBrowserActions actions) -> std::shared_ptr<SkinBrowserPort> {
+            return std::make_shared<SkinBrowserStub>(std::move(actions));
+        },
+        .makeMuseumBrowser = [](MuseumBrowserActions actions) -> std::shared_ptr<MuseumBrowserPort> {
+            return std::make_shared<MuseumBrowserStub>(std::move(actions));
+        },
+        .fallback = std::move(fallback),
+        // Launch and wiring
+        .queueStore = LocalPlayback::QueueStore(LocalPlayback::QueueStore::defaultURL(identifier)),
+        .autosaveDelay = queueAutosaveDelay,
+        .hasVerifiedServer = [store = &defaults] { return MusicAssistantServerStore::hasVerifiedServer(*store); },
+        .wired = std::move(wired),
+    };
+}
+
+} // namespace Tavlen

@@ -1,0 +1,74 @@
+// The production wiring of the player model (launch steps 1–20): every engine, backend and model
+// the application uses, built in order with its constants and handed to the model as its
+// Dependencies. The constructor then restores and starts (PlayerModelLaunch.cpp).
+//
+// Subsystems that have not landed yet stand behind stub adapters (App/Adapters/): the skin
+// library (no skins folder), the skin browser, the museum browser, the playlist window's model and
+// the legacy clean-up; each stub's file names what replaces it. Server selection does not exist
+// yet either: the Music Assistant backend's server provider answers none, so the backend never
+// connects and its library source probes unreachable.
+//
+// Main thread, once per process (makeStandard).
+#pragma once
+
+#include "AudioCore/Player/Player.h"
+#include "PlayerModel.h"
+
+#include <chrono>
+#include <memory>
+
+namespace FolderBackendKit {
+class FolderBackend;
+class FolderSettingsModel;
+}
+namespace LibraryBrowser {
+class LibraryFallbackController;
+class LibrarySourceController;
+class OutputPickerModel;
+}
+namespace MusicAssistantKit {
+class MusicAssistantBackend;
+}
+
+namespace Tavlen {
+
+struct WiringOptions {
+    // The device the player renders to; empty: the sound server. A headless start passes a
+    // factory of AudioCore::NullOutput.
+    AudioCore::Player::OutputFactory outputFactory;
+};
+
+// The production objects the model keeps behind its ports and gives out by getter. Declared in
+// dependency order, so teardown runs from the output picker back to the folder backend.
+struct WiredCollaborators {
+    std::shared_ptr<FolderBackendKit::FolderBackend> folderBackend;
+    std::shared_ptr<FolderBackendKit::FolderSettingsModel> folderSettings;
+    std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> musicAssistant;
+    std::shared_ptr<LibraryBrowser::LibrarySourceController> sources;
+    std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
+    std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
+};
+
+class PlayerModelWiring {
+public:
+    // Music folder backend.
+    static constexpr int folderConcurrentReads = 4;
+    static constexpr std::chrono::milliseconds folderWatcherLatency{2000};
+    static constexpr std::chrono::milliseconds folderRescanDelay{2000};
+    // Library sources.
+    static constexpr qint64 libraryPageSize = 100;
+    static constexpr std::chrono::milliseconds librarySearchDelay{300};
+    static constexpr qint64 librarySearchLimit = 50;
+    // Saved queue.
+    static constexpr std::chrono::milliseconds queueAutosaveDelay{1000};
+    // "No Music Assistant server reachable": the Music Assistant source's probe without a server.
+    static QString noServerReachableText() { return QStringLiteral("No Music Assistant server reachable"); }
+
+    // Steps 1–20 over the process's defaults and clocks.
+    static PlayerModel::Dependencies build(const WiringOptions& options);
+
+    // The process's user-defaults store (JsonFileDefaults at its standard path), made on first use.
+    static Support::Defaults& standardDefaults();
+};
+
+} // namespace Tavlen
