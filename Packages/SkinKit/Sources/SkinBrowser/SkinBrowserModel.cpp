@@ -5,7 +5,8 @@
 // Every task is a detached coroutine started on the main thread. A member coroutine takes a
 // QPointer to the model before its first co_await and touches the model only after checking it
 // again; everything else it uses is its own copy. Tasks are made first and awaited in a second
-// statement (GCC 12 frees a lambda's captures twice inside a co_await operand).
+// statement (GCC 12 frees a lambda's captures twice inside a co_await operand). A member is
+// returned as a copy (QCoro 0.8's return_value moves from any lvalue handed to co_return).
 #include "SkinBrowser/SkinBrowserModel.h"
 
 #include "SkinBrowser/FailureMessage.h"
@@ -266,8 +267,10 @@ void SkinBrowserModel::removeItemsWithPath(const QString& path)
 
 QCoro::Task<std::shared_ptr<SkinIndexReading>> SkinBrowserModel::resolveReader()
 {
+    // A copy: QCoro 0.8's return_value(U&&) moves from an lvalue it is given, so
+    // `co_return reader_;` would empty the member.
     if (reader_)
-        co_return reader_;
+        co_return std::shared_ptr<SkinIndexReading>(reader_);
     QPointer<SkinBrowserModel> self(this);
     // The frame keeps its own copy: a provider written as a coroutine lambda keeps its captures
     // in the function object while the task runs.

@@ -18,7 +18,7 @@ QCoro::Task<std::shared_ptr<SkinBrowser::SkinIndexReading>> FakeIndexProvider::a
     co_await std::move(passing);
     if (self->error)
         std::rethrow_exception(self->error);
-    co_return self->reader;
+    co_return std::shared_ptr<SkinBrowser::SkinIndexReading>(self->reader); // a copy: co_return moves lvalues
 }
 
 } // namespace SkinBrowserTestSupport

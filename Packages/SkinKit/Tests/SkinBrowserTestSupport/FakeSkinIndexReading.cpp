@@ -112,7 +112,7 @@ QCoro::Task<QList<SkinRecord>> FakeSkinIndexReading::skinsMatching(SkinQuery que
     auto entering = enter(Requirement::skinsMatching);
     co_await std::move(entering);
     if (scriptedPage)
-        co_return *scriptedPage;
+        co_return QList<SkinRecord>(*scriptedPage); // a copy: co_return moves lvalues
     const qsizetype offset = std::max<qint64>(query.offset, 0);
     const qsizetype limit = std::max<qint64>(query.limit, 0);
     // The common case of a grid without search or filter, straight from the list: the

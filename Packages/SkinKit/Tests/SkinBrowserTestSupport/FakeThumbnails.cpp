@@ -6,7 +6,7 @@ QCoro::Task<std::optional<QImage>> FakeThumbnails::thumbnail(SkinLibrary::SkinRe
                                                              Support::CancellationToken token)
 {
     requests_.append(Request{std::move(record), std::move(path), std::move(token)});
-    co_return image;
+    co_return std::optional<QImage>(image); // a copy: co_return moves lvalues
 }
 
 QCoro::Task<void> FakeThumbnails::remove(QString hash)

@@ -197,8 +197,11 @@ TEST_F(SkinBrowserModelFixture, SkinDidLoadFollowsThePlayersFile)
 
     // Inside, but not indexed: none after the look-up; a failing look-up likewise.
     model->apply(reader->records().at(0));
+    reader->gate(Requirement::skinAtPath).close();
     model->skinDidLoad(QStringLiteral("/skins/library/new.wsz"));
+    TestSupport::runPending();
     EXPECT_EQ(model->currentSkinID(), 2);
+    reader->gate(Requirement::skinAtPath).open();
     TestSupport::runPending();
     EXPECT_EQ(model->currentSkinID(), std::nullopt);
     model->apply(reader->records().at(0));

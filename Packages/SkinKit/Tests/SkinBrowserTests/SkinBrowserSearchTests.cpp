@@ -116,9 +116,8 @@ TEST_F(SkinBrowserModelFixture, AFilterChangeReloadsAtOnce)
     TestSupport::runPending();
     reader->clearCalls();
     QSignalSpy filtered(model.get(), &SkinBrowser::SkinBrowserModel::isFilteredChanged);
-    model->setFilter(SkinStatusFilter::partial);
-    EXPECT_EQ(model->phase(), SkinBrowserPhase::loading());
-    TestSupport::runPending();
+    model->setFilter(SkinStatusFilter::partial); // no delay: the fake answers within the call
+    EXPECT_EQ(model->phase(), SkinBrowserPhase::loaded());
     ASSERT_EQ(reader->callCount(Requirement::skinsMatching), 1);
     EXPECT_EQ(reader->calls(Requirement::skinsMatching).at(0).query.statuses, QSet<SkinStatus>{SkinStatus::partial});
     EXPECT_EQ(ids(model->items()), (QList<qint64>{2, 4}));
