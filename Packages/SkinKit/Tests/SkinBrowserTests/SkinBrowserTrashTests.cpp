@@ -193,10 +193,13 @@ TEST_F(SkinBrowserTrashFixture, TrashingARecordKeepsTheModelUntilItEnds)
         ++trashedCalls;
         untilTrashed.quit();
     });
+    // The index update waits at its gate, so the task is surely running when the caller lets go.
+    reader->gate(Requirement::removeFile).close();
     model->moveToTrash(model->items().at(0));
     model.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(watched);
+    reader->gate(Requirement::removeFile).open();
     QTimer watchdog; // a hang fails the test instead of blocking the suite
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, &untilTrashed, &QEventLoop::quit);
