@@ -218,6 +218,7 @@ QCoro::Task<void> SkinBrowserModel::holdWhileTrashing(std::shared_ptr<SkinBrowse
 QCoro::Task<bool> SkinBrowserModel::moveToTrash(QString path, std::optional<QString> name)
 {
     QPointer<SkinBrowserModel> self(this);
+    const std::shared_ptr<SkinThumbnailProviding> thumbnails = thumbnails_;
     const QString displayName = name ? *name : path.section(QLatin1Char('/'), -1);
     const std::optional<QString> folder = folder_();
     if (!folder)
@@ -255,7 +256,6 @@ QCoro::Task<bool> SkinBrowserModel::moveToTrash(QString path, std::optional<QStr
     }
 
     // The file is gone from the folder: from here on the answer is true.
-    const std::shared_ptr<SkinThumbnailProviding> thumbnails = thumbnails_;
     std::exception_ptr indexFailure;
     std::optional<QString> lostHash;
     try {
