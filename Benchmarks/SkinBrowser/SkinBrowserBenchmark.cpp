@@ -10,6 +10,11 @@
 //
 // Target: at most 1 ms per page at the start, the middle and the end: the cost of a page must not
 // grow with the rows already shown (the id set kept beside the list, no copy of the list).
+//
+// Near the end the list's buffer (100,000 records of some 190 bytes, capacity grown past 32 MB)
+// is a fresh mapping in every iteration (glibc maps blocks above its 32 MB threshold anew), so the
+// pages there also pay the first touch of about 38 KB of new memory each; per-page timers show
+// that share, not the model's work, making the end slower than the start and the middle.
 #include "SkinBrowserTestSupport/FakeIndexProvider.h"
 #include "SkinBrowserTestSupport/FakeSkinIndexReading.h"
 #include "SkinBrowserTestSupport/FakeThumbnails.h"
