@@ -12,9 +12,9 @@
 // grow with the rows already shown (the id set kept beside the list, no copy of the list).
 //
 // Near the end the list's buffer (100,000 records of some 190 bytes, capacity grown past 32 MB)
-// is a fresh mapping in every iteration (glibc maps blocks above its 32 MB threshold anew), so the
-// pages there also pay the first touch of about 38 KB of new memory each; per-page timers show
-// that share, not the model's work, making the end slower than the start and the middle.
+// is a fresh mapping in every iteration (glibc maps blocks above its 32 MB threshold anew), so each
+// page there presumably also pays the first touch of about 38 KB of new memory: per-page timers
+// read some 0.2-0.35 ms at the end against some 0.03 ms at the start for the same work.
 #include "SkinBrowserTestSupport/FakeIndexProvider.h"
 #include "SkinBrowserTestSupport/FakeSkinIndexReading.h"
 #include "SkinBrowserTestSupport/FakeThumbnails.h"
