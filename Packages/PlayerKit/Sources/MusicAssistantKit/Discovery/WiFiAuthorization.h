@@ -1,0 +1,14 @@
+// Whether the program may read the name of the Wi-Fi network it is on. On this platform the
+// adapter always grants it; the cases stay so that the rules read the same everywhere.
+#pragma once
+
+namespace MusicAssistantKit {
+
+enum class WiFiAuthorization {
+    notDetermined, // the user has not been asked
+    denied,
+    restricted,
+    authorized,
+};
+
+} // namespace MusicAssistantKit
