@@ -15,7 +15,8 @@ QCoro::Task<MusicAssistantProbe::Result> probeFetchChild(QUrl url, MusicAssistan
 {
     try {
         auto fetching = fetch(url, token);
-        co_return MusicAssistantProbe::Result::answered(co_await std::move(fetching));
+        MAServerInfo info = co_await std::move(fetching);
+        co_return MusicAssistantProbe::Result::answered(std::move(info));
     } catch (...) {
     }
     co_return MusicAssistantProbe::Result::of(token.isCancelled() ? ProbeKind::cancelled : ProbeKind::failed);

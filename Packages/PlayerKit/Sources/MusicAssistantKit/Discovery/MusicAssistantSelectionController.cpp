@@ -122,13 +122,17 @@ QCoro::Task<std::optional<MusicAssistantServerConfiguration>> MusicAssistantSele
     const MusicAssistantServerSelector::Result result = co_await std::move(resolving);
     if (!self)
         co_return std::nullopt;
-    setResolving(resolving_ - 1);
+    // isResolving and statusText are published once, with the applied result, not in between.
+    holdDerived_ = true;
+    --resolving_;
     // 6.
     if (result.decision.kind != SelectionDecision::Kind::undecided)
         apply(result.decision, result.outcomes, hasCandidates);
     // 7. (onChange may have ended the controller)
     if (!self)
         co_return std::nullopt;
+    holdDerived_ = false;
+    publishDerived();
     co_return selectionServerOf(current_);
 }
 
@@ -141,11 +145,10 @@ void MusicAssistantSelectionController::apply(const MusicAssistantServerRanking:
     const std::optional<MusicAssistantServerConfiguration> next = selectionServerOf(chosen);
     setCurrent(chosen);
     // 3.
-    if (!hasDecision_) {
-        hasDecision_ = true;
+    const bool firstDecision = !hasDecision_;
+    hasDecision_ = true;
+    if (firstDecision)
         Q_EMIT hasDecisionChanged();
-        publishDerived();
-    }
     // 4.–6.
     setLastOutcomes(outcomes);
     setReasonText(MusicAssistantServerRanking::reason(decision, hasCandidates).value_or(QString()));
@@ -155,7 +158,9 @@ void MusicAssistantSelectionController::apply(const MusicAssistantServerRanking:
     active_->set(next);
     // 9.
     relabel(store_.load());
-    // 10.–12.
+    // 10.–12. Observers see the whole decision before the owner hears of the change.
+    holdDerived_ = false;
+    publishDerived();
     const bool changed = selectionServerChanged(previous, next);
     qCInfo(lcMusicAssistantSelection, "decision %s, changed %s", next ? "chosen" : "none", changed ? "true" : "false");
     if (changed && onChange_)
@@ -333,6 +338,8 @@ void MusicAssistantSelectionController::setResolving(int value)
 
 void MusicAssistantSelectionController::publishDerived()
 {
+    if (holdDerived_)
+        return;
     const bool resolving = resolving_ > 0;
     if (resolving != publishedResolving_) {
         publishedResolving_ = resolving;

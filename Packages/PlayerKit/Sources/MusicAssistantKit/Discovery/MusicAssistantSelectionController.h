@@ -154,6 +154,7 @@ private:
     std::optional<Support::CancellationSource> pendingSource_;
     std::optional<Support::SharedCompletion<void>> pendingDone_;
 
+    bool holdDerived_ = false; // while a result is being applied
     bool publishedResolving_ = false;
     std::optional<QString> publishedStatus_;
 };

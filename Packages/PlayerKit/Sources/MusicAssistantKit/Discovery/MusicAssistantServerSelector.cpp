@@ -67,7 +67,9 @@ QCoro::Task<SelectorProbed> selectorProbeChild(qsizetype urlIndex, QUrl url, Mus
                                                Support::CancellationToken token)
 {
     auto probing = MusicAssistantProbe::run(std::move(url), std::move(fetch), sleeper, timeout, token);
-    co_return SelectorProbed{urlIndex, co_await std::move(probing)};
+    // Named first: GCC 12 destroys a temporary awaited inside a braced initializer twice.
+    SelectorProbeResult result = co_await std::move(probing);
+    co_return SelectorProbed{urlIndex, std::move(result)};
 }
 
 } // namespace
@@ -133,7 +135,8 @@ QCoro::Task<void> MusicAssistantServerSelector::runInto(QList<MusicAssistantServ
                                                         Support::SharedCompletion<Result> result)
 {
     auto running = run(std::move(candidates), std::move(fetch), sleeper, timeout, std::move(token));
-    result.resolve(co_await std::move(running));
+    Result value = co_await std::move(running);
+    result.resolve(std::move(value));
 }
 
 QCoro::Task<MusicAssistantServerSelector::Result> MusicAssistantServerSelector::run(
