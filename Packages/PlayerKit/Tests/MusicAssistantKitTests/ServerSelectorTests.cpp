@@ -24,7 +24,7 @@ using namespace MusicAssistantKit;
 using namespace std::chrono_literals;
 using MusicAssistantKitTestSupport::ScriptedServerInfoFetch;
 using MusicBackendKitTestSupport::TaskProbe;
-using Ranking = MusicAssistantKit::MusicAssistantServerRanking::Decision;
+using SelectorTestDecision = MusicAssistantKit::MusicAssistantServerRanking::Decision;
 using MusicAssistantKit::MusicAssistantServerRanking::Outcome;
 using DiscoveryTesting::byOrder;
 using DiscoveryTesting::server;
@@ -56,7 +56,7 @@ protected:
 TEST_F(ServerSelectorTest, NoCandidatesDecideNoneWithoutARequest)
 {
     const Result result = TestSupport::runTask(selector.resolve({}));
-    EXPECT_EQ(result.decision, Ranking::none());
+    EXPECT_EQ(result.decision, SelectorTestDecision::none());
     EXPECT_TRUE(result.outcomes.isEmpty());
     EXPECT_TRUE(fetch.calls().isEmpty());
 }
@@ -74,7 +74,7 @@ TEST_F(ServerSelectorTest, ABetterRankedServerHoldsTheDecisionBack)
     DiscoveryTesting::advance(clock, 1ms);
     ASSERT_TRUE(resolving.isDone());
     const Result result = resolving.value();
-    EXPECT_EQ(result.decision, Ranking::chosen(byOrder(a)));
+    EXPECT_EQ(result.decision, SelectorTestDecision::chosen(byOrder(a)));
     EXPECT_EQ(result.outcomes, (QHash<QUuid, Outcome>{{a.id, Outcome::reachable}, {b.id, Outcome::reachable}}));
     EXPECT_TRUE(log.contains(QStringLiteral("resolved chosen: 2 candidates, 1 outcome kinds, reachable 2, mismatch 0")))
         << log.lines().join(u'\n').toStdString();
@@ -85,7 +85,7 @@ TEST_F(ServerSelectorTest, ARefusedServerGivesWayAtOnce)
     fetch.refuse(urlA);
     fetch.answer(urlB, ScriptedServerInfoFetch::info(QStringLiteral("idb")));
     const Result result = TestSupport::runTask(selector.resolve({byOrder(a), byOrder(b)}));
-    EXPECT_EQ(result.decision, Ranking::chosen(byOrder(b)));
+    EXPECT_EQ(result.decision, SelectorTestDecision::chosen(byOrder(b)));
     EXPECT_EQ(result.outcomes.value(a.id), Outcome::unreachable);
 }
 
@@ -99,7 +99,7 @@ TEST_F(ServerSelectorTest, ASilentServerTimesOutThenTheNextIsChosen)
     DiscoveryTesting::advance(clock, 1ms);
     ASSERT_TRUE(resolving.isDone());
     const Result result = resolving.value();
-    EXPECT_EQ(result.decision, Ranking::chosen(byOrder(b)));
+    EXPECT_EQ(result.decision, SelectorTestDecision::chosen(byOrder(b)));
     const Outcome silent = result.outcomes.value(a.id);
     EXPECT_TRUE(silent == Outcome::timedOut || silent == Outcome::unreachable);
     EXPECT_EQ(fetch.cancelledCount(), 1);
@@ -113,7 +113,7 @@ TEST_F(ServerSelectorTest, CandidatesSharingAURLShareOneRequest)
     const Result result = TestSupport::runTask(selector.resolve({byOrder(y), byOrder(x)}));
     EXPECT_EQ(fetch.calls().size(), 1);
     EXPECT_EQ(result.outcomes, (QHash<QUuid, Outcome>{{x.id, Outcome::reachable}, {y.id, Outcome::mismatch}}));
-    EXPECT_EQ(result.decision, Ranking::chosen(byOrder(x)));
+    EXPECT_EQ(result.decision, SelectorTestDecision::chosen(byOrder(x)));
 }
 
 TEST_F(ServerSelectorTest, SchemaRangesOutsideOursAreUnsupported)
@@ -145,7 +145,7 @@ TEST_F(ServerSelectorTest, AnEqualListJoinsTheRunningResolution)
     ASSERT_TRUE(first.isDone());
     ASSERT_TRUE(second.isDone());
     EXPECT_EQ(first.value(), second.value());
-    EXPECT_EQ(first.value().decision, Ranking::chosen(byOrder(a)));
+    EXPECT_EQ(first.value().decision, SelectorTestDecision::chosen(byOrder(a)));
     EXPECT_EQ(fetch.calls().size(), 1);
     EXPECT_EQ(selector.joinedCount(), 1);
     EXPECT_EQ(log.lines().filter(QStringLiteral("resolved ")).size(), 1);
@@ -160,10 +160,10 @@ TEST_F(ServerSelectorTest, ADifferentListReplacesTheRunningResolution)
     TaskProbe<Result> second(selector.resolve({byOrder(b)}));
     TestSupport::runPending();
     ASSERT_TRUE(first.isDone());
-    EXPECT_EQ(first.value().decision, Ranking::undecided());
+    EXPECT_EQ(first.value().decision, SelectorTestDecision::undecided());
     EXPECT_TRUE(first.value().outcomes.isEmpty());
     ASSERT_TRUE(second.isDone());
-    EXPECT_EQ(second.value().decision, Ranking::chosen(byOrder(b)));
+    EXPECT_EQ(second.value().decision, SelectorTestDecision::chosen(byOrder(b)));
     EXPECT_EQ(fetch.cancelledCount(), 1);
 }
 
@@ -176,10 +176,10 @@ TEST_F(ServerSelectorTest, TheCallersCancelEndsItsRunUndecided)
     cancel.cancel();
     TestSupport::runPending();
     ASSERT_TRUE(resolving.isDone());
-    EXPECT_EQ(resolving.value().decision, Ranking::undecided());
+    EXPECT_EQ(resolving.value().decision, SelectorTestDecision::undecided());
     // The next call starts afresh.
     fetch.answer(urlA, ScriptedServerInfoFetch::info(QStringLiteral("ida")));
-    EXPECT_EQ(TestSupport::runTask(selector.resolve({byOrder(a)})).decision, Ranking::chosen(byOrder(a)));
+    EXPECT_EQ(TestSupport::runTask(selector.resolve({byOrder(a)})).decision, SelectorTestDecision::chosen(byOrder(a)));
 }
 
 TEST(ServerSelectorOverHTTP, ProductionFetchAgainstALocalResponder)
@@ -204,7 +204,7 @@ TEST(ServerSelectorOverHTTP, ProductionFetchAgainstALocalResponder)
     const auto answering = server(QStringLiteral("B"), responder.baseURL().toString(), QStringLiteral("idb"));
 
     const auto result = TestSupport::runTask(selector.resolve({byOrder(refused), byOrder(answering)}));
-    EXPECT_EQ(result.decision, Ranking::chosen(byOrder(answering)));
+    EXPECT_EQ(result.decision, SelectorTestDecision::chosen(byOrder(answering)));
     EXPECT_EQ(result.outcomes.value(refused.id), Outcome::unreachable);
     EXPECT_EQ(result.outcomes.value(answering.id), Outcome::reachable);
     ASSERT_EQ(responder.requests.size(), 1);

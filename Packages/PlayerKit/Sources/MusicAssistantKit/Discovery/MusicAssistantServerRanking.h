@@ -61,6 +61,10 @@ struct Decision {
     friend bool operator==(const Decision&, const Decision&) = default;
 };
 
+inline size_t qHash(Outcome outcome, size_t seed = 0)
+{
+    return ::qHash(int(outcome), seed);
+}
 size_t qHash(const Basis& basis, size_t seed = 0);
 size_t qHash(const Candidate& candidate, size_t seed = 0);
 size_t qHash(const Decision& decision, size_t seed = 0);

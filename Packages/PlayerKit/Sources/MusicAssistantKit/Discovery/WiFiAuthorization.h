@@ -2,6 +2,8 @@
 // adapter always grants it; the cases stay so that the rules read the same everywhere.
 #pragma once
 
+#include <QHashFunctions>
+
 namespace MusicAssistantKit {
 
 enum class WiFiAuthorization {
@@ -10,5 +12,10 @@ enum class WiFiAuthorization {
     restricted,
     authorized,
 };
+
+inline size_t qHash(WiFiAuthorization authorization, size_t seed = 0)
+{
+    return ::qHash(int(authorization), seed);
+}
 
 } // namespace MusicAssistantKit
