@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -139,15 +140,20 @@ private:
     std::vector<SelectionBenchScript> scripts_ = std::vector<SelectionBenchScript>(selectionServerCount);
 };
 
+// Runs the GUI thread's event loop until `condition` holds: it blocks while nothing happens (a
+// busy loop would be counted as the selector's CPU time), woken at least every `tick` so that
+// conditions set by the responders' thread are seen.
 template <typename Condition>
-bool selectionBenchSpin(Condition condition, std::chrono::milliseconds bound)
+bool selectionBenchSpin(Condition condition, std::chrono::milliseconds bound, std::chrono::milliseconds tick)
 {
     QElapsedTimer guard;
     guard.start();
+    QTimer wake;
+    wake.start(tick);
     while (!condition()) {
         if (guard.elapsed() > bound.count())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -203,6 +209,7 @@ void selectionBenchCase(benchmark::State& state, const std::vector<SelectionBenc
     MusicAssistantServerSelector selector(counting, Support::SystemClock::shared(), 3s);
 
     double wallTotal = 0, wallMax = 0, cpuTotal = 0, cpuMax = 0;
+    std::vector<double> cpuTimes;
     int iterations = 0, wrong = 0, unclosed = 0, sentMin = selectionServerCount, sentMax = 0;
     for (auto _ : state) {
         *sent = 0;
@@ -211,7 +218,7 @@ void selectionBenchCase(benchmark::State& state, const std::vector<SelectionBenc
         const double cpuStart = selectionBenchThreadCPUMilliseconds();
         const auto wallStart = std::chrono::steady_clock::now();
         selectionBenchResolve(selector, candidates, run);
-        if (!selectionBenchSpin([&run] { return run.result.has_value(); }, 10s)) {
+        if (!selectionBenchSpin([&run] { return run.result.has_value(); }, 10s, 1s)) {
             state.SkipWithError("the resolution did not end");
             break;
         }
@@ -222,13 +229,14 @@ void selectionBenchCase(benchmark::State& state, const std::vector<SelectionBenc
         if (decision.kind != MusicAssistantServerRanking::Decision::Kind::chosen || decision.candidate->server.id != candidates[expectedRank - 1].server.id)
             ++wrong;
         // The aborted requests reach the responders' thread shortly after.
-        if (!selectionBenchSpin([&responders] { return responders.waiting.load() == 0; }, 1s))
+        if (!selectionBenchSpin([&responders] { return responders.waiting.load() == 0; }, 1s, 1ms))
             unclosed += responders.waiting.load();
         ++iterations;
         wallTotal += wall;
         wallMax = std::max(wallMax, wall);
         cpuTotal += cpu;
         cpuMax = std::max(cpuMax, cpu);
+        cpuTimes.push_back(cpu);
         sentMin = std::min(sentMin, *sent);
         sentMax = std::max(sentMax, *sent);
     }
@@ -245,10 +253,15 @@ void selectionBenchCase(benchmark::State& state, const std::vector<SelectionBenc
         state.counters["requests_received_per_resolution"] = double(responders.requests.load()) / iterations;
         state.counters["losers_unclosed"] = unclosed;
         state.counters["wrong_decisions"] = wrong;
-        state.counters["meetsTarget"] = (wallMax <= boundMilliseconds && cpuMax <= 1.0 && sentMin == selectionServerCount
-                                         && sentMax == selectionServerCount && unclosed == 0 && wrong == 0)
-                                            ? 1
-                                            : 0;
+        std::sort(cpuTimes.begin(), cpuTimes.end());
+        state.counters["gui_cpu_ms_median"] = cpuTimes[cpuTimes.size() / 2];
+        const bool wallMet = wallMax <= boundMilliseconds && wrong == 0;
+        const bool cpuMet = cpuMax <= 1.0;
+        const bool requestsMet = sentMin == selectionServerCount && sentMax == selectionServerCount && unclosed == 0;
+        state.counters["meets_wall"] = wallMet ? 1 : 0;
+        state.counters["meets_gui_cpu"] = cpuMet ? 1 : 0;
+        state.counters["meets_requests"] = requestsMet ? 1 : 0;
+        state.counters["meetsTarget"] = (wallMet && cpuMet && requestsMet) ? 1 : 0;
     }
 
     QMetaObject::invokeMethod(&responders, [&responders, &respondersThread] { responders.moveToThread(respondersThread.thread()); },
