@@ -9,6 +9,7 @@
 // Targets (Release): (a) and (b) decide within the probe bound, (c) at 3 s + at most 100 ms;
 // at most 1 ms of GUI-thread CPU per resolution; exactly 10 requests sent per resolution, and
 // every request still unanswered at the decision closed by the client.
+#include "MusicAssistantKit/Client/MusicAssistantClient.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantServerSelector.h"
 #include "MusicAssistantKit/Transport/URLSessionHTTPTransport.h"
 
@@ -312,8 +313,50 @@ void BM_SelectionWaitsForASilentFirst(benchmark::State& state)
     selectionBenchCase(state, scripts, 2, 3100);
 }
 
+QCoro::Task<void> selectionBenchBareInfo(MAHTTPTransport& http, QUrl url, int& done)
+{
+    try {
+        auto fetching = MusicAssistantClient::serverInfo(std::move(url), http, 3s);
+        co_await std::move(fetching);
+    } catch (...) {
+    }
+    ++done;
+}
+
+// The floor under (a): the same ten "/info" requests through the same transport, all answered at
+// once, with no selector, race or ranking: what the transport and the client alone cost the GUI
+// thread.
+void BM_SelectionTransportFloor(benchmark::State& state)
+{
+    QThread respondersThread;
+    respondersThread.start();
+    SelectionBenchResponders responders;
+    responders.moveToThread(&respondersThread);
+    QMetaObject::invokeMethod(&responders, [&responders] { responders.start(); }, Qt::BlockingQueuedConnection);
+    URLSessionHTTPTransport http(Support::SystemClock::shared());
+    std::vector<double> cpuTimes;
+    for (auto _ : state) {
+        int done = 0;
+        const double cpuStart = selectionBenchThreadCPUMilliseconds();
+        const auto wallStart = std::chrono::steady_clock::now();
+        for (int i = 0; i < selectionServerCount; ++i)
+            selectionBenchBareInfo(http, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(responders.ports[i].load())), done);
+        selectionBenchSpin([&done] { return done == selectionServerCount; }, 10s, 1s);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+        cpuTimes.push_back(selectionBenchThreadCPUMilliseconds() - cpuStart);
+    }
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    state.counters["gui_cpu_ms_median"] = cpuTimes[cpuTimes.size() / 2];
+    state.counters["gui_cpu_ms_max"] = cpuTimes.back();
+    QMetaObject::invokeMethod(&responders, [&responders, &respondersThread] { responders.moveToThread(respondersThread.thread()); },
+                              Qt::BlockingQueuedConnection);
+    respondersThread.quit();
+    respondersThread.wait();
+}
+
 } // namespace
 
 BENCHMARK(BM_SelectionAllAnswer)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectionFallsThroughToRankFive)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectionTransportFloor)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectionWaitsForASilentFirst)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
