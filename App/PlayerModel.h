@@ -142,6 +142,7 @@ class OutputPickerPort;
 class SendspinPlayerPort;
 class ServerSelectionPort;
 // Launch and wiring
+class SendspinController;
 struct WiredCollaborators;
 struct WiringOptions;
 
@@ -221,6 +222,8 @@ public:
         // The production objects behind the ports, kept for the model's life and given out by
         // the getters below; null over test fakes.
         std::shared_ptr<WiredCollaborators> wired;
+        // Follows the server's Sendspin endpoint; started at launch. None over test fakes.
+        std::shared_ptr<SendspinController> sendspinController;
     };
 
     // Reads the preferences, then runs the launch (PlayerModelLaunch.cpp): restores the saved
@@ -502,6 +505,8 @@ public:
     FolderBackendKit::FolderSettingsModel* folderSettings() const;
     std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> musicAssistantBackend() const;
     const std::optional<UpdateActions>& updateActions() const { return updateActions_; }
+    // Null where the model runs over test fakes.
+    SendspinController* sendspinController() const { return sendspinController_.get(); }
 
 Q_SIGNALS:
     void skinChanged();
@@ -714,6 +719,8 @@ private:
     void applyStoredEqualizer();
     void startVisualizer();
     void loadLastSkin();
+    void installSendspinReactions();
+    static QCoro::Task<void> stopThisMacOnServer(std::shared_ptr<MusicBackendKit::MusicBackend> remote);
     static QCoro::Task<void> runLaunchConnection(QPointer<PlayerModel> model,
                                                  std::shared_ptr<MusicBackendKit::MusicBackend> remote);
     std::optional<LocalPlayback::QueueStore> queueStore_;
@@ -721,6 +728,7 @@ private:
     std::function<bool()> hasVerifiedServer_;
     std::unique_ptr<LocalPlayback::QueueAutosaver> queueAutosaver_;
     std::shared_ptr<WiredCollaborators> wired_;
+    std::shared_ptr<SendspinController> sendspinController_;
 };
 
 } // namespace Tavlen

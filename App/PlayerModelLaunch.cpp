@@ -22,6 +22,8 @@
 #include "NowPlayingRouting.h"
 #include "PlaybackLog.h"
 #include "PlayerModelWiring.h"
+#include "Ports/SendspinPlayerPort.h"
+#include "SendspinController.h"
 #include "Ports/FallbackPort.h"
 #include "Ports/VisualizerPort.h"
 #include "Support/Defaults.h"
@@ -77,6 +79,7 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
     autosaveDelay_ = dependencies.autosaveDelay;
     hasVerifiedServer_ = std::move(dependencies.hasVerifiedServer);
     wired_ = std::move(dependencies.wired);
+    sendspinController_ = std::move(dependencies.sendspinController);
 
     readPreferences();
     launch();
@@ -118,8 +121,11 @@ void PlayerModel::launch()
     consumeCommands(std::move(channel), QPointer<PlayerModel>(this));
     // 28
     installPlaylistReactions();
-    // 29: the Sendspin player's three reactions are installed by the Sendspin controller's work.
-    // 30: sendspinController.start() comes with that work.
+    // 29
+    installSendspinReactions();
+    // 30
+    if (sendspinController_)
+        sendspinController_->start();
     // 31
     nowPlayingRouting_ = new NowPlayingRouting(player(), this, this);
     if (nowPlayingBridge_)
@@ -195,6 +201,42 @@ void PlayerModel::loadLastSkin()
     const std::optional<QString> path = defaults_.stringValue(launchLastSkinPathKey).value();
     if (path)
         loadSkin(*path);
+}
+
+void PlayerModel::installSendspinReactions()
+{
+    if (!sendspin_)
+        return;
+    const QPointer<PlayerModel> weak(this);
+    sendspin_->setOnStreamStarted([weak] {
+        if (weak)
+            weak->streamStarted();
+    });
+    sendspin_->setOnStreamStopped([weak] {
+        if (weak)
+            weak->takeThisMacBackToItsQueue();
+    });
+    // The local engine ended or took over This Mac's stream: back to the own queue, and the
+    // server stops This Mac's player (an error there changes nothing).
+    sendspin_->setOnStreamPreempted([weak] {
+        if (!weak)
+            return;
+        weak->takeThisMacBackToItsQueue();
+        stopThisMacOnServer(weak->router_->remote());
+    });
+}
+
+QCoro::Task<void> PlayerModel::stopThisMacOnServer(std::shared_ptr<MusicBackendKit::MusicBackend> remote)
+{
+    if (!remote)
+        co_return;
+    try {
+        auto stopping = remote->transport(MusicBackendKit::TransportCommand::stop(), OutputDevice::thisMacID(), {});
+        co_await std::move(stopping);
+    } catch (...) {
+        qCDebug(lcPlayback).noquote() << QStringLiteral("stop of this-mac after a preempted stream: %1")
+                                             .arg(Support::errorSentenceOrUnknown(std::current_exception()));
+    }
 }
 
 QCoro::Task<void> PlayerModel::runLaunchConnection(QPointer<PlayerModel> model,

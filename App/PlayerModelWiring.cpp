@@ -1,10 +1,13 @@
 #include "PlayerModelWiring.h"
 
 #include "Adapters/FallbackControllerAdapter.h"
-#include "Adapters/LegacyDataCleanupStub.h"
 #include "Adapters/LibrarySourcesAdapter.h"
 #include "Adapters/MuseumBrowserStub.h"
+#include "Adapters/MusicAssistantPortAdapter.h"
+#include "Adapters/OutputPickerPortAdapter.h"
 #include "Adapters/PlaylistStub.h"
+#include "Adapters/SendspinPlayerPortAdapter.h"
+#include "Adapters/ServerSelectionStandIn.h"
 #include "Adapters/SkinBrowserStub.h"
 #include "Adapters/SkinLibraryStub.h"
 #include "AudioCore/Import/LocalTrackLoader.h"
@@ -16,6 +19,7 @@
 #include "FolderBackendKit/FolderIndexer.h"
 #include "FolderBackendKit/FolderSettingsModel.h"
 #include "FolderBackendKit/InotifyFolderWatcher.h"
+#include "LegacyDataCleanup.h"
 #include "LibraryBrowser/LibraryFallbackController.h"
 #include "LibraryBrowser/LibrarySource.h"
 #include "LibraryBrowser/LibrarySourceController.h"
@@ -35,7 +39,10 @@
 #include "MusicAssistantKit/Transport/URLSessionWebSocketTransportFactory.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "MusicLibraryKit/ArtworkCache.h"
+#include "LogindSleepWakeSource.h"
 #include "QtPanelService.h"
+#include "SendspinController.h"
+#include "SendspinPlayback/SendspinPlayer.h"
 #include "SkinKit/Vis/VisRenderer.h"
 #include "Support/AppPaths.h"
 #include "Support/JsonFileDefaults.h"
@@ -130,7 +137,7 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     auto wired = std::make_shared<WiredCollaborators>();
 
     // 1. The former product's data goes before any backend reads the preferences.
-    LegacyDataCleanupStub::run(defaults, identifier);
+    LegacyDataCleanup::run(defaults, identifier);
 
     // 2. Player, This Mac's output and the Sendspin player.
     LocalPlayback::LocalPlaybackStack stack = LocalPlayback::LocalPlaybackStack::standard(options.outputFactory);
@@ -194,7 +201,12 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     auto feedState = std::make_shared<LibraryBrowser::ThisMacFeedState>();
     auto router = std::make_shared<LibraryBrowser::PlaybackRouter>(wired->folderBackend, wired->musicAssistant, feedState);
 
-    // 18. The Sendspin controller comes with its own work.
+    // 18. The Sendspin controller, over the stack's Sendspin player and the backend.
+    auto musicAssistantPort = std::make_shared<MusicAssistantPortAdapter>(wired->musicAssistant);
+    auto sendspinPort = std::make_shared<SendspinPlayerPortAdapter>(*stack.sendspin);
+    auto sendspinController = std::make_shared<SendspinController>(
+        sendspinPort, musicAssistantPort, defaults, SendspinController::systemHostName(),
+        SendspinController::applicationVersion(), std::make_shared<LogindSleepWakeSource>(QDBusConnection::systemBus()));
     // 19. The output picker.
     wired->outputPicker = std::make_shared<LibraryBrowser::OutputPickerModel>(
         wired->musicAssistant, [weakMusicAssistant] { return wiringIsConnected(weakMusicAssistant); });
@@ -236,11 +248,17 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
             return std::make_shared<MuseumBrowserStub>(std::move(actions));
         },
         .fallback = std::move(fallback),
+        // Outputs, following and one-owner playback
+        .musicAssistant = std::move(musicAssistantPort),
+        .outputPicker = std::make_shared<OutputPickerPortAdapter>(wired->outputPicker),
+        .sendspin = std::move(sendspinPort),
+        .serverSelection = std::make_shared<ServerSelectionStandIn>(),
         // Launch and wiring
         .queueStore = LocalPlayback::QueueStore(LocalPlayback::QueueStore::defaultURL(identifier)),
         .autosaveDelay = queueAutosaveDelay,
         .hasVerifiedServer = [store = &defaults] { return MusicAssistantServerStore::hasVerifiedServer(*store); },
         .wired = std::move(wired),
+        .sendspinController = std::move(sendspinController),
     };
 }
 

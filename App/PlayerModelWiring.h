@@ -3,10 +3,10 @@
 // Dependencies. The constructor then restores and starts (PlayerModelLaunch.cpp).
 //
 // Subsystems that have not landed yet stand behind stub adapters (App/Adapters/): the skin
-// library (no skins folder), the skin browser, the museum browser, the playlist window's model and
-// the legacy clean-up; each stub's file names what replaces it. Server selection does not exist
-// yet either: the Music Assistant backend's server provider answers none, so the backend never
-// connects and its library source probes unreachable.
+// library (no skins folder), the skin browser, the museum browser and the playlist window's model;
+// each stub's file names what replaces it. Server selection is not wired yet either: the Music
+// Assistant backend's server provider answers none, so the backend never connects and its library
+// source probes unreachable.
 //
 // Main thread, once per process (makeStandard).
 #pragma once

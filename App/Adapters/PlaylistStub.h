@@ -12,9 +12,12 @@ public:
     QList<SkinKit::PlaylistHTML::Entry> htmlEntries() const override { return {}; }
     void setHooks(PlaylistHooks hooks) override { hooks_ = std::move(hooks); }
     const PlaylistHooks& hooks() const { return hooks_; }
+    std::optional<MusicBackendKit::RemoteQueueSnapshot> remote() const override { return remote_; }
+    void setRemote(std::optional<MusicBackendKit::RemoteQueueSnapshot> snapshot) override { remote_ = std::move(snapshot); }
 
 private:
     PlaylistHooks hooks_;
+    std::optional<MusicBackendKit::RemoteQueueSnapshot> remote_;
 };
 
 } // namespace Tavlen
