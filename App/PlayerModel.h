@@ -105,6 +105,8 @@ class MuseumBrowserPort;
 class SkinBrowserPort;
 class SkinLibraryPort;
 class FallbackPort;
+// App shell
+struct WindowModelPort;
 
 class PlayerModel final : public QObject {
     Q_OBJECT
@@ -368,6 +370,22 @@ public:
     void importLibraryPlaylist();
     // ".pls" in any case gives PLS; every other name M3U.
     static AudioCore::PlaylistFile::Format playlistFormat(const QString& path);
+
+    // Launch
+    // The production model over the real engines, backends and stores.
+    static std::unique_ptr<PlayerModel> makeStandard();
+
+    // App shell ----------------------------------------------------------------------------------
+    // What the skinned window controllers and the docking coordinator read and drive of the model
+    // (PlayerModelWindowPort.cpp). The functions hold the model weakly and read as defaults once
+    // it is gone.
+    WindowModelPort windowModelPort();
+    // The collaborators the shell builds its windows over.
+    Support::Defaults& defaults() const { return defaults_; }
+    Support::Clock& clock() const { return clock_; }
+    Support::Sleeper& sleeper() const { return sleeper_; }
+    const WallClock& wallClock() const { return wallClock_; }
+    Workspace& workspace() const { return *workspace_; }
 
     // The slider gain of a percentage, as the equalizer sliders map it.
     static float equalizerGain(double value);

@@ -1,0 +1,47 @@
+#include "FileInfoPanel.h"
+
+#include "FileInfoView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace Tavlen {
+
+FileInfoPanel& FileInfoPanel::shared()
+{
+    static FileInfoPanel panel;
+    return panel;
+}
+
+void FileInfoPanel::show(const AudioCore::TrackInfo& info)
+{
+    const bool created = !window_;
+    if (created) {
+        window_ = new QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        window_->setObjectName(QStringLiteral("fileInfo"));
+        window_->setWindowTitle(QStringLiteral("File Info"));
+        window_->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* layout = new QVBoxLayout(window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        if (onCreate)
+            onCreate(*window_);
+    }
+    delete view_;
+    view_ = new FileInfoView(info, window_);
+    window_->layout()->addWidget(view_);
+    window_->adjustSize();
+    if (created) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = window_->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            window_->move(frame.topLeft());
+        }
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+} // namespace Tavlen
