@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace Tavlen {
 
@@ -22,16 +21,14 @@ void FileInfoPanel::show(const AudioCore::TrackInfo& info)
         window_->setObjectName(QStringLiteral("fileInfo"));
         window_->setWindowTitle(QStringLiteral("File Info"));
         window_->setAttribute(Qt::WA_DeleteOnClose, false);
-        auto* layout = new QVBoxLayout(window_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
         if (onCreate)
             onCreate(*window_);
     }
     delete view_;
     view_ = new FileInfoView(info, window_);
-    window_->layout()->addWidget(view_);
-    window_->adjustSize();
+    view_->move(0, 0);
+    view_->show();
+    window_->setFixedSize(view_->size());
     if (created) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = window_->frameGeometry();

@@ -110,7 +110,7 @@ void SingleInstance::accept()
                 drop(connection, QStringLiteral("sender left before its message was complete"));
         });
         connection.silence.start(sleeper_, silenceBound, [this, &connection] {
-            drop(connection, QStringLiteral("sender silent for 2 s"));
+            drop(connection, QStringLiteral("sender silent: no complete message 2 s after connecting"));
         });
         read(connection);
     }
@@ -132,12 +132,8 @@ void SingleInstance::read(Connection& connection)
         drop(connection, QStringLiteral("bytes after the message"));
         return;
     }
-    if (connection.buffer.size() < 4 + qint64(length)) {
-        connection.silence.start(sleeper_, silenceBound, [this, &connection] {
-            drop(connection, QStringLiteral("sender silent for 2 s"));
-        });
+    if (connection.buffer.size() < 4 + qint64(length))
         return;
-    }
     const std::optional<QStringList> files = decode(connection.buffer.mid(4));
     if (!files) {
         drop(connection, QStringLiteral("message is not {\"files\": [paths]}"));

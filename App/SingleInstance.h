@@ -4,7 +4,7 @@
 //
 // Wire format, one message per connection: a 4-byte big-endian length, then that many bytes of
 // UTF-8 JSON {"files": [absolute paths]}; the instance answers "ok" and closes. A message over
-// 1 MiB, a sender silent for 2 s, bytes that are not that JSON are dropped with one info line;
+// 1 MiB, a message not complete 2 s after connecting (a silent sender), bytes that are not that JSON are dropped with one info line;
 // relative or empty paths are dropped one by one. The instance carries on in every case.
 //
 // A socket file that refuses the connection, or an instance that does not answer, is stale: it
@@ -52,6 +52,8 @@ public:
     // exits). Otherwise takes over a stale socket, listens, and answers false.
     bool handOverOrListen(const QStringList& files);
     bool isListening() const;
+    // Connections still waiting for their message.
+    qsizetype openConnections() const { return qsizetype(connections_.size()); }
 
     // The files of a launch's arguments: every non-option argument after the program name;
     // file: URLs become local paths; relative paths are made absolute against `workingFolder`;

@@ -34,7 +34,7 @@ void windowsShownLaunch(benchmark::State& state, bool secondaryWindows)
     for (auto _ : state) {
         state.PauseTiming();
         auto fixture = std::make_unique<TavlenTestSupport::PlayerModelFixture>(QVariantMap{
-            {"eqWindowOpen", secondaryWindows}, {"playlistWindowOpen", secondaryWindows}, {"firstRunVersion", 1}});
+            {"eqWindowOpen", secondaryWindows}, {"playlistWindowOpen", secondaryWindows}, {"firstRunVersion", qint64(1)}});
         fixture->model->setSkin(windowsShownBenchSkin());
         state.ResumeTiming();
 

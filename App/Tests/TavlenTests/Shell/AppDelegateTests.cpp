@@ -23,7 +23,7 @@ TEST(ShellAppDelegate, LaunchRegistersTheThreeWindowsShowsMainAndFollowsTheFlags
 {
     for (const auto& [eq, playlist] : {std::pair{false, false}, {false, true}, {true, true}}) {
         SCOPED_TRACE(QStringLiteral("eq %1 playlist %2").arg(eq).arg(playlist).toStdString());
-        ShellRig rig({{"eqWindowOpen", eq}, {"playlistWindowOpen", playlist}, {"firstRunVersion", 1}});
+        ShellRig rig({{"eqWindowOpen", eq}, {"playlistWindowOpen", playlist}, {"firstRunVersion", qint64(1)}});
         rig.launch();
         Tavlen::AppDelegate& d = *rig.delegate;
         EXPECT_EQ(d.docking().controller(WindowKind::main), &d.player());
@@ -45,7 +45,7 @@ TEST(ShellAppDelegate, LaunchRegistersTheThreeWindowsShowsMainAndFollowsTheFlags
 
 TEST(ShellAppDelegate, TheEqualizerFlagShowsAndHidesTheWindowAfterTheChangeNotInsideIt)
 {
-    ShellRig rig({{"eqWindowOpen", true}, {"firstRunVersion", 1}});
+    ShellRig rig({{"eqWindowOpen", true}, {"firstRunVersion", qint64(1)}});
     rig.launch();
     Tavlen::AppDelegate& d = *rig.delegate;
     ASSERT_TRUE(d.equalizer().window().isVisible());
@@ -71,7 +71,7 @@ TEST(ShellAppDelegate, TheEqualizerFlagShowsAndHidesTheWindowAfterTheChangeNotIn
 
 TEST(ShellAppDelegate, TheDeferredStepClosesLibraryAndSkinsWindowsAndKeepsTheOthers)
 {
-    ShellRig rig({{"firstRunVersion", 1}});
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
     QWidget library;
     library.setObjectName(QStringLiteral("library-restored"));
     QWidget skins;
@@ -99,11 +99,11 @@ TEST(ShellAppDelegate, TheFirstRunDecisionIsTakenFromTheStoredFacts)
     };
     const FirstRunCase cases[] = {
         {"empty defaults", {}, FirstRunDecision::welcome, std::nullopt, true},
-        {"version 0 with a last skin", {{"firstRunVersion", 0}, {"lastSkinPath", "/s.wsz"}},
+        {"version 0 with a last skin", {{"firstRunVersion", qint64(0)}, {"lastSkinPath", "/s.wsz"}},
          FirstRunDecision::markCompleted, 1, false},
         {"no version with a music folder", {{"LibraryFolderPath", "/music"}}, FirstRunDecision::markCompleted, 1, false},
-        {"version 1", {{"firstRunVersion", 1}}, FirstRunDecision::skip, 1, false},
-        {"version 2", {{"firstRunVersion", 2}}, FirstRunDecision::skip, 2, false},
+        {"version 1", {{"firstRunVersion", qint64(1)}}, FirstRunDecision::skip, 1, false},
+        {"version 2", {{"firstRunVersion", qint64(2)}}, FirstRunDecision::skip, 2, false},
     };
     for (const FirstRunCase& c : cases) {
         SCOPED_TRACE(c.id);
@@ -114,15 +114,16 @@ TEST(ShellAppDelegate, TheFirstRunDecisionIsTakenFromTheStoredFacts)
         EXPECT_EQ(stored.isFound() ? std::optional<qint64>(stored.valueOr(0)) : std::nullopt, c.storedAfter);
         QWidget* welcome = rig.delegate->welcome().window();
         EXPECT_EQ(welcome && welcome->isVisible(), c.welcome);
-        if (c.welcome)
+        if (c.welcome) {
             EXPECT_TRUE(rig.model().pendingSkinsSource() != Tavlen::SkinsSource::museum)
                 << "no skins folder: the museum is not opened";
+        }
     }
 }
 
 TEST(ShellAppDelegate, ReopenAndHandedOverFilesBringTheWindowsBack)
 {
-    ShellRig rig({{"playlistWindowOpen", true}, {"firstRunVersion", 1}});
+    ShellRig rig({{"playlistWindowOpen", true}, {"firstRunVersion", qint64(1)}});
     rig.launch();
     Tavlen::AppDelegate& d = *rig.delegate;
     d.player().window().hide();
@@ -139,7 +140,7 @@ TEST(ShellAppDelegate, ReopenAndHandedOverFilesBringTheWindowsBack)
 
 TEST(ShellAppDelegate, QuitSavesTheLayoutBeforeTheLoopEndsAndClosingWindowsQuitsNothing)
 {
-    ShellRig rig({{"eqWindowOpen", true}, {"firstRunVersion", 1}});
+    ShellRig rig({{"eqWindowOpen", true}, {"firstRunVersion", qint64(1)}});
     rig.launch();
     Tavlen::AppDelegate& d = *rig.delegate;
     for (QWidget* window : QApplication::topLevelWidgets())

@@ -3,6 +3,7 @@
 #include "ShellRig.h"
 
 #include "AppMenus.h"
+#include "PlaybackCommands.h"
 #include "Welcome/WelcomeWindowController.h"
 #include "Window/SkinWindow.h"
 #include "Window/SkinWindowController.h"
@@ -34,7 +35,7 @@ QStringList appMenusRows(const QMenu& menu)
 
 TEST(ShellAppMenus, TheMenusHoldTheirRowsWithTheirShortcutsAndNothingIsDisabled)
 {
-    ShellRig rig({{"firstRunVersion", 1}});
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
     const QList<QMenu*> menus = rig.delegate->menus().menus();
     QStringList titles;
     for (const QMenu* menu : menus)
@@ -59,7 +60,7 @@ TEST(ShellAppMenus, TheMenusHoldTheirRowsWithTheirShortcutsAndNothingIsDisabled)
 
 TEST(ShellAppMenus, TheWindowTogglesFollowTheModelHoweverItChanges)
 {
-    ShellRig rig({{"firstRunVersion", 1}});
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
     QAction* onTop = rig.delegate->menus().action(QStringLiteral("Always on Top"));
     QAction* doubleSize = rig.delegate->menus().action(QStringLiteral("Double Size"));
     ASSERT_TRUE(onTop->isCheckable());
@@ -75,7 +76,7 @@ TEST(ShellAppMenus, TheWindowTogglesFollowTheModelHoweverItChanges)
 
 TEST(ShellAppMenus, LibraryOpensOneWindowAndASecondUseRaisesIt)
 {
-    ShellRig rig({{"firstRunVersion", 1}});
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
     rig.launch();
     Tavlen::AppMenus& menus = rig.delegate->menus();
     menus.action(QStringLiteral("Library"))->trigger();
@@ -100,7 +101,7 @@ TEST(ShellAppMenus, LibraryOpensOneWindowAndASecondUseRaisesIt)
 
 TEST(ShellAppMenus, HelpShowsTheWelcomeWindowWithoutTheMuseum)
 {
-    ShellRig rig({{"firstRunVersion", 1}});
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
     rig.launch();
     rig.delegate->menus().action(QStringLiteral("Welcome to Tavlen…"))->trigger();
     ShellRig::settle();
@@ -112,7 +113,7 @@ TEST(ShellAppMenus, HelpShowsTheWelcomeWindowWithoutTheMuseum)
 
 TEST(ShellAppMenus, CtrlTwoWorksFromASkinnedWindowTheLibraryAndTheWelcomeWindow)
 {
-    ShellRig rig({{"firstRunVersion", 1}});
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
     rig.launch();
     rig.delegate->menus().action(QStringLiteral("Library"))->trigger();
     rig.delegate->welcome().show(false);

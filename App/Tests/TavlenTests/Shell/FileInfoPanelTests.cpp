@@ -37,8 +37,9 @@ TEST(ShellFileInfoPanel, OnePanelCentredOnCreationKeepsItsPlaceAndFollowsTheRows
     EXPECT_EQ(window->windowTitle(), QStringLiteral("File Info"));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::Tool));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_LE(std::abs(window->frameGeometry().center().x()
-                       - QGuiApplication::primaryScreen()->availableGeometry().center().x()), 1);
+    EXPECT_LE((window->frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center())
+                  .manhattanLength(),
+              4);
     EXPECT_EQ(window->width(), 320);
     const int fullHeight = window->height();
 

@@ -107,11 +107,11 @@ TEST(ShellSingleInstance, BadClientsAreDroppedAndTheInstanceAnswersTheNextOne)
         EXPECT_TRUE(log.contains(QString::fromLatin1(c.line)));
     }
 
-    // A sender that stops half-way is dropped after 2 s on the instance's clock.
+    // A sender that stops half-way is dropped 2 s after connecting, on the instance's clock.
     auto silent = rig.client();
     silent->write(singleInstanceFrame(R"({"files":[]})").left(6));
     silent->flush();
-    TestSupport::runPending();
+    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return rig.instance.openConnections() == 1; }));
     rig.clock.advance(std::chrono::milliseconds(1999));
     TestSupport::runPending();
     EXPECT_EQ(silent->state(), QLocalSocket::ConnectedState);

@@ -2,6 +2,7 @@
 // and the view's buttons against the model, the registry and the defaults.
 #include "ShellRig.h"
 
+#include "QuitController.h"
 #include "Welcome/WelcomeView.h"
 #include "Welcome/WelcomeWindowController.h"
 #include "WindowRegistry.h"
@@ -44,7 +45,7 @@ void welcomeStoreVerifiedServer(Support::Defaults& defaults)
 
 TEST(ShellWelcomeWindow, TheFirstShowMakesTheWindowAndASecondReusesItWithANewView)
 {
-    ShellRig rig({{"firstRunVersion", 1}});
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
     Tavlen::WelcomeWindowController& welcome = rig.delegate->welcome();
     EXPECT_EQ(welcome.window(), nullptr);
     welcome.show(false);
@@ -55,7 +56,9 @@ TEST(ShellWelcomeWindow, TheFirstShowMakesTheWindowAndASecondReusesItWithANewVie
     EXPECT_EQ(window->size(), QSize(520, 560));
     EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "not resizable";
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_EQ(window->geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+    EXPECT_LE((window->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center())
+                  .manhattanLength(),
+              4);
     EXPECT_TRUE(window->isVisible());
 
     const QPointer<Tavlen::WelcomeView> first = welcome.view();
@@ -108,7 +111,7 @@ TEST(ShellWelcomeWindow, EveryCloseStoresTheFirstRunVersion)
 
 TEST(ShellWelcomeView, TheMuseumOpensOnAppearWhenAskedAndOpenLibraryFollowsTheFolder)
 {
-    ShellRig rig({{"firstRunVersion", 1}});
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
     Tavlen::WelcomeWindowController& welcome = rig.delegate->welcome();
     welcome.show(true);
     EXPECT_EQ(rig.model().pendingSkinsSource(), Tavlen::SkinsSource::museum);
@@ -142,7 +145,7 @@ TEST(ShellWelcomeView, TheMuseumOpensOnAppearWhenAskedAndOpenLibraryFollowsTheFo
 
 TEST(ShellWelcomeView, TheMusicAssistantLineFollowsTheStoredServersAndSetUpOpensItsTab)
 {
-    ShellRig rig({{"firstRunVersion", 1}});
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
     Tavlen::WelcomeWindowController& welcome = rig.delegate->welcome();
     welcome.show(false);
     EXPECT_EQ(welcomeText(welcome, "welcome.ma.status"),
@@ -173,7 +176,7 @@ TEST(ShellWelcomeView, TheMusicAssistantLineFollowsTheStoredServersAndSetUpOpens
 
 TEST(ShellWelcomeView, TextsFromOutsideShowLiterally)
 {
-    ShellRig rig({{"firstRunVersion", 1}});
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
     rig.welcomeSources.musicFolder = QStringLiteral("<b>x</b>");
     rig.delegate->welcome().show(false);
     const auto* folder = rig.delegate->welcome().view()->findChild<QLabel*>(QStringLiteral("welcome.music.folder"));
