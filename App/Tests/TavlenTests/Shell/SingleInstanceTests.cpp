@@ -44,6 +44,8 @@ struct SingleInstanceRig {
             Support::ManualClock otherClock;
             SingleInstance other(runtime.path(), otherClock);
             outcome = other.handOverOrListen(files) ? 1 : 0;
+            // Wakes the test's event loop, which waits for events.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
         });
         PlayerModelFixture::waitUntil([&] { return outcome >= 0; });
         launch.join();
