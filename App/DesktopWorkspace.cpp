@@ -1,5 +1,6 @@
 #include "DesktopWorkspace.h"
 
+#include "FileInfoPanel.h"
 #include "PlaybackLog.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,7 @@ void DesktopWorkspace::openUrl(const QUrl& url)
 
 void DesktopWorkspace::showFileInfo(const AudioCore::TrackInfo& info)
 {
-    qCInfo(lcPlayback).noquote() << QStringLiteral("file info: %1").arg(info.title);
+    FileInfoPanel::shared().show(info);
 }
 
 void DesktopWorkspace::showAbout()
@@ -35,7 +36,10 @@ void DesktopWorkspace::requestTerminate()
 
 void DesktopWorkspace::openLibraryWindow()
 {
-    qCInfo(lcPlayback) << "library window asked for; there is none yet";
+    if (libraryWindowOpener_)
+        libraryWindowOpener_();
+    else
+        qCInfo(lcPlayback) << "library window asked for; there is none yet";
 }
 
 } // namespace Tavlen

@@ -1,5 +1,5 @@
 // The desktop as the player model reaches it: URLs open with the system's default handler; file
-// information is logged until the application's file-information panel takes it. Main thread.
+// information goes to the application's one file-information panel. Main thread.
 #pragma once
 
 #include "Ports/Workspace.h"
@@ -19,9 +19,12 @@ public:
     void requestTerminate() override;
     void openLibraryWindow() override;
     void setTerminateRequest(std::function<void()> request) { terminateRequest_ = std::move(request); }
+    // App shell: the library window's opener.
+    void setLibraryWindowOpener(std::function<void()> opener) { libraryWindowOpener_ = std::move(opener); }
 
 private:
     std::function<void()> terminateRequest_;
+    std::function<void()> libraryWindowOpener_;
 };
 
 } // namespace Tavlen

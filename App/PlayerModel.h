@@ -145,6 +145,8 @@ class ServerSelectionPort;
 class SendspinController;
 struct WiredCollaborators;
 struct WiringOptions;
+// App shell
+struct WindowModelPort;
 
 class PlayerModel final : public QObject {
     Q_OBJECT
@@ -483,6 +485,17 @@ public:
     // Follows the backend's connection states; once at launch.
     void watchMusicAssistantConnection();
     bool musicAssistantIsConnected() const { return musicAssistantIsConnected_; }
+    // App shell ----------------------------------------------------------------------------------
+    // What the skinned window controllers and the docking coordinator read and drive of the model
+    // (PlayerModelWindowPort.cpp). The functions hold the model weakly and read as defaults once
+    // it is gone.
+    WindowModelPort windowModelPort();
+    // The collaborators the shell builds its windows over.
+    Support::Defaults& defaults() const { return defaults_; }
+    Support::Clock& clock() const { return clock_; }
+    Support::Sleeper& sleeper() const { return sleeper_; }
+    const WallClock& wallClock() const { return wallClock_; }
+    Workspace& workspace() const { return *workspace_; }
 
     // The slider gain of a percentage, as the equalizer sliders map it.
     static float equalizerGain(double value);

@@ -1,0 +1,337 @@
+#include "AppDelegate.h"
+
+#include "AppLog.h"
+#include "AppMenus.h"
+#include "DesktopWorkspace.h"
+#include "Equalizer/EqualizerView.h"
+#include "FileInfoPanel.h"
+#include "MainWindowBinding.h"
+#include "MainWindowView.h"
+#include "PlayerView.h"
+#include "PlayerModel.h"
+#include "QuitController.h"
+#include "ShellStandIns.h"
+#include "Updates/UpdateCommands.h"
+#include "Updates/Updater.h"
+#include "LocalPlayback/QueueAutosaver.h"
+#include "SendspinController.h"
+#include "SkinBrowser/DefaultSkinsFolder.h"
+#include "LibraryBrowser/FirstRunPolicy.h"
+#include "SkinViewEnvironment.h"
+#include "Welcome/WelcomeWindowController.h"
+#include "Window/QtDockingDesktop.h"
+#include "Window/SkinWindow.h"
+#include "Window/SkinWindowController.h"
+#include "Window/WindowDockingCoordinator.h"
+#include "WindowRegistry.h"
+
+#include "Support/Defaults.h"
+#include "WindowDocking/WindowLayoutStore.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QUrl>
+
+namespace Tavlen {
+
+AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate,
+                         std::function<WelcomeSources(PlayerModel&)> welcomeSources, QObject* parent)
+    : QObject(parent), model_(makeModel()), welcomeSources_(std::move(welcomeSources)),
+      desktop_(std::make_unique<QtDockingDesktop>()), registry_(std::make_unique<WindowRegistry>())
+{
+    // The software-update wrapper, after the model; the skin's main menu reaches it too.
+    updater_ = std::make_unique<Updater>(model_->defaults());
+    updateCommands_ = std::make_unique<UpdateCommands>(*updater_);
+    model_->setUpdateActions(PlayerModel::UpdateActions{
+        .canCheck = [updater = updater_.get()] { return updater->canCheckForUpdates(); },
+        .check = [updater = updater_.get()] { updater->checkNow(); },
+    });
+    const QPointer<AppDelegate> self(this);
+    menus_ = std::make_unique<AppMenus>(*model_, AppMenus::Actions{
+        .openSettings = [this] { registry_->openSettings(); },
+        .quit = [this] { quit_->requestQuit(); },
+        .openLibrary = [this] { registry_->open(QStringLiteral("library")); },
+        .showPlayer = [this] { player().show(nullptr); },
+        .showWelcome = [this] { welcome().show(false); },
+        .checkForUpdates = updateCommands_->checkForUpdates(),
+    });
+    registry_->setMenus(menus_.get());
+    quit_ = std::make_unique<QuitController>(QuitController::Steps{
+        .stopPlayback = [this] { return model_->stopPlaybackForQuit(); },
+        .willTerminate = [this] { willTerminate(); },
+        .terminate = std::move(terminate),
+    });
+    if (auto* workspace = dynamic_cast<DesktopWorkspace*>(&model_->workspace())) {
+        workspace->setTerminateRequest([self] {
+            if (self)
+                self->quit_->requestQuit();
+        });
+        workspace->setLibraryWindowOpener([self] {
+            if (self)
+                self->registry_->open(QStringLiteral("library"));
+        });
+    }
+    FileInfoPanel::shared().onCreate = [self](QWidget& panel) {
+        if (self)
+            self->menus_->addActionsTo(panel);
+    };
+}
+
+AppDelegate::~AppDelegate()
+{
+    FileInfoPanel::shared().onCreate = {};
+}
+
+// MARK: Windows built on first use
+
+WelcomeWindowController& AppDelegate::welcome()
+{
+    if (!welcome_) {
+        Support::Defaults& defaults = model_->defaults();
+        welcome_ = std::make_unique<WelcomeWindowController>(
+            *model_, welcomeSources_ ? welcomeSources_(*model_) : ShellStandIns::welcomeSources(*model_), *registry_,
+            defaults, [&defaults] {
+                defaults.set(LibraryBrowser::FirstRunPolicy::defaultsKey(),
+                             qint64(LibraryBrowser::FirstRunPolicy::currentVersion));
+            });
+        welcome_->onCreate = [this](QWidget& window) { menus_->addActionsTo(window); };
+    }
+    return *welcome_;
+}
+
+WindowDockingCoordinator& AppDelegate::docking()
+{
+    if (!docking_) {
+        docking_ = std::make_unique<WindowDockingCoordinator>(
+            model_->windowModelPort(),
+            WindowDocking::WindowLayoutStore(model_->defaults(), WindowDocking::WindowLayoutStore::defaultKey()),
+            *desktop_, model_->defaults());
+    }
+    return *docking_;
+}
+
+namespace {
+
+SkinViewEnvironment appDelegateEnvironment(PlayerModel& model, SkinWindowController& host, WindowRegistry& registry)
+{
+    PlayerModel* modelPointer = &model;
+    const QPointer<WindowRegistry> registryPointer(&registry);
+    return SkinViewEnvironment{
+        .model = model,
+        .controller = &host,
+        .visualizer = nullptr,
+        .clock = model.clock(),
+        .sleeper = model.sleeper(),
+        .wallClock = model.wallClock(),
+        .openWindow = [registryPointer](const QString& id) {
+            if (registryPointer)
+                registryPointer->open(id);
+        },
+        .showFileInfo = [](const AudioCore::TrackInfo& info) { FileInfoPanel::shared().show(info); },
+        .beep = [] { QApplication::beep(); },
+        .openSkin = [modelPointer] { modelPointer->openSkin(); },
+        .openFiles = [modelPointer](bool replace) { modelPointer->openFiles(replace); },
+        .open = [modelPointer](const QList<QUrl>& urls, bool replace) { return modelPointer->open(urls, replace); },
+    };
+}
+
+} // namespace
+
+SkinWindowController& AppDelegate::player()
+{
+    if (!player_) {
+        player_ = std::make_unique<SkinWindowController>(
+            SkinWindowKind::main(), model_->windowModelPort(),
+            [this](SkinWindowController& host) -> QWidget* {
+                return MainWindowBinding::makePlayerView(appDelegateEnvironment(*model_, host, *registry_));
+            },
+            *desktop_, model_->sleeper());
+        prepare(*player_);
+    }
+    return *player_;
+}
+
+SkinWindowController& AppDelegate::equalizer()
+{
+    if (!equalizer_) {
+        equalizer_ = std::make_unique<SkinWindowController>(
+            SkinWindowKind::equalizer(), model_->windowModelPort(),
+            [this](SkinWindowController& host) -> QWidget* {
+                return new EqualizerView(appDelegateEnvironment(*model_, host, *registry_));
+            },
+            *desktop_, model_->sleeper());
+        equalizer_->onClose = [this] { model_->setEQWindowOpen(false); };
+        prepare(*equalizer_);
+    }
+    return *equalizer_;
+}
+
+SkinWindowController& AppDelegate::playlist()
+{
+    if (!playlist_) {
+        WindowModelPort port = model_->windowModelPort();
+        const SkinKit::PlaylistLayout::Steps steps = port.playlistSteps();
+        playlist_ = std::make_unique<SkinWindowController>(
+            SkinWindowKind::playlist(steps), std::move(port),
+            [this](SkinWindowController&) -> QWidget* {
+                // Placeholder until the playlist window's root view lands: the window's base size.
+                auto* root = new QWidget;
+                root->setObjectName(QStringLiteral("playlist.placeholder"));
+                const double scale = model_->scale();
+                root->resize(int(275 * scale), int(116 * scale));
+                return root;
+            },
+            *desktop_, model_->sleeper());
+        playlist_->onClose = [this] { model_->setPlaylistWindowOpen(false); };
+        prepare(*playlist_);
+    }
+    return *playlist_;
+}
+
+void AppDelegate::prepare(SkinWindowController& controller)
+{
+    controller.setApplicationMenus(menus_->menus());
+    menus_->addActionsTo(controller.window());
+}
+
+// MARK: Launch
+
+void AppDelegate::launch()
+{
+    // 1. The update actions join when the software-update wrapper is wired.
+    // 2.
+    decision_ = LibraryBrowser::FirstRunPolicy::decide(PlayerModel::firstRunState(model_->defaults()));
+    // 3.
+    ShellStandIns::applyDefaultSkinsFolder(*model_);
+    // 4.
+    WindowDockingCoordinator& coordinator = docking();
+    coordinator.registerController(player());
+    coordinator.registerController(equalizer());
+    coordinator.registerController(playlist());
+    // 5.–8.
+    coordinator.restoreOrDefaultLayout();
+    player().show(nullptr);
+    observeEQWindow();
+    observePlaylistWindow();
+    coordinator.ensureOnScreen();
+    // 9.
+    welcome();
+    QMetaObject::invokeMethod(this, &AppDelegate::finishLaunch, Qt::QueuedConnection);
+}
+
+void AppDelegate::finishLaunch()
+{
+    const QList<QWidget*> skinned = {&player().window(), &equalizer().window(), &playlist().window()};
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (skinned.contains(window))
+            continue;
+        const QString id = window->objectName();
+        if (id.startsWith(QStringLiteral("library")) || id.startsWith(QStringLiteral("skins")))
+            window->close();
+    }
+    switch (decision_) {
+    case LibraryBrowser::FirstRunDecision::skip:
+        break;
+    case LibraryBrowser::FirstRunDecision::markCompleted:
+        model_->defaults().set(LibraryBrowser::FirstRunPolicy::defaultsKey(),
+                               qint64(LibraryBrowser::FirstRunPolicy::currentVersion));
+        break;
+    case LibraryBrowser::FirstRunDecision::welcome: {
+        const std::optional<QString> folder = ShellStandIns::skinsFolder(*model_);
+        welcome().show(folder ? SkinBrowser::DefaultSkinsFolder::hasNoSkins(*folder) : false);
+        break;
+    }
+    }
+    Q_EMIT launchFinished();
+}
+
+// MARK: Following the open flags
+
+void AppDelegate::observeEQWindow()
+{
+    connect(model_.get(), &PlayerModel::isEQWindowOpenChanged, this, [this] {
+        if (eqFollowPending_)
+            return;
+        eqFollowPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                eqFollowPending_ = false;
+                followEQWindow();
+            },
+            Qt::QueuedConnection);
+    });
+    followEQWindow();
+}
+
+void AppDelegate::observePlaylistWindow()
+{
+    connect(model_.get(), &PlayerModel::isPlaylistWindowOpenChanged, this, [this] {
+        if (playlistFollowPending_)
+            return;
+        playlistFollowPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                playlistFollowPending_ = false;
+                followPlaylistWindow();
+            },
+            Qt::QueuedConnection);
+    });
+    followPlaylistWindow();
+}
+
+void AppDelegate::followEQWindow()
+{
+    if (model_->isEQWindowOpen())
+        equalizer().show(&player().window());
+    else if (equalizer().window().isVisible())
+        equalizer().hide();
+}
+
+void AppDelegate::followPlaylistWindow()
+{
+    if (model_->isPlaylistWindowOpen())
+        showPlaylist();
+    else if (playlist().window().isVisible())
+        playlist().hide();
+}
+
+void AppDelegate::showPlaylist()
+{
+    QWidget& below = equalizer().window().isVisible() ? static_cast<QWidget&>(equalizer().window())
+                                                      : static_cast<QWidget&>(player().window());
+    playlist().show(&below);
+}
+
+// MARK: Open, reopen, quit
+
+void AppDelegate::open(const QStringList& paths)
+{
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    model_->open(urls, false);
+    player().show(nullptr);
+}
+
+void AppDelegate::reopen()
+{
+    player().show(nullptr);
+    if (model_->isEQWindowOpen())
+        equalizer().show(&player().window());
+    if (model_->isPlaylistWindowOpen())
+        showPlaylist();
+}
+
+void AppDelegate::willTerminate()
+{
+    if (docking_)
+        docking_->layoutDidChange();
+    if (LocalPlayback::QueueAutosaver* autosaver = model_->queueAutosaver())
+        autosaver->flush();
+    if (SendspinController* sendspin = model_->sendspinController())
+        sendspin->shutdown();
+}
+
+} // namespace Tavlen

@@ -1,0 +1,44 @@
+#include "FileInfoPanel.h"
+
+#include "FileInfoView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace Tavlen {
+
+FileInfoPanel& FileInfoPanel::shared()
+{
+    static FileInfoPanel panel;
+    return panel;
+}
+
+void FileInfoPanel::show(const AudioCore::TrackInfo& info)
+{
+    const bool created = !window_;
+    if (created) {
+        window_ = new QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        window_->setObjectName(QStringLiteral("fileInfo"));
+        window_->setWindowTitle(QStringLiteral("File Info"));
+        window_->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (onCreate)
+            onCreate(*window_);
+    }
+    delete view_;
+    view_ = new FileInfoView(info, window_);
+    view_->move(0, 0);
+    view_->show();
+    window_->setFixedSize(view_->size());
+    if (created) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = window_->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            window_->move(frame.topLeft());
+        }
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+} // namespace Tavlen

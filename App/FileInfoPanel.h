@@ -1,0 +1,37 @@
+// The application's one "File Info" panel: a tool window 320 wide, created on the first show and
+// centred then only, kept when closed (closing hides it). Each show puts a new FileInfoView of the
+// record into it and brings it forward; it does not follow later changes of the track.
+//
+// Main thread only.
+#pragma once
+
+#include "AudioCore/TrackInfo.h"
+#include "FileInfoView.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace Tavlen {
+
+
+class FileInfoPanel {
+public:
+    // The process's panel, built on first use.
+    static FileInfoPanel& shared();
+
+    void show(const AudioCore::TrackInfo& info);
+
+    // The panel; null before the first show.
+    QWidget* window() const { return window_; }
+    FileInfoView* view() const { return view_; }
+    // Called with each new window, so the application's menu actions reach it.
+    std::function<void(QWidget&)> onCreate;
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<FileInfoView> view_;
+};
+
+} // namespace Tavlen

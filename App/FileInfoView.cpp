@@ -1,0 +1,39 @@
+#include "FileInfoView.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPalette>
+
+namespace Tavlen {
+
+FileInfoView::FileInfoView(const AudioCore::TrackInfo& info, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fileInfo.view"));
+    auto* grid = new QGridLayout(this);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(6);
+    grid->setContentsMargins(16, 16, 16, 16);
+    int row = 0;
+    for (const AudioCore::TrackInfo::Row& entry : info.rows()) {
+        auto* label = new QLabel(entry.label, this);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QPalette dimmed = label->palette();
+        dimmed.setColor(QPalette::WindowText, dimmed.color(QPalette::PlaceholderText));
+        label->setPalette(dimmed);
+        auto* value = new QLabel(entry.value, this);
+        value->setTextFormat(Qt::PlainText);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        value->setWordWrap(true);
+        value->setObjectName(QStringLiteral("fileInfo.value"));
+        grid->addWidget(label, row, 0);
+        grid->addWidget(value, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    const int height = grid->hasHeightForWidth() ? grid->totalHeightForWidth(width) : grid->totalSizeHint().height();
+    setFixedSize(width, height);
+}
+
+} // namespace Tavlen

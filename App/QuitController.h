@@ -1,0 +1,62 @@
+// The one way the application ends. Every quit path (Ctrl+Q, the skin menu's quit, SIGTERM and
+// SIGINT) calls requestQuit(), the first phase: with outputs to stop, the quit waits for their stop
+// (bounded by the player model's quit time-out) while the event loop keeps running; a second
+// request during that wait ends at once. Terminating runs the will-terminate steps (layout saved,
+// queue flushed, Sendspin shut down) while the loop still runs, then the terminate action
+// (QCoreApplication::quit in production), once.
+//
+//   running ──requestQuit, nothing to stop──▶ terminated
+//   running ──requestQuit, a stop──▶ stop pending ──stop completes | requestQuit──▶ terminated
+//
+// Windows are not closed at quit.
+//
+// Main thread only, apart from the signal handler, which only writes one byte to a pipe.
+#pragma once
+
+#include "Support/SharedCompletion.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QSocketNotifier;
+
+namespace Tavlen {
+
+class QuitController final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Steps {
+        // The outputs' stop for quitting; none when nothing needs stopping.
+        std::function<std::optional<Support::SharedCompletion<void>>()> stopPlayback;
+        // The last saves, in their order, while the event loop still runs.
+        std::function<void()> willTerminate;
+        // Ends the event loop; QCoreApplication::quit when left empty.
+        std::function<void()> terminate;
+    };
+
+    explicit QuitController(Steps steps, QObject* parent = nullptr);
+    ~QuitController() override;
+
+    // The first phase of quitting.
+    void requestQuit();
+    bool isStopPending() const { return stopPending_; }
+    bool hasTerminated() const { return terminated_; }
+
+    // Turns SIGTERM and SIGINT into requestQuit() through a self-pipe read by a socket notifier.
+    // One controller of the process watches them; a later call moves the watch to this one.
+    void watchSignals();
+
+private:
+    void terminate();
+    void readSignal();
+
+    Steps steps_;
+    bool stopPending_ = false;
+    bool terminated_ = false;
+    QSocketNotifier* signalNotifier_ = nullptr;
+};
+
+} // namespace Tavlen

@@ -1,0 +1,161 @@
+// The launch sequence, the open flags, reopen and quit of the app delegate over the fixture's
+// model, offscreen.
+#include "ShellRig.h"
+
+#include "AppMenus.h"
+#include "QuitController.h"
+#include "Welcome/WelcomeWindowController.h"
+#include "Window/SkinWindow.h"
+#include "Window/SkinWindowController.h"
+#include "Window/WindowDockingCoordinator.h"
+#include "WindowRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+using LibraryBrowser::FirstRunDecision;
+using ShellTesting::ShellRig;
+using WindowDocking::WindowKind;
+
+TEST(ShellAppDelegate, LaunchRegistersTheThreeWindowsShowsMainAndFollowsTheFlags)
+{
+    for (const auto& [eq, playlist] : {std::pair{false, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(QStringLiteral("eq %1 playlist %2").arg(eq).arg(playlist).toStdString());
+        ShellRig rig({{"eqWindowOpen", eq}, {"playlistWindowOpen", playlist}, {"firstRunVersion", qint64(1)}});
+        rig.launch();
+        Tavlen::AppDelegate& d = *rig.delegate;
+        EXPECT_EQ(d.docking().controller(WindowKind::main), &d.player());
+        EXPECT_EQ(d.docking().controller(WindowKind::equalizer), &d.equalizer());
+        EXPECT_EQ(d.docking().controller(WindowKind::playlist), &d.playlist());
+        EXPECT_TRUE(d.player().window().isVisible());
+        EXPECT_EQ(d.equalizer().window().isVisible(), eq);
+        EXPECT_EQ(d.playlist().window().isVisible(), playlist);
+        if (playlist) {
+            const QWidget& above = eq ? static_cast<QWidget&>(d.equalizer().window())
+                                      : static_cast<QWidget&>(d.player().window());
+            EXPECT_EQ(d.playlist().window().frameGeometry().top(), above.frameGeometry().bottom() + 1)
+                << "the playlist shows below " << (eq ? "the equalizer" : "main");
+        }
+        // Skinned windows carry the application's shortcuts and menus.
+        EXPECT_TRUE(d.player().window().actions().contains(d.menus().action(QStringLiteral("Equalizer"))));
+    }
+}
+
+TEST(ShellAppDelegate, TheEqualizerFlagShowsAndHidesTheWindowAfterTheChangeNotInsideIt)
+{
+    ShellRig rig({{"eqWindowOpen", true}, {"firstRunVersion", qint64(1)}});
+    rig.launch();
+    Tavlen::AppDelegate& d = *rig.delegate;
+    ASSERT_TRUE(d.equalizer().window().isVisible());
+
+    d.menus().action(QStringLiteral("Equalizer"))->trigger();
+    EXPECT_FALSE(rig.model().isEQWindowOpen());
+    EXPECT_TRUE(d.equalizer().window().isVisible()) << "the window follows on a later turn";
+    ShellRig::settle();
+    EXPECT_FALSE(d.equalizer().window().isVisible());
+    EXPECT_EQ(rig.model().defaults().value(QStringLiteral("eqWindowOpen")), QVariant(false));
+
+    d.menus().action(QStringLiteral("Equalizer"))->trigger();
+    ShellRig::settle();
+    ASSERT_TRUE(d.equalizer().window().isVisible());
+    EXPECT_EQ(d.equalizer().window().frameGeometry().top(), d.player().window().frameGeometry().bottom() + 1);
+
+    // The equalizer's own close leaves the flag false.
+    d.equalizer().window().close();
+    ShellRig::settle();
+    EXPECT_FALSE(rig.model().isEQWindowOpen());
+    EXPECT_FALSE(d.equalizer().window().isVisible());
+}
+
+TEST(ShellAppDelegate, TheDeferredStepClosesLibraryAndSkinsWindowsAndKeepsTheOthers)
+{
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
+    QWidget library;
+    library.setObjectName(QStringLiteral("library-restored"));
+    QWidget skins;
+    skins.setObjectName(QStringLiteral("skins"));
+    QWidget unnamed;
+    for (QWidget* window : {&library, &skins, &unnamed})
+        window->show();
+    QWidget* settings = rig.delegate->registry().openSettings();
+    rig.launch();
+    EXPECT_FALSE(library.isVisible());
+    EXPECT_FALSE(skins.isVisible());
+    EXPECT_TRUE(unnamed.isVisible());
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_TRUE(rig.delegate->player().window().isVisible());
+}
+
+TEST(ShellAppDelegate, TheFirstRunDecisionIsTakenFromTheStoredFacts)
+{
+    struct FirstRunCase {
+        const char* id;
+        QVariantMap stored;
+        FirstRunDecision decision;
+        std::optional<qint64> storedAfter;
+        bool welcome;
+    };
+    const FirstRunCase cases[] = {
+        {"empty defaults", {}, FirstRunDecision::welcome, std::nullopt, true},
+        {"version 0 with a last skin", {{"firstRunVersion", qint64(0)}, {"lastSkinPath", "/s.wsz"}},
+         FirstRunDecision::markCompleted, 1, false},
+        {"no version with a music folder", {{"LibraryFolderPath", "/music"}}, FirstRunDecision::markCompleted, 1, false},
+        {"version 1", {{"firstRunVersion", qint64(1)}}, FirstRunDecision::skip, 1, false},
+        {"version 2", {{"firstRunVersion", qint64(2)}}, FirstRunDecision::skip, 2, false},
+    };
+    for (const FirstRunCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        ShellRig rig(c.stored);
+        rig.launch();
+        EXPECT_EQ(rig.delegate->firstRunDecision(), c.decision);
+        const auto stored = rig.model().defaults().integerValue(QStringLiteral("firstRunVersion"));
+        EXPECT_EQ(stored.isFound() ? std::optional<qint64>(stored.valueOr(0)) : std::nullopt, c.storedAfter);
+        QWidget* welcome = rig.delegate->welcome().window();
+        EXPECT_EQ(welcome && welcome->isVisible(), c.welcome);
+        if (c.welcome) {
+            EXPECT_TRUE(rig.model().pendingSkinsSource() != Tavlen::SkinsSource::museum)
+                << "no skins folder: the museum is not opened";
+        }
+    }
+}
+
+TEST(ShellAppDelegate, ReopenAndHandedOverFilesBringTheWindowsBack)
+{
+    ShellRig rig({{"playlistWindowOpen", true}, {"firstRunVersion", qint64(1)}});
+    rig.launch();
+    Tavlen::AppDelegate& d = *rig.delegate;
+    d.player().window().hide();
+    d.playlist().window().hide();
+    d.reopen();
+    EXPECT_TRUE(d.player().window().isVisible());
+    EXPECT_FALSE(d.equalizer().window().isVisible());
+    EXPECT_TRUE(d.playlist().window().isVisible());
+
+    d.player().window().hide();
+    d.open({});
+    EXPECT_TRUE(d.player().window().isVisible());
+}
+
+TEST(ShellAppDelegate, QuitSavesTheLayoutBeforeTheLoopEndsAndClosingWindowsQuitsNothing)
+{
+    ShellRig rig({{"eqWindowOpen", true}, {"firstRunVersion", qint64(1)}});
+    rig.launch();
+    Tavlen::AppDelegate& d = *rig.delegate;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->close();
+    ShellRig::settle();
+    EXPECT_EQ(rig.terminations, 0);
+
+    rig.model().defaults().remove(QStringLiteral("windowLayout"));
+    int savedBeforeTerminate = -1;
+    QObject::connect(&rig.model().defaults(), &Support::Defaults::changed, [&](const QString& key) {
+        if (key == QStringLiteral("windowLayout") && savedBeforeTerminate < 0)
+            savedBeforeTerminate = rig.terminations;
+    });
+    d.menus().action(QStringLiteral("Quit Tavlen"))->trigger();
+    EXPECT_EQ(rig.terminations, 1);
+    EXPECT_EQ(savedBeforeTerminate, 0) << "the layout is saved before the terminate action";
+    EXPECT_TRUE(d.quitController().hasTerminated());
+}

@@ -1,0 +1,133 @@
+// The application's menus over the delegate: the File rows, the Window toggles following the
+// model, one library window, the welcome item, and shortcuts that work from every window.
+#include "ShellRig.h"
+
+#include "AppMenus.h"
+#include "PlaybackCommands.h"
+#include "Welcome/WelcomeWindowController.h"
+#include "Window/SkinWindow.h"
+#include "Window/SkinWindowController.h"
+#include "WindowRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using ShellTesting::ShellRig;
+
+namespace {
+
+QStringList appMenusRows(const QMenu& menu)
+{
+    QStringList rows;
+    for (const QAction* action : menu.actions())
+        rows << (action->isSeparator() ? QStringLiteral("-")
+                                       : action->text() + QLatin1Char('|') + action->shortcut().toString());
+    return rows;
+}
+
+} // namespace
+
+TEST(ShellAppMenus, TheMenusHoldTheirRowsWithTheirShortcutsAndNothingIsDisabled)
+{
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
+    const QList<QMenu*> menus = rig.delegate->menus().menus();
+    QStringList titles;
+    for (const QMenu* menu : menus)
+        titles << menu->title();
+    EXPECT_EQ(titles, QStringList({"Tavlen", "File", "Playback", "Window", "Help"}));
+    EXPECT_EQ(appMenusRows(*menus[1]),
+              QStringList({"Open…|Ctrl+O", "Add to Playlist…|Ctrl+Alt+O", "Open Skin…|Ctrl+Shift+O", "-",
+                           "Load Playlist…|", "Save Playlist…|Ctrl+S"}));
+    EXPECT_EQ(appMenusRows(*menus[3]),
+              QStringList({"Library|", "-", "Player|Ctrl+1", "Windowshade|Meta+Ctrl+W", "Equalizer|Ctrl+2",
+                           "EQ Windowshade|Meta+Ctrl+E", "Playlist Windowshade|Meta+Ctrl+P",
+                           "Playlist Editor|Ctrl+3", "Always on Top|", "Double Size|"}));
+    EXPECT_EQ(appMenusRows(*menus[4]), QStringList({"Welcome to Tavlen…|"}));
+    EXPECT_EQ(appMenusRows(*menus[0]), QStringList({"About Tavlen|", "Check for Updates…|", "-", "Settings…|Ctrl+,",
+                                                    "Quit Tavlen|Ctrl+Q"}));
+    for (const QMenu* menu : {menus[1], menus[3]})
+        for (const QAction* action : menu->actions())
+            EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    for (const QAction* action : rig.delegate->menus().actions())
+        EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut) << action->text().toStdString();
+}
+
+TEST(ShellAppMenus, TheWindowTogglesFollowTheModelHoweverItChanges)
+{
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
+    QAction* onTop = rig.delegate->menus().action(QStringLiteral("Always on Top"));
+    QAction* doubleSize = rig.delegate->menus().action(QStringLiteral("Double Size"));
+    ASSERT_TRUE(onTop->isCheckable());
+    EXPECT_FALSE(onTop->isChecked());
+    rig.model().perform(SkinKit::MainMenuCommand::toggleAlwaysOnTop);
+    EXPECT_TRUE(onTop->isChecked());
+    rig.model().toggleDoubleSize();
+    EXPECT_TRUE(doubleSize->isChecked());
+    doubleSize->trigger();
+    EXPECT_FALSE(rig.model().isDoubleSize());
+    EXPECT_FALSE(doubleSize->isChecked());
+}
+
+TEST(ShellAppMenus, LibraryOpensOneWindowAndASecondUseRaisesIt)
+{
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
+    rig.launch();
+    Tavlen::AppMenus& menus = rig.delegate->menus();
+    menus.action(QStringLiteral("Library"))->trigger();
+    QWidget* library = rig.delegate->registry().window(QStringLiteral("library"));
+    ASSERT_NE(library, nullptr);
+    EXPECT_TRUE(library->isVisible());
+    EXPECT_EQ(library->windowTitle(), QStringLiteral("Library"));
+    EXPECT_EQ(library->size(), QSize(960, 600));
+    EXPECT_NE(qobject_cast<QMainWindow*>(library)->menuBar()->actions().size(), 0);
+    library->close();
+    // Ctrl+L, the Playback menu's first item.
+    QAction* playbackLibrary = menus.playbackCommands().items().first();
+    ASSERT_EQ(playbackLibrary->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    playbackLibrary->trigger();
+    EXPECT_EQ(rig.delegate->registry().window(QStringLiteral("library")), library);
+    EXPECT_TRUE(library->isVisible());
+    int libraries = 0;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        libraries += window->objectName() == QStringLiteral("library");
+    EXPECT_EQ(libraries, 1);
+}
+
+TEST(ShellAppMenus, HelpShowsTheWelcomeWindowWithoutTheMuseum)
+{
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
+    rig.launch();
+    rig.delegate->menus().action(QStringLiteral("Welcome to Tavlen…"))->trigger();
+    ShellRig::settle();
+    ASSERT_NE(rig.delegate->welcome().window(), nullptr);
+    EXPECT_TRUE(rig.delegate->welcome().window()->isVisible());
+    EXPECT_EQ(rig.model().pendingSkinsSource(), std::nullopt);
+    EXPECT_EQ(rig.delegate->registry().window(QStringLiteral("skins")), nullptr);
+}
+
+TEST(ShellAppMenus, CtrlTwoWorksFromASkinnedWindowTheLibraryAndTheWelcomeWindow)
+{
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
+    rig.launch();
+    rig.delegate->menus().action(QStringLiteral("Library"))->trigger();
+    rig.delegate->welcome().show(false);
+    QWidget* windows[] = {&rig.delegate->player().window(), rig.delegate->registry().window(QStringLiteral("library")),
+                          rig.delegate->welcome().window()};
+    bool expected = rig.model().isEQWindowOpen();
+    for (QWidget* window : windows) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        ShellRig::settle();
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_2));
+        expected = !expected;
+        EXPECT_EQ(rig.model().isEQWindowOpen(), expected);
+    }
+}

@@ -1,0 +1,61 @@
+// Owns the welcome window, the first-run window: created by the first show (520 × 560, "Welcome to
+// Tavlen", objectName "welcome", title and close button only, not resizable, centred on the
+// primary screen's available area), kept for the life of the controller; closing hides it. Every
+// show puts a newly built WelcomeView into it and brings it forward and active. Every close runs
+// onDismiss once (the application stores the completed first-run version).
+//
+// Main thread.
+#pragma once
+
+#include "Welcome/WelcomeSources.h"
+#include "Welcome/WelcomeView.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace Support {
+class Defaults;
+}
+
+namespace Tavlen {
+
+class PlayerModel;
+class WindowRegistry;
+
+class WelcomeWindowController final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int width = 520;
+    static constexpr int height = 560;
+
+    // The model, registry and defaults must outlive the controller.
+    WelcomeWindowController(PlayerModel& model, WelcomeSources sources, WindowRegistry& registry,
+                            Support::Defaults& defaults, std::function<void()> onDismiss,
+                            QObject* parent = nullptr);
+    ~WelcomeWindowController() override;
+
+    void show(bool openMuseum);
+
+    // The window; null before the first show.
+    QWidget* window() const { return window_.get(); }
+    WelcomeView* view() const { return view_; }
+    // Called with the window when it is created, so the application's menu actions reach it.
+    std::function<void(QWidget&)> onCreate;
+
+private:
+    PlayerModel& model_;
+    WelcomeSources sources_;
+    WindowRegistry& registry_;
+    Support::Defaults& defaults_;
+    std::function<void()> onDismiss_;
+    std::unique_ptr<QWidget> window_;
+    QPointer<WelcomeView> view_;
+};
+
+} // namespace Tavlen

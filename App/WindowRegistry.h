@@ -1,0 +1,51 @@
+// The application's ordinary windows by identifier: "library" (960 × 600, "Library") and "skins"
+// (920 × 640, "Skins"), each a QMainWindow with the application's menu bar, and the one Settings
+// window. open(id) creates the window or raises and activates the one there is; windows are kept
+// when closed, with objectName = identifier.
+//
+// The library, skins and settings views come from their own work; until they land each window
+// holds an empty placeholder of its title and size.
+//
+// Main thread.
+#pragma once
+
+#include "AppMenus.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace Tavlen {
+
+
+class WindowRegistry final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit WindowRegistry(QObject* parent = nullptr);
+    ~WindowRegistry() override;
+
+    // The menus every new window gets: the menu bar (library, skins) and the shortcuts (all).
+    void setMenus(AppMenus* menus) { menus_ = menus; }
+
+    // Opens "library" or "skins"; an unknown identifier opens nothing and answers null.
+    QWidget* open(const QString& id);
+    // Shows the one Settings window (objectName "settings").
+    QWidget* openSettings();
+    // The window of an identifier ("settings" included); null before its first opening.
+    QWidget* window(const QString& id) const;
+
+private:
+    QWidget* make(const QString& id);
+    void present(QWidget& window);
+
+    QPointer<AppMenus> menus_;
+    QHash<QString, QPointer<QWidget>> windows_;
+};
+
+} // namespace Tavlen
