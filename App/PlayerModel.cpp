@@ -10,6 +10,7 @@
 #include "MusicBackendKit/MarqueeText.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "NowPlayingRouting.h"
+#include "Playlist/PlaylistModel.h"
 #include "PlaybackLog.h"
 #include "Ports/LibrarySourcesPort.h"
 #include "Ports/VisualizerPort.h"
@@ -69,7 +70,6 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
       feedState_(std::move(dependencies.feedState)),
       router_(std::move(dependencies.router)),
       visualizer_(std::move(dependencies.visualizer)),
-      playlist_(std::move(dependencies.playlist)),
       librarySources_(std::move(dependencies.librarySources)),
       panels_(std::move(dependencies.panels)),
       workspace_(std::move(dependencies.workspace)),
@@ -97,6 +97,12 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
     nowPlayingRouting_ = new NowPlayingRouting(player(), this, this);
     if (nowPlayingBridge_)
         nowPlayingBridge_->setCommandTarget(nowPlayingRouting_);
+
+    // Playlist window model
+    playlist_ = std::make_unique<PlaylistModel>(player(), defaults_);
+    connect(this, &PlayerModel::selectedOutputChanged, playlist_.get(), &PlaylistModel::outputChanged);
+    connect(feedState_.get(), &LibraryBrowser::ThisMacFeedState::feedChanged, playlist_.get(),
+            &PlaylistModel::outputChanged);
 
     // Files, skins, menus and reactions
     installReactions();
