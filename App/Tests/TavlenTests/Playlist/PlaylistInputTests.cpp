@@ -271,6 +271,9 @@ TEST_P(PlaylistInput, KeysOfTheList)
     h.key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_FALSE(stolen);
     EXPECT_EQ(h.r.model->selectedIndices().size(), 6);
+    // The Control key itself is not the list's.
+    EXPECT_EQ(h.window.keys, QList<int>{Qt::Key_Control});
+    h.window.keys.clear();
 
     h.r.model->selectNone();
     h.key(Qt::Key_Return);

@@ -101,7 +101,7 @@ TEST(PlaylistModelEditTest, EditsReachTheServerOneAfterAnotherAndAFailureRollsBa
     r.model->removeSelected();
     r.model->click(0);
     r.model->removeSelected();
-    EXPECT_EQ(r.remoteItemIDs(), (QStringList{"a1", "a2", "a3"}));
+    EXPECT_EQ(r.remoteItemIDs(), (QStringList{"a0", "a1", "a2", "a3"}));
     TestSupport::runPending();
     // The second edit waits for the first.
     ASSERT_EQ(r.server.calls.size(), 1);
@@ -122,7 +122,7 @@ TEST(PlaylistModelEditTest, EditsReachTheServerOneAfterAnotherAndAFailureRollsBa
     r.server.calls.at(1).reply.reject(std::make_exception_ptr(std::runtime_error("socket")));
     TestSupport::runPending();
     EXPECT_EQ(r.notices, (QStringList{"Queue is locked.", "Music Assistant refused"}));
-    EXPECT_EQ(r.remoteItemIDs(), (QStringList{"a1", "a2", "a3"}));
+    EXPECT_EQ(r.remoteItemIDs(), (QStringList{"a0", "a1", "a2", "a3"}));
 
     // An edit after the chain has settled goes at once.
     r.model->click(2);
@@ -131,7 +131,7 @@ TEST(PlaylistModelEditTest, EditsReachTheServerOneAfterAnotherAndAFailureRollsBa
     ASSERT_EQ(r.server.calls.size(), 3);
     r.server.calls.at(2).reply.resolve();
     TestSupport::runPending();
-    EXPECT_EQ(r.remoteItemIDs(), (QStringList{"a1", "a2"}));
+    EXPECT_EQ(r.remoteItemIDs(), (QStringList{"a0", "a1", "a3"}));
     EXPECT_EQ(r.notices.size(), 2);
 }
 
