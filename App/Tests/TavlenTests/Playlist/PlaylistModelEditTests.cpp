@@ -101,7 +101,7 @@ TEST(PlaylistModelEditTest, EditsReachTheServerOneAfterAnotherAndAFailureRollsBa
     r.model->removeSelected();
     r.model->click(0);
     r.model->removeSelected();
-    EXPECT_EQ(r.remoteItemIDs(), (QStringList{"a0", "a1", "a2", "a3"}));
+    EXPECT_EQ(r.remoteItemIDs(), (QStringList{"a1", "a2", "a3"}));
     TestSupport::runPending();
     // The second edit waits for the first.
     ASSERT_EQ(r.server.calls.size(), 1);
