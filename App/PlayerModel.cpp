@@ -11,6 +11,7 @@
 #include "MusicBackendKit/MarqueeText.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "NowPlayingRouting.h"
+#include "Playlist/PlaylistModel.h"
 #include "PlaybackLog.h"
 #include "Ports/LibrarySourcesPort.h"
 #include "Ports/VisualizerPort.h"

@@ -128,7 +128,6 @@ class LibraryPort;
 class LibrarySourcesPort;
 class NowPlayingRouting;
 class PanelService;
-class PlaylistPort;
 class VisualizerPort;
 class Workspace;
 // Files, skins, menus and reactions
@@ -147,6 +146,8 @@ struct WiredCollaborators;
 struct WiringOptions;
 // App shell
 struct WindowModelPort;
+// Playlist window model
+class PlaylistModel;
 
 class PlayerModel final : public QObject {
     Q_OBJECT
@@ -194,7 +195,6 @@ public:
         std::shared_ptr<LibraryBrowser::ThisMacFeedState> feedState;
         std::shared_ptr<LibraryBrowser::PlaybackRouter> router;
         std::shared_ptr<VisualizerPort> visualizer;
-        std::shared_ptr<PlaylistPort> playlist;
         std::shared_ptr<LibrarySourcesPort> librarySources;
         std::shared_ptr<PanelService> panels;
         std::shared_ptr<Workspace> workspace;
@@ -241,6 +241,9 @@ public:
     LibraryBrowser::PlaybackRouter& router() const { return *router_; }
     // The active library, as it is now; null without one.
     std::shared_ptr<LibraryPort> library() const;
+    // Playlist window model: the application's one, over the player and the defaults store. The
+    // model calls its outputChanged() whenever the selected output or This Mac's feed changes.
+    PlaylistModel& playlist() const { return *playlist_; }
 
     // State ---------------------------------------------------------------------------------
     const std::optional<SkinKit::Skin>& skin() const { return skin_; }
@@ -685,7 +688,6 @@ private:
     std::shared_ptr<LibraryBrowser::ThisMacFeedState> feedState_;
     std::shared_ptr<LibraryBrowser::PlaybackRouter> router_;
     std::shared_ptr<VisualizerPort> visualizer_;
-    std::shared_ptr<PlaylistPort> playlist_;
     std::shared_ptr<LibrarySourcesPort> librarySources_;
     std::shared_ptr<PanelService> panels_;
     std::shared_ptr<Workspace> workspace_;
@@ -694,6 +696,8 @@ private:
     WallClock wallClock_;
     Support::Defaults& defaults_;
     QString temporaryFolder_;
+    // Playlist window model: after the local playback stack, so it goes before the player.
+    std::unique_ptr<PlaylistModel> playlist_;
 
     // Observable state.
     std::optional<SkinKit::Skin> skin_;

@@ -13,7 +13,7 @@
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "MusicBackendKit/ArtistName.h"
-#include "Ports/PlaylistPort.h"
+#include "Playlist/PlaylistModel.h"
 
 #include <algorithm>
 #include <cmath>

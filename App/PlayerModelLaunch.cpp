@@ -22,6 +22,7 @@
 #include "NowPlayingRouting.h"
 #include "PlaybackLog.h"
 #include "PlayerModelWiring.h"
+#include "Playlist/PlaylistModel.h"
 #include "Ports/SendspinPlayerPort.h"
 #include "SendspinController.h"
 #include "Ports/FallbackPort.h"
@@ -51,7 +52,6 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
       feedState_(std::move(dependencies.feedState)),
       router_(std::move(dependencies.router)),
       visualizer_(std::move(dependencies.visualizer)),
-      playlist_(std::move(dependencies.playlist)),
       librarySources_(std::move(dependencies.librarySources)),
       panels_(std::move(dependencies.panels)),
       workspace_(std::move(dependencies.workspace)),
@@ -80,6 +80,12 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
     hasVerifiedServer_ = std::move(dependencies.hasVerifiedServer);
     wired_ = std::move(dependencies.wired);
     sendspinController_ = std::move(dependencies.sendspinController);
+
+    // Playlist window model
+    playlist_ = std::make_unique<PlaylistModel>(player(), defaults_);
+    connect(this, &PlayerModel::selectedOutputChanged, playlist_.get(), &PlaylistModel::outputChanged);
+    connect(feedState_.get(), &LibraryBrowser::ThisMacFeedState::feedChanged, playlist_.get(),
+            &PlaylistModel::outputChanged);
 
     readPreferences();
     launch();

@@ -14,7 +14,7 @@
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "Ports/FallbackPort.h"
 #include "Ports/MuseumBrowserPort.h"
-#include "Ports/PlaylistPort.h"
+#include "Playlist/PlaylistModel.h"
 #include "Ports/SkinBrowserPort.h"
 #include "Ports/SkinLibraryPort.h"
 #include "Support/Defaults.h"

@@ -6,7 +6,7 @@
 #include "AudioCore/Track.h"
 #include "MusicBackendKit/MarqueeText.h"
 #include "PlaybackLog.h"
-#include "Ports/PlaylistPort.h"
+#include "Playlist/PlaylistModel.h"
 #include "Ports/Workspace.h"
 #include "SkinKit/Display/PlaylistHTML.h"
 #include "Support/AtomicFile.h"

@@ -1,11 +1,10 @@
 // The player model as the skinned window controllers and the docking coordinator see it: its
 // skin, scale, shade and always-on-top flags, window-open flags, main menu and hotkeys. Every
 // function holds the model by QPointer and reads as a default (or drives nothing) once it is gone.
-//
-// The playlist window's size in steps and its bottom-bar menu belong to the playlist window's
-// model, which the playlist port does not reach yet: until it does, the steps read as zero, a new
-// size is not kept, and closing the menu has nothing to close.
+// The playlist window's size in steps and its bottom-bar menu are the playlist model's.
 #include "PlayerModel.h"
+
+#include "Playlist/PlaylistModel.h"
 
 #include "Window/WindowModelPort.h"
 
@@ -60,10 +59,17 @@ WindowModelPort PlayerModel::windowModelPort()
         if (model)
             model->perform(hotkey);
     };
-    // Stand-in until the playlist window's model is reached through the playlist port.
-    port.playlistSteps = [] { return SkinKit::PlaylistLayout::Steps::zero(); };
-    port.setPlaylistSteps = [](SkinKit::PlaylistLayout::Steps) {};
-    port.closePlaylistMenu = [] {};
+    port.playlistSteps = [model] {
+        return model ? model->playlist().steps() : SkinKit::PlaylistLayout::Steps::zero();
+    };
+    port.setPlaylistSteps = [model](SkinKit::PlaylistLayout::Steps steps) {
+        if (model)
+            model->playlist().setSteps(steps);
+    };
+    port.closePlaylistMenu = [model] {
+        if (model)
+            model->playlist().setOpenMenu(std::nullopt);
+    };
     port.observe = [model](QObject* context, std::function<void()> changed) {
         if (!model || !context)
             return;
@@ -75,6 +81,7 @@ WindowModelPort PlayerModel::windowModelPort()
                               &PlayerModel::isAlwaysOnTopChanged};
         for (const auto signal : signals)
             QObject::connect(model.data(), signal, context, changed);
+        QObject::connect(&model->playlist(), &PlaylistModel::stepsChanged, context, changed);
     };
     return port;
 }

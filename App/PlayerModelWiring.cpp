@@ -5,7 +5,6 @@
 #include "Adapters/MuseumBrowserStub.h"
 #include "Adapters/MusicAssistantPortAdapter.h"
 #include "Adapters/OutputPickerPortAdapter.h"
-#include "Adapters/PlaylistStub.h"
 #include "Adapters/SendspinPlayerPortAdapter.h"
 #include "Adapters/ServerSelectionStandIn.h"
 #include "Adapters/SkinBrowserStub.h"
@@ -144,8 +143,7 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     AudioCore::Player& player = *stack.player;
     LocalPlayback::LocalPlayerOutput* output = stack.output.get();
 
-    // 3, 4. The playlist window's model (stub) and the visualizer.
-    auto playlist = std::make_shared<PlaylistStub>();
+    // 3 (the playlist window's model is built by the constructor), 4. The visualizer.
     std::shared_ptr<VisualizerModel> visualizer = wiringVisualizer(player, defaults);
 
     // 5, 6. The music folder backend and its settings model.
@@ -230,7 +228,6 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         .feedState = std::move(feedState),
         .router = std::move(router),
         .visualizer = std::move(visualizer),
-        .playlist = std::move(playlist),
         .librarySources = std::move(librarySources),
         .panels = std::make_shared<QtPanelService>(),
         .workspace = std::make_shared<DesktopWorkspace>(),

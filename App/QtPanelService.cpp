@@ -1,6 +1,7 @@
 #include "QtPanelService.h"
 
 #include "PlaylistFormatChooser.h"
+#include "Playlist/SaveQueueSheet.h"
 #include "Support/Completion.h"
 
 #include <QFileDialog>
@@ -95,33 +96,7 @@ QCoro::Task<std::optional<QString>> QtPanelService::save(PanelRequest request)
 
 QCoro::Task<std::optional<QString>> QtPanelService::askPlaylistName(QString defaultName)
 {
-    auto* dialog = new QInputDialog;
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setWindowTitle(QStringLiteral("Save Queue as Playlist"));
-    dialog->setLabelText(QStringLiteral("The queue is saved as a new playlist in Music Assistant."));
-    dialog->setOkButtonText(QStringLiteral("Save"));
-    dialog->setCancelButtonText(QStringLiteral("Cancel"));
-    dialog->setTextValue(defaultName);
-    if (auto* field = dialog->findChild<QLineEdit*>())
-        field->setPlaceholderText(QStringLiteral("Playlist name"));
-    Support::Completion<std::optional<QString>> answered;
-    QPointer<QInputDialog> guarded(dialog);
-    QObject::connect(dialog, &QDialog::finished, dialog, [answered, guarded](int result) {
-        if (result != QDialog::Accepted || !guarded) {
-            answered.resolve(std::nullopt);
-            return;
-        }
-        const QString name = guarded->textValue().trimmed();
-        answered.resolve(name.isEmpty() ? std::nullopt : std::optional<QString>(name));
-    });
-    QObject::connect(dialog, &QObject::destroyed, [answered] { answered.resolve(std::nullopt); });
-    dialog->show();
-    auto waiting = answered.wait();
-    std::optional<QString> answer = co_await std::move(waiting);
-    if (guarded)
-        guarded->deleteLater();
-    co_return answer;
+    return SaveQueueSheet::askName(std::move(defaultName));
 }
 
 } // namespace Tavlen

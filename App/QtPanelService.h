@@ -14,8 +14,8 @@ public:
     // PanelService
     QCoro::Task<std::optional<QStringList>> open(PanelRequest request) override;
     QCoro::Task<std::optional<QString>> save(PanelRequest request) override;
-    // "Save Queue as Playlist": the informative text, a name field prefilled with the default,
-    // "Save" and "Cancel"; application-modal.
+    // "Save Queue as Playlist": SaveQueueSheet, window-modal on the active window, else
+    // application-modal.
     QCoro::Task<std::optional<QString>> askPlaylistName(QString defaultName) override;
 
     // The dialog a request shows, not yet shown.

@@ -22,7 +22,6 @@
 #include "TavlenTestSupport/FakeLibrary.h"
 #include "TavlenTestSupport/FakeLibrarySources.h"
 #include "TavlenTestSupport/FakePanelService.h"
-#include "TavlenTestSupport/FakePlaylist.h"
 #include "TavlenTestSupport/FakeVisualizer.h"
 #include "TavlenTestSupport/FakeWorkspace.h"
 // Files, skins, menus and reactions
@@ -94,7 +93,6 @@ public:
     std::shared_ptr<MusicBackendKitTestSupport::FakeMusicBackend> musicAssistant;
     std::shared_ptr<LibraryBrowser::ThisMacFeedState> feedState;
     std::shared_ptr<FakeVisualizer> visualizer;
-    std::shared_ptr<FakePlaylist> playlist;
     std::shared_ptr<FakeLibrary> library;
     std::shared_ptr<FakeLibrarySources> librarySources;
     std::shared_ptr<FakePanelService> panels;

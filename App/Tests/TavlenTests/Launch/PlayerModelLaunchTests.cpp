@@ -113,8 +113,8 @@ TEST(PlayerModelLaunchTest, TheVisibleStartStepsRunInOrder)
     // The fallback's notice reaction (37) before its start (38).
     EXPECT_EQ(f.fallback->calls, (QStringList{QStringLiteral("setOnNotice"), QStringLiteral("start")}));
     // The playlist hooks (28) are installed.
-    ASSERT_TRUE(f.playlist->hooks.isLocal);
-    EXPECT_TRUE(f.playlist->hooks.isLocal());
+    ASSERT_TRUE(f.model->playlist().hooks().isLocal);
+    EXPECT_TRUE(f.model->playlist().hooks().isLocal());
 
     // The bridge was installed (23) and then handed the routing object (31): a media key reaches
     // the selected remote output as a transport command.

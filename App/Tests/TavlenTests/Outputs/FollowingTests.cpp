@@ -61,12 +61,12 @@ TEST(FollowingTest, SwitchingToThisMacsOwnQueueShowsItAtOnce)
     ASSERT_TRUE(f.infoCenter.info);
     EXPECT_TRUE(f.nowPlayingBridge.lock()->isShowingExternal());
     EXPECT_EQ(f.model->nowPlaying().title, QStringLiteral("Remote"));
-    ASSERT_TRUE(f.playlist->shownRemote);
+    ASSERT_TRUE(f.model->playlist().remote());
 
     f.select(QStringLiteral("this-mac"));
 
     EXPECT_EQ(f.model->nowPlaying(), NowPlaying::idle(OutputDevice::thisMacID(), f.wallNow()));
-    EXPECT_FALSE(f.playlist->shownRemote);
+    EXPECT_FALSE(f.model->playlist().remote());
     EXPECT_FALSE(f.nowPlayingBridge.lock()->isShowingExternal());
 
     // What the old output's streams deliver afterwards never arrives.
@@ -74,7 +74,7 @@ TEST(FollowingTest, SwitchingToThisMacsOwnQueueShowsItAtOnce)
     f.musicAssistant->pushQueue(followingID("kitchen"), followingQueue("kitchen", QStringLiteral("late")));
     TestSupport::runPending();
     EXPECT_EQ(f.model->nowPlaying().output, OutputDevice::thisMacID());
-    EXPECT_FALSE(f.playlist->shownRemote);
+    EXPECT_FALSE(f.model->playlist().remote());
     EXPECT_FALSE(f.musicAssistant->hasNowPlayingConsumer(followingID("kitchen")));
     EXPECT_FALSE(f.musicAssistant->hasQueueConsumer(followingID("kitchen")));
 }
@@ -99,12 +99,12 @@ TEST(FollowingTest, ASecondSpeakerShowsAnEmptyQueueUntilItsFirstSnapshot)
     TestSupport::runPending();
 
     f.select(QStringLiteral("office"));
-    ASSERT_TRUE(f.playlist->shownRemote);
-    EXPECT_EQ(*f.playlist->shownRemote, RemoteQueueSnapshot::empty(followingID("office")));
+    ASSERT_TRUE(f.model->playlist().remote());
+    EXPECT_EQ(*f.model->playlist().remote(), RemoteQueueSnapshot::empty(followingID("office")));
 
     f.musicAssistant->pushQueue(followingID("office"), followingQueue("office", QStringLiteral("o1")));
     TestSupport::runPending();
-    EXPECT_EQ(*f.playlist->shownRemote, followingQueue("office", QStringLiteral("o1")));
+    EXPECT_EQ(*f.model->playlist().remote(), followingQueue("office", QStringLiteral("o1")));
 }
 
 TEST(FollowingTest, WithoutQueueEditingARemoteOutputShowsAnEmptyList)
@@ -112,8 +112,8 @@ TEST(FollowingTest, WithoutQueueEditingARemoteOutputShowsAnEmptyList)
     PlayerModelFixture f({}, BackendCapabilities::remoteOutputs);
     f.select(QStringLiteral("kitchen"));
     TestSupport::runPending();
-    ASSERT_TRUE(f.playlist->shownRemote);
-    EXPECT_EQ(*f.playlist->shownRemote, RemoteQueueSnapshot::empty(followingID("kitchen")));
+    ASSERT_TRUE(f.model->playlist().remote());
+    EXPECT_EQ(*f.model->playlist().remote(), RemoteQueueSnapshot::empty(followingID("kitchen")));
     EXPECT_FALSE(f.musicAssistant->hasQueueConsumer(followingID("kitchen")));
 }
 

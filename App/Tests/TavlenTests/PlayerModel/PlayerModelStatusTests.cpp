@@ -2,6 +2,8 @@
 // the HTML playlist.
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
+#include "Playlist/PlaylistModel.h"
+
 #include "AudioCore/Player/Player.h"
 #include "RemoteClock.h"
 #include "SkinKit/Display/PlaylistHTML.h"
@@ -199,7 +201,18 @@ TEST(PlayerModelStatusTest, FileInfoOfTheCurrentTrackAndOfOtherRows)
 TEST(PlayerModelStatusTest, HtmlPlaylistIsPrivateAndOpenedOnce)
 {
     PlayerModelFixture f;
-    f.playlist->entries = {{QStringLiteral("A <b>"), 61}, {QStringLiteral("B"), std::nullopt}};
+    // The playlist model's rows: a titled track, and one named by its file alone.
+    AudioCore::Track titled;
+    titled.id = QUuid::createUuid();
+    titled.title = QStringLiteral("A <b>");
+    titled.duration = 61;
+    titled.source = AudioCore::Track::Source{QStringLiteral("/music/a.flac")};
+    AudioCore::Track unnamed;
+    unnamed.id = QUuid::createUuid();
+    unnamed.source = AudioCore::Track::Source{QStringLiteral("/music/B")};
+    f.player->enqueue({titled, unnamed});
+    const QList<SkinKit::PlaylistHTML::Entry> entries{{QStringLiteral("A <b>"), 61}, {QStringLiteral("B"), std::nullopt}};
+    ASSERT_EQ(f.model->playlist().htmlEntries(), entries);
     const QString path = QDir(f.temporaryFolder.path()).filePath(QStringLiteral("Tavlen Playlist.html"));
     {
         QFile existing(path);
@@ -213,7 +226,7 @@ TEST(PlayerModelStatusTest, HtmlPlaylistIsPrivateAndOpenedOnce)
 
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), SkinKit::PlaylistHTML::document(f.playlist->entries).toUtf8());
+    EXPECT_EQ(written.readAll(), SkinKit::PlaylistHTML::document(entries).toUtf8());
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_EQ(written.permissions() & others, QFileDevice::Permissions());

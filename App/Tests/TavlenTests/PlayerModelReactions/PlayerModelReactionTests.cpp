@@ -6,6 +6,7 @@
 #include "AudioCore/Player/PlayerEvent.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "MusicBackendKitTestSupport/TaskProbe.h"
+#include "Playlist/PlaylistModel.h"
 
 #include <QCoreApplication>
 
@@ -41,7 +42,7 @@ TEST(PlayerModelReactionTest, OnlyAFailedEventPostsANotice)
 TEST(PlayerModelReactionTest, ThePlaylistAsksWhereItsQueueLives)
 {
     PlayerModelFixture f;
-    const Tavlen::PlaylistHooks& hooks = f.playlist->hooks;
+    const Tavlen::PlaylistHooks& hooks = f.model->playlist().hooks();
     EXPECT_TRUE(hooks.isLocal());
     EXPECT_TRUE(hooks.isPlayingLocalQueue());
 
@@ -75,7 +76,7 @@ TEST(PlayerModelReactionTest, ARemoteEditGoesToTheSelectedOutputsBackendAndItsEr
 {
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
-    const Tavlen::PlaylistHooks& hooks = f.playlist->hooks;
+    const Tavlen::PlaylistHooks& hooks = f.model->playlist().hooks();
 
     TestSupport::runTask(hooks.onEditRemote(QueueEdit::clear()));
     ASSERT_EQ(f.musicAssistant->callsOf(ReactionOperation::edit).size(), 1);
