@@ -16,6 +16,7 @@
 #include "FolderBackendKit/FolderBackend.h"
 #include "LibraryBrowser/FirstRunPolicy.h"
 #include "LibraryBrowser/PlaybackRouter.h"
+#include "LibraryBrowser/ThisMacFeedState.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "LocalPlayback/QueueAutosaver.h"
 #include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"

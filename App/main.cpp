@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         return 0;
 
     QApplication::setQuitOnLastWindowClosed(false);
-    Tavlen::AppDelegate delegate(&Tavlen::PlayerModel::makeStandard);
+    Tavlen::AppDelegate delegate([] { return Tavlen::PlayerModel::makeStandard(); });
     delegate.quitController().watchSignals();
     QObject::connect(&instance, &Tavlen::SingleInstance::filesReceived, &delegate, [&delegate](const QStringList& received) {
         if (received.isEmpty())

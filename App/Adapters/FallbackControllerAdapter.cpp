@@ -36,4 +36,9 @@ void FallbackControllerAdapter::setOnNotice(NoticeHandler handler)
     };
 }
 
+void FallbackControllerAdapter::report(std::exception_ptr error, const QString& sourceID)
+{
+    controller_->report(std::move(error), sourceID);
+}
+
 } // namespace Tavlen

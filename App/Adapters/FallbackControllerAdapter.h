@@ -21,6 +21,7 @@ public:
     void settingsChanged() override;
     void retryNow() override;
     void setOnNotice(NoticeHandler handler) override;
+    void report(std::exception_ptr error, const QString& sourceID) override;
 
 private:
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> controller_;

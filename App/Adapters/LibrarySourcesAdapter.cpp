@@ -60,4 +60,14 @@ void LibrarySourcesAdapter::rebuildLibrary()
     library_ = model ? std::make_shared<LibraryBrowserAdapter>(std::move(model)) : nullptr;
 }
 
+QString LibrarySourcesAdapter::selectedID() const
+{
+    return controller_->selectedID();
+}
+
+void LibrarySourcesAdapter::reload(const QString& id)
+{
+    controller_->reload(id);
+}
+
 } // namespace Tavlen

@@ -31,6 +31,8 @@ public:
     // LibrarySourcesPort
     std::shared_ptr<MusicBackendKit::MusicBackend> backend() const override;
     std::shared_ptr<LibraryPort> library() const override;
+    QString selectedID() const override;
+    void reload(const QString& id) override;
 
     // Called after the active library changed (a source switch or a reload); replaces the
     // previous handler.

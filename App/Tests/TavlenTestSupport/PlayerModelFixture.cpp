@@ -136,6 +136,7 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         .autosaveDelay = std::chrono::seconds(1),
         .hasVerifiedServer = [verified = launch.verifiedServer] { return verified; },
         .wired = nullptr,
+        .sendspinController = nullptr,
     };
     pendingDependencies_.emplace(std::move(dependencies));
     if (!launch.deferModel)

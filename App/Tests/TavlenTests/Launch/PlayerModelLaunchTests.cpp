@@ -1,6 +1,7 @@
 // The launch on the fixture: the state right after a first launch, the saved queue and its
 // autosaver, the stored equalizer and last skin, the order of the start steps that can be seen
 // from outside, the launch connection, and the first-run facts.
+#include "Playlist/PlaylistModel.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "AudioCore/EQ/EQState.h"
