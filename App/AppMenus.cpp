@@ -48,8 +48,10 @@ AppMenus::AppMenus(PlayerModel& model, Actions actions, QObject* parent)
 {
     tavlen_ = std::make_unique<QMenu>(QStringLiteral("Tavlen"));
     add(*tavlen_, QStringLiteral("About Tavlen"), {}, [this] { model_.perform(SkinKit::MainMenuCommand::about); });
-    if (actions_.checkForUpdates)
+    if (actions_.checkForUpdates) {
+        actions_.checkForUpdates->setShortcutContext(Qt::ApplicationShortcut);
         tavlen_->addAction(actions_.checkForUpdates);
+    }
     else
         add(*tavlen_, QStringLiteral("Check for Updates…"), {}, {})->setEnabled(false);
     tavlen_->addSeparator();

@@ -50,6 +50,7 @@ void serverChangeConnect(PlayerModelFixture& f)
 TEST(ServerChangeTest, TheFirstChoicePostsNoNotice)
 {
     PlayerModelFixture f;
+    f.fallback->calls.clear();  // the launch's own start
     f.model->musicAssistantServerChanged(std::nullopt, serverChangeServer(QStringLiteral("Living Room Server")));
     TestSupport::runPending();
     EXPECT_FALSE(f.model->notice());
@@ -58,6 +59,7 @@ TEST(ServerChangeTest, TheFirstChoicePostsNoNotice)
 TEST(ServerChangeTest, AChangeNamesTheNewServerCutToFitTheNotice)
 {
     PlayerModelFixture f;
+    f.fallback->calls.clear();  // the launch's own start
     f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("Living Room Server")),
                                          serverChangeServer(QStringLiteral("Downstairs Music Server")));
     TestSupport::runPending();
@@ -68,6 +70,7 @@ TEST(ServerChangeTest, AChangeNamesTheNewServerCutToFitTheNotice)
 TEST(ServerChangeTest, ARemoteSpeakerGivesWayToThisMacWithANotice)
 {
     PlayerModelFixture f;
+    f.fallback->calls.clear();  // the launch's own start
     f.select(QStringLiteral("kitchen"));
     f.model->activeMusicAssistantServerChanged();
     EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
@@ -80,6 +83,7 @@ TEST(ServerChangeTest, ARemoteSpeakerGivesWayToThisMacWithANotice)
 TEST(ServerChangeTest, ThisMacWithAMemberBecomesThisMacAloneWithoutANotice)
 {
     PlayerModelFixture f;
+    f.fallback->calls.clear();  // the launch's own start
     f.model->setOutputSelection(OutputSelection(OutputDevice::thisMacID(), {OutputDevice::ID(QStringLiteral("office"))}));
     f.model->activeMusicAssistantServerChanged();
     EXPECT_EQ(f.model->outputSelection(), OutputSelection::thisMac());
@@ -90,6 +94,7 @@ TEST(ServerChangeTest, ThisMacWithAMemberBecomesThisMacAloneWithoutANotice)
 TEST(ServerChangeTest, WithMusicAssistantActiveTheBackendDisconnectsThenTheLibraryAndPickerReload)
 {
     PlayerModelFixture f;
+    f.fallback->calls.clear();  // the launch's own start
     f.musicAssistant->hold(Op::disconnect);
     f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), serverChangeServer(QStringLiteral("B")));
     TestSupport::runPending();
@@ -108,6 +113,7 @@ TEST(ServerChangeTest, WithMusicAssistantActiveTheBackendDisconnectsThenTheLibra
 TEST(ServerChangeTest, NoServerWhileMusicAssistantIsActiveDisconnectsAndTellsTheFallback)
 {
     PlayerModelFixture f;
+    f.fallback->calls.clear();  // the launch's own start
     f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), std::nullopt);
     TestSupport::runPending();
     EXPECT_EQ(serverChangeSteps(f), (QStringList{"disconnect"}));
@@ -118,6 +124,7 @@ TEST(ServerChangeTest, NoServerWhileMusicAssistantIsActiveDisconnectsAndTellsThe
 TEST(ServerChangeTest, NoServerWhileTheFolderIsActiveDoesNothing)
 {
     PlayerModelFixture f;
+    f.fallback->calls.clear();  // the launch's own start
     f.librarySources->activeBackend = f.folder;
     f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), std::nullopt);
     TestSupport::runPending();
@@ -128,6 +135,7 @@ TEST(ServerChangeTest, NoServerWhileTheFolderIsActiveDoesNothing)
 TEST(ServerChangeTest, FolderActiveAndConnectedAlsoMovesTheBackendToTheNewServer)
 {
     PlayerModelFixture f;
+    f.fallback->calls.clear();  // the launch's own start
     serverChangeConnect(f);
     f.librarySources->activeBackend = f.folder;
     f.select(QStringLiteral("kitchen"));
@@ -147,6 +155,7 @@ TEST(ServerChangeTest, FolderActiveAndConnectedAlsoMovesTheBackendToTheNewServer
 TEST(ServerChangeTest, AFailedReconnectEndsSilently)
 {
     PlayerModelFixture f;
+    f.fallback->calls.clear();  // the launch's own start
     serverChangeConnect(f);
     f.librarySources->activeBackend = f.folder;
     f.musicAssistant->fail(Op::connect, MusicBackendKit::MusicBackendError::unreachable(QStringLiteral("away")));
@@ -160,6 +169,7 @@ TEST(ServerChangeTest, AFailedReconnectEndsSilently)
 TEST(ServerChangeTest, FolderActiveAndNotConnectedOnlyRetries)
 {
     PlayerModelFixture f;
+    f.fallback->calls.clear();  // the launch's own start
     f.librarySources->activeBackend = f.folder;
     f.select(QStringLiteral("kitchen"));
     f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), serverChangeServer(QStringLiteral("B")));
@@ -174,6 +184,7 @@ TEST(ServerChangeTest, FolderActiveAndNotConnectedOnlyRetries)
 TEST(ConnectionWatchTest, AReconnectingSpellThatReachesConnectingWithinTenSecondsIsKept)
 {
     PlayerModelFixture f;
+    f.fallback->calls.clear();  // the launch's own start
     serverChangeConnect(f);
     f.musicAssistantPort->pushState(ConnectionState::reconnecting(1));
     TestSupport::runPending();
@@ -188,6 +199,7 @@ TEST(ConnectionWatchTest, AReconnectingSpellThatReachesConnectingWithinTenSecond
 TEST(ConnectionWatchTest, OneReconnectingSpellOfTenSecondsDropsTheServerOnce)
 {
     PlayerModelFixture f;
+    f.fallback->calls.clear();  // the launch's own start
     serverChangeConnect(f);
     f.musicAssistantPort->pushState(ConnectionState::reconnecting(1));
     TestSupport::runPending();
@@ -208,6 +220,7 @@ TEST(ConnectionWatchTest, OneReconnectingSpellOfTenSecondsDropsTheServerOnce)
 TEST(ConnectionWatchTest, FailedDropsAtOnceAndStopsTheTimer)
 {
     PlayerModelFixture f;
+    f.fallback->calls.clear();  // the launch's own start
     serverChangeConnect(f);
     f.musicAssistantPort->pushState(ConnectionState::reconnecting(1));
     TestSupport::runPending();
@@ -224,6 +237,7 @@ TEST(ConnectionWatchTest, FailedDropsAtOnceAndStopsTheTimer)
 TEST(ConnectionWatchTest, TheConnectedFlagFollowsTheStatesAndAnEmptyActivityRearms)
 {
     PlayerModelFixture f;
+    f.fallback->calls.clear();  // the launch's own start
     f.model->watchPlaybackActivity();
     f.musicAssistantPort->pushActivity(
         {MusicBackendKit::OutputActivity(OutputDevice::ID(QStringLiteral("office")), QStringLiteral("Office"),
