@@ -11,6 +11,10 @@
 #include "PlayerModel.h"
 #include "QuitController.h"
 #include "ShellStandIns.h"
+#include "Playlist/PlaylistModel.h"
+#include "Playlist/PlaylistListInputView.h"
+#include "Playlist/PlaylistResizeView.h"
+#include "Playlist/PlaylistWindowOverlays.h"
 #include "Updates/UpdateCommands.h"
 #include "Updates/Updater.h"
 #include "LocalPlayback/QueueAutosaver.h"
@@ -181,7 +185,7 @@ SkinWindowController& AppDelegate::playlist()
                 root->resize(int(275 * scale), int(116 * scale));
                 return root;
             },
-            *desktop_, model_->sleeper());
+            *desktop_, model_->sleeper(), PlaylistWindowOverlays::factory(model_->playlist()));
         playlist_->onClose = [this] { model_->setPlaylistWindowOpen(false); };
         prepare(*playlist_);
     }
