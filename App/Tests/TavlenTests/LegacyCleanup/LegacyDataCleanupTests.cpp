@@ -53,6 +53,8 @@ struct LegacyCleanupRig {
     {
         auto done = Tavlen::LegacyDataCleanup::run(defaults, std::move(identifier), environment());
         TestSupport::runTask(legacyCleanupAwait(done));
+        // The bound's cancelled sleep ends on the next turn.
+        TestSupport::runPending();
     }
 
     QString tracks(const QString& identifier = QStringLiteral("co.quorbel.tavlen")) const
