@@ -2,10 +2,8 @@
 
 #include "PlayerModel.h"
 
-#include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
 #include "Support/Defaults.h"
 
-#include <QDir>
 #include <QFileDialog>
 
 namespace Tavlen {

@@ -1,15 +1,12 @@
 // STAND-INS of the app shell, in one place: what the launch, the quit and the welcome window need
 // of models that other work is building now (the skin library's default folder, the welcome
-// window's models). Each function says what
-// replaces it. The shell calls nothing else of these models.
+// window's models). Each function says what replaces it. The shell calls nothing else of these
+// models.
 //
 // Main thread.
 #pragma once
 
 #include "Welcome/WelcomeSources.h"
-
-#include "LibraryBrowser/FirstRunPolicy.h"
-#include "Support/SharedCompletion.h"
 
 #include <QString>
 
