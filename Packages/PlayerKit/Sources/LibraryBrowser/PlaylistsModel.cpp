@@ -335,8 +335,12 @@ QCoro::Task<std::optional<QString>> PlaylistsModel::runCreateAdding(std::shared_
 {
     auto creating = runCreate(model, std::move(name));
     const std::optional<LibraryPlaylist> created = co_await std::move(creating);
-    if (!created)
-        co_return model->message_;
+    if (!created) {
+        // A copy: QCoro (0.8, Debian 12) takes a non-const lvalue operand of co_return through
+        // return_value(U&&) and moves from it, which would empty the message bar.
+        std::optional<QString> message = model->message_;
+        co_return message;
+    }
     if (items.isEmpty())
         co_return std::nullopt;
     auto adding = runAdd(model, std::move(items), *created);
