@@ -224,10 +224,17 @@ TEST_F(LibraryBrowserSearchTest, AnUpdateOfTheSelectedPlaylistWithTheEditorClose
     EXPECT_EQ(fake->callCount(BrowserOp::tracksOfPlaylist), 2);
     EXPECT_EQ(model->tracks().kind, BrowserTrackState::Kind::loaded);
 
-    // With the editor open, the editor re-reads it; the track list is not loaded directly.
+    // With the editor open, the editor re-reads it (one request, not a track load) and the
+    // track list follows the editor's rows.
+    ASSERT_TRUE(model->playlistEditor()->isOpen(browserID(MediaKind::playlist, "p1")));
+    const QList<MusicBackendKit::LibraryTrack> updated = {browserTrack("t9", "Nine")};
+    fake->library.playlistTracks[browserID(MediaKind::playlist, "p1")] = updated;
     model->apply(LibraryChange::playlistUpdated(browserID(MediaKind::playlist, "p1")));
+    EXPECT_EQ(model->tracks().kind, BrowserTrackState::Kind::loaded) << "the track list is not reloaded";
     TestSupport::runPending();
-    EXPECT_EQ(fake->callCount(BrowserOp::tracksOfPlaylist), 2);
+    EXPECT_EQ(fake->callCount(BrowserOp::tracksOfPlaylist), 3);
+    EXPECT_EQ(model->playlistEditor()->rows(), updated);
+    EXPECT_EQ(model->tracks(), BrowserTrackState::loaded(updated));
 }
 
 // Radio -------------------------------------------------------------------------------------------

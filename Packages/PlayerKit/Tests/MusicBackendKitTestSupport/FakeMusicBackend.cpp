@@ -514,6 +514,9 @@ QCoro::Task<std::optional<qint64>> FakeMusicBackend::favoriteCount(MediaKind kin
     if (!has(Caps::favorites))
         return MusicBackend::favoriteCount(kind, token);
     return answer(Op::favoriteCount, {kind.rawValue()}, token, [this, kind]() -> std::optional<qint64> {
+        // Library browser sub-models: a kind the source cannot count.
+        if (library.uncountedFavoriteKinds.contains(kind))
+            return std::nullopt;
         switch (kind) {
         case MediaKind::artist: return library.favoriteArtists.size();
         case MediaKind::album: return library.favoriteAlbums.size();

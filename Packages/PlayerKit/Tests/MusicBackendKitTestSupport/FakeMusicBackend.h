@@ -25,6 +25,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <exception>
@@ -75,6 +76,8 @@ public:
         QList<MusicBackendKit::LibraryPlaylist> favoritePlaylists;
         QList<MusicBackendKit::LibraryRadio> favoriteRadios;
         QHash<MusicBackendKit::MediaID, bool> favoriteStates;  // set by setFavorite()
+        // Library browser sub-models: kinds whose favoriteCount() answers no count.
+        QSet<MusicBackendKit::MediaKind> uncountedFavoriteKinds;
     };
 
     FakeMusicBackend(QString sourceID, QString displayName,

@@ -112,6 +112,11 @@ TEST(FakeMusicBackendTest, OptionalOperationsFollowTheCapabilityBits)
     runTask(with.setFavorite(artist.id, true, {}));
     EXPECT_EQ(with.library.favoriteStates.value(artist.id), true);
     EXPECT_EQ(runTask(with.favoriteCount(MediaKind::artist, {})), 1);
+    // A kind the source cannot count answers no count; the others still count.
+    with.library.uncountedFavoriteKinds = {MediaKind::artist};
+    EXPECT_EQ(runTask(with.favoriteCount(MediaKind::artist, {})), std::nullopt);
+    EXPECT_EQ(runTask(with.favoriteCount(MediaKind::album, {})), 0);
+    with.library.uncountedFavoriteKinds.clear();
     EXPECT_EQ(runTask(with.artists(PageRequest::first(), {})).items.first().isFavorite, true);
     EXPECT_EQ(with.callCount(Op::createPlaylist), 1);
     EXPECT_EQ(with.callCount(Op::setFavorite), 1);
