@@ -154,9 +154,10 @@ TEST_F(BackendActivityTest, DisconnectEmptiesEveryListAndKeepsTheStreamsOpen)
 {
     connectNow();
     ChannelRecorder<Activity> first(backend->playbackActivity());
+    EXPECT_EQ(first.takeNext(), activityOf(NowPlaying::State::playing));
+    // A later subscriber of the running watch starts from its last list.
     ChannelRecorder<Activity> second(backend->playbackActivity());
-    ASSERT_TRUE(first.takeNext());
-    ASSERT_TRUE(second.takeNext());
+    EXPECT_EQ(second.takeNext(), activityOf(NowPlaying::State::playing));
     TestSupport::runTask(backend->disconnect({}));
     EXPECT_EQ(first.takeNext(), Activity());
     EXPECT_EQ(second.takeNext(), Activity());

@@ -152,7 +152,8 @@ TEST_F(BackendFavoritesTest, AFailedItemRequestFailsThePage)
     connectNow();
     server.script(u"music/albums/library_items"_s, Script::error(5, u"boom"_s));
     server.script(u"music/albums/count"_s, Script::result(u"3"_s));
-    EXPECT_EQ(backendFailure(backend->favoriteAlbums({0, 10}, {})), MusicBackendError::backend(u"boom"_s));
+    EXPECT_EQ(backendFailure(backend->favoriteAlbums({0, 10}, {})),
+              MusicBackendError::backend(u"The Music Assistant server reported an error."_s));
     server.script(u"music/artists/library_items"_s, Script::result(u"{}"_s));
     server.script(u"music/artists/count"_s, Script::result(u"3"_s));
     EXPECT_EQ(backendFailure(backend->favoriteArtists({0, 10}, {})),

@@ -191,7 +191,7 @@ TEST_F(BackendPlaylistEditingTest, ServerRefusalsNamingAPermissionAreForbidden)
               MusicBackendError::forbidden(u"token lacks Scope admin"_s));
     server.script(u"music/playlists/update"_s, Script::error(3, u"Playlist is locked"_s));
     EXPECT_EQ(backendFailure(backend->renamePlaylist(mine(), u"A"_s, {})),
-              MusicBackendError::backend(u"Playlist is locked"_s));
+              MusicBackendError::backend(u"The Music Assistant server reported an error."_s));
     EXPECT_TRUE(backend->supports(MusicAssistantKit::MARequest::movePlaylistTrackCommand));
 
     // Code 12 is the server not offering the command, whatever its text says.

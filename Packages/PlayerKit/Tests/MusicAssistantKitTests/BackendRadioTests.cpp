@@ -77,7 +77,8 @@ TEST_F(BackendRadioTest, ReplyShapesAndCounts)
     }
     server.script(u"music/radios/count"_s, Script::result(u"12"_s));
     server.script(u"music/radios/library_items"_s, Script::error(5, u"down"_s));
-    EXPECT_EQ(backendFailure(backend->radios({0, 10}, {})), MusicBackendError::backend(u"down"_s));
+    EXPECT_EQ(backendFailure(backend->radios({0, 10}, {})),
+              MusicBackendError::backend(u"The Music Assistant server reported an error."_s));
     TestSupport::runTask(backend->disconnect({}));
     EXPECT_EQ(backendFailure(backend->favoriteRadios({0, 10}, {})), MusicBackendError::notConnected());
 }

@@ -62,7 +62,7 @@ TEST(MARadioElements, EachElementReadsByItselfAndOnlyItsRequiredFieldsFailIt)
     };
     for (const RadioElementCase& row : cases) {
         SCOPED_TRACE(row.id);
-        const QList<MARadio> read = MARadio::lenientList(MAJSON::Array{radioJSON(row.element)});
+        const QList<MARadio> read = MARadio::lenientList(MAJSON(MAJSON::Array{radioJSON(row.element)}));
         if (!row.written) {
             EXPECT_TRUE(read.isEmpty());
             continue;
