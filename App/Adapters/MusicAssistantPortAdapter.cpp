@@ -9,12 +9,6 @@ MusicAssistantPortAdapter::MusicAssistantPortAdapter(std::shared_ptr<MusicAssist
 {
 }
 
-MusicAssistantPortAdapter::~MusicAssistantPortAdapter()
-{
-    for (const auto& sender : std::as_const(activityStandIns_))
-        sender.finish();
-}
-
 bool MusicAssistantPortAdapter::isConnected() const
 {
     return backend_->isConnected();
@@ -34,11 +28,7 @@ Support::Channel<MusicAssistantKit::ConnectionState> MusicAssistantPortAdapter::
 
 Support::Channel<QList<MusicBackendKit::OutputActivity>> MusicAssistantPortAdapter::playbackActivity()
 {
-    // Stand-in until the backend publishes its activity: open, silent.
-    auto [channel, sender] =
-        Support::Channel<QList<MusicBackendKit::OutputActivity>>::make(Support::ChannelBuffering::unbounded());
-    activityStandIns_.append(std::move(sender));
-    return std::move(channel);
+    return backend_->playbackActivity();
 }
 
 std::optional<MusicAssistantKit::MusicAssistantSendspinEndpoint> MusicAssistantPortAdapter::sendspinEndpoint() const

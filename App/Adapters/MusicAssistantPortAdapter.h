@@ -1,14 +1,8 @@
 // The Music Assistant backend as the player model's and the Sendspin controller's
 // MusicAssistantPort: the operations beyond the music backend contract, forwarded.
-//
-// Stand-in: the backend has no playback-activity stream yet (its live watches are being built);
-// until it does, playbackActivity() hands out a stream that stays open and never yields, so the
-// activity watch waits instead of ending.
 #pragma once
 
 #include "Ports/MusicAssistantPort.h"
-
-#include <QList>
 
 #include <memory>
 
@@ -21,7 +15,6 @@ namespace Tavlen {
 class MusicAssistantPortAdapter final : public MusicAssistantPort {
 public:
     explicit MusicAssistantPortAdapter(std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> backend);
-    ~MusicAssistantPortAdapter() override;
 
     // MusicAssistantPort
     bool isConnected() const override;
@@ -33,7 +26,6 @@ public:
 
 private:
     std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> backend_;
-    QList<Support::ChannelSender<QList<MusicBackendKit::OutputActivity>>> activityStandIns_;
 };
 
 } // namespace Tavlen

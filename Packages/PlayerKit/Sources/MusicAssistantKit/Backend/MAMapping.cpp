@@ -1,5 +1,7 @@
 #include "MusicAssistantKit/Backend/MAMapping.h"
 
+#include "MusicAssistantKit/MAURI.h"
+
 #include "MusicBackendKit/ArtistName.h"
 #include "MusicBackendKit/MediaID.h"
 
@@ -156,6 +158,76 @@ LibraryPlaylist MAMapping::libraryPlaylist(const MAPlaylist& playlist, bool canR
     return LibraryPlaylist(MediaID(MediaKind::playlist, playlist.uri), playlist.name, std::nullopt,
                            artwork(playlist.metadata), isEditable, isDynamic, playlist.owner, std::move(source),
                            editing, playlist.favorite, std::move(libraryID));
+}
+
+MediaKind MAMapping::mediaKind(MAMediaKind kind)
+{
+    return MediaKind(static_cast<MediaKind::Value>(static_cast<int>(kind)));
+}
+
+MAMediaKind MAMapping::serverMediaKind(MediaKind kind)
+{
+    return static_cast<MAMediaKind>(static_cast<int>(MediaKind::Value(kind)));
+}
+
+LibraryRadio MAMapping::libraryRadio(const MARadio& radio)
+{
+    return LibraryRadio(MediaID(MediaKind::radio, radio.uri), radio.name, artwork(radio.metadata), radio.favorite);
+}
+
+RecommendationRow MAMapping::recommendationRow(const MARecommendationFolder& folder)
+{
+    std::optional<QString> providerName;
+    if (folder.provider != u"recommendations" && folder.provider != u"library") {
+        const QStringList pieces = folder.provider.split(u'-', Qt::SkipEmptyParts);
+        providerName = providerDisplayName(pieces.isEmpty() ? folder.provider : pieces.constFirst());
+    }
+    const auto kind = folder.type && *folder.type == u"timeline" ? RecommendationRow::Kind::timeline
+                                                                  : RecommendationRow::Kind::shelf;
+    return RecommendationRow(folder.provider, folder.itemID, folder.name, folder.subtitle, folder.icon,
+                             folder.enabledByDefault, kind, std::move(providerName));
+}
+
+std::optional<RecommendationItem> MAMapping::recommendationItem(const MARecommendationItem& item)
+{
+    struct Visitor {
+        std::optional<RecommendationItem> operator()(const MAArtist& artist) const
+        {
+            return RecommendationItem::artist(libraryArtist(artist));
+        }
+        std::optional<RecommendationItem> operator()(const MAAlbum& album) const
+        {
+            return RecommendationItem::album(libraryAlbum(album));
+        }
+        std::optional<RecommendationItem> operator()(const MATrack& track) const
+        {
+            return RecommendationItem::track(libraryTrack(track));
+        }
+        std::optional<RecommendationItem> operator()(const MAPlaylist& playlist) const
+        {
+            return RecommendationItem::playlist(libraryPlaylist(playlist, false));
+        }
+        std::optional<RecommendationItem> operator()(const MAItemMapping& mapping) const
+        {
+            std::optional<MAMediaKind> kind;
+            if (mapping.mediaType)
+                kind = fromRawValue<MAMediaKind>(*mapping.mediaType);
+            if (!kind) {
+                if (const std::optional<MAURI> uri = MAURI::parse(mapping.uri))
+                    kind = uri->mediaType;
+            }
+            std::optional<ArtworkRef> art;
+            if (mapping.image && mapping.image->proxyID)
+                art = ArtworkRef(*mapping.image->proxyID);
+            return RecommendationItem::other(mapping.uri, kind ? std::optional(mediaKind(*kind)) : std::nullopt,
+                                             mapping.name, std::nullopt, std::move(art));
+        }
+        std::optional<RecommendationItem> operator()(const MARecommendationItem::Unknown&) const
+        {
+            return std::nullopt;
+        }
+    };
+    return std::visit(Visitor{}, item.value);
 }
 
 } // namespace MusicAssistantKit

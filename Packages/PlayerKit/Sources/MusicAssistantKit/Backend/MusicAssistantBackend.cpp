@@ -117,6 +117,9 @@ std::shared_ptr<MusicAssistantBackend> MusicAssistantBackend::createForAddress(
 
 MusicAssistantBackend::~MusicAssistantBackend()
 {
+    // Library changes and playback activity
+    cancelLibraryFollower();
+    cancelActivityTasks();
     if (stateForward_)
         stateForward_->cancel();
     if (connectCancel_)

@@ -24,7 +24,9 @@
 //
 // Definitions: MusicAssistantBackend.cpp (core, This Mac's player), …Library.cpp (browsing,
 // search, artwork), …Outputs.cpp (outputs, playback, transport, transfer, grouping),
-// …NowPlaying.cpp (now-playing streams), …Queue.cpp (remote queue streams and edits).
+// …NowPlaying.cpp (now-playing streams), …Queue.cpp (remote queue streams and edits),
+// …Favorites.cpp, …Playlists.cpp, …Radio.cpp, …Discover.cpp (recommendations),
+// …LibraryChanges.cpp (library change streams), …Activity.cpp (playback activity).
 #pragma once
 
 #include "MusicAssistantKit/Backend/MANowPlayingPolicy.h"
@@ -34,12 +36,15 @@
 #include "MusicAssistantKit/Client/MusicAssistantClient.h"
 #include "MusicAssistantKit/Commands/MAServerCommandProbe.h"
 #include "MusicAssistantKit/MAMediaKind.h"
+#include "MusicAssistantKit/MAURI.h"
+#include "MusicAssistantKit/Models/MAServerEvent.h"
 #include "MusicAssistantKit/Models/MAPlayer.h"
 #include "MusicAssistantKit/MusicAssistantToken.h"
 #include "MusicAssistantKit/Settings/MusicAssistantServerAddress.h"
 #include "MusicAssistantKit/Settings/MusicAssistantServerConfiguration.h"
 
 #include "MusicBackendKit/MusicBackend.h"
+#include "MusicBackendKit/OutputActivity.h"
 
 #include "Support/CancellationSource.h"
 #include "Support/Channel.h"
@@ -207,10 +212,10 @@ private:
     // Hooks the live watches fill in (now playing, activity, library changes).
     void stopWatchers();
     void restartWatchers();
-    void stopActivity(bool yieldEmpty) { (void)yieldEmpty; }
-    void restartActivity() {}
-    void restartLibraryChanges() {}
-    void cancelLibraryFollower() {}
+    void stopActivity(bool yieldEmpty);
+    void restartActivity();
+    void restartLibraryChanges();
+    void cancelLibraryFollower();
 
     // Browsing
     template <typename T>
@@ -318,6 +323,137 @@ private:
     std::map<quint64, QueueWatcher> queueWatchers_;
     quint64 nextWatcherKey_ = 0;
     // --- end of live now playing and remote queues ---
+
+    // --- Favourites, playlists, radio, recommendations, library changes and playback activity
+    // (MusicAssistantBackendFavorites.cpp, …Playlists.cpp, …Radio.cpp, …Discover.cpp,
+    // …LibraryChanges.cpp, …Activity.cpp) ---
+public:
+    // MusicBackend: favourites. Marking sends the id's raw value unchanged; unmarking takes only
+    // "library" URIs (refused before the connection is looked at). Counts and pages ask the
+    // server every time; a page's item and count requests run together, a failed count leaves
+    // the total open.
+    QCoro::Task<void> setFavorite(MusicBackendKit::MediaID item, bool isFavorite, Token token) override;
+    QCoro::Task<void> favoriteCurrentTrack(OutputID on, Token token) override;
+    QCoro::Task<std::optional<qint64>> favoriteCount(MusicBackendKit::MediaKind kind, Token token) override;
+    QCoro::Task<MusicBackendKit::Page<MusicBackendKit::LibraryTrack>> favoriteTracks(MusicBackendKit::PageRequest page,
+                                                                                    Token token) override;
+    QCoro::Task<MusicBackendKit::Page<MusicBackendKit::LibraryAlbum>> favoriteAlbums(MusicBackendKit::PageRequest page,
+                                                                                    Token token) override;
+    QCoro::Task<MusicBackendKit::Page<MusicBackendKit::LibraryArtist>> favoriteArtists(
+        MusicBackendKit::PageRequest page, Token token) override;
+    // Reorder rights from the command list known now; a running command probe is not awaited.
+    QCoro::Task<MusicBackendKit::Page<MusicBackendKit::LibraryPlaylist>> favoritePlaylists(
+        MusicBackendKit::PageRequest page, Token token) override;
+
+    // MusicBackend: radio. Elements that do not read are skipped; the next offset counts the
+    // elements the server sent, not the stations that read.
+    QCoro::Task<MusicBackendKit::Page<MusicBackendKit::LibraryRadio>> radios(MusicBackendKit::PageRequest page,
+                                                                            Token token) override;
+    // A reply that is no station gives the station made of the address and name passed.
+    QCoro::Task<MusicBackendKit::LibraryRadio> addRadio(QString url, QString name, Token token) override;
+    QCoro::Task<MusicBackendKit::Page<MusicBackendKit::LibraryRadio>> favoriteRadios(
+        MusicBackendKit::PageRequest page, Token token) override;
+
+    // MusicBackend: playlist editing. Rename, delete, add, remove, move and export look the
+    // playlist up first (by its URI), then send one command (by its library id). Server
+    // refusals that name a scope or permission become forbidden with the server's text.
+    QCoro::Task<MusicBackendKit::LibraryPlaylist> createPlaylist(QString name, Token token) override;
+    QCoro::Task<void> renamePlaylist(MusicBackendKit::MediaID playlist, QString name, Token token) override;
+    QCoro::Task<void> deletePlaylist(MusicBackendKit::MediaID playlist, Token token) override;
+    QCoro::Task<void> add(QList<MusicBackendKit::MediaID> items, MusicBackendKit::MediaID playlist,
+                          Token token) override;
+    QCoro::Task<QString> exportPlaylist(MusicBackendKit::MediaID playlist, Token token) override;
+    QCoro::Task<MusicBackendKit::LibraryPlaylist> importPlaylist(QString m3u, Token token) override;
+    QCoro::Task<void> remove(QList<qint64> positions, MusicBackendKit::MediaID playlist, Token token) override;
+    QCoro::Task<void> movePlaylistTrack(MusicBackendKit::MediaID playlist, qint64 from, qint64 to,
+                                        Token token) override;
+
+    // MusicBackend: recommendations, in the server's order.
+    QCoro::Task<QList<MusicBackendKit::RecommendationRow>> recommendationRows(Token token) override;
+    QCoro::Task<QList<MusicBackendKit::RecommendationItem>> recommendationItems(MusicBackendKit::RecommendationRow row,
+                                                                               Token token) override;
+    // Records come back at once; a bare reference is asked for by its URI.
+    QCoro::Task<MusicBackendKit::RecommendationItem> resolve(MusicBackendKit::RecommendationItem item,
+                                                             Token token) override;
+
+    // MusicBackend: a new stream of the held server's library changes (newest 64 kept). Never
+    // finished here; silent while no client is held.
+    Support::Channel<MusicBackendKit::LibraryChange> libraryChanges() override;
+
+    // A new stream of what every server output does (newest list only): the held server's
+    // lists while connected, one empty list when not, an empty list when the connection goes.
+    // Never finished here.
+    Support::Channel<QList<MusicBackendKit::OutputActivity>> playbackActivity();
+
+    static const QString unfavoriteNeedsLibraryText;
+    static const QString playlistNeedsNameText;
+    static const QString playlistFileEmptyText;
+    static const QString unreadableAnswerText;
+    // The details of a server error, lowercased, contain "scope" or "permission".
+    static bool isPermissionRefusal(const QString& details);
+
+    // Inspection for tests and diagnostics
+    qsizetype libraryChangeSubscriberCount() const { return qsizetype(libraryChangeContinuations_.size()); }
+    bool isFollowingLibraryChanges() const { return libraryChangeTask_.has_value(); }
+    qsizetype activitySubscriberCount() const { return qsizetype(activityContinuations_.size()); }
+    bool isWatchingActivity() const { return activityTask_.has_value(); }
+    bool isActivityRefetchPending() const { return activityRefetch_.has_value(); }
+    const QList<MusicBackendKit::OutputActivity>& lastActivity() const { return lastActivity_; }
+
+private:
+    // A looked-up playlist: its parsed URI, the server's object as received, and its record.
+    struct FetchedPlaylist {
+        MAURI uri;
+        MAJSON object;
+        MusicBackendKit::LibraryPlaylist playlist;
+    };
+
+    template <typename Record, typename Mapped>
+    QCoro::Task<MusicBackendKit::Page<Mapped>> favoriteListing(MAMediaKind kind, MusicBackendKit::PageRequest page,
+                                                              std::function<Mapped(const Record&)> mapRecord, Token token);
+    QCoro::Task<MusicBackendKit::Page<MusicBackendKit::LibraryRadio>> radioListing(MARequest list, MARequest count,
+                                                                                  MusicBackendKit::PageRequest page,
+                                                                                  Token token);
+    QCoro::Task<MAJSON> write(MARequest request, Token token);
+    QCoro::Task<FetchedPlaylist> fetchPlaylist(MusicBackendKit::MediaID id, Token token);
+    QCoro::Task<QString> editablePlaylistID(MusicBackendKit::MediaID id, Token token);
+
+    void removeLibraryChangeContinuation(quint64 key);
+    void libraryEvent(const MAServerEvent& event, const std::shared_ptr<MusicAssistantClient>& client);
+    static QCoro::Task<void> followLibraryChanges(std::weak_ptr<MusicAssistantBackend> weak,
+                                                  std::shared_ptr<MusicAssistantClient> client,
+                                                  Support::CancellationToken token);
+
+    void removeActivityContinuation(quint64 key);
+    void activityEvent(const MAServerEvent& event, const std::shared_ptr<MusicAssistantClient>& client);
+    void cancelActivityTasks();
+    static QCoro::Task<void> watchActivity(std::weak_ptr<MusicAssistantBackend> weak,
+                                           std::shared_ptr<MusicAssistantClient> client,
+                                           Support::CancellationToken token);
+    static QCoro::Task<void> activityEventLoop(std::weak_ptr<MusicAssistantBackend> weak,
+                                               std::shared_ptr<MusicAssistantClient> client,
+                                               Support::Channel<MAServerEvent> events,
+                                               Support::CancellationToken token);
+    static QCoro::Task<void> activityStateLoop(std::weak_ptr<MusicAssistantBackend> weak,
+                                               std::shared_ptr<MusicAssistantClient> client,
+                                               Support::Channel<ConnectionState> states,
+                                               Support::CancellationToken token);
+    static QCoro::Task<void> activityRefetch(std::weak_ptr<MusicAssistantBackend> weak,
+                                             std::shared_ptr<MusicAssistantClient> client,
+                                             Support::CancellationToken token);
+    static QCoro::Task<void> snapshotActivity(std::weak_ptr<MusicAssistantBackend> weak,
+                                              std::shared_ptr<MusicAssistantClient> client,
+                                              Support::CancellationToken token);
+
+    std::map<quint64, Support::ChannelSender<MusicBackendKit::LibraryChange>> libraryChangeContinuations_;
+    std::optional<Support::CancellationSource> libraryChangeTask_;
+    std::map<quint64, Support::ChannelSender<QList<MusicBackendKit::OutputActivity>>> activityContinuations_;
+    QList<MusicBackendKit::OutputActivity> lastActivity_;
+    std::optional<Support::CancellationSource> activityTask_;
+    // The pending debounced refetch; cancelled with activityTask_.
+    std::optional<Support::CancellationSource> activityRefetch_;
+    quint64 nextLibraryActivityKey_ = 0;
+    // --- end of favourites, playlists, radio, recommendations, library changes and activity ---
 };
 
 // "MusicAssistantBackend"
