@@ -36,6 +36,8 @@
 #include "TavlenTestSupport/FakeOutputPicker.h"
 #include "TavlenTestSupport/FakeSendspinPlayer.h"
 #include "TavlenTestSupport/FakeServerSelection.h"
+// Music Assistant settings
+#include "TavlenTestSupport/FakeMusicAssistantSettings.h"
 
 #include <QTemporaryDir>
 
@@ -125,6 +127,8 @@ public:
     // The rig's player, owned by the model.
     AudioCore::Player* player = nullptr;
     std::unique_ptr<Tavlen::PlayerModel> model;
+    // Music Assistant settings: the port the launch hooks to the server selection.
+    std::shared_ptr<FakeMusicAssistantSettings> musicAssistantSettings = std::make_shared<FakeMusicAssistantSettings>();
 
 private:
     std::optional<Tavlen::PlayerModel::Dependencies> pendingDependencies_;
