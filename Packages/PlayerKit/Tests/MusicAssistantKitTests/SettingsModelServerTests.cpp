@@ -12,7 +12,7 @@
 
 using namespace MusicAssistantKit;
 using namespace MusicAssistantKitSettingsTesting;
-using Operation = InMemoryMusicAssistantTokenStore::Operation;
+using SettingsModelOperation = InMemoryMusicAssistantTokenStore::Operation;
 
 namespace {
 
@@ -44,7 +44,7 @@ protected:
     {
         int count = 0;
         for (const auto& call : keychain->calls())
-            count += call.operation == Operation::load ? 1 : 0;
+            count += call.operation == SettingsModelOperation::load ? 1 : 0;
         return count;
     }
 

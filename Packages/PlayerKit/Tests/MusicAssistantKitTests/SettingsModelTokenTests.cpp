@@ -9,9 +9,9 @@
 
 using namespace MusicAssistantKit;
 using namespace MusicAssistantKitSettingsTesting;
-using Failure = MusicAssistantConnectionFailure;
-using Status = MusicAssistantSettingsStatus;
-using Operation = InMemoryMusicAssistantTokenStore::Operation;
+using SettingsModelFailure = MusicAssistantConnectionFailure;
+using SettingsModelStatus = MusicAssistantSettingsStatus;
+using SettingsModelOperation = InMemoryMusicAssistantTokenStore::Operation;
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST_F(SettingsModelTokens, ABlankTokenIsNeverSaved)
     model->setTokenText(QStringLiteral("   "));
     model->submitToken();
     TestSupport::runTask(model->waitForKeychain());
-    EXPECT_EQ(callsOf(Operation::save), 0);
+    EXPECT_EQ(callsOf(SettingsModelOperation::save), 0);
     EXPECT_EQ(model->tokenText(), "   ");
 
     // A test then uses the stored token.
@@ -85,7 +85,7 @@ TEST_F(SettingsModelTokens, ABlankTokenIsNeverSaved)
     model->submitToken(); // the same draft while its save is queued: nothing more
     TestSupport::runTask(model->waitForKeychain());
     EXPECT_EQ(keychain->token(a.keychainAccount()), "abc");
-    EXPECT_EQ(callsOf(Operation::save), 1);
+    EXPECT_EQ(callsOf(SettingsModelOperation::save), 1);
     EXPECT_EQ(model->tokenText(), QString());
 }
 
@@ -112,7 +112,7 @@ TEST_F(SettingsModelTokens, AnEmptyAddressFailsWithoutATest)
     EXPECT_FALSE(model->canTest());
     model->testConnection();
     EXPECT_TRUE(runs.isEmpty());
-    EXPECT_EQ(model->selectedStatus(), Status::failed(Failure::invalidAddress(MusicAssistantAddressInput::Problem::empty)));
+    EXPECT_EQ(model->selectedStatus(), SettingsModelStatus::failed(SettingsModelFailure::invalidAddress(MusicAssistantAddressInput::Problem::empty)));
     EXPECT_EQ(model->statusMessage(), "Enter the server's address.");
 }
 
@@ -143,11 +143,11 @@ TEST_F(SettingsModelTokens, ARefusedSaveAfterASuccessfulTestFailsTheTest)
 {
     const auto a = settingsModelServer(QStringLiteral("Kitchen"), QStringLiteral("http://kitchen:8095"));
     appear({a});
-    keychain->setFailure(Operation::save, -25293);
+    keychain->setFailure(SettingsModelOperation::save, -25293);
     model->setTokenText(QStringLiteral("typed"));
     model->testConnection();
     releaseConnected(settingsModelInfo(QStringLiteral("s1"), QStringLiteral("Kitchen"), QStringLiteral("2.3.1")));
-    EXPECT_EQ(model->selectedStatus(), Status::failed(Failure::keychain(settingsModelTokensRefusal)));
+    EXPECT_EQ(model->selectedStatus(), SettingsModelStatus::failed(SettingsModelFailure::keychain(settingsModelTokensRefusal)));
     EXPECT_EQ(model->statusMessage(), settingsModelTokensRefusal);
     EXPECT_EQ(model->tokenStoreError(), settingsModelTokensRefusal);
     EXPECT_EQ(model->tokenText(), "typed");
@@ -205,11 +205,11 @@ TEST_F(SettingsModelTokens, AnEditWhileTestingCancelsTheTest)
         ASSERT_TRUE(model->isTesting());
         c.edit(*model);
         EXPECT_TRUE(runs.last()->cancel.isCancelled());
-        EXPECT_EQ(model->selectedStatus(), Status::untested());
+        EXPECT_EQ(model->selectedStatus(), SettingsModelStatus::untested());
         EXPECT_TRUE(model->canTest());
         // The late outcome is dropped.
         releaseConnected(settingsModelInfo(QStringLiteral("s1"), QStringLiteral("Kitchen")));
-        EXPECT_EQ(model->selectedStatus(), Status::untested());
+        EXPECT_EQ(model->selectedStatus(), SettingsModelStatus::untested());
         EXPECT_EQ(stored().at(0).address.serverID, std::nullopt);
     }
 }
@@ -221,21 +221,21 @@ TEST_F(SettingsModelTokens, AFailedTestChangesNothingStored)
     model->setTokenText(QStringLiteral("typed"));
     model->testConnection();
     EXPECT_EQ(runs.last()->knownServerID, "s1");
-    release(MusicAssistantConnectionTest::Outcome::failed(Failure::serverMismatch(QStringLiteral("Other"))));
+    release(MusicAssistantConnectionTest::Outcome::failed(SettingsModelFailure::serverMismatch(QStringLiteral("Other"))));
     settle();
     EXPECT_EQ(model->statusMessage(), "A different server answered (Other). Its token was not sent.");
     EXPECT_EQ(stored(), QList<MusicAssistantServerConfiguration>{a});
     EXPECT_EQ(model->tokenText(), "typed");
-    EXPECT_EQ(callsOf(Operation::save), 0);
+    EXPECT_EQ(callsOf(SettingsModelOperation::save), 0);
 
     // The status survives a row change; editing the field makes it untested.
     model->addServer();
     model->setSelectedID(a.id);
-    EXPECT_EQ(model->selectedStatus().kind(), Status::Kind::failed);
+    EXPECT_EQ(model->selectedStatus().kind(), SettingsModelStatus::Kind::failed);
     model->setAddressText(QStringLiteral("http://a:8095"));
-    EXPECT_EQ(model->selectedStatus().kind(), Status::Kind::failed); // the same text changes nothing
+    EXPECT_EQ(model->selectedStatus().kind(), SettingsModelStatus::Kind::failed); // the same text changes nothing
     model->setAddressText(QStringLiteral("b"));
-    EXPECT_EQ(model->selectedStatus(), Status::untested());
+    EXPECT_EQ(model->selectedStatus(), SettingsModelStatus::untested());
 }
 
 TEST_F(SettingsModelTokens, RemoveTokenWithARefusingKeychain)
@@ -244,18 +244,18 @@ TEST_F(SettingsModelTokens, RemoveTokenWithARefusingKeychain)
     const auto a = settingsModelServer(QStringLiteral("A"), QStringLiteral("http://a:8095"));
     keychain->setToken(a.keychainAccount(), QStringLiteral("t"));
     appear({a});
-    keychain->setFailure(Operation::remove, -25293);
+    keychain->setFailure(SettingsModelOperation::remove, -25293);
     model->setTokenText(QStringLiteral("draft"));
     model->removeToken();
     EXPECT_EQ(model->tokenText(), QString());
-    EXPECT_EQ(model->selectedStatus(), Status::untested());
-    EXPECT_EQ(model->status().value(a.id), Status::untested());
+    EXPECT_EQ(model->selectedStatus(), SettingsModelStatus::untested());
+    EXPECT_EQ(model->status().value(a.id), SettingsModelStatus::untested());
     TestSupport::runTask(model->waitForKeychain());
     EXPECT_EQ(model->tokenStoreError(), settingsModelTokensRefusal);
     EXPECT_EQ(model->selectedHasStoredToken(), true);
     EXPECT_TRUE(log.contains(QStringLiteral("token store failed -25293")));
 
-    keychain->setFailure(Operation::remove, std::nullopt);
+    keychain->setFailure(SettingsModelOperation::remove, std::nullopt);
     model->removeToken();
     TestSupport::runTask(model->waitForKeychain());
     EXPECT_EQ(model->tokenStoreError(), std::nullopt);
@@ -274,7 +274,7 @@ TEST_F(SettingsModelTokens, ReplaceIdentityForgetsTheServerAndItsToken)
     EXPECT_EQ(stored().at(0).address.serverID, std::nullopt);
     EXPECT_EQ(model->activeID(), std::nullopt);
     EXPECT_EQ(serversChangedCalls, 1);
-    EXPECT_EQ(model->selectedStatus(), Status::untested());
+    EXPECT_EQ(model->selectedStatus(), SettingsModelStatus::untested());
     TestSupport::runTask(model->waitForKeychain());
     EXPECT_EQ(keychain->token(a.keychainAccount()), std::nullopt);
     EXPECT_EQ(model->selectedHasStoredToken(), false);
@@ -287,7 +287,7 @@ TEST_F(SettingsModelTokens, ALateAnswerTouchesNothingOfTheNewRow)
     const auto a = settingsModelServer("a", "http://a:8095");
     const auto b = settingsModelServer("b", "http://b:8095");
     appear({a, b});
-    keychain->setFailure(Operation::save, -25293);
+    keychain->setFailure(SettingsModelOperation::save, -25293);
     model->setTokenText(QStringLiteral("for a"));
     model->setSelectedID(b.id); // queues the save of row a
     model->setTokenText(QStringLiteral("for b"));
@@ -296,7 +296,16 @@ TEST_F(SettingsModelTokens, ALateAnswerTouchesNothingOfTheNewRow)
     EXPECT_FALSE(model->hasStoredToken().value(b.id));
     EXPECT_FALSE(model->status().contains(b.id));
 
-    keychain->setFailure(Operation::save, std::nullopt);
+    // A save that succeeds after the row was left clears no other row's draft.
+    keychain->setFailure(SettingsModelOperation::save, std::nullopt);
+    model->setSelectedID(a.id); // queues the save of row b's draft
+    model->setTokenText(QStringLiteral("for b"));
+    TestSupport::runTask(model->waitForKeychain());
+    EXPECT_EQ(keychain->token(b.keychainAccount()), "for b");
+    EXPECT_EQ(model->hasStoredToken().value(b.id), true);
+    EXPECT_EQ(model->tokenText(), "for b");
+    EXPECT_FALSE(model->hasStoredToken().value(a.id));
+
     const auto c = settingsModelServer("c", "http://c:8095");
     keychain->setToken(c.keychainAccount(), QStringLiteral("t"));
     store().save({a, b, c});
