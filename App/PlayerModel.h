@@ -116,6 +116,10 @@ class QueueAutosaver;
 namespace MusicAssistantKit {
 class MusicAssistantBackend;
 }
+// Music Assistant settings
+namespace MusicAssistantKit {
+class MusicAssistantSettingsModel;
+}
 namespace Support {
 class Clock;
 class Defaults;
@@ -148,6 +152,8 @@ struct WiringOptions;
 struct WindowModelPort;
 // Playlist window model
 class PlaylistModel;
+// Music Assistant settings
+class MusicAssistantSettingsPort;
 
 class PlayerModel final : public QObject {
     Q_OBJECT
@@ -226,6 +232,9 @@ public:
         std::shared_ptr<WiredCollaborators> wired;
         // Follows the server's Sendspin endpoint; started at launch. None over test fakes.
         std::shared_ptr<SendspinController> sendspinController;
+        // Music Assistant settings: the server list's settings model; the launch hooks its saves
+        // to the server selection (step 36).
+        std::shared_ptr<MusicAssistantSettingsPort> musicAssistantSettings;
     };
 
     // Reads the preferences, then runs the launch (PlayerModelLaunch.cpp): restores the saved
@@ -523,6 +532,10 @@ public:
     const std::optional<UpdateActions>& updateActions() const { return updateActions_; }
     // Null where the model runs over test fakes.
     SendspinController* sendspinController() const { return sendspinController_.get(); }
+    // Music Assistant settings: the production settings model (null over test fakes), and the
+    // port the launch wires.
+    std::shared_ptr<MusicAssistantKit::MusicAssistantSettingsModel> musicAssistantSettings() const;
+    MusicAssistantSettingsPort* musicAssistantSettingsPort() const { return musicAssistantSettings_.get(); }
 
 Q_SIGNALS:
     void skinChanged();
@@ -748,6 +761,9 @@ private:
     std::unique_ptr<LocalPlayback::QueueAutosaver> queueAutosaver_;
     std::shared_ptr<WiredCollaborators> wired_;
     std::shared_ptr<SendspinController> sendspinController_;
+    // Music Assistant settings
+    void installServerSettingsReaction();
+    std::shared_ptr<MusicAssistantSettingsPort> musicAssistantSettings_;
 };
 
 } // namespace Tavlen

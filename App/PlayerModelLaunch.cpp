@@ -31,6 +31,9 @@
 #include "Ports/VisualizerPort.h"
 #include "Support/Defaults.h"
 #include "Support/ErrorSentence.h"
+// Music Assistant settings
+#include "Ports/MusicAssistantSettingsPort.h"
+#include "Ports/ServerSelectionPort.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -82,6 +85,8 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
     hasVerifiedServer_ = std::move(dependencies.hasVerifiedServer);
     wired_ = std::move(dependencies.wired);
     sendspinController_ = std::move(dependencies.sendspinController);
+    // Music Assistant settings
+    musicAssistantSettings_ = std::move(dependencies.musicAssistantSettings);
 
     // The active library
     if (librarySources_)
@@ -154,6 +159,8 @@ void PlayerModel::launch()
     // 35: reading the skin browser here builds it.
     installSkinReactions();
     // 36: the reactions of the server settings, discovery and selection come with server selection.
+    // Music Assistant settings: a saved server list makes the selection read it again.
+    installServerSettingsReaction();
     // 37, 38
     installFallbackReaction();
     fallback_->start();
@@ -272,6 +279,24 @@ QCoro::Task<void> PlayerModel::runLaunchConnection(QPointer<PlayerModel> model,
         co_return;
     auto refreshing = model->refreshOutputs();
     co_await std::move(refreshing);
+}
+
+// Music Assistant settings --------------------------------------------------------------------------
+
+void PlayerModel::installServerSettingsReaction()
+{
+    if (!musicAssistantSettings_)
+        return;
+    const std::weak_ptr<ServerSelectionPort> weakSelection = serverSelection_;
+    musicAssistantSettings_->setOnServersChanged([weakSelection] {
+        if (const std::shared_ptr<ServerSelectionPort> selection = weakSelection.lock())
+            selection->serversEdited();
+    });
+}
+
+std::shared_ptr<MusicAssistantKit::MusicAssistantSettingsModel> PlayerModel::musicAssistantSettings() const
+{
+    return wired_ ? wired_->musicAssistantSettings : nullptr;
 }
 
 // Wiring ------------------------------------------------------------------------------------------

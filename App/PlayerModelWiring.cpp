@@ -49,6 +49,11 @@
 #include "Visualizer/PlayerVisualizerSource.h"
 #include "Visualizer/TimerFrameTicker.h"
 #include "Visualizer/VisualizerModel.h"
+// Music Assistant settings
+#include "Adapters/MusicAssistantSettingsAdapter.h"
+#include "MusicAssistantKit/Settings/MusicAssistantActiveServer.h"
+#include "MusicAssistantKit/Settings/MusicAssistantConnectionTest.h"
+#include "MusicAssistantKit/Settings/MusicAssistantSettingsModel.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -173,6 +178,18 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         std::make_shared<MusicAssistantKit::URLSessionHTTPTransport>(clock), clock,
         MusicAssistantKit::MANowPlayingPolicy::standard());
     // 12, 13. Settings and discovery models: with server settings and discovery.
+    // Music Assistant settings (12): the settings model over the standard store, keychain token
+    // stores of the default service on the shared keychain queue, a connection test of its own
+    // and the holder of the server in use (the one the selection will share). No Wi-Fi provider
+    // yet: the system Wi-Fi adapter is handed to it when it exists.
+    auto musicAssistantActive = std::make_shared<MusicAssistantKit::MusicAssistantActiveServer>();
+    wired->musicAssistantSettings = std::make_shared<MusicAssistantKit::MusicAssistantSettingsModel>(
+        MusicAssistantServerStore(defaults), MusicAssistantKit::KeychainMusicAssistantTokenStore::factory(),
+        MusicAssistantKit::MusicAssistantSettingsModel::run(MusicAssistantKit::MusicAssistantConnectionTest(
+            std::make_shared<MusicAssistantKit::URLSessionHTTPTransport>(clock),
+            std::make_shared<MusicAssistantKit::URLSessionWebSocketTransportFactory>(), clock)),
+        musicAssistantActive, nullptr, MusicAssistantKit::KeychainQueue::shared());
+    auto musicAssistantSettings = std::make_shared<MusicAssistantSettingsAdapter>(wired->musicAssistantSettings);
 
     // 14. The two library sources, Music Assistant first, and the source controller over them.
     const std::weak_ptr<MusicAssistantBackend> weakMusicAssistant = wired->musicAssistant;
@@ -256,6 +273,8 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         .hasVerifiedServer = [store = &defaults] { return MusicAssistantServerStore::hasVerifiedServer(*store); },
         .wired = std::move(wired),
         .sendspinController = std::move(sendspinController),
+        // Music Assistant settings
+        .musicAssistantSettings = std::move(musicAssistantSettings),
     };
 }
 

@@ -28,6 +28,8 @@ class OutputPickerModel;
 }
 namespace MusicAssistantKit {
 class MusicAssistantBackend;
+// Music Assistant settings
+class MusicAssistantSettingsModel;
 }
 
 namespace Tavlen {
@@ -47,6 +49,8 @@ struct WiredCollaborators {
     std::shared_ptr<LibraryBrowser::LibrarySourceController> sources;
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
     std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
+    // Music Assistant settings
+    std::shared_ptr<MusicAssistantKit::MusicAssistantSettingsModel> musicAssistantSettings;
 };
 
 class PlayerModelWiring {

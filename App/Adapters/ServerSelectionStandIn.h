@@ -10,6 +10,8 @@ class ServerSelectionStandIn final : public ServerSelectionPort {
 public:
     // ServerSelectionPort
     void activeServerDropped() override;
+    // Music Assistant settings
+    void serversEdited() override;
 };
 
 } // namespace Tavlen

@@ -140,6 +140,8 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         .hasVerifiedServer = [verified = launch.verifiedServer] { return verified; },
         .wired = nullptr,
         .sendspinController = nullptr,
+        // Music Assistant settings
+        .musicAssistantSettings = musicAssistantSettings,
     };
     pendingDependencies_.emplace(std::move(dependencies));
     if (!launch.deferModel)

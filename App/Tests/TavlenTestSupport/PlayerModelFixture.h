@@ -36,6 +36,8 @@
 #include "TavlenTestSupport/FakeOutputPicker.h"
 #include "TavlenTestSupport/FakeSendspinPlayer.h"
 #include "TavlenTestSupport/FakeServerSelection.h"
+// Music Assistant settings
+#include "TavlenTestSupport/FakeMusicAssistantSettings.h"
 
 #include <QTemporaryDir>
 
@@ -137,6 +139,8 @@ public:
     std::shared_ptr<LibraryBrowser::LibraryBrowserModel> useBrowserModel();
     // With LaunchSetup::realLibrarySources: the controller behind the model's library port.
     std::shared_ptr<LibraryBrowser::LibrarySourceController> sourceController;
+    // Music Assistant settings: the port the launch hooks to the server selection.
+    std::shared_ptr<FakeMusicAssistantSettings> musicAssistantSettings = std::make_shared<FakeMusicAssistantSettings>();
 
 private:
     std::optional<Tavlen::PlayerModel::Dependencies> pendingDependencies_;
