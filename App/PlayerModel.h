@@ -134,6 +134,8 @@ class Workspace;
 class MuseumBrowserPort;
 class SkinBrowserPort;
 class SkinLibraryPort;
+// Skin library controller
+class SkinLibraryModel;
 class FallbackPort;
 // Outputs, following and one-owner playback
 class MusicAssistantPort;
@@ -523,6 +525,8 @@ public:
     const std::optional<UpdateActions>& updateActions() const { return updateActions_; }
     // Null where the model runs over test fakes.
     SendspinController* sendspinController() const { return sendspinController_.get(); }
+    // Skin library controller: the application's one; null where the model runs over test fakes.
+    SkinLibraryModel* skinLibraryModel() const;
 
 Q_SIGNALS:
     void skinChanged();
