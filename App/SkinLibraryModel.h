@@ -85,7 +85,7 @@ public:
     // Reads "skinsFolderPath" (a non-empty absolute path, else no folder) and, with a folder,
     // starts the start-up task: a pass `startupDelay` from now.
     SkinLibraryModel(Support::Defaults& defaults, QString databasePath, std::chrono::milliseconds startupDelay,
-                     Environment environment = {}, QObject* parent = nullptr);
+                     Environment environment, QObject* parent = nullptr);
     // Cancels the running task and the indexer; tasks still suspended end without effect.
     ~SkinLibraryModel() override;
 

@@ -43,14 +43,15 @@ QCoro::Task<std::shared_ptr<SkinLibrary::SkinIndexStore>> FakeSkinIndexOpener::o
                                                                                     QString path)
 {
     ++state->calls;
+    const std::exception_ptr failure = state->failure;
     if (state->holding) {
         Support::Completion<void> passed;
         state->latch.append(passed);
         auto waiting = passed.wait();
         co_await std::move(waiting);
     }
-    if (state->failure)
-        std::rethrow_exception(state->failure);
+    if (failure)
+        std::rethrow_exception(failure);
     auto opening = SkinLibrary::SkinIndexStore::open(std::move(path));
     std::shared_ptr<SkinLibrary::SkinIndexStore> store = co_await std::move(opening);
     co_return store;

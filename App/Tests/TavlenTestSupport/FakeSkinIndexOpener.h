@@ -1,5 +1,5 @@
 // The skin library controller's index opener for tests: counts its calls, can hold every call at
-// a latch until released, can fail every later call with a given error, and otherwise opens the
+// a latch until released, can fail the calls made from now on with a given error, and otherwise opens the
 // real store at the path (off the main thread). Copies of function() share the fake's state.
 #pragma once
 
@@ -27,7 +27,7 @@ public:
     void hold();
     // Lets the waiting calls go on and stops holding.
     void release();
-    // Every later call (once past the latch) throws `error`; null opens again.
+    // Every later call throws `error` (once past the latch); null: later calls open again.
     void fail(std::exception_ptr error);
 
 private:
