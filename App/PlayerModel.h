@@ -138,6 +138,8 @@ class Workspace;
 class MuseumBrowserPort;
 class SkinBrowserPort;
 class SkinLibraryPort;
+// Skin library controller
+class SkinLibraryModel;
 class FallbackPort;
 // Outputs, following and one-owner playback
 class MusicAssistantPort;
@@ -536,6 +538,8 @@ public:
     // port the launch wires.
     std::shared_ptr<MusicAssistantKit::MusicAssistantSettingsModel> musicAssistantSettings() const;
     MusicAssistantSettingsPort* musicAssistantSettingsPort() const { return musicAssistantSettings_.get(); }
+    // Skin library controller: the application's one; null where the model runs over test fakes.
+    SkinLibraryModel* skinLibraryModel() const;
 
 Q_SIGNALS:
     void skinChanged();

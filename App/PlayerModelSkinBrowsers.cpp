@@ -3,6 +3,8 @@
 // model by QPointer and does nothing once it is gone; the skin library is held strongly.
 #include "PlayerModel.h"
 
+#include "PlayerModelWiring.h"
+
 #include "Ports/MuseumBrowserPort.h"
 #include "Ports/SkinBrowserPort.h"
 #include "Ports/SkinLibraryPort.h"
@@ -105,6 +107,11 @@ void PlayerModel::trashDownloadedMuseumSkin(const QString& path)
     }
     skinBrowser();
     trashInSkinBrowser(skinBrowser_, *relative);
+}
+
+SkinLibraryModel* PlayerModel::skinLibraryModel() const
+{
+    return wired_ ? wired_->skinLibrary.get() : nullptr;
 }
 
 } // namespace Tavlen

@@ -7,8 +7,6 @@
 #include "Adapters/OutputPickerPortAdapter.h"
 #include "Adapters/SendspinPlayerPortAdapter.h"
 #include "Adapters/ServerSelectionStandIn.h"
-#include "Adapters/SkinBrowserStub.h"
-#include "Adapters/SkinLibraryStub.h"
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/NowPlaying/MprisNowPlayingCenter.h"
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
@@ -54,6 +52,15 @@
 #include "MusicAssistantKit/Settings/MusicAssistantActiveServer.h"
 #include "MusicAssistantKit/Settings/MusicAssistantConnectionTest.h"
 #include "MusicAssistantKit/Settings/MusicAssistantSettingsModel.h"
+// Skin library controller
+#include "Adapters/SkinBrowserAdapter.h"
+#include "Adapters/SkinLibraryAdapter.h"
+#include "SkinBrowser/SkinThumbnailAdapter.h"
+#include "SkinLibrary/SkinIndexStore.h"
+#include "SkinLibrary/Thumbnails/SkinThumbnailCache.h"
+#include "SkinLibraryModel.h"
+#include <QThread>
+#include <algorithm>
 
 #include <QDBusConnection>
 #include <QDir>
@@ -238,6 +245,21 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     const QString temporaryFolder = wiringTemporaryFolder();
     QDir().mkpath(temporaryFolder);
 
+    // Skin library controller: the one controller over the standard defaults and index, the one
+    // thumbnail cache, and the library grid's model over both (built on first access).
+    SkinLibraryModel::Environment skinLibraryEnvironment;
+    skinLibraryEnvironment.sleeper = options.skinLibrarySleeper;
+    wired->skinLibrary = std::make_shared<SkinLibraryModel>(defaults, SkinLibrary::SkinIndexStore::defaultURL(),
+                                                            skinLibraryStartupDelay, std::move(skinLibraryEnvironment));
+    auto skinThumbnails = std::make_shared<SkinThumbnailAdapter>(std::make_shared<SkinLibrary::SkinThumbnailCache>(
+        SkinLibrary::SkinThumbnailCache::defaultDirectory(identifier), SkinLibrary::SkinThumbnailCache::thumbnailVersion,
+        std::max(1, QThread::idealThreadCount() - 1), skinThumbnailMemoryCount, skinThumbnailMemoryBytes,
+        skinThumbnailDiskBytes, true, &SkinLibrary::SkinThumbnailCache::renderIdle));
+    auto skinLibrary = std::make_shared<SkinLibraryAdapter>(wired->skinLibrary);
+    auto makeSkinBrowser = [skinThumbnails, &clock](SkinBrowserActions actions) -> std::shared_ptr<SkinBrowserPort> {
+        return SkinBrowserAdapter::make(std::move(actions), skinThumbnails, clock, clock);
+    };
+
     // 20. The command stream is made by the constructor, with its consumer (step 27).
     return PlayerModel::Dependencies{
         .localPlayback = std::move(stack),
@@ -254,10 +276,8 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         .defaults = defaults,
         .temporaryFolder = temporaryFolder,
         // Files, skins, menus and reactions
-        .skinLibrary = std::make_shared<SkinLibraryStub>(),
-        .makeSkinBrowser = [](SkinBrowserActions actions) -> std::shared_ptr<SkinBrowserPort> {
-            return std::make_shared<SkinBrowserStub>(std::move(actions));
-        },
+        .skinLibrary = std::move(skinLibrary),
+        .makeSkinBrowser = std::move(makeSkinBrowser),
         .makeMuseumBrowser = [](MuseumBrowserActions actions) -> std::shared_ptr<MuseumBrowserPort> {
             return std::make_shared<MuseumBrowserStub>(std::move(actions));
         },

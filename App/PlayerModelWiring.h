@@ -34,10 +34,15 @@ class MusicAssistantSettingsModel;
 
 namespace Tavlen {
 
+// Skin library controller
+class SkinLibraryModel;
+
 struct WiringOptions {
     // The device the player renders to; empty: the sound server. A headless start passes a
     // factory of AudioCore::NullOutput.
     AudioCore::Player::OutputFactory outputFactory;
+    // Skin library controller: the sleeper of its start-up wait; null: the system clock.
+    Support::Sleeper* skinLibrarySleeper = nullptr;
 };
 
 // The production objects the model keeps behind its ports and gives out by getter. Declared in
@@ -51,6 +56,8 @@ struct WiredCollaborators {
     std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
     // Music Assistant settings
     std::shared_ptr<MusicAssistantKit::MusicAssistantSettingsModel> musicAssistantSettings;
+    // Skin library controller
+    std::shared_ptr<SkinLibraryModel> skinLibrary;
 };
 
 class PlayerModelWiring {
@@ -67,6 +74,12 @@ public:
     static constexpr std::chrono::milliseconds queueAutosaveDelay{1000};
     // "No Music Assistant server reachable": the Music Assistant source's probe without a server.
     static QString noServerReachableText() { return QStringLiteral("No Music Assistant server reachable"); }
+    // Skin library controller: the first pass over a stored folder waits this long after launch;
+    // the thumbnail cache's limits.
+    static constexpr std::chrono::milliseconds skinLibraryStartupDelay{2000};
+    static constexpr qint64 skinThumbnailMemoryCount = 256;
+    static constexpr qint64 skinThumbnailMemoryBytes = 50331648;
+    static constexpr qint64 skinThumbnailDiskBytes = 1073741824;
 
     // Steps 1–20 over the process's defaults and clocks.
     static PlayerModel::Dependencies build(const WiringOptions& options);

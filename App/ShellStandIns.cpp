@@ -1,10 +1,14 @@
 #include "ShellStandIns.h"
 
 #include "PlayerModel.h"
+// Skin library controller
+#include "SkinLibraryModel.h"
 
 #include "Support/Defaults.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 
 namespace Tavlen {
 
@@ -21,11 +25,42 @@ const QString shellMusicFolderKey = QStringLiteral("LibraryFolderPath");
 
 } // namespace
 
-void ShellStandIns::applyDefaultSkinsFolder(PlayerModel&) {}
+// Skin library controller: the launch and the welcome window use the application's controller; a
+// model over test fakes has none and keeps the stored-key stand-ins below.
+void ShellStandIns::applyDefaultSkinsFolder(PlayerModel& model)
+{
+    if (SkinLibraryModel* library = model.skinLibraryModel())
+        library->applyDefaultFolderIfNeeded();
+}
 
 std::optional<QString> ShellStandIns::skinsFolder(PlayerModel& model)
 {
+    if (SkinLibraryModel* library = model.skinLibraryModel()) {
+        const std::optional<QUrl> folder = library->folderURL();
+        return folder ? std::optional<QString>(QDir::cleanPath(folder->toLocalFile())) : std::nullopt;
+    }
     return shellStoredText(model.defaults(), shellSkinsFolderKey);
+}
+
+void ShellStandIns::useSkinLibrary(WelcomeSources& sources, SkinLibraryModel& library)
+{
+    QPointer<SkinLibraryModel> held(&library);
+    sources.skinsFolderPath = [held] { return held ? held->folderPath() : std::nullopt; };
+    sources.skinsCountsText = [held] { return held ? held->countsText() : QString(); };
+    sources.skinsErrorMessage = [held] { return held ? held->errorMessage() : std::nullopt; };
+    sources.chooseSkinsFolder = [held] {
+        if (held)
+            held->chooseFolder();
+    };
+    sources.observe = [held, others = std::move(sources.observe)](QObject* context, std::function<void()> changed) {
+        if (others)
+            others(context, changed);
+        if (!held)
+            return;
+        for (auto signal : {&SkinLibraryModel::folderPathChanged, &SkinLibraryModel::countsChanged,
+                            &SkinLibraryModel::errorMessageChanged})
+            QObject::connect(held.data(), signal, context, changed);
+    };
 }
 
 WelcomeSources ShellStandIns::welcomeSources(PlayerModel& model)
@@ -60,6 +95,9 @@ WelcomeSources ShellStandIns::welcomeSources(PlayerModel& model)
                                  changed();
                          });
     };
+    // Skin library controller
+    if (SkinLibraryModel* library = model.skinLibraryModel())
+        useSkinLibrary(sources, *library);
     return sources;
 }
 

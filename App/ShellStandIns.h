@@ -15,12 +15,19 @@
 namespace Tavlen {
 
 class PlayerModel;
+// Skin library controller
+class SkinLibraryModel;
 
 struct ShellStandIns {
-    // SkinLibraryModel::applyDefaultFolderIfNeeded(): nothing yet.
+    // Skin library controller: SkinLibraryModel::applyDefaultFolderIfNeeded() of the model's
+    // controller; nothing over test fakes.
     static void applyDefaultSkinsFolder(PlayerModel& model);
-    // SkinLibraryModel::folderURL: the stored "skinsFolderPath".
+    // Skin library controller: the controller's folderURL as a path; over test fakes the stored
+    // "skinsFolderPath".
     static std::optional<QString> skinsFolder(PlayerModel& model);
+    // Skin library controller: the welcome view's skins folder, counts text, error, folder panel
+    // and change signals from the controller; the other members keep their functions.
+    static void useSkinLibrary(WelcomeSources& sources, SkinLibraryModel& library);
     // The welcome view's models, read from and written to the stored keys they own
     // ("skinsFolderPath", "LibraryFolderPath"); folder panels from QFileDialog.
     static WelcomeSources welcomeSources(PlayerModel& model);
