@@ -2,7 +2,7 @@
 
 #include "Adapters/FallbackControllerAdapter.h"
 #include "Adapters/LibrarySourcesAdapter.h"
-#include "Adapters/MuseumBrowserStub.h"
+#include "Adapters/MuseumBrowserAdapter.h"
 #include "Adapters/MusicAssistantPortAdapter.h"
 #include "Adapters/OutputPickerPortAdapter.h"
 #include "Adapters/SendspinPlayerPortAdapter.h"
@@ -278,9 +278,8 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         // Files, skins, menus and reactions
         .skinLibrary = std::move(skinLibrary),
         .makeSkinBrowser = std::move(makeSkinBrowser),
-        .makeMuseumBrowser = [](MuseumBrowserActions actions) -> std::shared_ptr<MuseumBrowserPort> {
-            return std::make_shared<MuseumBrowserStub>(std::move(actions));
-        },
+        // Museum grid: the real museum client under its model, built on first use
+        .makeMuseumBrowser = MuseumBrowserAdapter::standardFactory(clock, clock),
         .fallback = std::move(fallback),
         // Outputs, following and one-owner playback
         .musicAssistant = std::move(musicAssistantPort),

@@ -1,0 +1,5 @@
+#include "SkinBrowser/MuseumBrowserLogging.h"
+
+#include "Support/Logging.h"
+
+TAVLEN_LOGGING_CATEGORY(lcMuseumBrowser, "SkinMuseum")
