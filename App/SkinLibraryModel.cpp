@@ -41,7 +41,7 @@ using SkinLibrary::SkinLibraryError;
 // index the process's working folder; the stored value stays until the user chooses a folder.
 std::optional<QString> skinLibraryStoredFolder(const Support::Defaults& defaults)
 {
-    const std::optional<QString>& stored = defaults.stringValue(SkinLibraryModel::folderKey()).value();
+    const std::optional<QString> stored = defaults.stringValue(SkinLibraryModel::folderKey()).value();
     if (!stored || stored->isEmpty() || !QDir::isAbsolutePath(*stored))
         return std::nullopt;
     return QDir::cleanPath(*stored);
@@ -483,8 +483,11 @@ QCoro::Task<std::shared_ptr<SkinIndexStore>> SkinLibraryModel::openStoreIfNeeded
 {
     if (!folderPath_)
         co_return std::shared_ptr<SkinIndexStore>();
-    if (store_)
-        co_return store_;
+    if (store_) {
+        // A copy: QCoro 0.8 moves the operand of co_return, which would empty the member.
+        std::shared_ptr<SkinIndexStore> kept = store_;
+        co_return kept;
+    }
     auto opening = opening_.run(
         0, [self = QPointer<SkinLibraryModel>(this), opener = openStore_, path = databasePath_] {
             return openAndKeep(self, opener, path);
@@ -500,7 +503,8 @@ QCoro::Task<std::shared_ptr<SkinIndexStore>> SkinLibraryModel::openAndKeep(QPoin
     std::shared_ptr<SkinIndexStore> store = co_await std::move(opening);
     if (self && !self->store_)
         self->store_ = store;
-    co_return self && self->store_ ? self->store_ : store;
+    std::shared_ptr<SkinIndexStore> kept = self && self->store_ ? self->store_ : store;
+    co_return kept;
 }
 
 QCoro::Task<std::shared_ptr<SkinIndexStore>>

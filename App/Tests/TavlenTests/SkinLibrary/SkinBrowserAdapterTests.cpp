@@ -65,6 +65,7 @@ TEST(SkinBrowserAdapterTest, DrivesTheLibraryGridModelOverTheSharedIndex)
     temporary.write(QStringLiteral("Skins/beta.wsz"), "zip");
     SkinLibrary::SkinRecord beta;
     beta.hash = hashes.at(1);
+    beta.status = SkinLibrary::SkinStatus::ok;
     beta.primaryPath = QStringLiteral("beta.wsz");
     EXPECT_TRUE(TestSupport::runTask(adapter->model()->thumbnail(beta)));
     EXPECT_EQ(render.paths(), QStringList{folder + QStringLiteral("/beta.wsz")});
