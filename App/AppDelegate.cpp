@@ -28,6 +28,8 @@
 #include "Window/SkinWindowController.h"
 #include "Window/WindowDockingCoordinator.h"
 #include "WindowRegistry.h"
+// Library window
+#include "Browser/LibraryWindowView.h"
 
 #include "Support/Defaults.h"
 #include "WindowDocking/WindowLayoutStore.h"
@@ -60,6 +62,19 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
         .checkForUpdates = updateCommands_->checkForUpdates(),
     });
     registry_->setMenus(menus_.get());
+    // Library window: the view over the player model and its fallback controller. The Settings
+    // window's discovery banner is not here yet, so none is placed (seam).
+    registry_->setLibraryViewFactory([this](QWidget* window) -> QWidget* {
+        auto* fallback = model_->fallback();
+        if (!fallback)
+            return nullptr;
+        return new LibraryWindowView(*model_, *fallback,
+                                     LibraryWindowView::Environment{
+                                         .makeDiscoveryBanner = {},
+                                         .openSettings = [this] { registry_->openSettings(); },
+                                     },
+                                     window);
+    });
     quit_ = std::make_unique<QuitController>(QuitController::Steps{
         .stopPlayback = [this] { return model_->stopPlaybackForQuit(); },
         .willTerminate = [this] { willTerminate(); },

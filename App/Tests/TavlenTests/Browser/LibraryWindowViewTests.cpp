@@ -1,0 +1,350 @@
+// The library window over the player model with the real library sources, fallback controller
+// and output picker over the two fake backends: title and subtitle, routing and the status view,
+// the toolbar, the search field, the sidebar, the appear and connect life cycle, and the lifetime
+// of its unkept tasks across a source switch and a closed window.
+#include "Browser/LibrarySidebarModel.h"
+#include "Browser/LibrarySidebarView.h"
+#include "Browser/LibraryWindowView.h"
+#include "Browser/PlaceholderView.h"
+#include "Browser/ProgressView.h"
+#include "LibraryBrowser/LibraryBrowserModel.h"
+#include "MusicBackendKit/MusicBackendError.h"
+#include "TavlenTestSupport/PlayerModelFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using LibraryBrowser::LibraryBrowserModel;
+using LibraryBrowser::LibrarySection;
+using MusicBackendKit::BackendCapabilities;
+using MusicBackendKit::MusicBackendError;
+using MusicBackendKitTestSupport::FakeMusicBackend;
+using Tavlen::LibraryWindowView;
+using TavlenTestSupport::PlayerModelFixture;
+using Op = FakeMusicBackend::Operation;
+using ConnectionKind = LibraryBrowserModel::Connection::Kind;
+
+namespace {
+
+void libraryWindowSettle()
+{
+    for (int round = 0; round < 5; ++round) {
+        TestSupport::runPending();
+        QCoreApplication::processEvents();
+    }
+}
+
+BackendCapabilities libraryWindowServerCapabilities()
+{
+    return BackendCapabilities::remoteOutputs | BackendCapabilities::favorites | BackendCapabilities::playlists
+           | BackendCapabilities::playlistEditing | BackendCapabilities::radio | BackendCapabilities::search;
+}
+
+// The player model with the real library objects, and the window in a host of the test's own.
+struct LibraryWindowHarness {
+    explicit LibraryWindowHarness(BackendCapabilities capabilities = libraryWindowServerCapabilities(),
+                                  std::function<void(PlayerModelFixture&)> before = {})
+        : f(capabilities, PlayerModelFixture::LaunchSetup{.deferModel = true})
+    {
+        f.useRealLibrary();
+        if (before)
+            before(f);
+        f.buildModel();
+        libraryWindowSettle();
+        view = new LibraryWindowView(*f.model, *f.fallbackController,
+                                     LibraryWindowView::Environment{
+                                         .makeDiscoveryBanner =
+                                             [](QWidget* parent) {
+                                                 auto* banner = new QWidget(parent);
+                                                 banner->setObjectName(QStringLiteral("test.banner"));
+                                                 return banner;
+                                             },
+                                         .openSettings = [this] { ++settingsOpened; },
+                                     });
+        host.setCentralWidget(view);
+        host.resize(960, 600);
+    }
+    ~LibraryWindowHarness()
+    {
+        host.close();
+        libraryWindowSettle();
+    }
+    void show()
+    {
+        host.show();
+        libraryWindowSettle();
+    }
+    LibraryBrowserModel& model() const { return *view->model(); }
+    QAction* action(const char* name) const { return view->findChild<QAction*>(QString::fromUtf8(name)); }
+    template <typename T>
+    T* named(const char* name) const
+    {
+        for (T* widget : view->findChildren<T*>(QString::fromUtf8(name))) {
+            if (widget->isVisibleTo(&host))
+                return widget;
+        }
+        return nullptr;
+    }
+
+    PlayerModelFixture f;
+    QMainWindow host;
+    LibraryWindowView* view = nullptr;
+    int settingsOpened = 0;
+};
+
+} // namespace
+
+TEST(LibraryWindowViewTest, CannotShrinkBelowItsMinimumAndTitlesTheHost)
+{
+    LibraryWindowHarness h;
+    h.show();
+    EXPECT_EQ(h.view->minimumSize(), QSize(720, 420));
+    EXPECT_EQ(h.model().connection().kind, ConnectionKind::connected);
+    EXPECT_EQ(h.view->subtitle(), QStringLiteral("Music Assistant"));
+    EXPECT_EQ(h.host.windowTitle(), QStringLiteral("Library \u2014 Music Assistant"));
+    h.f.selection->setLibraryName(QStringLiteral("Home"));
+    EXPECT_EQ(h.view->subtitle(), QStringLiteral("Music Assistant \u00B7 Home"));
+    EXPECT_EQ(h.host.windowTitle(), QStringLiteral("Library \u2014 Music Assistant \u00B7 Home"));
+}
+
+TEST(LibraryWindowViewTest, FolderStandingInNamesTheUnavailableSourceWithoutTheLibraryName)
+{
+    LibraryWindowHarness h(libraryWindowServerCapabilities(), [](PlayerModelFixture& f) {
+        f.musicAssistant->fail(Op::connect, MusicBackendError::unreachable(QStringLiteral("down")),
+                               FakeMusicBackend::Times::always);
+    });
+    h.f.selection->setLibraryName(QStringLiteral("Home"));
+    h.show();
+    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return h.f.sources->selectedID() == QStringLiteral("folder"); }));
+    libraryWindowSettle();
+    EXPECT_EQ(h.host.windowTitle(), QStringLiteral("Library \u2014 Music Folder (Music Assistant unavailable)"));
+    EXPECT_EQ(h.view->model()->backend()->sourceID(), QStringLiteral("folder"));
+    EXPECT_TRUE(h.view->showsDiscovery());
+    EXPECT_NE(h.named<QWidget>("test.banner"), nullptr);
+    h.f.selection->setHasCurrent(true);
+    EXPECT_FALSE(h.view->showsDiscovery());
+    EXPECT_EQ(h.named<QWidget>("test.banner"), nullptr);
+}
+
+TEST(LibraryWindowViewTest, StatusViewConnectsFailsAndRetries)
+{
+    LibraryWindowHarness h;
+    h.f.musicAssistant->hold(Op::connect);
+    h.show();
+    auto* connecting = h.named<Tavlen::ProgressView>("library.status");
+    ASSERT_NE(connecting, nullptr);
+    EXPECT_EQ(connecting->label(), QStringLiteral("Connecting to Music Assistant\u2026"));
+    EXPECT_FALSE(h.action("library.refresh")->isEnabled());
+    EXPECT_TRUE(h.named<QWidget>("library.output") && h.named<QWidget>("library.output")->isEnabled());
+    EXPECT_EQ(h.view->content(), Tavlen::LibraryWindowRules::Content::status);
+
+    h.f.musicAssistant->fail(Op::connect, MusicBackendError::unreachable(QStringLiteral("%1 unreachable")));
+    h.f.musicAssistant->release(Op::connect);
+    libraryWindowSettle();
+    ASSERT_EQ(h.model().connection().kind, ConnectionKind::failed);
+    auto* failed = h.named<Tavlen::PlaceholderView>("library.status");
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->title(), QStringLiteral("Can't open the library"));
+    EXPECT_EQ(failed->description(), h.model().connection().message);
+    EXPECT_EQ(h.named<QPushButton>("library.openSettings"), nullptr);
+    auto* retry = h.named<QPushButton>("library.retry");
+    ASSERT_NE(retry, nullptr);
+    const auto connects = h.f.musicAssistant->callCount(Op::connect);
+    h.f.musicAssistant->hold(Op::connect);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_EQ(h.f.musicAssistant->callCount(Op::connect), connects + 1);
+    EXPECT_NE(h.named<Tavlen::ProgressView>("library.status"), nullptr);
+    h.f.musicAssistant->release(Op::connect);
+    libraryWindowSettle();
+    EXPECT_EQ(h.model().connection().kind, ConnectionKind::connected);
+    EXPECT_EQ(h.named<QWidget>("library.status"), nullptr);
+}
+
+TEST(LibraryWindowViewTest, NotConfiguredOffersSettingsInsteadOfRetry)
+{
+    LibraryWindowHarness h;
+    h.f.musicAssistant->fail(Op::connect, MusicBackendError::notConfigured(), FakeMusicBackend::Times::once);
+    h.model().retryConnection();
+    h.show();
+    libraryWindowSettle();
+    ASSERT_EQ(h.model().connection().kind, ConnectionKind::failed);
+    ASSERT_TRUE(h.model().connection().needsSettings);
+    EXPECT_EQ(h.named<QPushButton>("library.retry"), nullptr);
+    auto* settings = h.named<QPushButton>("library.openSettings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->text(), QStringLiteral("Open Settings…"));
+    QTest::mouseClick(settings, Qt::LeftButton);
+    EXPECT_EQ(h.settingsOpened, 1);
+}
+
+TEST(LibraryWindowViewTest, ToolbarFollowsTheBackendAndTheConnection)
+{
+    {
+        LibraryWindowHarness server;
+        server.show();
+        const char* names[] = {"library.playlists.new", "library.playlists.import", "library.refresh",
+                               "library.radio.add"};
+        const char* symbols[] = {"plus", "square.and.arrow.down", "arrow.clockwise", "antenna.radiowaves.left.and.right"};
+        for (int i = 0; i < 4; ++i) {
+            QAction* action = server.action(names[i]);
+            ASSERT_NE(action, nullptr) << names[i];
+            EXPECT_TRUE(action->isVisible()) << names[i];
+            EXPECT_TRUE(action->isEnabled()) << names[i];
+            EXPECT_EQ(action->property("symbol").toString(), QString::fromUtf8(symbols[i]));
+        }
+        EXPECT_EQ(server.action("library.playlists.import")->toolTip(),
+                  QStringLiteral("Import an M3U playlist into Music Assistant"));
+        EXPECT_EQ(server.action("library.playlists.new")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QTest::mouseClick(server.named<QWidget>("library.toolbar"), Qt::LeftButton);
+        server.action("library.radio.add")->trigger();
+        EXPECT_TRUE(server.model().isAddingRadio());
+        server.action("library.refresh")->trigger();
+    }
+    LibraryWindowHarness folder(BackendCapabilities::localOutput, [](PlayerModelFixture& f) {
+        f.sources->select(QStringLiteral("folder"), true);
+    });
+    folder.show();
+    EXPECT_EQ(folder.model().backend()->sourceID(), QStringLiteral("folder"));
+    EXPECT_FALSE(folder.action("library.playlists.new")->isVisible());
+    EXPECT_FALSE(folder.action("library.playlists.import")->isVisible());
+    EXPECT_FALSE(folder.action("library.radio.add")->isVisible());
+    EXPECT_TRUE(folder.action("library.refresh")->isVisible());
+    EXPECT_NE(folder.named<QWidget>("library.output"), nullptr);
+    EXPECT_NE(folder.named<QLineEdit>("library.search"), nullptr);
+}
+
+TEST(LibraryWindowViewTest, SearchFieldWritesTheModelAndFollowsASwitch)
+{
+    LibraryWindowHarness h;
+    h.show();
+    auto* search = h.named<QLineEdit>("library.search");
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, QStringLiteral("abba"));
+    EXPECT_EQ(h.model().searchText(), QStringLiteral("abba"));
+    EXPECT_EQ(h.view->content(), Tavlen::LibraryWindowRules::Content::searchResults);
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("   "));
+    EXPECT_EQ(h.view->content(), Tavlen::LibraryWindowRules::Content::artists);
+    const auto searches = h.f.musicAssistant->callCount(Op::search);
+    QTest::keyClick(search, Qt::Key_Return);
+    libraryWindowSettle();
+    EXPECT_EQ(h.f.musicAssistant->callCount(Op::search), searches + 1);
+
+    h.f.sources->select(QStringLiteral("folder"), false);
+    libraryWindowSettle();
+    EXPECT_EQ(h.model().backend()->sourceID(), QStringLiteral("folder"));
+    EXPECT_EQ(search->text(), QString());
+}
+
+TEST(LibraryWindowViewTest, AppearsOnShowAndOnASwitchAndRefreshesOutputsOnConnecting)
+{
+    LibraryWindowHarness h;
+    h.f.musicAssistant->hold(Op::connect);
+    const auto outputCalls = [&] { return h.f.musicAssistant->callCount(Op::outputs); };
+    const auto before = outputCalls();
+    h.show();
+    EXPECT_EQ(h.model().connection().kind, ConnectionKind::connecting);
+    const auto shown = outputCalls();
+    h.f.musicAssistant->release(Op::connect);
+    libraryWindowSettle();
+    EXPECT_EQ(h.model().connection().kind, ConnectionKind::connected);
+    EXPECT_GT(outputCalls(), shown);
+    EXPECT_GT(shown, before);
+
+    // A switch while shown: the new model is told it appeared and connects.
+    h.f.folder->hold(Op::connect);
+    h.f.sources->select(QStringLiteral("folder"), false);
+    libraryWindowSettle();
+    EXPECT_EQ(h.model().backend()->sourceID(), QStringLiteral("folder"));
+    EXPECT_EQ(h.f.folder->callCount(Op::connect), 1);
+    const auto switched = outputCalls();
+    h.f.folder->release(Op::connect);
+    libraryWindowSettle();
+    EXPECT_GT(outputCalls(), switched);
+
+    // A failure of the connected model refreshes nothing.
+    const auto connected = outputCalls();
+    h.f.folder->fail(Op::connect, MusicBackendError::unreachable(QStringLiteral("gone")));
+    h.model().retryConnection();
+    libraryWindowSettle();
+    EXPECT_EQ(outputCalls(), connected);
+
+    h.host.hide();
+    libraryWindowSettle();
+    EXPECT_EQ(h.model().connection().kind, ConnectionKind::failed);
+    h.f.folder->hold(Op::connect);
+    h.host.show();
+    libraryWindowSettle();
+    EXPECT_EQ(h.model().connection().kind, ConnectionKind::connecting);
+    h.f.folder->release(Op::connect);
+}
+
+TEST(LibraryWindowViewTest, SidebarShowsTheSectionsAndSetsTheModelsSection)
+{
+    LibraryWindowHarness h;
+    h.show();
+    auto* sidebar = h.view->findChild<Tavlen::LibrarySidebarView*>(QStringLiteral("library.sections"));
+    ASSERT_NE(sidebar, nullptr);
+    QAbstractItemModelTester tester(&sidebar->rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStringList titles;
+    for (int row = 0; row < sidebar->rows().rowCount(); ++row)
+        titles << sidebar->rows().index(row, 0).data().toString() + QLatin1Char('/')
+                      + sidebar->rows().index(row, 0).data(Tavlen::LibrarySidebarModel::SymbolRole).toString();
+    EXPECT_EQ(titles, (QStringList{"Artists/music.mic", "Albums/square.stack", "Playlists/music.note.list",
+                                   "Favorites/heart", "Radio/antenna.radiowaves.left.and.right"}));
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualRect(sidebar->rows().index(4, 0)).center());
+    libraryWindowSettle();
+    EXPECT_EQ(h.model().section(), LibrarySection::radio);
+    EXPECT_EQ(h.view->detail().title, QStringLiteral("Radio"));
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      sidebar->visualRect(sidebar->rows().index(4, 0)).center());
+    libraryWindowSettle();
+    EXPECT_EQ(h.model().section(), LibrarySection::radio);
+    ASSERT_EQ(sidebar->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(sidebar->selectionModel()->selectedRows().first().row(), 4);
+
+    h.model().setSection(LibrarySection::albums);
+    EXPECT_EQ(sidebar->selectionModel()->selectedRows().first().row(), 1);
+    EXPECT_EQ(h.view->detail().title, QStringLiteral("Select an album"));
+
+    h.f.sources->select(QStringLiteral("folder"), false);
+    libraryWindowSettle();
+    EXPECT_EQ(sidebar->rows().rowCount(), 2);
+}
+
+// A source switch while a gated connect and a gated output listing are in flight, then the window
+// closes and goes; the gates open afterwards. Nothing the tasks touch may be gone (run it under
+// the sanitizer preset), and the new model is left alone.
+TEST(LibraryWindowViewTest, TasksOutliveASwitchAndTheWindow)
+{
+    auto h = std::make_unique<LibraryWindowHarness>();
+    PlayerModelFixture& f = h->f;
+    f.musicAssistant->hold(Op::connect);
+    f.musicAssistant->hold(Op::outputs);
+    h->show();
+    h->view->findChild<QWidget*>(QStringLiteral("library.output"));
+    f.folder->hold(Op::connect);
+    f.sources->select(QStringLiteral("folder"), false);
+    libraryWindowSettle();
+    const std::weak_ptr<LibraryBrowserModel> folderModel = h->view->model();
+    ASSERT_EQ(folderModel.lock()->backend()->sourceID(), QStringLiteral("folder"));
+    h->host.close();
+    libraryWindowSettle();
+    delete h->view;
+    h->view = nullptr;
+    f.musicAssistant->release(Op::connect);
+    f.musicAssistant->release(Op::outputs);
+    f.folder->release(Op::connect);
+    libraryWindowSettle();
+    const auto folder = folderModel.lock();
+    ASSERT_NE(folder, nullptr);
+    EXPECT_NE(folder->connection().kind, ConnectionKind::connected);
+    EXPECT_EQ(folder->section(), LibrarySection::artists);
+    h.reset();
+}
