@@ -148,8 +148,6 @@ struct WiringOptions;
 struct WindowModelPort;
 // Playlist window model
 class PlaylistModel;
-// Library window
-class MusicAssistantSelectionState;
 
 class PlayerModel final : public QObject {
     Q_OBJECT
@@ -525,11 +523,6 @@ public:
     const std::optional<UpdateActions>& updateActions() const { return updateActions_; }
     // Null where the model runs over test fakes.
     SendspinController* sendspinController() const { return sendspinController_.get(); }
-    // Library window: the Music Assistant source through the backend contract (the window compares
-    // its sourceID with the sources' ids) and the server selection's choice and library name;
-    // null where the model runs over test fakes.
-    std::shared_ptr<MusicBackendKit::MusicBackend> musicAssistant() const;
-    MusicAssistantSelectionState* musicAssistantSelection() const;
 
 Q_SIGNALS:
     void skinChanged();

@@ -315,19 +315,4 @@ std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> PlayerModel::musicAssi
     return wired_ ? wired_->musicAssistant : nullptr;
 }
 
-// Library window
-std::shared_ptr<MusicBackendKit::MusicBackend> PlayerModel::musicAssistant() const
-{
-    if (!wired_)
-        return nullptr;
-    if (wired_->musicAssistantSource)
-        return wired_->musicAssistantSource;
-    return wired_->musicAssistant;
-}
-
-MusicAssistantSelectionState* PlayerModel::musicAssistantSelection() const
-{
-    return wired_ ? wired_->musicAssistantSelection.get() : nullptr;
-}
-
 } // namespace Tavlen

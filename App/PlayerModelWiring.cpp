@@ -208,8 +208,6 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     // 19. The output picker.
     wired->outputPicker = std::make_shared<LibraryBrowser::OutputPickerModel>(
         wired->musicAssistant, [weakMusicAssistant] { return wiringIsConnected(weakMusicAssistant); });
-    // Library window: nothing chosen until the server selection is wired to it.
-    wired->musicAssistantSelection = std::make_shared<MusicAssistantSelectionState>();
 
     // The Now Playing bridge over the session bus's MPRIS centre, which lives as long as it does;
     // the constructor installs it (step 23).

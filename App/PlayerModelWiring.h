@@ -13,8 +13,6 @@
 
 #include "AudioCore/Player/Player.h"
 #include "PlayerModel.h"
-// Library window
-#include "Browser/MusicAssistantSelectionState.h"
 
 #include <chrono>
 #include <memory>
@@ -49,10 +47,6 @@ struct WiredCollaborators {
     std::shared_ptr<LibraryBrowser::LibrarySourceController> sources;
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
     std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
-    // Library window: the Music Assistant source as the contract sees it (musicAssistant's, or a
-    // test's fake), and the server selection as the window reads it.
-    std::shared_ptr<MusicBackendKit::MusicBackend> musicAssistantSource;
-    std::shared_ptr<MusicAssistantSelectionState> musicAssistantSelection;
 };
 
 class PlayerModelWiring {

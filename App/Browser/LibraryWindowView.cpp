@@ -36,9 +36,8 @@ using MusicBackendKit::BackendCapabilities;
 namespace {
 
 // The active browser model. Seam: the library port's browserModel() once it lands.
-std::shared_ptr<LibraryBrowserModel> libraryWindowActiveModel(const PlayerModel& player)
+std::shared_ptr<LibraryBrowserModel> libraryWindowActiveModel(const LibraryBrowser::LibrarySourceController* sources)
 {
-    auto* sources = player.sources();
     if (!sources || !sources->library())
         return nullptr;
     auto* model = qobject_cast<LibraryBrowserModel*>(sources->library().get());
@@ -112,7 +111,7 @@ LibraryWindowView::LibraryWindowView(PlayerModel& player, LibraryBrowser::Librar
     buildToolbar();
 
     using LibraryBrowser::LibrarySourceController;
-    if (auto* sources = player_.sources()) {
+    if (auto* sources = environment_.sources) {
         // Seam: PlayerModel::libraryChanged once it lands.
         connect(sources, &LibrarySourceController::libraryChanged, this, &LibraryWindowView::rebind);
         connect(sources, &LibrarySourceController::selectedIDChanged, this, [this] {
@@ -123,7 +122,7 @@ LibraryWindowView::LibraryWindowView(PlayerModel& player, LibraryBrowser::Librar
     }
     connect(&fallback_, &LibraryBrowser::LibraryFallbackController::statusChanged, this,
             &LibraryWindowView::refreshTitle);
-    if (auto* selection = player_.musicAssistantSelection()) {
+    if (auto* selection = environment_.musicAssistantSelection) {
         connect(selection, &MusicAssistantSelectionState::libraryNameChanged, this, &LibraryWindowView::refreshTitle);
         connect(selection, &MusicAssistantSelectionState::currentChanged, this, &LibraryWindowView::refreshBanner);
     }
@@ -137,7 +136,7 @@ void LibraryWindowView::buildToolbar()
     toolbar_->setObjectName(QStringLiteral("library.toolbar"));
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolbar_->setMovable(false);
-    if (auto* picker = player_.outputPicker()) {
+    if (auto* picker = environment_.outputPicker) {
         outputPicker_ = new OutputPickerView(player_, *picker, toolbar_);
         toolbar_->addWidget(outputPicker_);
     }
@@ -170,10 +169,8 @@ void LibraryWindowView::buildToolbar()
     search_->setMaximumWidth(280);
     toolbar_->addWidget(search_);
 
-    connect(newPlaylist_, &QAction::triggered, this, [this] {
-        if (model_)
-            Q_UNUSED(model_->playlistsModel()); // seam: model_->playlistsModel()->askToCreate({})
-    });
+    // Seam: the playlists model's askToCreate({}) once it lands; its outline has no name sheet.
+    connect(newPlaylist_, &QAction::triggered, this, [] {});
     connect(importPlaylist_, &QAction::triggered, this, [this] { player_.importLibraryPlaylist(); });
     connect(refresh_, &QAction::triggered, this, [this] {
         if (model_)
@@ -195,7 +192,7 @@ void LibraryWindowView::buildToolbar()
 
 void LibraryWindowView::rebind()
 {
-    auto model = libraryWindowActiveModel(player_);
+    auto model = libraryWindowActiveModel(environment_.sources);
     if (model == model_ && !modelConnections_.isEmpty())
         return;
     for (const auto& connection : std::as_const(modelConnections_))
@@ -390,12 +387,11 @@ PagedListView* LibraryWindowView::makeSectionList(Content content)
 
 void LibraryWindowView::refreshTitle()
 {
-    auto* sources = player_.sources();
-    const auto musicAssistant = player_.musicAssistant();
-    auto* selection = player_.musicAssistantSelection();
-    const QString subtitle = LibraryWindowRules::subtitle(
-        fallback_.status(), sources ? sources->selectedID() : QString(),
-        musicAssistant ? musicAssistant->sourceID() : QString(), selection ? selection->libraryName() : std::nullopt);
+    auto* sources = environment_.sources;
+    auto* selection = environment_.musicAssistantSelection;
+    const QString subtitle = LibraryWindowRules::subtitle(fallback_.status(), sources ? sources->selectedID() : QString(),
+                                                          environment_.musicAssistantID,
+                                                          selection ? selection->libraryName() : std::nullopt);
     const bool changed = subtitle != subtitle_;
     subtitle_ = subtitle;
     if (shown_)
@@ -406,12 +402,11 @@ void LibraryWindowView::refreshTitle()
 
 void LibraryWindowView::refreshBanner()
 {
-    auto* sources = player_.sources();
-    const auto musicAssistant = player_.musicAssistant();
-    auto* selection = player_.musicAssistantSelection();
+    auto* sources = environment_.sources;
+    auto* selection = environment_.musicAssistantSelection;
     showsDiscovery_ = LibraryWindowRules::showsDiscovery(
         sources ? sources->preferredID() : QString(), sources ? sources->selectedID() : QString(),
-        musicAssistant ? musicAssistant->sourceID() : QString(), selection && selection->hasCurrent(), connected_);
+        environment_.musicAssistantID, selection && selection->hasCurrent(), connected_);
     if (banner_)
         banner_->setVisible(showsDiscovery_);
 }

@@ -4,6 +4,9 @@
 // player model's library sources and routes it into every column, toolbar rule and the search
 // field, rebinding all of them when the sources replace the model.
 //
+// The player model's own library objects (sources, output picker, Music Assistant selection)
+// come in through the Environment, which the application fills from the player model.
+//
 // Routing (LibraryWindowRules): not connected -> the connection status in content and detail;
 // searching -> the search results in content; otherwise by section. The discovery banner (made
 // by the application) sits under the content column while Music Assistant is preferred, no server
@@ -25,6 +28,7 @@
 
 #include "Browser/LibraryWindowRules.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -40,12 +44,15 @@ class QToolBar;
 namespace LibraryBrowser {
 class LibraryBrowserModel;
 class LibraryFallbackController;
+class LibrarySourceController;
+class OutputPickerModel;
 }
 
 namespace Tavlen {
 
 class LibrarySidebarView;
 class LibraryStatusView;
+class MusicAssistantSelectionState;
 class OutputPickerView;
 class PagedListView;
 class PlaceholderView;
@@ -58,9 +65,14 @@ public:
     static constexpr int minimumContentWidth = 720;
     static constexpr int minimumContentHeight = 420;
 
-    // What the application supplies: the discovery banner (made for a parent) and the action that
-    // opens the Settings window.
+    // What the application supplies: the player model's library sources and output picker model,
+    // the Music Assistant source's id and the server selection (for the subtitle and the banner),
+    // the discovery banner (made for a parent) and the action that opens the Settings window.
     struct Environment {
+        LibraryBrowser::LibrarySourceController* sources = nullptr;
+        LibraryBrowser::OutputPickerModel* outputPicker = nullptr;
+        QString musicAssistantID;
+        MusicAssistantSelectionState* musicAssistantSelection = nullptr;
         std::function<QWidget*(QWidget* parent)> makeDiscoveryBanner;
         std::function<void()> openSettings;
     };

@@ -1,5 +1,7 @@
 #include "Browser/PagedListAdapter.h"
 
+#include <algorithm>
+
 namespace Tavlen {
 
 PagedListAdapter::PagedListAdapter(std::shared_ptr<LibraryBrowser::PagedListBase> list, Rows rows,

@@ -11,6 +11,7 @@
 #include "Browser/LibraryWindowView.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
+#include "TavlenTestSupport/RealLibraryObjects.h"
 #include "TestSupport/RunTask.h"
 
 #include <QApplication>
@@ -37,8 +38,7 @@ void sectionSwitchIdle()
 
 struct SectionSwitchBench {
     SectionSwitchBench()
-        : f(BackendCapabilities::remoteOutputs | BackendCapabilities::playlists | BackendCapabilities::radio,
-            TavlenTestSupport::PlayerModelFixture::LaunchSetup{.deferModel = true})
+        : f(QVariantMap(), BackendCapabilities::remoteOutputs | BackendCapabilities::playlists | BackendCapabilities::radio)
     {
         for (int i = 0; i < 10000; ++i) {
             f.musicAssistant->library.albums.append(
@@ -51,9 +51,8 @@ struct SectionSwitchBench {
                 MediaID(MediaKind::artist, QString::number(i)), QStringLiteral("Artist %1").arg(i), std::nullopt,
                 std::nullopt));
         }
-        f.useRealLibrary();
-        f.buildModel();
-        view = new Tavlen::LibraryWindowView(*f.model, *f.fallbackController, {});
+        library = std::make_unique<TavlenTestSupport::RealLibraryObjects>(f);
+        view = new Tavlen::LibraryWindowView(*f.model, *library->fallback, library->environment());
         host.setCentralWidget(view);
         host.resize(960, 600);
         host.show();
@@ -88,6 +87,7 @@ struct SectionSwitchBench {
     }
 
     TavlenTestSupport::PlayerModelFixture f;
+    std::unique_ptr<TavlenTestSupport::RealLibraryObjects> library;
     QMainWindow host;
     Tavlen::LibraryWindowView* view = nullptr;
     Tavlen::LibrarySidebarView* sidebar = nullptr;

@@ -4,12 +4,6 @@
 #include "AudioCore/Player/Player.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "TestSupport/RunTask.h"
-// Library window
-#include "Adapters/FallbackControllerAdapter.h"
-#include "Adapters/LibrarySourcesAdapter.h"
-#include "Adapters/OutputPickerPortAdapter.h"
-#include "LibraryBrowser/RetrySchedule.h"
-#include "PlayerModelWiring.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -147,38 +141,6 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
     pendingDependencies_.emplace(std::move(dependencies));
     if (!launch.deferModel)
         buildModel();
-}
-
-// Library window
-PlayerModelFixture::PlayerModelFixture(BackendCapabilities musicAssistantCapabilities, LaunchSetup launch)
-    : PlayerModelFixture(QVariantMap(), musicAssistantCapabilities, nullptr, std::move(launch))
-{
-}
-
-void PlayerModelFixture::useRealLibrary(qint64 pageSize)
-{
-    Q_ASSERT(pendingDependencies_);
-    auto wired = std::make_shared<Tavlen::WiredCollaborators>();
-    LibraryBrowser::LibrarySource musicAssistantSource(musicAssistant, [] { return true; });
-    LibraryBrowser::LibrarySource folderSource(folder, [] { return true; });
-    sources = std::make_shared<LibraryBrowser::LibrarySourceController>(
-        QList<LibraryBrowser::LibrarySource>{musicAssistantSource, folderSource}, musicAssistant->sourceID(),
-        pendingDependencies_->defaults, pageSize, std::chrono::milliseconds(300), 50, 1 << 20, 100, rig.clock,
-        Tavlen::LibrarySourcesAdapter::browserModels());
-    fallbackController = std::make_shared<LibraryBrowser::LibraryFallbackController>(
-        *sources, LibraryBrowser::RetrySchedule::defaultSchedule(), rig.clock, rig.clock);
-    outputPickerModel = std::make_shared<LibraryBrowser::OutputPickerModel>(
-        musicAssistant, [this]() -> QCoro::Task<bool> { co_return musicAssistantConnected; });
-    selection = std::make_shared<Tavlen::MusicAssistantSelectionState>();
-    wired->sources = sources;
-    wired->fallback = fallbackController;
-    wired->outputPicker = outputPickerModel;
-    wired->musicAssistantSource = musicAssistant;
-    wired->musicAssistantSelection = selection;
-    pendingDependencies_->librarySources = std::make_shared<Tavlen::LibrarySourcesAdapter>(sources);
-    pendingDependencies_->fallback = std::make_shared<Tavlen::FallbackControllerAdapter>(fallbackController);
-    pendingDependencies_->outputPicker = std::make_shared<Tavlen::OutputPickerPortAdapter>(outputPickerModel);
-    pendingDependencies_->wired = std::move(wired);
 }
 
 void PlayerModelFixture::buildModel()

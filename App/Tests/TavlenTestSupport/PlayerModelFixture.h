@@ -36,11 +36,6 @@
 #include "TavlenTestSupport/FakeOutputPicker.h"
 #include "TavlenTestSupport/FakeSendspinPlayer.h"
 #include "TavlenTestSupport/FakeServerSelection.h"
-// Library window
-#include "Browser/MusicAssistantSelectionState.h"
-#include "LibraryBrowser/LibraryFallbackController.h"
-#include "LibraryBrowser/LibrarySourceController.h"
-#include "LibraryBrowser/OutputPickerModel.h"
 
 #include <QTemporaryDir>
 
@@ -130,21 +125,6 @@ public:
     // The rig's player, owned by the model.
     AudioCore::Player* player = nullptr;
     std::unique_ptr<Tavlen::PlayerModel> model;
-
-    // Library window: the real library objects behind the model's ports. Call between a deferred
-    // setup (LaunchSetup::deferModel) and buildModel(): the real LibrarySourceController over the
-    // "musicAssistant" and "folder" fakes (Music Assistant the default source, both configured;
-    // the browser models are the real LibraryBrowserModel with pages of `pageSize`), the real
-    // LibraryFallbackController, the real OutputPickerModel over the "musicAssistant" fake (its
-    // connection answered by `musicAssistantConnected`), and a settable server selection.
-    void useRealLibrary(qint64 pageSize = 100);
-    // A deferred fixture with the "musicAssistant" backend's capabilities given.
-    PlayerModelFixture(MusicBackendKit::BackendCapabilities musicAssistantCapabilities, LaunchSetup launch);
-    std::shared_ptr<LibraryBrowser::LibrarySourceController> sources;
-    std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallbackController;
-    std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPickerModel;
-    std::shared_ptr<Tavlen::MusicAssistantSelectionState> selection;
-    bool musicAssistantConnected = true;
 
 private:
     std::optional<Tavlen::PlayerModel::Dependencies> pendingDependencies_;

@@ -10,6 +10,7 @@
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
+#include "TavlenTestSupport/RealLibraryObjects.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -46,27 +47,24 @@ BackendCapabilities libraryWindowServerCapabilities()
            | BackendCapabilities::playlistEditing | BackendCapabilities::radio | BackendCapabilities::search;
 }
 
-// The player model with the real library objects, and the window in a host of the test's own.
+// The player model over its fakes, the real library objects around it, and the window in a host
+// of the test's own.
 struct LibraryWindowHarness {
     explicit LibraryWindowHarness(BackendCapabilities capabilities = libraryWindowServerCapabilities(),
-                                  std::function<void(PlayerModelFixture&)> before = {})
-        : f(capabilities, PlayerModelFixture::LaunchSetup{.deferModel = true})
+                                  std::function<void(TavlenTestSupport::RealLibraryObjects&)> before = {})
+        : f(QVariantMap(), capabilities), library(prepared(f))
     {
-        f.useRealLibrary();
         if (before)
-            before(f);
-        f.buildModel();
+            before(library);
         libraryWindowSettle();
-        view = new LibraryWindowView(*f.model, *f.fallbackController,
-                                     LibraryWindowView::Environment{
-                                         .makeDiscoveryBanner =
-                                             [](QWidget* parent) {
-                                                 auto* banner = new QWidget(parent);
-                                                 banner->setObjectName(QStringLiteral("test.banner"));
-                                                 return banner;
-                                             },
-                                         .openSettings = [this] { ++settingsOpened; },
-                                     });
+        auto environment = library.environment();
+        environment.makeDiscoveryBanner = [](QWidget* parent) {
+            auto* banner = new QWidget(parent);
+            banner->setObjectName(QStringLiteral("test.banner"));
+            return banner;
+        };
+        environment.openSettings = [this] { ++settingsOpened; };
+        view = new LibraryWindowView(*f.model, *library.fallback, std::move(environment));
         host.setCentralWidget(view);
         host.resize(960, 600);
     }
@@ -75,12 +73,18 @@ struct LibraryWindowHarness {
         host.close();
         libraryWindowSettle();
     }
+    static PlayerModelFixture& prepared(PlayerModelFixture& fixture)
+    {
+        libraryWindowSettle();
+        return fixture;
+    }
     void show()
     {
         host.show();
         libraryWindowSettle();
     }
     LibraryBrowserModel& model() const { return *view->model(); }
+    int outputRefreshes() const { return f.outputPicker->refreshes; }
     QAction* action(const char* name) const { return view->findChild<QAction*>(QString::fromUtf8(name)); }
     template <typename T>
     T* named(const char* name) const
@@ -93,6 +97,7 @@ struct LibraryWindowHarness {
     }
 
     PlayerModelFixture f;
+    TavlenTestSupport::RealLibraryObjects library;
     QMainWindow host;
     LibraryWindowView* view = nullptr;
     int settingsOpened = 0;
@@ -108,26 +113,25 @@ TEST(LibraryWindowViewTest, CannotShrinkBelowItsMinimumAndTitlesTheHost)
     EXPECT_EQ(h.model().connection().kind, ConnectionKind::connected);
     EXPECT_EQ(h.view->subtitle(), QStringLiteral("Music Assistant"));
     EXPECT_EQ(h.host.windowTitle(), QStringLiteral("Library \u2014 Music Assistant"));
-    h.f.selection->setLibraryName(QStringLiteral("Home"));
+    h.library.selection->setLibraryName(QStringLiteral("Home"));
     EXPECT_EQ(h.view->subtitle(), QStringLiteral("Music Assistant \u00B7 Home"));
     EXPECT_EQ(h.host.windowTitle(), QStringLiteral("Library \u2014 Music Assistant \u00B7 Home"));
 }
 
 TEST(LibraryWindowViewTest, FolderStandingInNamesTheUnavailableSourceWithoutTheLibraryName)
 {
-    LibraryWindowHarness h(libraryWindowServerCapabilities(), [](PlayerModelFixture& f) {
-        f.musicAssistant->fail(Op::connect, MusicBackendError::unreachable(QStringLiteral("down")),
-                               FakeMusicBackend::Times::always);
-    });
-    h.f.selection->setLibraryName(QStringLiteral("Home"));
+    LibraryWindowHarness h;
+    h.f.musicAssistant->fail(Op::connect, MusicBackendError::unreachable(QStringLiteral("down")),
+                             FakeMusicBackend::Times::always);
+    h.library.selection->setLibraryName(QStringLiteral("Home"));
     h.show();
-    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return h.f.sources->selectedID() == QStringLiteral("folder"); }));
+    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return h.library.sources->selectedID() == QStringLiteral("folder"); }));
     libraryWindowSettle();
     EXPECT_EQ(h.host.windowTitle(), QStringLiteral("Library \u2014 Music Folder (Music Assistant unavailable)"));
     EXPECT_EQ(h.view->model()->backend()->sourceID(), QStringLiteral("folder"));
     EXPECT_TRUE(h.view->showsDiscovery());
     EXPECT_NE(h.named<QWidget>("test.banner"), nullptr);
-    h.f.selection->setHasCurrent(true);
+    h.library.selection->setHasCurrent(true);
     EXPECT_FALSE(h.view->showsDiscovery());
     EXPECT_EQ(h.named<QWidget>("test.banner"), nullptr);
 }
@@ -144,7 +148,8 @@ TEST(LibraryWindowViewTest, StatusViewConnectsFailsAndRetries)
     EXPECT_TRUE(h.named<QWidget>("library.output") && h.named<QWidget>("library.output")->isEnabled());
     EXPECT_EQ(h.view->content(), Tavlen::LibraryWindowRules::Content::status);
 
-    h.f.musicAssistant->fail(Op::connect, MusicBackendError::unreachable(QStringLiteral("%1 unreachable")));
+    // A failure the fallback leaves alone, so the model stays in place.
+    h.f.musicAssistant->fail(Op::connect, MusicBackendError::backend(QStringLiteral("%1 refused")));
     h.f.musicAssistant->release(Op::connect);
     libraryWindowSettle();
     ASSERT_EQ(h.model().connection().kind, ConnectionKind::failed);
@@ -169,8 +174,8 @@ TEST(LibraryWindowViewTest, StatusViewConnectsFailsAndRetries)
 TEST(LibraryWindowViewTest, NotConfiguredOffersSettingsInsteadOfRetry)
 {
     LibraryWindowHarness h;
-    h.f.musicAssistant->fail(Op::connect, MusicBackendError::notConfigured(), FakeMusicBackend::Times::once);
-    h.model().retryConnection();
+    h.f.musicAssistant->fail(Op::connect, MusicBackendError::notConfigured(QStringLiteral("Choose a server")),
+                             FakeMusicBackend::Times::always);
     h.show();
     libraryWindowSettle();
     ASSERT_EQ(h.model().connection().kind, ConnectionKind::failed);
@@ -201,13 +206,12 @@ TEST(LibraryWindowViewTest, ToolbarFollowsTheBackendAndTheConnection)
         EXPECT_EQ(server.action("library.playlists.import")->toolTip(),
                   QStringLiteral("Import an M3U playlist into Music Assistant"));
         EXPECT_EQ(server.action("library.playlists.new")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
-        QTest::mouseClick(server.named<QWidget>("library.toolbar"), Qt::LeftButton);
         server.action("library.radio.add")->trigger();
         EXPECT_TRUE(server.model().isAddingRadio());
         server.action("library.refresh")->trigger();
     }
-    LibraryWindowHarness folder(BackendCapabilities::localOutput, [](PlayerModelFixture& f) {
-        f.sources->select(QStringLiteral("folder"), true);
+    LibraryWindowHarness folder(BackendCapabilities::localOutput, [](TavlenTestSupport::RealLibraryObjects& library) {
+        library.sources->select(QStringLiteral("folder"), true);
     });
     folder.show();
     EXPECT_EQ(folder.model().backend()->sourceID(), QStringLiteral("folder"));
@@ -236,7 +240,7 @@ TEST(LibraryWindowViewTest, SearchFieldWritesTheModelAndFollowsASwitch)
     libraryWindowSettle();
     EXPECT_EQ(h.f.musicAssistant->callCount(Op::search), searches + 1);
 
-    h.f.sources->select(QStringLiteral("folder"), false);
+    h.library.sources->select(QStringLiteral("folder"), false);
     libraryWindowSettle();
     EXPECT_EQ(h.model().backend()->sourceID(), QStringLiteral("folder"));
     EXPECT_EQ(search->text(), QString());
@@ -246,7 +250,7 @@ TEST(LibraryWindowViewTest, AppearsOnShowAndOnASwitchAndRefreshesOutputsOnConnec
 {
     LibraryWindowHarness h;
     h.f.musicAssistant->hold(Op::connect);
-    const auto outputCalls = [&] { return h.f.musicAssistant->callCount(Op::outputs); };
+    const auto outputCalls = [&] { return h.outputRefreshes(); };
     const auto before = outputCalls();
     h.show();
     EXPECT_EQ(h.model().connection().kind, ConnectionKind::connecting);
@@ -259,30 +263,25 @@ TEST(LibraryWindowViewTest, AppearsOnShowAndOnASwitchAndRefreshesOutputsOnConnec
 
     // A switch while shown: the new model is told it appeared and connects.
     h.f.folder->hold(Op::connect);
-    h.f.sources->select(QStringLiteral("folder"), false);
+    const auto folderConnects = h.f.folder->callCount(Op::connect);
+    h.library.sources->select(QStringLiteral("folder"), false);
     libraryWindowSettle();
     EXPECT_EQ(h.model().backend()->sourceID(), QStringLiteral("folder"));
-    EXPECT_EQ(h.f.folder->callCount(Op::connect), 1);
+    EXPECT_EQ(h.f.folder->callCount(Op::connect), folderConnects + 1);
+    EXPECT_EQ(h.model().connection().kind, ConnectionKind::connecting);
+
+    // Hiding tells the model shown (its connect stops); showing again tells it it appeared.
+    h.host.hide();
+    libraryWindowSettle();
+    EXPECT_EQ(h.model().connection().kind, ConnectionKind::idle);
+    h.host.show();
+    libraryWindowSettle();
+    EXPECT_EQ(h.f.folder->callCount(Op::connect), folderConnects + 2);
     const auto switched = outputCalls();
     h.f.folder->release(Op::connect);
     libraryWindowSettle();
+    EXPECT_EQ(h.model().connection().kind, ConnectionKind::connected);
     EXPECT_GT(outputCalls(), switched);
-
-    // A failure of the connected model refreshes nothing.
-    const auto connected = outputCalls();
-    h.f.folder->fail(Op::connect, MusicBackendError::unreachable(QStringLiteral("gone")));
-    h.model().retryConnection();
-    libraryWindowSettle();
-    EXPECT_EQ(outputCalls(), connected);
-
-    h.host.hide();
-    libraryWindowSettle();
-    EXPECT_EQ(h.model().connection().kind, ConnectionKind::failed);
-    h.f.folder->hold(Op::connect);
-    h.host.show();
-    libraryWindowSettle();
-    EXPECT_EQ(h.model().connection().kind, ConnectionKind::connecting);
-    h.f.folder->release(Op::connect);
 }
 
 TEST(LibraryWindowViewTest, SidebarShowsTheSectionsAndSetsTheModelsSection)
@@ -313,38 +312,35 @@ TEST(LibraryWindowViewTest, SidebarShowsTheSectionsAndSetsTheModelsSection)
     EXPECT_EQ(sidebar->selectionModel()->selectedRows().first().row(), 1);
     EXPECT_EQ(h.view->detail().title, QStringLiteral("Select an album"));
 
-    h.f.sources->select(QStringLiteral("folder"), false);
+    h.library.sources->select(QStringLiteral("folder"), false);
     libraryWindowSettle();
     EXPECT_EQ(sidebar->rows().rowCount(), 2);
 }
 
-// A source switch while a gated connect and a gated output listing are in flight, then the window
-// closes and goes; the gates open afterwards. Nothing the tasks touch may be gone (run it under
-// the sanitizer preset), and the new model is left alone.
+// A source switch while gated connects are in flight, then the window closes and goes; the gates
+// open afterwards. Nothing the tasks touch may be gone (run it under the sanitizer preset), and
+// the new model is left alone.
 TEST(LibraryWindowViewTest, TasksOutliveASwitchAndTheWindow)
 {
     auto h = std::make_unique<LibraryWindowHarness>();
     PlayerModelFixture& f = h->f;
     f.musicAssistant->hold(Op::connect);
-    f.musicAssistant->hold(Op::outputs);
     h->show();
-    h->view->findChild<QWidget*>(QStringLiteral("library.output"));
     f.folder->hold(Op::connect);
-    f.sources->select(QStringLiteral("folder"), false);
+    h->library.sources->select(QStringLiteral("folder"), false);
     libraryWindowSettle();
     const std::weak_ptr<LibraryBrowserModel> folderModel = h->view->model();
     ASSERT_EQ(folderModel.lock()->backend()->sourceID(), QStringLiteral("folder"));
+    ASSERT_EQ(folderModel.lock()->connection().kind, ConnectionKind::connecting);
     h->host.close();
-    libraryWindowSettle();
     delete h->view;
     h->view = nullptr;
     f.musicAssistant->release(Op::connect);
-    f.musicAssistant->release(Op::outputs);
     f.folder->release(Op::connect);
     libraryWindowSettle();
     const auto folder = folderModel.lock();
     ASSERT_NE(folder, nullptr);
-    EXPECT_NE(folder->connection().kind, ConnectionKind::connected);
+    EXPECT_EQ(folder->connection().kind, ConnectionKind::idle);
     EXPECT_EQ(folder->section(), LibrarySection::artists);
     h.reset();
 }

@@ -3,6 +3,7 @@
 // through OutputSelection into applyOutputSelection, and a refresh on every opening.
 #include "Browser/OutputPickerView.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
+#include "TavlenTestSupport/RealLibraryObjects.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -43,12 +44,13 @@ OutputDevice::ID outputPickerID(const char* raw)
 
 struct OutputPickerHarness {
     explicit OutputPickerHarness(QList<OutputDevice> outputs)
-        : f(MusicBackendKit::BackendCapabilities::remoteOutputs, PlayerModelFixture::LaunchSetup{.deferModel = true})
+        : f(QVariantMap(), MusicBackendKit::BackendCapabilities::remoteOutputs), library(f)
     {
         f.musicAssistant->library.outputs = std::move(outputs);
-        f.useRealLibrary();
-        f.buildModel();
-        view = new OutputPickerView(*f.model, *f.outputPickerModel);
+        TestSupport::runTask(library.outputPicker->refresh());
+        // The player model's own picker port lists the same, so its refreshes keep the selection.
+        f.outputPicker->listed = library.outputPicker->devices();
+        view = new OutputPickerView(*f.model, *library.outputPicker);
         host.setCentralWidget(view);
         host.show();
         outputPickerSettle();
@@ -80,6 +82,7 @@ struct OutputPickerHarness {
     }
 
     PlayerModelFixture f;
+    TavlenTestSupport::RealLibraryObjects library;
     QMainWindow host;
     OutputPickerView* view = nullptr;
 };
@@ -149,7 +152,8 @@ TEST(OutputPickerViewTest, RowsAreEnabledByAvailabilityAndGrouping)
 TEST(OutputPickerViewTest, WithoutSpeakersOnlyThisMacAndTheHintShow)
 {
     OutputPickerHarness h({});
-    h.f.musicAssistantConnected = false;
+    h.library.musicAssistantConnected = false;
+    TestSupport::runTask(h.library.outputPicker->refresh());
     h.view->openPopover();
     outputPickerSettle();
     QStringList texts;
@@ -166,15 +170,12 @@ TEST(OutputPickerViewTest, AMissingLeaderIsTitledSpeakerAndEveryOpeningRefreshes
     OutputPickerHarness h({outputPickerDevice("k", "Kitchen")});
     h.f.model->setOutputSelection(OutputSelection(outputPickerID("gone"), {}));
     EXPECT_EQ(h.view->text(), QStringLiteral("Speaker"));
-    const auto listings = h.f.musicAssistant->callCount(Op::outputs);
-    h.f.musicAssistant->hold(Op::outputs);
+    const int refreshes = h.f.outputPicker->refreshes;
     h.view->openPopover();
     outputPickerSettle();
     h.view->popover()->close();
     outputPickerSettle();
     h.view->openPopover();
     outputPickerSettle();
-    EXPECT_EQ(h.f.musicAssistant->callCount(Op::outputs), listings + 2);
-    h.f.musicAssistant->release(Op::outputs);
-    outputPickerSettle();
+    EXPECT_EQ(h.f.outputPicker->refreshes, refreshes + 2);
 }
