@@ -13,6 +13,7 @@ LibraryListView::LibraryListView(QWidget* parent) : QListView(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setLayoutMode(QListView::SinglePass);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
 void LibraryListView::setModel(QAbstractItemModel* model)

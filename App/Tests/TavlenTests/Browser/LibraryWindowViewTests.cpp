@@ -4,6 +4,7 @@
 // of its unkept tasks across a source switch and a closed window.
 #include "Browser/LibrarySidebarModel.h"
 #include "Browser/LibrarySidebarView.h"
+#include "Browser/LibraryStatusView.h"
 #include "Browser/LibraryWindowView.h"
 #include "Browser/PlaceholderView.h"
 #include "Browser/ProgressView.h"
@@ -140,6 +141,9 @@ TEST(LibraryWindowViewTest, StatusViewConnectsFailsAndRetries)
 {
     LibraryWindowHarness h;
     h.f.musicAssistant->hold(Op::connect);
+    // A failure the fallback leaves alone, so the model stays in place.
+    h.f.musicAssistant->fail(Op::connect, MusicBackendError::backend(QStringLiteral("%1 refused")),
+                             FakeMusicBackend::Times::always);
     h.show();
     auto* connecting = h.named<Tavlen::ProgressView>("library.status");
     ASSERT_NE(connecting, nullptr);
@@ -148,8 +152,6 @@ TEST(LibraryWindowViewTest, StatusViewConnectsFailsAndRetries)
     EXPECT_TRUE(h.named<QWidget>("library.output") && h.named<QWidget>("library.output")->isEnabled());
     EXPECT_EQ(h.view->content(), Tavlen::LibraryWindowRules::Content::status);
 
-    // A failure the fallback leaves alone, so the model stays in place.
-    h.f.musicAssistant->fail(Op::connect, MusicBackendError::backend(QStringLiteral("%1 refused")));
     h.f.musicAssistant->release(Op::connect);
     libraryWindowSettle();
     ASSERT_EQ(h.model().connection().kind, ConnectionKind::failed);
@@ -167,25 +169,39 @@ TEST(LibraryWindowViewTest, StatusViewConnectsFailsAndRetries)
     EXPECT_NE(h.named<Tavlen::ProgressView>("library.status"), nullptr);
     h.f.musicAssistant->release(Op::connect);
     libraryWindowSettle();
-    EXPECT_EQ(h.model().connection().kind, ConnectionKind::connected);
-    EXPECT_EQ(h.named<QWidget>("library.status"), nullptr);
+    EXPECT_EQ(h.model().connection().kind, ConnectionKind::failed);
+    EXPECT_NE(h.named<QPushButton>("library.retry"), nullptr);
 }
 
+// The status view alone over a browser model of its own: the window's fallback would switch away
+// from a source that is not set up.
 TEST(LibraryWindowViewTest, NotConfiguredOffersSettingsInsteadOfRetry)
 {
-    LibraryWindowHarness h;
-    h.f.musicAssistant->fail(Op::connect, MusicBackendError::notConfigured(QStringLiteral("Choose a server")),
-                             FakeMusicBackend::Times::always);
-    h.show();
+    PlayerModelFixture f;
+    f.musicAssistant->fail(Op::connect, MusicBackendError::notConfigured(QStringLiteral("Choose a server")),
+                           FakeMusicBackend::Times::always);
+    auto model = LibraryBrowserModel::create(f.musicAssistant, 100, std::chrono::milliseconds(300), 50, f.defaults,
+                                             f.clock());
+    int opened = 0;
+    QMainWindow host;
+    auto* status = new Tavlen::LibraryStatusView([&opened] { ++opened; });
+    host.setCentralWidget(status);
+    status->setLibrary(model);
+    host.show();
+    model->appeared();
     libraryWindowSettle();
-    ASSERT_EQ(h.model().connection().kind, ConnectionKind::failed);
-    ASSERT_TRUE(h.model().connection().needsSettings);
-    EXPECT_EQ(h.named<QPushButton>("library.retry"), nullptr);
-    auto* settings = h.named<QPushButton>("library.openSettings");
+    ASSERT_EQ(model->connection().kind, ConnectionKind::failed);
+    ASSERT_TRUE(model->connection().needsSettings);
+    EXPECT_EQ(status->findChild<QPushButton*>(QStringLiteral("library.retry")), nullptr);
+    auto* settings = status->findChild<QPushButton*>(QStringLiteral("library.openSettings"));
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->text(), QStringLiteral("Open Settings…"));
     QTest::mouseClick(settings, Qt::LeftButton);
-    EXPECT_EQ(h.settingsOpened, 1);
+    EXPECT_EQ(opened, 1);
+    host.close();
+    status->setLibrary(nullptr);
+    model.reset();
+    libraryWindowSettle();
 }
 
 TEST(LibraryWindowViewTest, ToolbarFollowsTheBackendAndTheConnection)
@@ -232,13 +248,17 @@ TEST(LibraryWindowViewTest, SearchFieldWritesTheModelAndFollowsASwitch)
     QTest::keyClicks(search, QStringLiteral("abba"));
     EXPECT_EQ(h.model().searchText(), QStringLiteral("abba"));
     EXPECT_EQ(h.view->content(), Tavlen::LibraryWindowRules::Content::searchResults);
-    search->clear();
-    QTest::keyClicks(search, QStringLiteral("   "));
-    EXPECT_EQ(h.view->content(), Tavlen::LibraryWindowRules::Content::artists);
+    // Return searches at once, without waiting for the debounce.
     const auto searches = h.f.musicAssistant->callCount(Op::search);
     QTest::keyClick(search, Qt::Key_Return);
     libraryWindowSettle();
     EXPECT_EQ(h.f.musicAssistant->callCount(Op::search), searches + 1);
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("   "));
+    EXPECT_EQ(h.model().searchText(), QStringLiteral("   "));
+    EXPECT_EQ(h.view->content(), Tavlen::LibraryWindowRules::Content::artists);
+    QTest::keyClick(search, Qt::Key_Return);
+    libraryWindowSettle();
 
     h.library.sources->select(QStringLiteral("folder"), false);
     libraryWindowSettle();

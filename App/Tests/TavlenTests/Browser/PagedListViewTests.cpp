@@ -232,7 +232,7 @@ TEST(PagedListViewTest, FooterRetryKeepsTheRows)
     h.backend->release(Op::albums);
     pagedListSettle();
     EXPECT_EQ(h.view->adapter().rowsShown(), 150);
-    EXPECT_EQ(h.footerText("library.list.footer.count"), QStringLiteral("150 of 150"));
+    EXPECT_EQ(h.view->footer(), (Footer{Footer::Kind::count, QStringLiteral("150 of 150")}));
 }
 
 TEST(PagedListViewTest, SelectionFollowsTheOwnerAndIgnoresDeselection)
