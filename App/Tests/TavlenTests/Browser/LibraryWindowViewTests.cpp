@@ -140,8 +140,9 @@ TEST(LibraryWindowViewTest, FolderStandingInNamesTheUnavailableSourceWithoutTheL
 TEST(LibraryWindowViewTest, StatusViewConnectsFailsAndRetries)
 {
     LibraryWindowHarness h;
+    // The fallback is told nothing, so the failing model stays in place.
+    h.library.sources->onBackendFailure = {};
     h.f.musicAssistant->hold(Op::connect);
-    // A failure the fallback leaves alone, so the model stays in place.
     h.f.musicAssistant->fail(Op::connect, MusicBackendError::backend(QStringLiteral("%1 refused")),
                              FakeMusicBackend::Times::always);
     h.show();
