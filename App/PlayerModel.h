@@ -548,6 +548,8 @@ Q_SIGNALS:
     void isEQWindowOpenChanged();
     void isPlaylistWindowOpenChanged();
     void timeModeChanged();
+    // The active library: library() and its browser model answer the new one.
+    void libraryChanged();
 
 private:
     struct CommandPair {

@@ -24,6 +24,7 @@
 #include "PlaybackLog.h"
 #include "PlayerModelWiring.h"
 #include "Playlist/PlaylistModel.h"
+#include "Ports/LibrarySourcesPort.h"
 #include "Ports/SendspinPlayerPort.h"
 #include "SendspinController.h"
 #include "Ports/FallbackPort.h"
@@ -81,6 +82,13 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
     hasVerifiedServer_ = std::move(dependencies.hasVerifiedServer);
     wired_ = std::move(dependencies.wired);
     sendspinController_ = std::move(dependencies.sendspinController);
+
+    // The active library
+    if (librarySources_)
+        librarySources_->setOnLibraryChanged([model = QPointer<PlayerModel>(this)] {
+            if (model)
+                Q_EMIT model->libraryChanged();
+        });
 
     // Playlist window model
     playlist_ = std::make_unique<PlaylistModel>(player(), defaults_);

@@ -18,10 +18,8 @@ class LibraryBrowserAdapter final : public LibraryPort {
 public:
     explicit LibraryBrowserAdapter(std::shared_ptr<LibraryBrowser::LibraryBrowserModel> model);
 
-    // The browser model the library and playlist windows show.
-    const std::shared_ptr<LibraryBrowser::LibraryBrowserModel>& browserModel() const { return model_; }
-
     // LibraryPort
+    std::shared_ptr<LibraryBrowser::LibraryBrowserModel> browserModel() const override { return model_; }
     QCoro::Task<std::optional<QString>> setFavorite(MusicBackendKit::MediaID item, bool favorite) override;
     void loadPlaylistsIfNeeded() override;
     bool showsPlaylists() const override;

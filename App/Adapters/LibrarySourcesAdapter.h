@@ -33,10 +33,7 @@ public:
     std::shared_ptr<LibraryPort> library() const override;
     QString selectedID() const override;
     void reload(const QString& id) override;
-
-    // Called after the active library changed (a source switch or a reload); replaces the
-    // previous handler.
-    void setOnLibraryChanged(std::function<void()> handler) { onLibraryChanged_ = std::move(handler); }
+    void setOnLibraryChanged(std::function<void()> handler) override { onLibraryChanged_ = std::move(handler); }
 
 private:
     void rebuildLibrary();

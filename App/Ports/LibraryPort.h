@@ -7,13 +7,21 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+namespace LibraryBrowser {
+class LibraryBrowserModel;
+}
 
 namespace Tavlen {
 
 class LibraryPort {
 public:
     virtual ~LibraryPort() = default;
+
+    // The browser model the library window and the playlist picker show; null where there is none.
+    virtual std::shared_ptr<LibraryBrowser::LibraryBrowserModel> browserModel() const = 0;
 
     // Marks or unmarks the item at once, sends the change to the source and keeps or rolls back
     // the mark; answers the error text of a refusal, or nothing on success. Never throws.

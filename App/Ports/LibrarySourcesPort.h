@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace Tavlen {
@@ -20,6 +21,9 @@ public:
     virtual std::shared_ptr<MusicBackendKit::MusicBackend> backend() const = 0;
     // The active source's library; null before any source is active.
     virtual std::shared_ptr<LibraryPort> library() const = 0;
+    // Called after the active library changed (a source switch or a reload), once library()
+    // answers the new one; replaces the previous handler.
+    virtual void setOnLibraryChanged(std::function<void()> handler) = 0;
 
     // Outputs, following and one-owner playback
     // The active source's identifier ("folder", "musicAssistant"); empty before any.

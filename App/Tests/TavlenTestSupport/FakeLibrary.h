@@ -22,6 +22,10 @@ public:
 
     QCoro::Task<std::optional<QString>> setFavorite(MusicBackendKit::MediaID item, bool favorite) override;
 
+    // The browser model answered; PlayerModelFixture::useBrowserModel() puts a real one here.
+    std::shared_ptr<LibraryBrowser::LibraryBrowserModel> browser;
+    std::shared_ptr<LibraryBrowser::LibraryBrowserModel> browserModel() const override { return browser; }
+
     // Playlists: "loadPlaylistsIfNeeded", "refresh", "resetPlaylists", "exportM3U <name>",
     // "importM3U <text>", in order.
     QStringList playlistCalls;

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 
 namespace TavlenTestSupport {
@@ -16,6 +18,15 @@ public:
 
     std::shared_ptr<MusicBackendKit::MusicBackend> backend() const override { return activeBackend; }
     std::shared_ptr<Tavlen::LibraryPort> library() const override { return activeLibrary; }
+
+    // The active library changed: set activeLibrary, then call notifyLibraryChanged().
+    std::function<void()> onLibraryChanged;
+    void setOnLibraryChanged(std::function<void()> handler) override { onLibraryChanged = std::move(handler); }
+    void notifyLibraryChanged()
+    {
+        if (onLibraryChanged)
+            onLibraryChanged();
+    }
 
     // Outputs, following and one-owner playback: the active source's id (the active backend's
     // when not set) and the reloads asked for, by id.

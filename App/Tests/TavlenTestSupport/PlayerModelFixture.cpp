@@ -2,6 +2,9 @@
 
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
 #include "AudioCore/Player/Player.h"
+#include "Adapters/LibrarySourcesAdapter.h"
+#include "LibraryBrowser/LibraryBrowserModel.h"
+#include "LibraryBrowser/LibrarySourceController.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "TestSupport/RunTask.h"
 
@@ -104,7 +107,7 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         .feedState = feedState,
         .router = std::make_shared<LibraryBrowser::PlaybackRouter>(folder, musicAssistant, feedState),
         .visualizer = visualizer,
-        .librarySources = librarySources,
+        .librarySources = launch.realLibrarySources ? realLibrarySources() : librarySources,
         .panels = panels,
         .workspace = workspace,
         .clock = rig.clock,
@@ -236,6 +239,23 @@ bool PlayerModelFixture::waitUntil(const std::function<bool()>& condition, std::
     while (!condition() && !expired)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return condition();
+}
+
+std::shared_ptr<Tavlen::LibrarySourcesPort> PlayerModelFixture::realLibrarySources()
+{
+    sourceController = std::make_shared<LibraryBrowser::LibrarySourceController>(
+        QList<LibraryBrowser::LibrarySource>{LibraryBrowser::LibrarySource(folder, [] { return true; }),
+                                             LibraryBrowser::LibrarySource(musicAssistant, [] { return true; })},
+        QStringLiteral("musicAssistant"), defaults, 50, std::chrono::milliseconds(0), 25, 1 << 20, 10, rig.clock,
+        Tavlen::LibrarySourcesAdapter::browserModels());
+    return std::make_shared<Tavlen::LibrarySourcesAdapter>(sourceController);
+}
+
+std::shared_ptr<LibraryBrowser::LibraryBrowserModel> PlayerModelFixture::useBrowserModel()
+{
+    library->browser = LibraryBrowser::LibraryBrowserModel::create(musicAssistant, 50, std::chrono::milliseconds(0),
+                                                                   25, defaults, rig.clock);
+    return library->browser;
 }
 
 } // namespace TavlenTestSupport

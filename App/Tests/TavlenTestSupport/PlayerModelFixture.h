@@ -43,6 +43,10 @@
 #include <functional>
 #include <memory>
 
+namespace LibraryBrowser {
+class LibrarySourceController;
+}
+
 namespace TavlenTestSupport {
 
 class PlayerModelFixture {
@@ -63,6 +67,9 @@ public:
         std::optional<QByteArray> savedQueue; // the bytes of queue.json; none: no file
         bool verifiedServer = false;          // the launch connection runs
         bool deferModel = false;              // buildModel() builds it (the launch benchmark)
+        // The active library: a real LibrarySourceController over the two fakes ("musicAssistant"
+        // active) behind LibrarySourcesAdapter, in place of the library-sources fake.
+        bool realLibrarySources = false;
     };
     PlayerModelFixture(QVariantMap stored, LaunchSetup launch);
     ~PlayerModelFixture();
@@ -125,9 +132,15 @@ public:
     // The rig's player, owned by the model.
     AudioCore::Player* player = nullptr;
     std::unique_ptr<Tavlen::PlayerModel> model;
+    // The active library: puts a real browser model over the Music Assistant fake behind the
+    // library fake and returns it (page size 50, no search delay, search limit 25).
+    std::shared_ptr<LibraryBrowser::LibraryBrowserModel> useBrowserModel();
+    // With LaunchSetup::realLibrarySources: the controller behind the model's library port.
+    std::shared_ptr<LibraryBrowser::LibrarySourceController> sourceController;
 
 private:
     std::optional<Tavlen::PlayerModel::Dependencies> pendingDependencies_;
+    std::shared_ptr<Tavlen::LibrarySourcesPort> realLibrarySources();
     PlayerModelFixture(QVariantMap stored, MusicBackendKit::BackendCapabilities musicAssistantCapabilities,
                        Support::Defaults* store, LaunchSetup launch);
 };
