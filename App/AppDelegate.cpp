@@ -28,6 +28,10 @@
 #include "Window/SkinWindowController.h"
 #include "Window/WindowDockingCoordinator.h"
 #include "WindowRegistry.h"
+// Library window
+#include "Browser/LibraryWindowView.h"
+#include "Browser/MusicAssistantSelectionState.h"
+#include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 
 #include "Support/Defaults.h"
 #include "WindowDocking/WindowLayoutStore.h"
@@ -60,6 +64,25 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
         .checkForUpdates = updateCommands_->checkForUpdates(),
     });
     registry_->setMenus(menus_.get());
+    // Library window: the view over the player model's library objects. The server selection is
+    // not wired to the application yet, so the window reads a selection with nothing chosen, and
+    // the Settings window's discovery banner is not here yet, so none is placed (seams).
+    registry_->setLibraryViewFactory([this](QWidget* window) -> QWidget* {
+        auto* fallback = model_->fallback();
+        if (!fallback)
+            return nullptr;
+        const auto musicAssistant = model_->musicAssistantBackend();
+        return new LibraryWindowView(*model_, *fallback,
+                                     LibraryWindowView::Environment{
+                                         .sources = model_->sources(),
+                                         .outputPicker = model_->outputPicker(),
+                                         .musicAssistantID = musicAssistant ? musicAssistant->sourceID() : QString(),
+                                         .musicAssistantSelection = new MusicAssistantSelectionState(window),
+                                         .makeDiscoveryBanner = {},
+                                         .openSettings = [this] { registry_->openSettings(); },
+                                     },
+                                     window);
+    });
     quit_ = std::make_unique<QuitController>(QuitController::Steps{
         .stopPlayback = [this] { return model_->stopPlaybackForQuit(); },
         .willTerminate = [this] { willTerminate(); },

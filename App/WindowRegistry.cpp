@@ -78,7 +78,11 @@ QWidget* WindowRegistry::make(const QString& id)
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->resize(scene.width, scene.height);
         // Placeholder until the window's own view lands.
-        window->setCentralWidget(new QWidget(window));
+        QWidget* content = nullptr;
+        // Library window: its own view when the application gives one.
+        if (id == QLatin1String("library") && makeLibraryView_)
+            content = makeLibraryView_(window);
+        window->setCentralWidget(content ? content : new QWidget(window));
         if (menus_) {
             window->setMenuBar(menus_->makeMenuBar(window));
             menus_->addActionsTo(*window);

@@ -40,12 +40,18 @@ public:
     // The window of an identifier ("settings" included); null before its first opening.
     QWidget* window(const QString& id) const;
 
+    // Library window: makes the view the "library" window holds, for that window; without it the
+    // window keeps its placeholder.
+    void setLibraryViewFactory(std::function<QWidget*(QWidget* window)> make) { makeLibraryView_ = std::move(make); }
+
 private:
     QWidget* make(const QString& id);
     void present(QWidget& window);
 
     QPointer<AppMenus> menus_;
     QHash<QString, QPointer<QWidget>> windows_;
+    // Library window
+    std::function<QWidget*(QWidget* window)> makeLibraryView_;
 };
 
 } // namespace Tavlen

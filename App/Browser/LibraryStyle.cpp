@@ -1,0 +1,70 @@
+#include "Browser/LibraryStyle.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPalette>
+#include <QWidget>
+
+namespace Tavlen::LibraryStyle {
+
+namespace {
+
+QFont libraryStyleScaled(double factor, bool bold)
+{
+    QFont font = QApplication::font();
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+    font.setPointSizeF(points * factor);
+    font.setBold(bold);
+    return font;
+}
+
+QColor libraryStyleText(int alpha)
+{
+    QColor color = QApplication::palette().color(QPalette::WindowText);
+    color.setAlpha(alpha);
+    return color;
+}
+
+} // namespace
+
+QFont title2() { return libraryStyleScaled(1.55, false); }
+QFont title3() { return libraryStyleScaled(1.35, false); }
+QFont headline() { return libraryStyleScaled(1.0, true); }
+QFont caption() { return libraryStyleScaled(0.85, false); }
+QFont caption2() { return libraryStyleScaled(0.78, false); }
+
+QColor secondary() { return libraryStyleText(160); }
+QColor tertiary() { return libraryStyleText(110); }
+QColor quaternary() { return libraryStyleText(70); }
+QColor favoritePink() { return QColor(0xd6, 0x33, 0x6c); }
+
+QFont monospacedDigits(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != width) {
+            QFont mono(QStringLiteral("DejaVu Sans Mono"));
+            mono.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() : 10.0);
+            mono.setBold(font.bold());
+            return mono;
+        }
+    }
+    return font;
+}
+
+void makeSecondary(QWidget& widget)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, secondary());
+    palette.setColor(QPalette::Text, secondary());
+    widget.setPalette(palette);
+}
+
+void makeSecondaryCaption(QWidget& widget)
+{
+    widget.setFont(caption());
+    makeSecondary(widget);
+}
+
+} // namespace Tavlen::LibraryStyle

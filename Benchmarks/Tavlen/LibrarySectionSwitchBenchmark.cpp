@@ -1,0 +1,136 @@
+// Switching sections in the library window's sidebar, offscreen, the view in a 960 × 600 window
+// over the player model with the real library sources and a connected "musicAssistant" fake that
+// answers at once. Timed: from the click on the sidebar row until the event loop is idle and the
+// window has painted once (QWidget::grab). Target ≤ 50 ms each.
+//   - SectionSwitchToLoadedAlbums: to Albums whose list already holds 10,000 albums.
+//   - SectionSwitchToUnloadedArtists: to Artists whose first page of 100 is not loaded yet (its
+//     arrival and paint included).
+//   - SectionSwitchBack: back to Albums, shown before, from Artists.
+#include "Browser/LibrarySidebarModel.h"
+#include "Browser/LibrarySidebarView.h"
+#include "Browser/LibraryWindowView.h"
+#include "LibraryBrowser/LibraryBrowserModel.h"
+#include "TavlenTestSupport/PlayerModelFixture.h"
+#include "TavlenTestSupport/RealLibraryObjects.h"
+#include "TestSupport/RunTask.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using LibraryBrowser::LibrarySection;
+using MusicBackendKit::BackendCapabilities;
+using MusicBackendKit::MediaID;
+using MusicBackendKit::MediaKind;
+
+void sectionSwitchIdle()
+{
+    for (int round = 0; round < 3; ++round) {
+        TestSupport::runPending();
+        QCoreApplication::processEvents();
+    }
+}
+
+struct SectionSwitchBench {
+    SectionSwitchBench()
+        : f(QVariantMap(), BackendCapabilities::remoteOutputs | BackendCapabilities::playlists | BackendCapabilities::radio)
+    {
+        for (int i = 0; i < 10000; ++i) {
+            f.musicAssistant->library.albums.append(
+                MusicBackendKit::LibraryAlbum(MediaID(MediaKind::album, QString::number(i)),
+                                              QStringLiteral("Album %1").arg(i), std::nullopt,
+                                              QStringLiteral("Artist"), 2000 + i % 20, 10, std::nullopt));
+        }
+        for (int i = 0; i < 500; ++i) {
+            f.musicAssistant->library.artists.append(MusicBackendKit::LibraryArtist(
+                MediaID(MediaKind::artist, QString::number(i)), QStringLiteral("Artist %1").arg(i), std::nullopt,
+                std::nullopt));
+        }
+        library = std::make_unique<TavlenTestSupport::RealLibraryObjects>(f);
+        view = new Tavlen::LibraryWindowView(*f.model, *library->fallback, library->environment());
+        host.setCentralWidget(view);
+        host.resize(960, 600);
+        host.show();
+        sectionSwitchIdle();
+        sidebar = view->findChild<Tavlen::LibrarySidebarView*>(QStringLiteral("library.sections"));
+        auto& model = *view->model();
+        model.setSection(LibrarySection::albums);
+        sectionSwitchIdle();
+        while (model.allAlbums()->count() < 10000) {
+            model.allAlbums()->loadMore();
+            sectionSwitchIdle();
+        }
+    }
+    ~SectionSwitchBench()
+    {
+        host.close();
+        sectionSwitchIdle();
+    }
+    void click(LibrarySection section)
+    {
+        const auto row = sidebar->rows().rowOf(Tavlen::LibrarySidebarRules::Item::ofSection(section));
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
+                          sidebar->visualRect(sidebar->rows().index(*row, 0)).center());
+        sectionSwitchIdle();
+        benchmark::DoNotOptimize(host.grab());
+    }
+    void leaveTo(LibrarySection section)
+    {
+        view->model()->setSection(section);
+        sectionSwitchIdle();
+        benchmark::DoNotOptimize(host.grab());
+    }
+
+    TavlenTestSupport::PlayerModelFixture f;
+    std::unique_ptr<TavlenTestSupport::RealLibraryObjects> library;
+    QMainWindow host;
+    Tavlen::LibraryWindowView* view = nullptr;
+    Tavlen::LibrarySidebarView* sidebar = nullptr;
+};
+
+void SectionSwitchToLoadedAlbums(benchmark::State& state)
+{
+    SectionSwitchBench bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.leaveTo(LibrarySection::radio);
+        state.ResumeTiming();
+        bench.click(LibrarySection::albums);
+    }
+}
+
+void SectionSwitchToUnloadedArtists(benchmark::State& state)
+{
+    SectionSwitchBench bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.leaveTo(LibrarySection::radio);
+        bench.view->model()->artists()->reset();
+        state.ResumeTiming();
+        bench.click(LibrarySection::artists);
+        if (bench.view->model()->artists()->count() != 100)
+            state.SkipWithError("the first page of artists did not arrive");
+    }
+}
+
+void SectionSwitchBack(benchmark::State& state)
+{
+    SectionSwitchBench bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.leaveTo(LibrarySection::artists);
+        state.ResumeTiming();
+        bench.click(LibrarySection::albums);
+    }
+}
+
+} // namespace
+
+BENCHMARK(SectionSwitchToLoadedAlbums)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SectionSwitchToUnloadedArtists)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SectionSwitchBack)->Unit(benchmark::kMillisecond)->Iterations(20);
