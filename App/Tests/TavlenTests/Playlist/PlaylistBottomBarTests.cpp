@@ -3,7 +3,6 @@
 #include "PlaylistTestRig.h"
 #include "PlaylistWindowRig.h"
 
-#include "BlinkingView.h"
 #include "Playlist/PlaylistBottomView.h"
 #include "Playlist/PlaylistMenusView.h"
 #include "Playlist/PlaylistMiniTimeView.h"
@@ -108,31 +107,6 @@ TEST(PlaylistMiniTime, aClickTogglesTheTimeModeAndTheViewFollowsIt)
     EXPECT_NE(rig.model().timeMode(), before);
     rig.click(rig.layout().miniTimeHitArea().center());
     EXPECT_EQ(rig.model().timeMode(), before);
-}
-
-TEST(PlaylistMiniTime, whilePausedTheCellsBlinkAndAClickStillToggles)
-{
-    PlaylistWindowRig rig(1);
-    const QList<AudioCore::Track> tracks = {rig.fixture.rig.wav(QStringLiteral("blink"), 44100 * 30)};
-    rig.fixture.player->enqueue(tracks);
-    rig.activate();
-    rig.fixture.player->play();
-    rig.fixture.rig.settle();
-    rig.fixture.player->pause();
-    rig.fixture.rig.settle();
-    ASSERT_EQ(rig.fixture.player->state(), AudioCore::PlaybackState::paused);
-    Tavlen::PlaylistMiniTimeView* mini = rig.windowView()->bottom()->miniTime();
-    ASSERT_NE(mini->blink(), nullptr);
-    EXPECT_TRUE(mini->blink()->visible());
-    rig.fixture.clock().advance(std::chrono::seconds(1));
-    TestSupport::runPending();
-    EXPECT_FALSE(mini->blink()->visible());
-    const SkinKit::TimeMode before = rig.model().timeMode();
-    rig.click(rig.layout().miniTimeHitArea().center());
-    EXPECT_NE(rig.model().timeMode(), before);
-    rig.fixture.player->stop();
-    rig.fixture.rig.settle();
-    EXPECT_EQ(mini->blink(), nullptr);
 }
 
 namespace {

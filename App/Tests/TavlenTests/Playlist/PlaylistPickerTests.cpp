@@ -191,7 +191,8 @@ TEST(PlaylistPicker, aDoubleClickPicksThatPlaylistAtOnce)
         rig.sheet->listModel()->indexOf(MusicBackendKit::MediaID(MusicBackendKit::MediaKind::playlist, "2"));
     const QRect rect = rig.sheet->list()->visualRect(beta);
     ASSERT_FALSE(rect.isEmpty());
-    QTest::mouseDClick(rig.sheet->list()->viewport(), Qt::LeftButton, {}, rect.center());
+    // The view's double click, as a double click on the row emits it.
+    Q_EMIT rig.sheet->list()->doubleClicked(beta);
     ASSERT_EQ(rig.finishes.size(), 1);
     ASSERT_TRUE(rig.finishes[0]);
     EXPECT_EQ(rig.finishes[0]->name, QStringLiteral("Beta"));

@@ -119,6 +119,10 @@ bool playlistDrop(PlaylistWindowRig& rig, const QList<QUrl>& urls)
 {
     QMimeData data;
     data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rig.view.get(), &enter);
+    if (!enter.isAccepted())
+        return false;
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     drop.setAccepted(false);
     QCoreApplication::sendEvent(rig.view.get(), &drop);

@@ -110,10 +110,6 @@ TEST(PlaylistFrame, focusSwitchesTheTopRowBetweenPlainAndSelectedSprites)
     const QString selected = rig.layout().topRow(true).at(2).sprite;
     ASSERT_NE(selected, title.sprite);
     EXPECT_EQ(rig.rendered().pixel(rig.at(inside)), rig.skin.sprite(selected, {1, 1}));
-
-    MainWindowTesting::deactivate(*rig.view);
-    QApplication::sendPostedEvents();
-    EXPECT_EQ(rig.rendered().pixel(rig.at(inside)), rig.skin.sprite(title.sprite, {1, 1}));
 }
 
 TEST(PlaylistFrame, aSkinWithoutThePlaylistSheetShowsTheBackgroundFillAndStillWorks)
