@@ -101,13 +101,17 @@ TEST(PlaylistFrame, layersSitAtTheLayoutsPlacesAtEveryStep)
 TEST(PlaylistFrame, focusSwitchesTheTopRowBetweenPlainAndSelectedSprites)
 {
     PlaylistWindowRig rig(1);
-    const PlaylistLayout::Piece title = rig.layout().topRow(false).at(2);
+    const QList<PlaylistLayout::Piece> plain = rig.layout().topRow(false);
+    qsizetype titleAt = 0;
+    while (titleAt + 1 < plain.size() && !plain[titleAt].sprite.startsWith(QStringLiteral("PLAYLIST_TITLE_BAR")))
+        ++titleAt;
+    const PlaylistLayout::Piece title = plain[titleAt];
     const QPointF inside = title.rect.topLeft() + QPointF(1, 1);
     ASSERT_TRUE(title.sprite.startsWith(QStringLiteral("PLAYLIST_TITLE_BAR")));
     EXPECT_EQ(rig.rendered().pixel(rig.at(inside)), rig.skin.sprite(title.sprite, {1, 1}));
 
     rig.activate();
-    const QString selected = rig.layout().topRow(true).at(2).sprite;
+    const QString selected = rig.layout().topRow(true).at(titleAt).sprite;
     ASSERT_NE(selected, title.sprite);
     EXPECT_EQ(rig.rendered().pixel(rig.at(inside)), rig.skin.sprite(selected, {1, 1}));
 }
