@@ -12,6 +12,7 @@
 #include "QuitController.h"
 #include "ShellStandIns.h"
 #include "Playlist/PlaylistModel.h"
+#include "Playlist/PlaylistView.h"
 #include "Playlist/PlaylistListInputView.h"
 #include "Playlist/PlaylistResizeView.h"
 #include "Playlist/PlaylistWindowOverlays.h"
@@ -200,13 +201,9 @@ SkinWindowController& AppDelegate::playlist()
         const SkinKit::PlaylistLayout::Steps steps = port.playlistSteps();
         playlist_ = std::make_unique<SkinWindowController>(
             SkinWindowKind::playlist(steps), std::move(port),
-            [this](SkinWindowController&) -> QWidget* {
-                // Placeholder until the playlist window's root view lands: the window's base size.
-                auto* root = new QWidget;
-                root->setObjectName(QStringLiteral("playlist.placeholder"));
-                const double scale = model_->scale();
-                root->resize(int(275 * scale), int(116 * scale));
-                return root;
+            [this](SkinWindowController& host) -> QWidget* {
+                // Playlist window views: the skin-drawn root view.
+                return new PlaylistView(appDelegateEnvironment(*model_, host, *registry_));
             },
             *desktop_, model_->sleeper(), PlaylistWindowOverlays::factory(model_->playlist()));
         playlist_->onClose = [this] { model_->setPlaylistWindowOpen(false); };

@@ -78,7 +78,13 @@ QString NoSkinPlaceholder::description() const
 
 void NoSkinPlaceholder::setFrame(int heightSkinPixels, double scale)
 {
-    setFixedSize(int(std::lround(275 * scale)), int(std::lround(heightSkinPixels * scale)));
+    setFixedSize(int(std::lround(widthSkinPixels_ * scale)), int(std::lround(heightSkinPixels * scale)));
+}
+
+void NoSkinPlaceholder::setFrame(int widthSkinPixels, int heightSkinPixels, double scale)
+{
+    widthSkinPixels_ = widthSkinPixels;
+    setFrame(heightSkinPixels, scale);
 }
 
 void NoSkinPlaceholder::paintEvent(QPaintEvent*)

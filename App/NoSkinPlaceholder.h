@@ -31,6 +31,8 @@ public:
     QLabel* descriptionLabel() const { return description_; }
     // Resizes to 275 × s by h × s.
     void setFrame(int heightSkinPixels, double scale);
+    // The playlist window's placeholder: w × s by h × s (w then holds for later frames).
+    void setFrame(int widthSkinPixels, int heightSkinPixels, double scale);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +40,7 @@ protected:
 private:
     QLabel* description_;
     QHBoxLayout* buttons_;
+    int widthSkinPixels_ = 275;
 };
 
 } // namespace Tavlen

@@ -1,0 +1,172 @@
+#include "Playlist/PlaylistView.h"
+
+#include "NoSkinPlaceholder.h"
+#include "Playlist/PlaylistActiveLibrary.h"
+#include "Playlist/PlaylistModel.h"
+#include "Playlist/PlaylistPickerSheet.h"
+#include "Playlist/PlaylistWindowView.h"
+#include "MainWindowView.h"
+#include "PlayerView.h"
+
+#include "LibraryBrowser/LibraryBrowserModel.h"
+#include "MusicBackendKit/PlayRequest.h"
+#include "SkinKit/Layout/PlaylistLayout.h"
+#include "SkinKit/Layout/PlaylistShadeLayout.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include <cmath>
+
+namespace Tavlen {
+
+PlaylistView::PlaylistView(SkinViewEnvironment environment, QWidget* parent)
+    : QWidget(parent), environment_(std::move(environment)), model_(environment_.model)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAcceptDrops(true);
+    followFrame();
+    buildFace();
+    connect(&model_, &PlayerModel::skinChanged, this, &PlaylistView::followSkin);
+    connect(&model_, &PlayerModel::scaleChanged, this, &PlaylistView::followScale);
+    connect(&model_, &PlayerModel::isPlaylistWindowShadedChanged, this, &PlaylistView::followFrame);
+    connect(&model_.playlist(), &PlaylistModel::stepsChanged, this, &PlaylistView::followFrame);
+    const auto description = [this] {
+        if (placeholder_)
+            placeholder_->setDescription(model_.placeholderText());
+    };
+    connect(&model_, &PlayerModel::noticeChanged, this, description);
+    connect(&model_, &PlayerModel::errorMessageChanged, this, description);
+    connect(&model_, &PlayerModel::isPickingPlaylistChanged, this, &PlaylistView::followPicking);
+    followPicking();
+}
+
+PlaylistView::~PlaylistView()
+{
+    // The picker and the face go first, while the model is still observed.
+    disconnect(&model_, nullptr, this, nullptr);
+    disconnect(&model_.playlist(), nullptr, this, nullptr);
+    delete picker_.data();
+    delete windowView_.data();
+    delete placeholder_.data();
+}
+
+int PlaylistView::widthSkinPixels() const
+{
+    return int(SkinKit::PlaylistLayout(model_.playlist().steps()).size().width());
+}
+
+int PlaylistView::heightSkinPixels() const
+{
+    if (model_.isPlaylistWindowShaded())
+        return int(SkinKit::PlaylistShadeLayout::height);
+    return int(SkinKit::PlaylistLayout(model_.playlist().steps()).size().height());
+}
+
+void PlaylistView::followFrame()
+{
+    const double s = model_.scale();
+    setFixedSize(int(std::lround(widthSkinPixels() * s)), int(std::lround(heightSkinPixels() * s)));
+    if (placeholder_)
+        placeholder_->setFrame(widthSkinPixels(), heightSkinPixels(), s);
+}
+
+void PlaylistView::buildFace()
+{
+    delete windowView_.data();
+    delete placeholder_.data();
+    const double s = model_.scale();
+    shownSkin_ = model_.skin().has_value();
+    QWidget* made = nullptr;
+    if (const std::optional<SkinKit::Skin>& skin = model_.skin()) {
+        made = windowView_ = new PlaylistWindowView(*skin, environment_, s, this);
+    } else {
+        auto* placeholder = new NoSkinPlaceholder(model_.placeholderText(), heightSkinPixels(), s, this);
+        placeholder->setFrame(widthSkinPixels(), heightSkinPixels(), s);
+        placeholder->addButton(QStringLiteral("Open Skin\u2026"), QString(), [this] {
+            if (environment_.openSkin)
+                environment_.openSkin();
+        });
+        made = placeholder_ = placeholder;
+    }
+    if (isVisible())
+        made->show();
+}
+
+void PlaylistView::followSkin()
+{
+    if (model_.skin().has_value() != shownSkin_) {
+        buildFace();
+        return;
+    }
+    if (windowView_)
+        windowView_->setSkin(*model_.skin());
+}
+
+void PlaylistView::followScale()
+{
+    followFrame();
+    if (windowView_)
+        windowView_->setScale(model_.scale());
+}
+
+void PlaylistView::followPicking()
+{
+    if (!model_.isPickingPlaylist()) {
+        if (PlaylistPickerSheet* picker = picker_) {
+            picker_ = nullptr;
+            picker->hide();
+            picker->deleteLater();
+        }
+        return;
+    }
+    if (picker_)
+        return;
+    const std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library = PlaylistActiveLibrary::browserModel(model_);
+    if (!library) {
+        finishPicking(std::nullopt);
+        return;
+    }
+    const QPointer<PlaylistView> self(this);
+    picker_ = new PlaylistPickerSheet(library,
+                                      [self](const std::optional<MusicBackendKit::LibraryPlaylist>& chosen) {
+                                          if (self)
+                                              self->finishPicking(chosen);
+                                      },
+                                      window());
+    picker_->setWindowModality(Qt::WindowModal);
+    picker_->show();
+}
+
+void PlaylistView::finishPicking(const std::optional<MusicBackendKit::LibraryPlaylist>& chosen)
+{
+    model_.setPickingPlaylist(false);
+    if (chosen)
+        model_.playFromLibrary(MusicBackendKit::PlayRequest{{chosen->id}, MusicBackendKit::PlayMode::replace(0)});
+}
+
+void PlaylistView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls() && !PlayerView::localFiles(event->mimeData()->urls()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void PlaylistView::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->acceptProposedAction();
+}
+
+void PlaylistView::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> local = PlayerView::localFiles(event->mimeData()->urls());
+    const bool taken = !local.isEmpty() && environment_.open && environment_.open(local, false);
+    if (taken)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+} // namespace Tavlen
