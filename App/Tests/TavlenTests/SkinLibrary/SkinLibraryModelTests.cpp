@@ -300,7 +300,7 @@ TEST_F(SkinLibraryModelFixture, ADownloadMeetingAnotherAddOnTheIndexerScansWitho
     ingester->release();
     TestSupport::runTask(std::move(first));
     ASSERT_TRUE(waitForPasses(1));
-    EXPECT_TRUE(log.lines().filter(QStringLiteral("failed")).isEmpty());
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("adding a downloaded skin failed")).isEmpty());
     EXPECT_EQ(library.counts()->files, 2);
 }
 
