@@ -2,11 +2,8 @@
 // the application uses, built in order with its constants and handed to the model as its
 // Dependencies. The constructor then restores and starts (PlayerModelLaunch.cpp).
 //
-// Subsystems that have not landed yet stand behind stub adapters (App/Adapters/): the skin
-// library (no skins folder), the skin browser, the museum browser and the playlist window's model;
-// each stub's file names what replaces it. Server selection is not wired yet either: the Music
-// Assistant backend's server provider answers none, so the backend never connects and its library
-// source probes unreachable.
+// Server selection is not wired yet: the Music Assistant backend's server provider answers none,
+// so the backend never connects and its library source probes unreachable.
 //
 // Main thread, once per process (makeStandard).
 #pragma once

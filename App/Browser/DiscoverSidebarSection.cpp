@@ -1,6 +1,6 @@
 #include "Browser/DiscoverSidebarSection.h"
 
-#include "Browser/DiscoverModelSeam.h"
+#include "LibraryBrowser/DiscoverModel.h"
 #include "Browser/LibraryStyle.h"
 #include "Browser/ProgressView.h"
 
@@ -13,7 +13,9 @@ DiscoverSidebarSection::DiscoverSidebarSection(std::shared_ptr<LibraryBrowser::D
                                                QObject* parent)
     : QObject(parent), discover_(std::move(discover)), label_(std::move(label))
 {
-    DiscoverModelSeam::connectChanges(*discover_, this, [this] { Q_EMIT changed(); });
+    for (auto signal : {&LibraryBrowser::DiscoverModel::rowsChanged, &LibraryBrowser::DiscoverModel::showAllChanged,
+                        &LibraryBrowser::DiscoverModel::selectedRowIDChanged})
+        connect(discover_.get(), signal, this, [this] { Q_EMIT changed(); });
 }
 
 QList<LibrarySidebarRules::Entry> DiscoverSidebarSection::entries() const
@@ -21,7 +23,7 @@ QList<LibrarySidebarRules::Entry> DiscoverSidebarSection::entries() const
     QList<LibrarySidebarRules::Entry> result;
     if (discover_->rows().kind != LibraryBrowser::LoadState<QList<MusicBackendKit::RecommendationRow>>::Kind::loaded)
         return result;
-    for (const auto& row : DiscoverModelSeam::visibleRows(*discover_))
+    for (const auto& row : discover_->visibleRows())
         result.append(label_(row));
     return result;
 }
@@ -29,7 +31,7 @@ QList<LibrarySidebarRules::Entry> DiscoverSidebarSection::entries() const
 LibrarySidebarRules::DiscoverControl DiscoverSidebarSection::control() const
 {
     return LibrarySidebarRules::discoverControl(discover_->rows().kind,
-                                                DiscoverModelSeam::hiddenByDefaultCount(*discover_));
+                                                discover_->hiddenByDefaultCount());
 }
 
 QWidget* DiscoverSidebarSection::makeControl(QWidget* parent)
@@ -41,13 +43,13 @@ QWidget* DiscoverSidebarSection::makeControl(QWidget* parent)
         auto* box = new QCheckBox(tr("Show all rows"), parent);
         box->setObjectName(QStringLiteral("library.discover.showAll"));
         box->setFont(LibraryStyle::caption());
-        box->setChecked(DiscoverModelSeam::showAll(*discover_));
+        box->setChecked(discover_->showAll());
         // Queued, here and below: the sidebar replaces the control while the model changes.
         connect(
             box, &QCheckBox::clicked, this,
             [weak](bool checked) {
                 if (auto discover = weak.lock())
-                    DiscoverModelSeam::setShowAll(*discover, checked);
+                    discover->setShowAll(checked);
             },
             Qt::QueuedConnection);
         return box;

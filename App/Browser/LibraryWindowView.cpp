@@ -1,6 +1,6 @@
 #include "Browser/LibraryWindowView.h"
 
-#include "Browser/DiscoverModelSeam.h"
+#include "LibraryBrowser/DiscoverModel.h"
 #include "Browser/LibrarySidebarView.h"
 #include "Browser/LibraryStatusView.h"
 #include "Browser/LibraryWindowTasks.h"
@@ -223,7 +223,9 @@ void LibraryWindowView::rebind()
                 search_->setText(model_->searchText());
         });
         if (const auto& discover = model_->discover())
-            DiscoverModelSeam::connectChanges(*discover, this, [this] { route(); });
+            for (auto signal : {&LibraryBrowser::DiscoverModel::rowsChanged, &LibraryBrowser::DiscoverModel::showAllChanged,
+                                &LibraryBrowser::DiscoverModel::selectedRowIDChanged})
+                modelConnections_ << connect(discover.get(), signal, this, [this] { route(); });
     }
     connectionChanged();
     refreshTitle();
@@ -252,7 +254,7 @@ void LibraryWindowView::route()
         inputs.section = model_->section();
         inputs.hasDiscover = model_->discover() != nullptr;
         if (inputs.hasDiscover)
-            inputs.selectedDiscoverRow = DiscoverModelSeam::selectedRow(*model_->discover());
+            inputs.selectedDiscoverRow = model_->discover()->selectedRow();
         inputs.hasSelectedArtist = model_->selectedArtist().has_value();
         inputs.hasSelectedAlbum = model_->selectedAlbum().has_value();
         inputs.hasSelectedPlaylist = model_->selectedPlaylist().has_value();

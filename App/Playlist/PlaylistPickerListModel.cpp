@@ -1,47 +1,18 @@
 #include "Playlist/PlaylistPickerListModel.h"
 
-#include <QFont>
-#include <QHash>
+#include "LibraryBrowser/PlaylistGrouping.h"
 
-#include <algorithm>
+#include <QFont>
 
 namespace Tavlen {
 
 using MusicBackendKit::LibraryPlaylist;
-using MusicBackendKit::PlaylistSource;
 
 QList<PlaylistPickerListModel::Group> PlaylistPickerListModel::groupsOf(const QList<LibraryPlaylist>& playlists)
 {
-    // Stand-in for LibraryBrowser::PlaylistGrouping::groups, being written beside this in the
-    // library browser: replace the body with its groups' title() and playlists once it lands.
-    // The user's own, then built-in, then one group per provider name in order of appearance;
-    // a provider group none of whose playlists is editable is marked read-only.
-    QList<LibraryPlaylist> mine;
-    QList<LibraryPlaylist> builtIn;
-    QList<QString> providers;
-    QHash<QString, QList<LibraryPlaylist>> byProvider;
-    for (const LibraryPlaylist& playlist : playlists) {
-        switch (playlist.source.kind) {
-        case PlaylistSource::Kind::user: mine.append(playlist); break;
-        case PlaylistSource::Kind::builtIn: builtIn.append(playlist); break;
-        case PlaylistSource::Kind::provider:
-            if (!byProvider.contains(playlist.source.name))
-                providers.append(playlist.source.name);
-            byProvider[playlist.source.name].append(playlist);
-            break;
-        }
-    }
     QList<Group> groups;
-    if (!mine.isEmpty())
-        groups.append({QStringLiteral("My Playlists"), mine});
-    if (!builtIn.isEmpty())
-        groups.append({QStringLiteral("Built-in"), builtIn});
-    for (const QString& provider : providers) {
-        const QList<LibraryPlaylist>& members = byProvider.value(provider);
-        const bool readOnly =
-            std::none_of(members.begin(), members.end(), [](const LibraryPlaylist& p) { return p.isEditable; });
-        groups.append({readOnly ? provider + QStringLiteral(" \u00b7 read-only") : provider, members});
-    }
+    for (const LibraryBrowser::PlaylistGrouping::Group& group : LibraryBrowser::PlaylistGrouping::groups(playlists))
+        groups.append({group.title(), group.playlists});
     return groups;
 }
 
