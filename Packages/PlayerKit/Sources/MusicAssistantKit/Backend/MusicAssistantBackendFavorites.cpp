@@ -17,22 +17,6 @@ namespace MusicAssistantKit {
 using namespace MusicBackendKit;
 using namespace MusicAssistantBackendSteps;
 
-namespace {
-
-// The count child of a favourite page: never fails; no count is JSON null.
-QCoro::Task<MAJSON> favoritesCountOrNull(std::shared_ptr<MusicAssistantClient> client, MARequest request,
-                                         Support::CancellationToken token)
-{
-    try {
-        auto calling = client->call(std::move(request), std::nullopt, token);
-        co_return co_await std::move(calling);
-    } catch (...) {
-        co_return MAJSON();
-    }
-}
-
-} // namespace
-
 const QString MusicAssistantBackend::unfavoriteNeedsLibraryText =
     QStringLiteral("Only items in the Music Assistant library can be unfavorited.");
 
@@ -93,7 +77,7 @@ QCoro::Task<Page<Mapped>> MusicAssistantBackend::favoriteListing(MAMediaKind kin
             return client->call(listRequest, std::nullopt, child);
         });
         group.add([client, countRequest](Support::CancellationToken child) {
-            return favoritesCountOrNull(client, countRequest, child);
+            return countOrNull(client, countRequest, child);
         });
         auto waiting = group.waitForAll();
         const std::vector<MAJSON> replies = co_await std::move(waiting);

@@ -37,18 +37,6 @@ MAURI browsingItemURI(const MediaID& id, MAMediaKind kind)
     return std::move(*uri);
 }
 
-// The count child: never fails; no count is JSON null.
-QCoro::Task<MAJSON> browsingCountOrNull(std::shared_ptr<MusicAssistantClient> client, MARequest request,
-                                Support::CancellationToken token)
-{
-    try {
-        auto calling = client->call(std::move(request), std::nullopt, token);
-        co_return co_await std::move(calling);
-    } catch (...) {
-        co_return MAJSON();
-    }
-}
-
 // A proxy id whose "." or ".." pieces would lead the request to another path of the server.
 bool browsingLeavesImageProxy(const QString& proxyID)
 {
@@ -86,7 +74,7 @@ QCoro::Task<MusicAssistantBackend::Listing<T>> MusicAssistantBackend::listing(MA
     });
     MARequest countRequest = MARequest::count(kind, albumArtistsOnly);
     group.add([client, countRequest](Support::CancellationToken child) {
-        return browsingCountOrNull(client, countRequest, child);
+        return countOrNull(client, countRequest, child);
     });
     auto waiting = group.waitForAll();
     std::vector<MAJSON> replies = co_await std::move(waiting);

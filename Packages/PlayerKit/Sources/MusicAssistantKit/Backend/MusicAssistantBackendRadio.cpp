@@ -21,22 +21,6 @@ namespace MusicAssistantKit {
 using namespace MusicBackendKit;
 using namespace MusicAssistantBackendSteps;
 
-namespace {
-
-// The count child of a radio page: never fails; no count is JSON null.
-QCoro::Task<MAJSON> radioCountOrNull(std::shared_ptr<MusicAssistantClient> client, MARequest request,
-                                     Support::CancellationToken token)
-{
-    try {
-        auto calling = client->call(std::move(request), std::nullopt, token);
-        co_return co_await std::move(calling);
-    } catch (...) {
-        co_return MAJSON();
-    }
-}
-
-} // namespace
-
 QCoro::Task<Page<LibraryRadio>> MusicAssistantBackend::radioListing(MARequest list, MARequest count,
                                                                     PageRequest page, Token token)
 {
@@ -47,7 +31,7 @@ QCoro::Task<Page<LibraryRadio>> MusicAssistantBackend::radioListing(MARequest li
             return client->call(list, std::nullopt, child);
         });
         group.add([client, count](Support::CancellationToken child) {
-            return radioCountOrNull(client, count, child);
+            return countOrNull(client, count, child);
         });
         auto waiting = group.waitForAll();
         const std::vector<MAJSON> replies = co_await std::move(waiting);

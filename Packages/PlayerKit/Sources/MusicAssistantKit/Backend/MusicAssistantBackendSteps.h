@@ -1,6 +1,6 @@
 // Small steps shared by the backend's operation files: the held client or notConnected, the
 // check that the backend still exists after a wait, and decoding a reply with the client's
-// decoding error.
+// decoding error, and the count child of a listing page.
 #pragma once
 
 #include "MusicAssistantKit/Client/MusicAssistantClient.h"
@@ -37,6 +37,18 @@ T decodeReply(const MAJSON& reply, const QString& command)
         return reply.template decode<T>();
     } catch (const std::exception& error) {
         throw MusicAssistantError::decoding(command, MusicAssistantClient::describe(error));
+    }
+}
+
+// The count child of a listing page: never fails; no count is JSON null.
+inline QCoro::Task<MAJSON> countOrNull(std::shared_ptr<MusicAssistantClient> client, MARequest request,
+                                       Support::CancellationToken token)
+{
+    try {
+        auto calling = client->call(std::move(request), std::nullopt, token);
+        co_return co_await std::move(calling);
+    } catch (...) {
+        co_return MAJSON();
     }
 }
 
