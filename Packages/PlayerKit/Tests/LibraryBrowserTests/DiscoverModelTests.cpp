@@ -42,7 +42,11 @@ struct DiscoverScript {
     QList<Support::Completion<DiscoverModel::Rows>> rowCalls;
     QList<std::pair<QString, Support::Completion<DiscoverModel::Items>>> itemCalls;
 
-    ~DiscoverScript()
+    ~DiscoverScript() { cancelAll(); }
+
+    // Ends every call still open. A waiting loader's frame holds the script through its loader's
+    // captures, so the script cannot end them by being released: the fixture ends them first.
+    void cancelAll() const
     {
         for (const auto& call : rowCalls)
             call.reject(std::make_exception_ptr(Support::CancelledError()));
@@ -83,6 +87,7 @@ protected:
 
     void TearDown() override
     {
+        script->cancelAll();
         script.reset();
         TestSupport::runPending();
     }
