@@ -36,21 +36,6 @@ std::optional<QString> nowPlayingJSONText(const std::optional<MAJSON>& json, QSt
     return *member->stringData();
 }
 
-std::optional<NowPlaying::State> nowPlayingStateOf(MAPlaybackState state)
-{
-    switch (state) {
-    case MAPlaybackState::idle:
-        return NowPlaying::State::stopped;
-    case MAPlaybackState::paused:
-        return NowPlaying::State::paused;
-    case MAPlaybackState::playing:
-        return NowPlaying::State::playing;
-    case MAPlaybackState::unknown:
-        break;
-    }
-    return std::nullopt;
-}
-
 // The stamp as a local date, decided in double seconds so that no absurd stamp or skew reaches
 // a conversion to the clock's integer ticks.
 NowPlaying::Date nowPlayingStampDate(std::optional<double> stamp, double skewSeconds, NowPlaying::Date now)
@@ -66,13 +51,28 @@ NowPlaying::Date nowPlayingStampDate(std::optional<double> stamp, double skewSec
 
 } // namespace
 
+std::optional<NowPlaying::State> MANowPlayingMapper::playbackState(MAPlaybackState state)
+{
+    switch (state) {
+    case MAPlaybackState::idle:
+        return NowPlaying::State::stopped;
+    case MAPlaybackState::paused:
+        return NowPlaying::State::paused;
+    case MAPlaybackState::playing:
+        return NowPlaying::State::playing;
+    case MAPlaybackState::unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
 NowPlaying::State MANowPlayingMapper::state(const std::optional<MAPlayer>& player,
                                             const std::optional<MAPlayerQueue>& queue)
 {
     if (player)
-        if (auto own = nowPlayingStateOf(player->state()))
+        if (auto own = playbackState(player->state()))
             return *own;
-    return nowPlayingStateOf(playbackStateFrom(queue ? queue->state : std::nullopt)).value_or(NowPlaying::State::stopped);
+    return playbackState(playbackStateFrom(queue ? queue->state : std::nullopt)).value_or(NowPlaying::State::stopped);
 }
 
 NowPlaying MANowPlayingMapper::snapshot(const MusicBackendKit::OutputDevice::ID& output,

@@ -21,6 +21,9 @@ class MANowPlayingMapper {
 public:
     MANowPlayingMapper() = delete;
 
+    // "idle" as stopped, "paused", "playing"; none for an unknown state.
+    static std::optional<MusicBackendKit::NowPlaying::State> playbackState(MAPlaybackState state);
+
     // The player's own state when it is "idle", "paused" or "playing"; else the queue's state,
     // unknown and none counting as stopped. Never loading.
     static MusicBackendKit::NowPlaying::State state(const std::optional<MAPlayer>& player,

@@ -1,5 +1,6 @@
 #include "MusicAssistantKit/Backend/MAPlaybackActivity.h"
 
+#include "MusicAssistantKit/Backend/MANowPlayingMapper.h"
 #include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 
 #include <QHash>
@@ -9,25 +10,6 @@ namespace MusicAssistantKit {
 using MusicBackendKit::NowPlaying;
 using MusicBackendKit::OutputActivity;
 using MusicBackendKit::OutputDevice;
-
-namespace {
-
-std::optional<NowPlaying::State> playbackActivityState(MAPlaybackState state)
-{
-    switch (state) {
-    case MAPlaybackState::idle:
-        return NowPlaying::State::stopped;
-    case MAPlaybackState::paused:
-        return NowPlaying::State::paused;
-    case MAPlaybackState::playing:
-        return NowPlaying::State::playing;
-    case MAPlaybackState::unknown:
-        break;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 const QSet<QString>& MAPlaybackActivity::activityEvents()
 {
@@ -66,9 +48,9 @@ QList<OutputActivity> MAPlaybackActivity::map(const QList<MAPlayer>& players, co
         OutputDevice::ID output = isLocal ? OutputDevice::thisMacID() : OutputDevice::ID(player.playerID);
         QString name = isLocal ? OutputDevice::thisMac().name : player.displayName.value_or(player.name);
 
-        std::optional<NowPlaying::State> state = playbackActivityState(playbackStateFrom(player.playbackState));
+        std::optional<NowPlaying::State> state = MANowPlayingMapper::playbackState(playbackStateFrom(player.playbackState));
         if (!state && queue)
-            state = playbackActivityState(playbackStateFrom(queue->state));
+            state = MANowPlayingMapper::playbackState(playbackStateFrom(queue->state));
 
         std::optional<double> updatedAt;
         if (queue && queue->elapsedTimeLastUpdated)
