@@ -27,6 +27,11 @@
 #include "Ports/SendspinPlayerPort.h"
 #include "SendspinController.h"
 #include "Ports/FallbackPort.h"
+#include "Ports/ServerSelectionPort.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantDiscoveryModel.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
+#include "SendspinKit/Messages/SendspinGoodbyeReason.h"
+#include "System/SystemWiFiNetwork.h"
 #include "Ports/VisualizerPort.h"
 #include "Support/Defaults.h"
 #include "Support/ErrorSentence.h"
@@ -145,21 +150,24 @@ void PlayerModel::launch()
     loadLastSkin();
     // 35: reading the skin browser here builds it.
     installSkinReactions();
-    // 36: the reactions of the server settings, discovery and selection come with server selection.
+    // 36: the selection's change hook (the settings and discovery hooks are wired with them).
+    installSelectionReactions();
     // 37, 38
     installFallbackReaction();
     fallback_->start();
-    // 39: the server selection starts following network changes once it exists.
+    // 39
+    if (serverSelection_)
+        serverSelection_->start();
     // 40
     if (hasVerifiedServer_ && hasVerifiedServer_())
         runLaunchConnection(QPointer<PlayerModel>(this), router_->remote());
     // 41
     watchPlaybackActivity();
-    // 42: the wrapper around the sources' failure handler comes with server selection (it tells
-    // the selection that the active server dropped).
+    // 42: the wrapper around the sources' failure handler is installed by the wiring, which holds
+    // the source controller (PlayerModelWiring).
     // 43
     watchMusicAssistantConnection();
-    // 44: the preference observer; the wake observer comes with the sleep and wake source.
+    // 44: the preference observer; the wake observer is the wiring's, over logind (PlayerModelWiring).
     installDefaultsObserver();
 }
 
@@ -249,8 +257,12 @@ QCoro::Task<void> PlayerModel::stopThisMacOnServer(std::shared_ptr<MusicBackendK
 QCoro::Task<void> PlayerModel::runLaunchConnection(QPointer<PlayerModel> model,
                                                    std::shared_ptr<MusicBackendKit::MusicBackend> remote)
 {
-    // The server selection's resolveNow() comes first once it exists; the backend's server
-    // provider answers until then.
+    // The selection chooses first; the connection then takes its server from it.
+    if (model && model->serverSelection_) {
+        const std::shared_ptr<ServerSelectionPort> selection = model->serverSelection_;
+        auto resolving = selection->resolveNow();
+        co_await std::move(resolving);
+    }
     try {
         auto connecting = remote->connect({});
         co_await std::move(connecting);
@@ -264,6 +276,38 @@ QCoro::Task<void> PlayerModel::runLaunchConnection(QPointer<PlayerModel> model,
         co_return;
     auto refreshing = model->refreshOutputs();
     co_await std::move(refreshing);
+}
+
+// Server selection: launch and reactions ----------------------------------------------------------
+
+void PlayerModel::installSelectionReactions()
+{
+    if (!serverSelection_)
+        return;
+    const QPointer<PlayerModel> weak(this);
+    serverSelection_->setOnChange([weak](const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& from,
+                                         const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& to) {
+        if (!weak)
+            return;
+        if (weak->sendspinController_)
+            weak->sendspinController_->stopSession(SendspinKit::SendspinGoodbyeReason::restart);
+        weak->musicAssistantServerChanged(from, to);
+    });
+}
+
+MusicAssistantKit::MusicAssistantSelectionController* PlayerModel::musicAssistantSelection() const
+{
+    return wired_ ? wired_->selection.get() : nullptr;
+}
+
+MusicAssistantKit::MusicAssistantDiscoveryModel* PlayerModel::musicAssistantDiscovery() const
+{
+    return wired_ ? wired_->discovery.get() : nullptr;
+}
+
+MusicAssistantKit::WiFiNetworkProvider* PlayerModel::wifiNetwork() const
+{
+    return wired_ ? wired_->wifi.get() : nullptr;
 }
 
 // Wiring ------------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include "Adapters/MusicAssistantPortAdapter.h"
 #include "Adapters/OutputPickerPortAdapter.h"
 #include "Adapters/SendspinPlayerPortAdapter.h"
-#include "Adapters/ServerSelectionStandIn.h"
+#include "Adapters/ServerSelectionAdapter.h"
 #include "Adapters/SkinBrowserStub.h"
 #include "Adapters/SkinLibraryStub.h"
 #include "AudioCore/Import/LocalTrackLoader.h"
@@ -49,8 +49,19 @@
 #include "Visualizer/PlayerVisualizerSource.h"
 #include "Visualizer/TimerFrameTicker.h"
 #include "Visualizer/VisualizerModel.h"
+// Server selection and system adapters
+#include "LibraryBrowser/FailurePhase.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantDiscoveryModel.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantServerRanking.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantServerSelector.h"
+#include "MusicAssistantKit/Settings/MusicAssistantActiveServer.h"
+#include "System/SystemNetworkEvents.h"
+#include "System/SystemServiceBrowser.h"
+#include "System/SystemWiFiNetwork.h"
 
 #include <QDBusConnection>
+#include <QPointer>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -80,23 +91,62 @@ wiringKeychainToken(MusicAssistantKit::MusicAssistantServerConfiguration configu
     co_return token;
 }
 
-// The server in use. Server selection is not built yet: until it is, no server is chosen.
-QCoro::Task<std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>> wiringNoServer()
+// The backend's server provider: the selection's server in use, resolved when stale.
+QCoro::Task<std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>>
+wiringCurrentServer(QPointer<MusicAssistantKit::MusicAssistantSelectionController> selection)
 {
-    co_return std::nullopt;
+    if (!selection)
+        co_return std::nullopt;
+    auto resolving = selection->currentOrResolve();
+    std::optional<MusicAssistantKit::MusicAssistantServerConfiguration> server = co_await std::move(resolving);
+    co_return server;
 }
 
 // The Music Assistant source's check: resolve the server now, then probe it.
-QCoro::Task<void> wiringProbeMusicAssistant(std::weak_ptr<MusicAssistantBackend> weakBackend,
+QCoro::Task<void> wiringProbeMusicAssistant(QPointer<MusicAssistantKit::MusicAssistantSelectionController> selection,
+                                            std::weak_ptr<MusicAssistantBackend> weakBackend,
                                             Support::CancellationToken token)
 {
-    auto resolving = wiringNoServer();
-    const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration> server = co_await std::move(resolving);
+    std::optional<MusicAssistantKit::MusicAssistantServerConfiguration> server;
+    if (selection) {
+        auto resolving = selection->resolveNow();
+        server = co_await std::move(resolving);
+    }
     const std::shared_ptr<MusicAssistantBackend> backend = weakBackend.lock();
     if (!server || !backend)
         throw MusicBackendKit::MusicBackendError::unreachable(PlayerModelWiring::noServerReachableText());
     auto probing = backend->probe(token);
     co_await std::move(probing);
+}
+
+// Server selection and system adapters
+// Step 42: the source controller's failure handler, wrapped: the handler before it first, then a
+// Music Assistant source that reports its server unreachable (in either phase) gives it up.
+void wiringWrapFailureHandler(LibraryBrowser::LibrarySourceController& sources,
+                              QPointer<MusicAssistantKit::MusicAssistantSelectionController> selection,
+                              const QString& musicAssistantID)
+{
+    sources.onBackendFailure = [previous = sources.onBackendFailure, selection, musicAssistantID](
+                                   const QString& sourceID, const MusicBackendKit::MusicBackendError& error,
+                                   LibraryBrowser::FailurePhase phase) {
+        if (previous)
+            previous(sourceID, error, phase);
+        if (sourceID == musicAssistantID && error.kind() == MusicBackendKit::MusicBackendError::Kind::unreachable &&
+            selection)
+            selection->activeServerDropped();
+    };
+}
+
+// Step 44's wake observer: the selection re-resolves, then the fallback probes again now.
+void wiringObserveWake(SleepWakeSource& sleepWake, QPointer<MusicAssistantKit::MusicAssistantSelectionController> selection,
+                       std::weak_ptr<LibraryBrowser::LibraryFallbackController> weakFallback)
+{
+    QObject::connect(&sleepWake, &SleepWakeSource::didWake, &sleepWake, [selection, weakFallback] {
+        if (selection)
+            selection->serversChanged();
+        if (const std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback = weakFallback.lock())
+            fallback->retryNow();
+    });
 }
 
 QCoro::Task<void> wiringProbeFolder(Support::Defaults& defaults)
@@ -160,11 +210,31 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     wired->folderSettings = std::make_shared<FolderBackendKit::FolderSettingsModel>(
         wired->folderBackend, defaults, FolderBackendKit::FolderIndexCache::defaultDirectory(identifier));
 
-    // 7–10. Active server, Wi-Fi provider, selector and selection controller: with server
-    // selection (the backend's server provider answers none until then).
+    // Server selection and system adapters
+    // 7–10. Active server, Wi-Fi provider, selector and selection controller; 13. the discovery
+    // model (it needs nothing of steps 11 and 12). One HTTP transport serves every probe.
+    wired->active = std::make_shared<MusicAssistantKit::MusicAssistantActiveServer>();
+    wired->wifi = std::make_shared<SystemWiFiNetwork>(QDBusConnection::systemBus());
+    wired->networkEvents = std::make_shared<SystemNetworkEvents>(QDBusConnection::systemBus());
+    wired->serviceBrowser = std::make_shared<SystemServiceBrowser>();
+    const MusicAssistantKit::MusicAssistantServerInfoFetch fetch =
+        MusicAssistantKit::MusicAssistantServerSelector::urlSessionFetcher(
+            std::make_shared<MusicAssistantKit::URLSessionHTTPTransport>(clock));
+    wired->selector = std::make_shared<MusicAssistantKit::MusicAssistantServerSelector>(fetch, clock, selectionProbeTimeout);
+    wired->selection = std::make_shared<MusicAssistantKit::MusicAssistantSelectionController>(
+        MusicAssistantServerStore(defaults), wired->active, *wired->selector, *wired->wifi, *wired->networkEvents, clock,
+        selectionDebounce);
+    wired->discovery = std::make_shared<MusicAssistantKit::MusicAssistantDiscoveryModel>(
+        MusicAssistantServerStore(defaults), wired->serviceBrowser, fetch, clock, discoveryProbeTimeout);
+    const QPointer<MusicAssistantKit::MusicAssistantSelectionController> weakSelection(wired->selection.get());
+    // Seam (Music Assistant settings model): the settings model takes `*wired->wifi`; its
+    // onServersChanged calls weakSelection->serversEdited(), and the discovery model's
+    // onConfiguredServerMoved calls the settings model's adoptDiscoveredAddress (step 36).
+    // Wake (step 44): the selection chooses again, then the fallback probes again.
+    wired->sleepWake = std::make_shared<LogindSleepWakeSource>(QDBusConnection::systemBus());
     // 11. The Music Assistant backend.
     wired->musicAssistant = MusicAssistantBackend::createForServer(
-        [] { return wiringNoServer(); },
+        [weakSelection] { return wiringCurrentServer(weakSelection); },
         [](const MusicAssistantKit::MusicAssistantServerConfiguration& configuration) {
             return wiringKeychainToken(configuration);
         },
@@ -178,8 +248,8 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     const std::weak_ptr<MusicAssistantBackend> weakMusicAssistant = wired->musicAssistant;
     LibraryBrowser::LibrarySource musicAssistantSource(
         wired->musicAssistant, [store = &defaults] { return MusicAssistantServerStore::hasVerifiedServer(*store); },
-        LibraryBrowser::SourceProbes::checking([weakMusicAssistant](Support::CancellationToken token) {
-            return wiringProbeMusicAssistant(weakMusicAssistant, std::move(token));
+        LibraryBrowser::SourceProbes::checking([weakSelection, weakMusicAssistant](Support::CancellationToken token) {
+            return wiringProbeMusicAssistant(weakSelection, weakMusicAssistant, std::move(token));
         }));
     LibraryBrowser::LibrarySource folderSource(
         wired->folderBackend,
@@ -194,6 +264,10 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     // 15. The fallback controller installs its failure handler on the sources.
     wired->fallback = std::make_shared<LibraryBrowser::LibraryFallbackController>(
         *wired->sources, LibraryBrowser::RetrySchedule::defaultSchedule(), clock, clock);
+    // 42. Around the fallback's failure handler: an unreachable Music Assistant server makes the
+    // selection choose another. The wake observer of step 44 sits here too.
+    wiringWrapFailureHandler(*wired->sources, weakSelection, wired->musicAssistant->sourceID());
+    wiringObserveWake(*wired->sleepWake, weakSelection, wired->fallback);
 
     // 16, 17. Feed state and router.
     auto feedState = std::make_shared<LibraryBrowser::ThisMacFeedState>();
@@ -204,7 +278,7 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     auto sendspinPort = std::make_shared<SendspinPlayerPortAdapter>(*stack.sendspin);
     auto sendspinController = std::make_shared<SendspinController>(
         sendspinPort, musicAssistantPort, defaults, SendspinController::systemHostName(),
-        SendspinController::applicationVersion(), std::make_shared<LogindSleepWakeSource>(QDBusConnection::systemBus()));
+        SendspinController::applicationVersion(), wired->sleepWake);
     // 19. The output picker.
     wired->outputPicker = std::make_shared<LibraryBrowser::OutputPickerModel>(
         wired->musicAssistant, [weakMusicAssistant] { return wiringIsConnected(weakMusicAssistant); });
@@ -249,7 +323,7 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         .musicAssistant = std::move(musicAssistantPort),
         .outputPicker = std::make_shared<OutputPickerPortAdapter>(wired->outputPicker),
         .sendspin = std::move(sendspinPort),
-        .serverSelection = std::make_shared<ServerSelectionStandIn>(),
+        .serverSelection = std::make_shared<ServerSelectionAdapter>(wired->selection.get()),
         // Launch and wiring
         .queueStore = LocalPlayback::QueueStore(LocalPlayback::QueueStore::defaultURL(identifier)),
         .autosaveDelay = queueAutosaveDelay,

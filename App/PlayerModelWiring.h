@@ -4,9 +4,8 @@
 //
 // Subsystems that have not landed yet stand behind stub adapters (App/Adapters/): the skin
 // library (no skins folder), the skin browser, the museum browser and the playlist window's model;
-// each stub's file names what replaces it. Server selection is not wired yet either: the Music
-// Assistant backend's server provider answers none, so the backend never connects and its library
-// source probes unreachable.
+// each stub's file names what replaces it. The Music Assistant backend takes its server from the
+// selection controller, over the system adapters (App/System/).
 //
 // Main thread, once per process (makeStandard).
 #pragma once
@@ -28,9 +27,20 @@ class OutputPickerModel;
 }
 namespace MusicAssistantKit {
 class MusicAssistantBackend;
+// Server selection and system adapters
+class MusicAssistantActiveServer;
+class MusicAssistantDiscoveryModel;
+class MusicAssistantSelectionController;
+class MusicAssistantServerSelector;
 }
 
 namespace Tavlen {
+
+// Server selection and system adapters
+class SleepWakeSource;
+class SystemNetworkEvents;
+class SystemServiceBrowser;
+class SystemWiFiNetwork;
 
 struct WiringOptions {
     // The device the player renders to; empty: the sound server. A headless start passes a
@@ -47,6 +57,16 @@ struct WiredCollaborators {
     std::shared_ptr<LibraryBrowser::LibrarySourceController> sources;
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
     std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
+    // Server selection and system adapters: the adapters outlive the selection controller and
+    // the discovery model that hold them by reference; the wake source feeds the selection.
+    std::shared_ptr<SystemWiFiNetwork> wifi;
+    std::shared_ptr<SystemNetworkEvents> networkEvents;
+    std::shared_ptr<SystemServiceBrowser> serviceBrowser;
+    std::shared_ptr<MusicAssistantKit::MusicAssistantActiveServer> active;
+    std::shared_ptr<MusicAssistantKit::MusicAssistantServerSelector> selector;
+    std::shared_ptr<MusicAssistantKit::MusicAssistantSelectionController> selection;
+    std::shared_ptr<MusicAssistantKit::MusicAssistantDiscoveryModel> discovery;
+    std::shared_ptr<SleepWakeSource> sleepWake;
 };
 
 class PlayerModelWiring {
@@ -61,6 +81,10 @@ public:
     static constexpr qint64 librarySearchLimit = 50;
     // Saved queue.
     static constexpr std::chrono::milliseconds queueAutosaveDelay{1000};
+    // Server selection and system adapters: probe timeouts and the quiet period after a change.
+    static constexpr std::chrono::seconds selectionProbeTimeout{3};
+    static constexpr std::chrono::seconds selectionDebounce{2};
+    static constexpr std::chrono::seconds discoveryProbeTimeout{3};
     // "No Music Assistant server reachable": the Music Assistant source's probe without a server.
     static QString noServerReachableText() { return QStringLiteral("No Music Assistant server reachable"); }
 

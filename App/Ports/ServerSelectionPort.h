@@ -2,6 +2,14 @@
 // use so that the selection chooses again. Main thread.
 #pragma once
 
+// Server selection: launch and reactions
+#include "MusicAssistantKit/Settings/MusicAssistantServerConfiguration.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
 namespace Tavlen {
 
 class ServerSelectionPort {
@@ -10,6 +18,16 @@ public:
 
     // Marks the current choice stale and chooses again at once.
     virtual void activeServerDropped() = 0;
+
+    // Server selection: launch and reactions
+    using OnChange = std::function<void(const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>&,
+                                        const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>&)>;
+    // The hook told (previous, new) when the server in use changes; installed before start().
+    virtual void setOnChange(OnChange callback) = 0;
+    // Begins following network changes (launch step 39).
+    virtual void start() = 0;
+    // Chooses now (the launch connection's first step); the choice itself is the selection's.
+    virtual QCoro::Task<void> resolveNow() = 0;
 };
 
 } // namespace Tavlen
