@@ -7,6 +7,7 @@
 #include <QDBusVariant>
 #include <qcorodbuspendingcall.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace Tavlen::NetworkManagerBus {
@@ -24,7 +25,7 @@ QDBusMessage networkManagerGetMessage(const PropertyRead& read)
 // At least 1 ms: QtDBus reads 0 and below as "the default of 25 s".
 int networkManagerTimeoutMs(const QDeadlineTimer& deadline)
 {
-    return int(qBound<qint64>(1, deadline.remainingTime(), std::numeric_limits<int>::max()));
+    return int(std::clamp<qint64>(deadline.remainingTime(), 1, std::numeric_limits<int>::max()));
 }
 
 PropertyAnswer networkManagerAnswer(const QDBusMessage& reply)

@@ -166,6 +166,7 @@ TEST(SystemWiFiNetworkTest, NameGoesWithTheServiceAndIsReadWhenItReturns)
     QDBusConnection client = nm.clientBus();
     SystemWiFiNetwork wifi(client);
     ASSERT_EQ(wifi.currentSSID(), QStringLiteral("Office"));
+    ASSERT_TRUE(nm.flush(client));
 
     nm.releaseName();
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return !wifi.currentSSID(); }));
@@ -193,6 +194,7 @@ TEST(SystemWiFiNetworkTest, StalledServiceEndsTheReadsWithNone)
     EXPECT_LT(construction.elapsed(), 10000);
     EXPECT_EQ(wifi.currentSSID(), std::nullopt);
     EXPECT_EQ(log.lines().filter(QStringLiteral("wifi name read failed")).size(), 1);
+    ASSERT_TRUE(nm.flush(client));
 
     // A later read keeps the GUI thread running: a timer fires while it waits.
     nm.emitChanged(QStringLiteral("/org/freedesktop/NetworkManager"), wifiTestManager,
