@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 using MusicAssistantKit::MusicAssistantServerConfiguration;
-using MusicBackendKitTestSupport::FakeOperation;
+using SelectionLaunchOperation = MusicBackendKitTestSupport::FakeMusicBackend::Operation;
 using TavlenTestSupport::PlayerModelFixture;
 
 namespace {
@@ -56,7 +56,7 @@ TEST(SelectionLaunchTest, TheLaunchConnectionLetsTheSelectionChooseFirst)
     PlayerModelFixture f({}, setup);
     TestSupport::runPending();
     EXPECT_EQ(f.serverSelection->resolutions, 1);
-    EXPECT_EQ(f.musicAssistant->callsOf(FakeOperation::connect).size(), 1);
+    EXPECT_EQ(f.musicAssistant->callsOf(SelectionLaunchOperation::connect).size(), 1);
 }
 
 TEST(SelectionLaunchTest, StandardModelStartsHeadlessOverTheRealSelection)

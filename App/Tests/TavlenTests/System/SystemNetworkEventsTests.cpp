@@ -44,6 +44,13 @@ QCoro::Task<void> networkEventsCount(Support::Channel<std::monostate> changes, s
     counter->ended = true;
 }
 
+QCoro::Task<bool> networkEventsTakeOne(Support::Channel<std::monostate>& changes)
+{
+    auto taking = changes.next();
+    const std::optional<std::monostate> change = co_await std::move(taking);
+    co_return change.has_value();
+}
+
 void networkEventsChange(FakeNetworkManager& nm, const QString& key)
 {
     nm.emitChanged(networkEventsManagerPath, networkEventsManager, {{key, QVariant::fromValue(uint(1))}});
@@ -92,7 +99,7 @@ TEST(SystemNetworkEventsTest, ABurstBeforeTheConsumerAsksIsOneElement)
         networkEventsChange(nm, QStringLiteral("PrimaryConnection"));
     ASSERT_TRUE(nm.flush(client));
 
-    EXPECT_TRUE(TestSupport::runTask(changes.next()).has_value());
+    EXPECT_TRUE(TestSupport::runTask(networkEventsTakeOne(changes)));
     // Nothing more is buffered: a consumer waiting now gets only the next change.
     auto counter = std::make_shared<NetworkEventsCounter>();
     Support::CancellationSource source;
@@ -155,8 +162,9 @@ TEST(SystemNetworkEventsTest, WithoutABusOrNetworkManagerTheStreamStaysSilent)
         EXPECT_TRUE(PlayerModelFixture::waitUntil(
             [&] { return log.lines().filter(QStringLiteral("network change events unavailable")).size() == 1; }))
             << withBus;
-        if (nm)
+        if (nm) {
             ASSERT_TRUE(nm->flush(bus));
+        }
         TestSupport::runPending();
         EXPECT_EQ(counter->count, 0);
         EXPECT_FALSE(counter->ended);
