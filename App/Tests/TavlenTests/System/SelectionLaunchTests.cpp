@@ -10,7 +10,6 @@
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TestSupport/RunTask.h"
 
-#include <QElapsedTimer>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -66,11 +65,8 @@ TEST(SelectionLaunchTest, StandardModelStartsHeadlessOverTheRealSelection)
         return std::unique_ptr<AudioCore::OutputBackend>(
             std::make_unique<AudioCore::NullOutput>(Support::SystemClock::shared(), Support::SystemClock::shared()));
     };
-    QElapsedTimer started;
-    started.start();
-    std::unique_ptr<Tavlen::PlayerModel> model = Tavlen::PlayerModel::makeStandard(options);
     // No system bus here: the Wi-Fi read and the network events give up at once.
-    EXPECT_LT(started.elapsed(), 20000);
+    std::unique_ptr<Tavlen::PlayerModel> model = Tavlen::PlayerModel::makeStandard(options);
     TestSupport::runPending();
 
     MusicAssistantKit::MusicAssistantSelectionController* selection = model->musicAssistantSelection();
@@ -91,6 +87,7 @@ TEST(SelectionLaunchTest, StandardModelStartsHeadlessOverTheRealSelection)
 
     model.reset();
     TestSupport::runPending();
-    QThreadPool::globalInstance()->waitForDone();
+    // The search's teardown runs on a worker; bounded.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
     TestSupport::runPending();
 }

@@ -6,6 +6,7 @@
 #include "DBusTestSupport/PrivateSessionBus.h"
 #include "TavlenTestSupport/AvahiTestDaemon.h"
 #include "TavlenTestSupport/AvahiTestPublisher.h"
+#include "TavlenTestSupport/CrossThreadWait.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RunTask.h"
@@ -127,10 +128,10 @@ TEST_P(SystemServiceBrowserLiveTest, FindsTheAnnouncedHost)
             << "hosts: " << taken->hosts.size();
         EXPECT_TRUE(taken->onConsumerThread);
     } else {
-        ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return record.reasons().contains(*c.awaited); }));
+        ASSERT_TRUE(TavlenTestSupport::waitUntilAcrossThreads([&] { return record.reasons().contains(*c.awaited); }));
     }
     source.cancel();
-    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return record.endedCount() == 1; }));
+    ASSERT_TRUE(TavlenTestSupport::waitUntilAcrossThreads([&] { return record.endedCount() == 1; }));
     if (!c.expected) {
         EXPECT_TRUE(taken->hosts.isEmpty());
         EXPECT_FALSE(record.reasons().contains(Reason::found));
@@ -194,9 +195,9 @@ TEST(SystemServiceBrowserTest, EndingTheStreamFreesOpenResolutions)
     auto taken = std::make_shared<ServiceBrowserHosts>();
     Support::CancellationSource source;
     serviceBrowserTake(browser.hosts(), taken, source.token());
-    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return record.beganCount() >= 2; }));
+    ASSERT_TRUE(TavlenTestSupport::waitUntilAcrossThreads([&] { return record.beganCount() >= 2; }));
     source.cancel();
-    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return record.endedCount() == 1; }));
+    ASSERT_TRUE(TavlenTestSupport::waitUntilAcrossThreads([&] { return record.endedCount() == 1; }));
     // Every resolution that began ended by the cancellation, none by anything else.
     EXPECT_EQ(record.reasons().size(), record.beganCount());
     for (const Reason reason : record.reasons())
@@ -212,7 +213,9 @@ TEST(SystemServiceBrowserTest, WithoutADaemonEachBrowserFailsAndTheStreamStaysOp
     ASSERT_TRUE(folder.isValid());
     DBusTestSupport::PrivateSessionBus bus(folder.path());
     ASSERT_TRUE(bus.isRunning());
-    const QByteArray previous = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const std::optional<QByteArray> previous = qEnvironmentVariableIsSet("DBUS_SYSTEM_BUS_ADDRESS")
+                                                   ? std::optional(qgetenv("DBUS_SYSTEM_BUS_ADDRESS"))
+                                                   : std::nullopt;
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().toUtf8());
     TestSupport::LogCapture log;
     ServiceBrowserRecord record;
@@ -221,13 +224,16 @@ TEST(SystemServiceBrowserTest, WithoutADaemonEachBrowserFailsAndTheStreamStaysOp
         auto taken = std::make_shared<ServiceBrowserHosts>();
         Support::CancellationSource source;
         serviceBrowserTake(browser.hosts(), taken, source.token());
-        EXPECT_TRUE(PlayerModelFixture::waitUntil(
+        EXPECT_TRUE(TavlenTestSupport::waitUntilAcrossThreads(
             [&] { return log.lines().filter(QStringLiteral("browser failed")).size() == 3; }));
         TestSupport::runPending();
         EXPECT_TRUE(taken->hosts.isEmpty());
         EXPECT_EQ(record.endedCount(), 0);
         source.cancel();
-        EXPECT_TRUE(PlayerModelFixture::waitUntil([&] { return record.endedCount() == 1; }));
+        EXPECT_TRUE(TavlenTestSupport::waitUntilAcrossThreads([&] { return record.endedCount() == 1; }));
     }
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", previous);
+    if (previous)
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", *previous);
+    else
+        qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }

@@ -178,11 +178,10 @@ TEST(SystemWiFiNetworkTest, NameGoesWithTheServiceAndIsReadWhenItReturns)
     EXPECT_GT(wifi.readCount(), readsBefore);
 }
 
-TEST(SystemWiFiNetworkTest, StalledServiceEndsTheReadsWithNone)
+TEST(SystemWiFiNetworkTest, StalledServiceEndsThePrimingReadByItsTimeout)
 {
     FakeNetworkManager nm;
-    const QString office = nm.addAccessPoint("Office");
-    nm.addDevice(FakeNetworkManager::deviceTypeWiFi, office);
+    nm.addDevice(FakeNetworkManager::deviceTypeWiFi, nm.addAccessPoint("Office"));
     QDBusConnection client = nm.clientBus();
     TestSupport::LogCapture log;
     nm.stall();
@@ -194,19 +193,35 @@ TEST(SystemWiFiNetworkTest, StalledServiceEndsTheReadsWithNone)
     EXPECT_LT(construction.elapsed(), 10000);
     EXPECT_EQ(wifi.currentSSID(), std::nullopt);
     EXPECT_EQ(log.lines().filter(QStringLiteral("wifi name read failed")).size(), 1);
-    ASSERT_TRUE(nm.flush(client));
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("Office"))) << line.toStdString();
+    nm.resume();
+}
 
-    // A later read keeps the GUI thread running: a timer fires while it waits.
+TEST(SystemWiFiNetworkTest, StalledLaterReadKeepsTheGuiThreadRunningAndEndsWithNone)
+{
+    FakeNetworkManager nm;
+    nm.addDevice(FakeNetworkManager::deviceTypeWiFi, nm.addAccessPoint("Office"));
+    QDBusConnection client = nm.clientBus();
+    // Long enough that the timer below fires well inside the stalled read.
+    SystemWiFiNetwork wifi(client, std::chrono::milliseconds(2000));
+    ASSERT_EQ(wifi.currentSSID(), QStringLiteral("Office"));
+    ASSERT_TRUE(nm.flush(client));
+    TestSupport::LogCapture log;
+    nm.stall();
+
     nm.emitChanged(QStringLiteral("/org/freedesktop/NetworkManager"), wifiTestManager,
                    {{QStringLiteral("PrimaryConnection"), QVariant()}});
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return wifi.readCount() == 2; }));
+    ASSERT_TRUE(wifi.isReading());
     bool timerFired = false;
-    QTimer::singleShot(1, [&timerFired] { timerFired = true; });
+    QTimer::singleShot(0, [&timerFired] { timerFired = true; });
     EXPECT_TRUE(PlayerModelFixture::waitUntil([&] { return timerFired || !wifi.isReading(); }));
     EXPECT_TRUE(timerFired);
+    EXPECT_TRUE(wifi.isReading());
     TestSupport::runTask(wifi.waitForIdle());
     EXPECT_EQ(wifi.currentSSID(), std::nullopt);
-    EXPECT_EQ(log.lines().filter(QStringLiteral("wifi name read failed")).size(), 2);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("wifi name read failed")).size(), 1);
     // No line holds the name.
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("Office"))) << line.toStdString();
