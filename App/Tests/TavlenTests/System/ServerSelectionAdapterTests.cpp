@@ -31,8 +31,9 @@ TEST(ServerSelectionAdapterTest, AnEditedListIsReadAgainAndChosenAnew)
         wifi, network, clock, std::chrono::seconds(2));
     Tavlen::ServerSelectionAdapter adapter(&controller);
 
-    EXPECT_EQ(TestSupport::runTask(adapter.resolveNow()), std::nullopt);
+    TestSupport::runTask(adapter.resolveNow());
     ASSERT_EQ(controller.resolutionCount(), 1);
+    EXPECT_FALSE(controller.current().has_value());
 
     // A verified server is saved: the edit makes the controller probe it (refused here).
     const QUrl kitchen(QStringLiteral("http://192.168.1.2:8095"));
