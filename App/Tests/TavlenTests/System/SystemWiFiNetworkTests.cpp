@@ -152,7 +152,7 @@ TEST(SystemWiFiNetworkTest, FollowsASwitchOfNetworkWithOneRead)
     EXPECT_EQ(wifi.readCount(), 1);
 
     nm.setActiveAccessPoint(device, nm.addAccessPoint("Lab"));
-    nm.emitChanged(device, wifiTestWireless, {{QStringLiteral("ActiveAccessPoint"), QVariant()}});
+    nm.emitChanged(device, wifiTestWireless, {{QStringLiteral("ActiveAccessPoint"), QVariant::fromValue(uint(1))}});
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return wifi.readCount() == 2; }));
     TestSupport::runTask(wifi.waitForIdle());
     EXPECT_EQ(wifi.currentSSID(), QStringLiteral("Lab"));
@@ -211,7 +211,7 @@ TEST(SystemWiFiNetworkTest, StalledLaterReadKeepsTheGuiThreadRunningAndEndsWithN
     nm.stall();
 
     nm.emitChanged(QStringLiteral("/org/freedesktop/NetworkManager"), wifiTestManager,
-                   {{QStringLiteral("PrimaryConnection"), QVariant()}});
+                   {{QStringLiteral("PrimaryConnection"), QVariant::fromValue(uint(1))}});
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return wifi.readCount() == 2; }));
     ASSERT_TRUE(wifi.isReading());
     bool timerFired = false;
