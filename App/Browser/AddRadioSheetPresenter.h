@@ -7,6 +7,8 @@
 // Main thread.
 #pragma once
 
+#include "Browser/AddRadioSheet.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -20,8 +22,6 @@ class LibraryBrowserModel;
 }
 
 namespace Tavlen {
-
-class AddRadioSheet;
 
 class AddRadioSheetPresenter final : public QObject {
     Q_OBJECT

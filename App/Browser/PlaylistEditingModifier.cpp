@@ -140,18 +140,13 @@ void PlaylistEditingModifier::commitName(const QString& name)
     if (!nameSheet_ || !playlists_)
         return;
     const PlaylistsModel::NameSheet request = nameSheet_->sheet();
-    switch (request.kind) {
-    case PlaylistsModel::NameSheet::Kind::rename:
+    if (request.kind == PlaylistsModel::NameSheet::Kind::rename) {
         [[maybe_unused]] QCoro::Task<void> renaming = playlistEditingRename(playlists_, request.playlist, name);
-        break;
-    case PlaylistsModel::NameSheet::Kind::create:
-        if (!request.adding.isEmpty()) {
-            if (onCreateAdding_)
-                onCreateAdding_(name, request.adding);
-        } else {
-            [[maybe_unused]] QCoro::Task<void> creating = playlistEditingCreate(playlists_, name);
-        }
-        break;
+    } else if (!request.adding.isEmpty()) {
+        if (onCreateAdding_)
+            onCreateAdding_(name, request.adding);
+    } else {
+        [[maybe_unused]] QCoro::Task<void> creating = playlistEditingCreate(playlists_, name);
     }
 }
 

@@ -18,9 +18,11 @@
 // Main thread.
 #pragma once
 
+#include "Browser/PlaylistNameSheet.h"
 #include "MusicBackendKit/MediaID.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -30,7 +32,6 @@
 #include <memory>
 
 class QAction;
-class QMessageBox;
 class QWidget;
 
 namespace LibraryBrowser {
@@ -39,8 +40,6 @@ class PlaylistsModel;
 }
 
 namespace Tavlen {
-
-class PlaylistNameSheet;
 
 class PlaylistEditingModifier final : public QObject {
     Q_OBJECT

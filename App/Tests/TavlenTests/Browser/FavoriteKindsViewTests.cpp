@@ -4,11 +4,17 @@
 #include "Browser/FavoriteKindsAdapter.h"
 #include "Browser/FavoriteKindsView.h"
 #include "Browser/LibraryListView.h"
+#include "Browser/LibraryWindowView.h"
 #include "LibraryBrowser/FavoritesModel.h"
+#include "LibraryBrowser/LibraryBrowserModel.h"
 #include "MusicBackendKitTestSupport/FakeMusicBackend.h"
+#include "TavlenTestSupport/PlayerModelFixture.h"
+#include "TavlenTestSupport/RealLibraryObjects.h"
 #include "TestSupport/RunTask.h"
 
 #include <QAbstractItemModelTester>
+#include <QMainWindow>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -136,4 +142,32 @@ TEST_F(FavoriteKindsViewTest, OneKindIsAlwaysSelectedAndChoosingOneLoadsItsList)
     favoriteKindsSettle();
     EXPECT_EQ(selectedRow(), 4);
     EXPECT_EQ(fake->callCount(FavoriteKindsOp::favoriteRadios), 1);
+}
+
+// In the window: the favourites section's content column is the kinds list of the active model.
+TEST(FavoriteKindsWindowTest, TheFavoritesSectionShowsTheActiveModelsKinds)
+{
+    TavlenTestSupport::PlayerModelFixture f(QVariantMap(), BackendCapabilities::remoteOutputs
+                                                               | BackendCapabilities::favorites
+                                                               | BackendCapabilities::playlists);
+    favoriteKindsSettle();
+    TavlenTestSupport::RealLibraryObjects library(f);
+    favoriteKindsSettle();
+    QMainWindow host;
+    auto* window = new Tavlen::LibraryWindowView(*f.model, *library.fallback, library.environment());
+    host.setCentralWidget(window);
+    host.resize(960, 600);
+    host.show();
+    favoriteKindsSettle();
+    window->model()->setSection(LibraryBrowser::LibrarySection::favorites);
+    favoriteKindsSettle();
+    auto* kinds = window->findChild<FavoriteKindsView*>();
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_TRUE(kinds->isVisibleTo(&host));
+    EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("library.favorites.content")).size(), 1);
+    QTest::mouseClick(kinds->list()->viewport(), Qt::LeftButton, {},
+                      kinds->list()->visualRect(kinds->adapter()->index(3, 0)).center());
+    EXPECT_EQ(window->model()->favorites()->selectedKind(), FavoriteKind::playlists);
+    host.close();
+    favoriteKindsSettle();
 }

@@ -39,10 +39,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-LibraryPlaylist playlistBarsPlaylist()
+LibraryPlaylist playlistBarsPlaylist(const QString& raw = QStringLiteral("7"))
 {
     LibraryPlaylist playlist;
-    playlist.id = MediaID(MediaKind::playlist, QStringLiteral("7"));
+    playlist.id = MediaID(MediaKind::playlist, raw);
     playlist.name = QStringLiteral("Road Trip");
     playlist.editing = PlaylistEditing::of(
         {PlaylistEditing::addRemove, PlaylistEditing::reorder, PlaylistEditing::rename, PlaylistEditing::delete_});
@@ -129,7 +129,7 @@ TEST_F(PlaylistBarsTest, MessageBarShowsTheModelsMessageUntilDismissed)
     auto other = std::make_shared<PlaylistsModel>(fake, std::make_shared<PagedList<LibraryPlaylist>>(100, 10), defaults);
     bar->setModel(other);
     fake->fail(PlaylistBarsOp::deletePlaylist, MusicBackendError::backend(QStringLiteral("Server said no")));
-    TestSupport::runTask(model->deletePlaylist(roadTrip));
+    TestSupport::runTask(model->deletePlaylist(playlistBarsPlaylist(QStringLiteral("8"))));
     EXPECT_TRUE(model->message().has_value());
     EXPECT_FALSE(bar->isVisible());
 }
