@@ -7,9 +7,9 @@
 #include "SkinKit/Rendering/ImageDiff.h"
 #include "SkinKit/Rendering/MainWindowRenderer.h"
 #include "SkinKit/Rendering/MainWindowState.h"
+#include "SkinKit/Skin.h"
 #include "SkinKit/SkinParser.h"
 
-#include <limits>
 
 namespace TavlenEndToEnd {
 namespace {
@@ -58,25 +58,29 @@ TEST_F(EndToEndFirstLaunch, SkinWithRegionIsDrawnAsTheRendererDrawsItAndShapesTh
         // The play-state lamps beside the clock change with the engine's work lamp.
         QRect(SkinKit::MainWindowLayout::workIndicator.toRect().topLeft(), QSize(15, 9))};
     QImage shown;
-    SkinKit::ImageDiff::Result best;
-    best.differingOutsideIgnored = std::numeric_limits<qint64>::max();
     QImage expected;
+    SkinKit::ImageDiff::Result best;
     const bool same = waitFor([&] {
         const std::optional<XWindow> main = mainWindow();
         if (!main || main->geometry.size() != QSize(275, 116))
             return false;
         shown = shot(*main);
+        if (shown.isNull())
+            return false;
+        // The focus is the desktop's to give: the image of either focus state will do.
+        std::optional<SkinKit::ImageDiff::Result> closest;
         for (const bool focused : {true, false}) {
             SkinKit::MainWindowState state = SkinKit::MainWindowState::idle();
             state.focused = focused;
             const QImage rendered = SkinKit::MainWindowRenderer::render(skin, state, 1, true);
             const SkinKit::ImageDiff::Result result = SkinKit::ImageDiff::compare(rendered, shown, 0, ignoring);
-            if (result.differingOutsideIgnored < best.differingOutsideIgnored) {
-                best = result;
+            if (!closest || result.differingOutsideIgnored < closest->differingOutsideIgnored) {
+                closest = result;
                 expected = rendered;
             }
         }
-        return best.differingOutsideIgnored == 0;
+        best = *closest;
+        return best.differingOutsideIgnored == 0 && best.compared > 275 * 116 / 2;
     });
     keep(QStringLiteral("shown"), shown);
     keep(QStringLiteral("expected"), expected);

@@ -6,6 +6,7 @@
 #include "XInput.h"
 
 #include <QFile>
+#include <QProcess>
 
 namespace TavlenEndToEnd {
 namespace {

@@ -58,12 +58,14 @@ protected:
     double lastRms = -1;
 };
 
-// How many pixels of one playlist row differ from the list's background (black in the fixture).
+// How many light pixels (text) one playlist row holds over the fixture's black list background.
 int playbackTestsRowInk(const QImage& playlist, int row)
 {
-    const QRect band(int(SkinKit::PlaylistLayout::leftWidth), int(SkinKit::PlaylistLayout::topHeight) + 13 * row,
+    // The middle of the row: a descender of the row above may reach its top line.
+    const QRect band(int(SkinKit::PlaylistLayout::leftWidth),
+                     int(SkinKit::PlaylistLayout::topHeight + SkinKit::PlaylistLayout::rowHeight * row) + 3,
                      playlist.width() - int(SkinKit::PlaylistLayout::leftWidth + SkinKit::PlaylistLayout::rightWidth),
-                     13);
+                     int(SkinKit::PlaylistLayout::rowHeight) - 6);
     int ink = 0;
     for (int y = band.top(); y <= band.bottom() && y < playlist.height(); ++y)
         for (int x = band.left(); x <= band.right(); ++x)

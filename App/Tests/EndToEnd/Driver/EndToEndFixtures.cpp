@@ -16,7 +16,7 @@ SkinFactory EndToEndFixtures::firstSkin()
     skin.member(QStringLiteral("viscolor.txt"), SkinFactory::visColorText(24))
         .member(QStringLiteral("pledit.txt"), SkinFactory::cleanPlEditText())
         .member(QStringLiteral("region.txt"),
-                "[Normal]\nNumPoints=5\nPointList=6,0, 275,0, 275,116, 0,116, 0,6\n");
+                "[Normal]\nNumPoints=5\nPointList=6,0,275,0,275,116,0,116,0,6\n");
     return skin;
 }
 
