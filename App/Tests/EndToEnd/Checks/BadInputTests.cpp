@@ -13,12 +13,13 @@ using SkinKit::MainWindowLayout;
 
 class EndToEndBadInput : public EndToEndSession {
 protected:
-    // The main window without the parts that move on their own or show notices.
+    // The main window without the parts that move on their own or show notices, and without the
+    // corner the skin's region cuts off (the screen below shows there).
     QImage mainAtRest()
     {
         QImage image = shot(*mainWindow());
         for (const QRectF& area : {MainWindowLayout::marqueeHitArea, MainWindowLayout::timeHitArea,
-                                   MainWindowLayout::visualizer, QRectF(24, 28, 15, 9)})
+                                   MainWindowLayout::visualizer, QRectF(24, 28, 15, 9), QRectF(0, 0, 6, 6)})
             for (int y = int(area.top()); y < int(area.bottom()); ++y)
                 for (int x = int(area.left()); x < int(area.right()); ++x)
                     image.setPixel(x, y, 0);
@@ -32,16 +33,9 @@ TEST_F(EndToEndBadInput, DamagedSkinAndTextAsFlacAreRefusedWithANoticeAndNothing
 {
     const QString skin = EndToEndFixtures::firstSkin().writeWsz(user->skinsFolder(), QStringLiteral("first.wsz"));
     launch({skin});
-    QImage before;
-    QImage marqueeBefore;
-    // Settled: two screenshots in a row agree.
-    ASSERT_TRUE(waitFor([&] {
-        const QImage now = mainAtRest();
-        const bool settled = now == before && marquee() == marqueeBefore;
-        before = now;
-        marqueeBefore = marquee();
-        return settled;
-    }));
+    ASSERT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin())) << "the fixture skin was not drawn";
+    const QImage before = mainAtRest();
+    const QImage marqueeBefore = marquee();
     keep(QStringLiteral("before"), before);
 
     const QString damaged = EndToEndFixtures::writeDamagedSkin(user->filesFolder());
@@ -59,13 +53,13 @@ TEST_F(EndToEndBadInput, DamagedSkinAndTextAsFlacAreRefusedWithANoticeAndNothing
     keep(QStringLiteral("after-damaged-skin"), afterSkin);
     EXPECT_EQ(afterSkin, before) << "the current skin did not stay";
 
-    // Let the notice go, then open the text file.
-    ASSERT_TRUE(waitFor([&] { return marquee() == marqueeBefore; })) << "the skin notice did not clear";
+    // The text file's notice replaces the skin's.
+    const QImage skinNotice = notice;
     const QString text = EndToEndFixtures::writeTextAsFlac(user->filesFolder());
     ASSERT_EQ(runSecond({text}), std::optional<int>(0));
     EXPECT_TRUE(waitFor([&] {
         notice = marquee();
-        return notice != marqueeBefore;
+        return notice != marqueeBefore && notice != skinNotice;
     })) << "the marquee shows no notice for the text file";
     keep(QStringLiteral("file-notice"), notice);
     EXPECT_TRUE(player->running()) << "the player ended on a text file";

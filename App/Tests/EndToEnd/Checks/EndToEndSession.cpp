@@ -129,6 +129,19 @@ std::optional<XWindow> EndToEndSession::mainWindow() const
     return skinned.constFirst();
 }
 
+bool EndToEndSession::waitForSkinDrawn(const SkinKitTestSupport::SkinFactory& skin)
+{
+    const QPoint probe(260, 100);
+    const QRgb colour = skin.expectedColor(QStringLiteral("MAIN"), probe) & 0xffffff;
+    return waitFor([&] {
+        const std::optional<XWindow> main = mainWindow();
+        if (!main)
+            return false;
+        const QImage pixel = display->screenshot(QRect(main->geometry.topLeft() + probe, QSize(1, 1)));
+        return !pixel.isNull() && (pixel.pixel(0, 0) & 0xffffff) == colour;
+    });
+}
+
 QImage EndToEndSession::shot(const XWindow& window) const
 {
     return display->screenshot(window.geometry);

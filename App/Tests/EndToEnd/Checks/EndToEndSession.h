@@ -4,6 +4,7 @@
 // the EndToEndScreenshots folder beside the executable's build output.
 #pragma once
 
+#include "EndToEndFixtures.h"
 #include "EndToEndUser.h"
 #include "PlayerProcess.h"
 #include "SoundMonitor.h"
@@ -44,6 +45,9 @@ protected:
     std::optional<XWindow> windowTitled(const QString& title) const;
     QList<XWindow> skinnedWindows() const;
     std::optional<XWindow> mainWindow() const;
+
+    // Waits until the main window shows the skin's main background at a pixel no other sprite covers.
+    bool waitForSkinDrawn(const SkinKitTestSupport::SkinFactory& skin);
 
     QImage shot(const XWindow& window) const;
     // Keeps an image to be written if the test fails.

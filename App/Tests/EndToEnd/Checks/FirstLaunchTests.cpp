@@ -72,6 +72,7 @@ TEST_F(EndToEndFirstLaunch, SkinWithRegionIsDrawnAsTheRendererDrawsItAndShapesTh
         for (const bool focused : {true, false}) {
             SkinKit::MainWindowState state = SkinKit::MainWindowState::idle();
             state.focused = focused;
+            state.volume = 1.0f; // a new user's volume
             const QImage rendered = SkinKit::MainWindowRenderer::render(skin, state, 1, true);
             const SkinKit::ImageDiff::Result result = SkinKit::ImageDiff::compare(rendered, shown, 0, ignoring);
             if (!closest || result.differingOutsideIgnored < closest->differingOutsideIgnored) {
