@@ -34,7 +34,13 @@
 
 namespace {
 
-using namespace TavlenEndToEnd;
+using TavlenEndToEnd::EndToEndFixtures;
+using TavlenEndToEnd::EndToEndUser;
+using TavlenEndToEnd::MprisRemote;
+using TavlenEndToEnd::PlayerProcess;
+using TavlenEndToEnd::XDisplay;
+using TavlenEndToEnd::XInput;
+using TavlenEndToEnd::XWindow;
 using EndToEndBenchClock = std::chrono::steady_clock;
 
 constexpr QRgb endToEndBenchBareColour = 0xff2a7fd4;

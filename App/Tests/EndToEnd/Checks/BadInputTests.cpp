@@ -14,12 +14,13 @@ using SkinKit::MainWindowLayout;
 class EndToEndBadInput : public EndToEndSession {
 protected:
     // The main window without the parts that move on their own or show notices, and without the
-    // corner the skin's region cuts off (the screen below shows there).
+    // corner the skin's region cuts off (the screen below shows there) and without the title bar,
+    // drawn after the focus, which the hand-over of files moves.
     QImage mainAtRest()
     {
         QImage image = shot(*mainWindow());
         for (const QRectF& area : {MainWindowLayout::marqueeHitArea, MainWindowLayout::timeHitArea,
-                                   MainWindowLayout::visualizer, QRectF(24, 28, 15, 9), QRectF(0, 0, 6, 6)})
+                                   MainWindowLayout::visualizer, QRectF(24, 28, 15, 9), MainWindowLayout::titleBar})
             for (int y = int(area.top()); y < int(area.bottom()); ++y)
                 for (int x = int(area.left()); x < int(area.right()); ++x)
                     image.setPixel(x, y, 0);

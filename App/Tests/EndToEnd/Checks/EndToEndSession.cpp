@@ -41,6 +41,8 @@ void EndToEndSession::TearDown()
     }
     const bool crashed = player && player->crashed();
     EXPECT_FALSE(crashed) << "the player crashed";
+    if (player && !player->running() && !crashed)
+        EXPECT_EQ(player->waitForExit(0), std::optional<int>(0)) << "the player ended with an error status";
     player.reset();
     if ((failed || crashed) && user) {
         QFile log(logPath());
@@ -62,6 +64,13 @@ QProcessEnvironment EndToEndSession::environment() const
     QProcessEnvironment environment = user->environment();
     if (sound && sound->isRecording())
         environment.insert(QStringLiteral("PULSE_SINK"), sound->sinkName());
+#ifdef TAVLEN_END_TO_END_SANITIZED
+    // The sanitized player: an error ends it by a signal, which the checks report as a crash; the
+    // leak report at exit (libraries' caches among it) is the unit tests' business, not a crash.
+    QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    sanitizer += QStringLiteral("%1detect_leaks=0:abort_on_error=1").arg(sanitizer.isEmpty() ? "" : ":");
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer);
+#endif
     return environment;
 }
 

@@ -20,23 +20,15 @@ TEST_F(EndToEndLibrary, MusicFolderChosenFromTheWelcomeWindowFillsTheLibraryWind
     launch();
     ASSERT_TRUE(waitFor([this] { return windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }));
     const XWindow welcome = *windowTitled(QStringLiteral("Welcome to Tavlen"));
-    // "Choose Music Folder…" by the keyboard: the fourth button in the focus chain after the
-    // skins group's three.
-    XInput::focus(welcome.id);
+    // "Choose Music Folder…": the first button of the music folder group, where the welcome
+    // view's layout puts it.
     const auto dialogShown = [this] {
         for (const XWindow& window : windows())
-            if (window.title != QStringLiteral("Welcome to Tavlen") && !window.title.isEmpty()
-                && window.title != QStringLiteral("Tavlen") && window.geometry.width() > 300)
+            if (window.title.startsWith(QStringLiteral("Choose Music Folder")))
                 return true;
         return false;
     };
-    for (int tabs = 0; tabs < 8 && !dialogShown(); ++tabs) {
-        XInput::key(QStringLiteral("Tab"));
-        // Each button of the chain is tried with the space bar only at its own place: the
-        // welcome view's fourth button is the music folder's.
-        if (tabs == 3)
-            XInput::key(QStringLiteral("space"));
-    }
+    XInput::click(welcome.geometry.topLeft() + QPoint(80, 221));
     ASSERT_TRUE(waitFor(dialogShown)) << "no folder dialog after \"Choose Music Folder…\"";
     XInput::key(QStringLiteral("ctrl+a"));
     XInput::key(QStringLiteral("BackSpace"));
@@ -44,7 +36,10 @@ TEST_F(EndToEndLibrary, MusicFolderChosenFromTheWelcomeWindowFillsTheLibraryWind
     type.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"),
                                            user->musicFolder()});
     type.waitForFinished(20000);
+    // The first Return may only take the completer's choice.
     XInput::key(QStringLiteral("Return"));
+    if (!waitFor([&] { return !dialogShown(); }, 2000))
+        XInput::key(QStringLiteral("Return"));
     EXPECT_TRUE(waitFor([&] { return !dialogShown(); })) << "the folder dialog did not close";
     EXPECT_TRUE(waitFor([&] {
         QFile defaults(user->configFolder() + QStringLiteral("/defaults.json"));
