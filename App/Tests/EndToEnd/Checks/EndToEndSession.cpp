@@ -41,8 +41,9 @@ void EndToEndSession::TearDown()
     }
     const bool crashed = player && player->crashed();
     EXPECT_FALSE(crashed) << "the player crashed";
-    if (player && !player->running() && !crashed)
+    if (player && !player->running() && !crashed) {
         EXPECT_EQ(player->waitForExit(0), std::optional<int>(0)) << "the player ended with an error status";
+    }
     player.reset();
     if ((failed || crashed) && user) {
         QFile log(logPath());
