@@ -18,7 +18,6 @@
 #include "SkinKit/Layout/MainWindowLayout.h"
 
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -344,12 +343,8 @@ TEST(MainWindowBinding, theRootFollowsTheSkinAndPassesDropsAndTheMuseumToTheEnvi
 
     // A drop goes to the model's open, local files only: the dropped skin loads.
     QTemporaryDir folder;
-    QFile archive(folder.filePath("Dropped.wsz"));
-    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
-    archive.write(w.skin.factory.archive());
-    archive.close();
     QMimeData data;
-    const QUrl skinFile = QUrl::fromLocalFile(archive.fileName());
+    const QUrl skinFile = QUrl::fromLocalFile(w.skin.factory.writeWsz(folder.path(), "Dropped.wsz"));
     data.setUrls({QUrl("http://example.com/a.mp3"), skinFile});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w.view.get(), &enter);

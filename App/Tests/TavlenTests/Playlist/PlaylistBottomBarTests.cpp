@@ -114,7 +114,7 @@ TEST(PlaylistMiniTime, aClickTogglesTheTimeModeAndTheViewFollowsIt)
 namespace {
 
 // The mini time's five cells as rendered, cut from the whole window.
-QImage playlistMiniTimeCells(const PlaylistWindowRig& rig)
+QImage playlistMiniTimeCells(PlaylistWindowRig& rig)
 {
     const QImage cells = rig.skin.skin.miniTimeImage(SkinKit::MiniTime::blank());
     const QRect pixels(rig.at(rig.layout().miniTimeOrigin()), cells.size() * rig.scale);
@@ -122,7 +122,7 @@ QImage playlistMiniTimeCells(const PlaylistWindowRig& rig)
 }
 
 // The reference of a set of cells: the skin's mini-time image, each skin pixel s × s.
-QImage playlistMiniTimeReference(const PlaylistWindowRig& rig, const QStringList& characters)
+QImage playlistMiniTimeReference(PlaylistWindowRig& rig, const QStringList& characters)
 {
     const QImage cells = rig.skin.skin.miniTimeImage(characters);
     return cells.scaled(cells.size() * rig.scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)

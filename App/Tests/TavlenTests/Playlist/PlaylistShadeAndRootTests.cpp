@@ -17,7 +17,6 @@
 #include "SkinKit/Rendering/ImageDiff.h"
 
 #include <QDropEvent>
-#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -139,10 +138,7 @@ TEST(PlaylistRoot, dropsPassOnlyLocalFilesToTheModelsOpen)
         SCOPED_TRACE(withSkin);
         PlaylistWindowRig rig(1, PlaylistLayout::Steps::zero(), false, withSkin);
         QTemporaryDir folder;
-        QFile archive(folder.filePath(QStringLiteral("Dropped.wsz")));
-        ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
-        archive.write(rig.skin.factory.archive());
-        archive.close();
+        const QString archive = rig.skin.factory.writeWsz(folder.path(), QStringLiteral("Dropped.wsz"));
 
         EXPECT_FALSE(playlistDrop(rig, {QUrl(QStringLiteral("http://example.com/a.wsz"))}));
         TestSupport::runPending();
@@ -150,7 +146,7 @@ TEST(PlaylistRoot, dropsPassOnlyLocalFilesToTheModelsOpen)
 
         // The skin archive loads as a skin: the model's open took the drop.
         EXPECT_TRUE(playlistDrop(rig, {QUrl(QStringLiteral("http://example.com/a.mp3")),
-                                       QUrl::fromLocalFile(archive.fileName())}));
+                                       QUrl::fromLocalFile(archive)}));
         ASSERT_TRUE(TavlenTestSupport::PlayerModelFixture::waitUntil(
             [&rig] { return rig.model().skinName() == QStringLiteral("Dropped"); }));
         EXPECT_NE(rig.view->windowView(), nullptr);

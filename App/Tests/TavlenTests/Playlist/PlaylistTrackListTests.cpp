@@ -86,7 +86,7 @@ namespace {
 // One row as it should look: its fill, then the number and name (elided to the room the duration
 // leaves) and the duration in `pen`, in the view's own font, at the same places, drawn over the
 // same backdrop. Anti-aliased text is compared with text drawn the same way, not with one colour.
-QImage trackListRowReference(const PlaylistWindowRig& rig, const Tavlen::PlaylistModel::Row& row, const QFont& font,
+QImage trackListRowReference(PlaylistWindowRig& rig, const Tavlen::PlaylistModel::Row& row, const QFont& font,
                              QColor fill, QColor pen)
 {
     const qreal width = rig.layout().trackArea().width();
