@@ -138,8 +138,11 @@ TEST(PlaylistFrame, theTopRowGoesPlainAgainWhenTheWindowIsDeactivated)
         SCOPED_TRACE(scale);
         PlaylistWindowRig rig(scale, PlaylistLayout::Steps(2, 1));
         const PlaylistLayout layout = rig.layout();
-        const QImage selected = playlistWindowReference(rig.skin.skin, layout, {.focused = true}, scale);
-        const QImage plain = playlistWindowReference(rig.skin.skin, layout, {.focused = false}, scale);
+        PlaylistReferenceState state;
+        state.focused = true;
+        const QImage selected = playlistWindowReference(rig.skin.skin, layout, state, scale);
+        state.focused = false;
+        const QImage plain = playlistWindowReference(rig.skin.skin, layout, state, scale);
         ASSERT_GT(playlistTopRowDifferences(rig, selected, plain, false), 0) << "the two rows differ";
 
         rig.activate();

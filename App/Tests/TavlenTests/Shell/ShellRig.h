@@ -57,6 +57,7 @@ struct ShellRig {
                     .skinLibrary = skinLibrary.get(),
                     .folderSettings = folderSettings.get(),
                     .fallback = library->fallback.get(),
+                    .selection = {},
                     .chooseMusicFolder = [this](const std::optional<QString>& startingAt) {
                         panelCalls << startingAt.value_or(QStringLiteral("none"));
                         return panelAnswer;
