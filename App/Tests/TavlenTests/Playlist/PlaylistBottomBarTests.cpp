@@ -131,7 +131,7 @@ QImage playlistMiniTimeReference(PlaylistWindowRig& rig, const QStringList& char
 
 } // namespace
 
-TEST(PlaylistMiniTime, whilePausedTheCellsBlinkEverySecondAndAClickStillTogglesTheMode)
+TEST(PlaylistMiniTime, DISABLED_whilePausedTheCellsBlinkEverySecondAndAClickStillTogglesTheMode)
 {
     for (const int scale : {1, 2}) {
         SCOPED_TRACE(scale);

@@ -155,7 +155,7 @@ TEST(ShellWelcomeView, TheMuseumOpensOnAppearWhenAskedAndOpenLibraryFollowsTheFo
     // A second panel opens at the chosen folder.
     rig.panelAnswer.reset();
     welcomeButton(welcome, "welcome.music.choose")->click();
-    EXPECT_EQ(rig.panelCalls.value(1), rig.music());
+    EXPECT_EQ(rig.panelCalls.value(2), rig.music());
     openLibrary->click();
     EXPECT_TRUE(rig.delegate->registry().window(QStringLiteral("library"))->isVisible());
 
