@@ -10,7 +10,6 @@
 #include "PlayerView.h"
 #include "PlayerModel.h"
 #include "QuitController.h"
-#include "ShellStandIns.h"
 #include "Playlist/PlaylistModel.h"
 #include "Playlist/PlaylistView.h"
 #include "Playlist/PlaylistListInputView.h"
@@ -22,6 +21,7 @@
 #include "SendspinController.h"
 #include "SkinBrowser/DefaultSkinsFolder.h"
 #include "LibraryBrowser/FirstRunPolicy.h"
+#include "SkinLibraryModel.h"
 #include "SkinViewEnvironment.h"
 #include "Welcome/WelcomeWindowController.h"
 #include "Window/QtDockingDesktop.h"
@@ -44,9 +44,9 @@
 namespace Tavlen {
 
 AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate,
-                         std::function<WelcomeSources(PlayerModel&)> welcomeSources, QObject* parent)
-    : QObject(parent), model_(makeModel()), welcomeSources_(std::move(welcomeSources)),
-      desktop_(std::make_unique<QtDockingDesktop>()), registry_(std::make_unique<WindowRegistry>())
+                         std::function<WelcomeModels(PlayerModel&)> welcomeModels, QObject* parent)
+    : QObject(parent), model_(makeModel()),
+      welcomeModels_(welcomeModels ? welcomeModels(*model_) : WelcomeModels::of(*model_)), desktop_(std::make_unique<QtDockingDesktop>()), registry_(std::make_unique<WindowRegistry>())
 {
     // The software-update wrapper, after the model; the skin's main menu reaches it too.
     updater_ = std::make_unique<Updater>(model_->defaults());
@@ -117,8 +117,7 @@ WelcomeWindowController& AppDelegate::welcome()
     if (!welcome_) {
         Support::Defaults& defaults = model_->defaults();
         welcome_ = std::make_unique<WelcomeWindowController>(
-            *model_, welcomeSources_ ? welcomeSources_(*model_) : ShellStandIns::welcomeSources(*model_), *registry_,
-            defaults, [&defaults] {
+            *model_, welcomeModels_, *registry_, defaults, [&defaults] {
                 defaults.set(LibraryBrowser::FirstRunPolicy::defaultsKey(),
                              qint64(LibraryBrowser::FirstRunPolicy::currentVersion));
             });
@@ -142,7 +141,6 @@ namespace {
 
 SkinViewEnvironment appDelegateEnvironment(PlayerModel& model, SkinWindowController& host, WindowRegistry& registry)
 {
-    PlayerModel* modelPointer = &model;
     const QPointer<WindowRegistry> registryPointer(&registry);
     return SkinViewEnvironment{
         .model = model,
@@ -157,9 +155,6 @@ SkinViewEnvironment appDelegateEnvironment(PlayerModel& model, SkinWindowControl
         },
         .showFileInfo = [](const AudioCore::TrackInfo& info) { FileInfoPanel::shared().show(info); },
         .beep = [] { QApplication::beep(); },
-        .openSkin = [modelPointer] { modelPointer->openSkin(); },
-        .openFiles = [modelPointer](bool replace) { modelPointer->openFiles(replace); },
-        .open = [modelPointer](const QList<QUrl>& urls, bool replace) { return modelPointer->open(urls, replace); },
     };
 }
 
@@ -225,8 +220,9 @@ void AppDelegate::launch()
     // 1. The update actions join when the software-update wrapper is wired.
     // 2.
     decision_ = LibraryBrowser::FirstRunPolicy::decide(PlayerModel::firstRunState(model_->defaults()));
-    // 3.
-    ShellStandIns::applyDefaultSkinsFolder(*model_);
+    // 3. A failure is logged by the skin library and otherwise ignored.
+    if (SkinLibraryModel* library = welcomeModels_.skinLibrary)
+        library->applyDefaultFolderIfNeeded();
     // 4.
     WindowDockingCoordinator& coordinator = docking();
     coordinator.registerController(player());
@@ -261,8 +257,9 @@ void AppDelegate::finishLaunch()
                                qint64(LibraryBrowser::FirstRunPolicy::currentVersion));
         break;
     case LibraryBrowser::FirstRunDecision::welcome: {
-        const std::optional<QString> folder = ShellStandIns::skinsFolder(*model_);
-        welcome().show(folder ? SkinBrowser::DefaultSkinsFolder::hasNoSkins(*folder) : false);
+        SkinLibraryModel* library = welcomeModels_.skinLibrary;
+        const std::optional<QUrl> folder = library ? library->folderURL() : std::nullopt;
+        welcome().show(folder ? SkinBrowser::DefaultSkinsFolder::hasNoSkins(folder->toLocalFile()) : false);
         break;
     }
     }
