@@ -177,10 +177,9 @@ TEST_F(EndToEndWindows, OpeningASecondSkinRedrawsEveryWindowAndSurvivesARestart)
     keep(QStringLiteral("restarted"), shot(*mainWindow()));
 }
 
-// Disabled until the player keeps the equalizer's and playlist's open flags through a quit: the
-// windows' close hooks (AppDelegate) store "eqWindowOpen" false while quitting, so they stay closed
-// on the next launch; the restored current track does not reach MPRIS either.
-TEST_F(EndToEndWindows, DISABLED_CtrlQEndsThePlayerAndTheQueueTrackAndWindowsComeBack)
+// A stopped player publishes no now-playing item, so the restored current track shows by what
+// Play starts.
+TEST_F(EndToEndWindows, CtrlQEndsThePlayerAndTheQueueTrackAndWindowsComeBack)
 {
     const QStringList music = EndToEndFixtures::writeMusic(user->musicFolder());
     launch({writeFirstSkin()});
@@ -196,6 +195,7 @@ TEST_F(EndToEndWindows, DISABLED_CtrlQEndsThePlayerAndTheQueueTrackAndWindowsCom
     launch();
     EXPECT_TRUE(waitFor([&] { return geometries(skinnedWindows()) == layout; }))
         << "the open windows and their layout did not come back";
+    MprisRemote::call(QStringLiteral("Play"));
     EXPECT_TRUE(waitFor([] { return MprisRemote::title() == EndToEndFixtures::titles()[1]; }))
         << "the current track did not come back: " << MprisRemote::title().toStdString();
     const XWindow playlist = skinnedWindows().constLast();
