@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
 
 using MusicAssistantKit::MusicAssistantDiscoveredHost;
@@ -206,34 +207,33 @@ TEST(SystemServiceBrowserTest, EndingTheStreamFreesOpenResolutions)
     EXPECT_TRUE(taken->hosts.isEmpty());
 }
 
-TEST(SystemServiceBrowserTest, WithoutADaemonEachBrowserFailsAndTheStreamStaysOpen)
+// libdbus reads the system bus's address once per process, so the bus without a daemon is
+// checked in a process of its own: one that has met the test daemon would keep reaching it.
+static bool serviceBrowserFailsOnABusWithoutADaemon()
 {
     // A bus of its own with no Avahi on it stands for the system bus.
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     DBusTestSupport::PrivateSessionBus bus(folder.path());
-    ASSERT_TRUE(bus.isRunning());
-    const std::optional<QByteArray> previous = qEnvironmentVariableIsSet("DBUS_SYSTEM_BUS_ADDRESS")
-                                                   ? std::optional(qgetenv("DBUS_SYSTEM_BUS_ADDRESS"))
-                                                   : std::nullopt;
+    if (!folder.isValid() || !bus.isRunning())
+        return false;
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().toUtf8());
     TestSupport::LogCapture log;
     ServiceBrowserRecord record;
-    {
-        SystemServiceBrowser browser(std::chrono::milliseconds(300), record.observer());
-        auto taken = std::make_shared<ServiceBrowserHosts>();
-        Support::CancellationSource source;
-        serviceBrowserTake(browser.hosts(), taken, source.token());
-        EXPECT_TRUE(TavlenTestSupport::waitUntilAcrossThreads(
-            [&] { return log.lines().filter(QStringLiteral("browser failed")).size() == 3; }));
-        TestSupport::runPending();
-        EXPECT_TRUE(taken->hosts.isEmpty());
-        EXPECT_EQ(record.endedCount(), 0);
-        source.cancel();
-        EXPECT_TRUE(TavlenTestSupport::waitUntilAcrossThreads([&] { return record.endedCount() == 1; }));
-    }
-    if (previous)
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", *previous);
-    else
-        qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    SystemServiceBrowser browser(std::chrono::milliseconds(300), record.observer());
+    auto taken = std::make_shared<ServiceBrowserHosts>();
+    Support::CancellationSource source;
+    serviceBrowserTake(browser.hosts(), taken, source.token());
+    const bool eachFailed = TavlenTestSupport::waitUntilAcrossThreads(
+        [&] { return log.lines().filter(QStringLiteral("browser failed")).size() == 3; });
+    TestSupport::runPending();
+    const bool openAndEmpty = taken->hosts.isEmpty() && record.endedCount() == 0;
+    source.cancel();
+    const bool endedOnCancel = TavlenTestSupport::waitUntilAcrossThreads([&] { return record.endedCount() == 1; });
+    return eachFailed && openAndEmpty && endedOnCancel;
+}
+
+TEST(SystemServiceBrowserTest, WithoutADaemonEachBrowserFailsAndTheStreamStaysOpen)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(serviceBrowserFailsOnABusWithoutADaemon() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
