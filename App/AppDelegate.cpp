@@ -33,6 +33,7 @@
 #include "Browser/LibraryWindowView.h"
 #include "Browser/MusicAssistantSelectionState.h"
 #include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 
 #include "Support/Defaults.h"
 #include "WindowDocking/WindowLayoutStore.h"
@@ -65,9 +66,9 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
         .checkForUpdates = updateCommands_->checkForUpdates(),
     });
     registry_->setMenus(menus_.get());
-    // Library window: the view over the player model's library objects. The server selection is
-    // not wired to the application yet, so the window reads a selection with nothing chosen, and
-    // the Settings window's discovery banner is not here yet, so none is placed (seams).
+    // Library window: the view over the player model's library objects, with the server
+    // selection's state where the model has one. The discovery banner comes with the Settings
+    // window (seam: makeDiscoveryBanner).
     registry_->setLibraryViewFactory([this](QWidget* window) -> QWidget* {
         auto* fallback = model_->fallback();
         if (!fallback)
@@ -78,7 +79,7 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
                                          .sources = model_->sources(),
                                          .outputPicker = model_->outputPicker(),
                                          .musicAssistantID = musicAssistant ? musicAssistant->sourceID() : QString(),
-                                         .musicAssistantSelection = new MusicAssistantSelectionState(window),
+                                         .musicAssistantSelection = selectionState(window),
                                          .makeDiscoveryBanner = {},
                                          .openSettings = [this] { registry_->openSettings(); },
                                      },
@@ -108,6 +109,28 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
 AppDelegate::~AppDelegate()
 {
     FileInfoPanel::shared().onCreate = {};
+}
+
+// The library window's view of the server selection, following the model's selection
+// controller for as long as the window lives; nothing chosen where the model has none.
+MusicAssistantSelectionState* AppDelegate::selectionState(QWidget* window) const
+{
+    auto* state = new MusicAssistantSelectionState(window);
+    auto* selection = model_->musicAssistantSelection();
+    if (!selection)
+        return state;
+    const QPointer<MusicAssistantKit::MusicAssistantSelectionController> source(selection);
+    const auto update = [state, source] {
+        if (!source)
+            return;
+        state->setHasCurrent(source->current().has_value());
+        state->setLibraryName(source->libraryName());
+    };
+    update();
+    QObject::connect(selection, &MusicAssistantKit::MusicAssistantSelectionController::currentChanged, state, update);
+    QObject::connect(selection, &MusicAssistantKit::MusicAssistantSelectionController::libraryNameChanged, state,
+                     update);
+    return state;
 }
 
 // MARK: Windows built on first use

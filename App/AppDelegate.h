@@ -32,9 +32,12 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace Tavlen {
 
 class AppMenus;
+class MusicAssistantSelectionState;
 class UpdateCommands;
 class Updater;
 class PlayerModel;
@@ -92,6 +95,7 @@ private:
     void showPlaylist();
     void finishLaunch();
     void willTerminate();
+    MusicAssistantSelectionState* selectionState(QWidget* window) const;
     void prepare(SkinWindowController& controller);
 
     std::unique_ptr<PlayerModel> model_;

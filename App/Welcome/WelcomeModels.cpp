@@ -17,9 +17,7 @@ WelcomeModels WelcomeModels::of(PlayerModel& model)
         .skinLibrary = model.skinLibraryModel(),
         .folderSettings = model.folderSettings(),
         .fallback = model.fallback(),
-        // Server selection: the player model does not give out its selection controller yet, so
-        // the status line falls back to its "connected" text (seam: musicAssistantSelection()).
-        .selection = nullptr,
+        .selection = model.musicAssistantSelection(),
         .chooseMusicFolder = &WelcomeModels::musicFolderPanel,
     };
 }
