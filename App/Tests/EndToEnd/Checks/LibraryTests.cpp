@@ -24,7 +24,7 @@ TEST_F(EndToEndLibrary, MusicFolderChosenFromTheWelcomeWindowFillsTheLibraryWind
     // view's layout puts it.
     const auto dialogShown = [this] {
         for (const XWindow& window : windows())
-            if (window.title.startsWith(QStringLiteral("Choose Music Folder")))
+            if (window.title.startsWith(QStringLiteral("Choose your music folder")))
                 return true;
         return false;
     };

@@ -172,7 +172,11 @@ TEST_F(EndToEndWindows, OpeningASecondSkinRedrawsEveryWindowAndSurvivesARestart)
 
     quitAndCheck();
     launch();
-    EXPECT_TRUE(waitFor([&] { return changed(after[0], shot(*mainWindow())) < 0.05; }))
+    // Below the title bar, which is drawn after the focus the restored windows share.
+    const auto belowTitleBar = [](const QImage& image) {
+        return image.copy(0, 14, image.width(), image.height() - 14);
+    };
+    EXPECT_TRUE(waitFor([&] { return changed(belowTitleBar(after[0]), belowTitleBar(shot(*mainWindow()))) < 0.05; }))
         << "the second skin was not chosen again on the next launch";
     keep(QStringLiteral("restarted"), shot(*mainWindow()));
 }
