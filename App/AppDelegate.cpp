@@ -47,7 +47,8 @@ namespace Tavlen {
 AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate,
                          std::function<WelcomeModels(PlayerModel&)> welcomeModels, QObject* parent)
     : QObject(parent), model_(makeModel()),
-      welcomeModels_(welcomeModels ? welcomeModels(*model_) : WelcomeModels::of(*model_)), desktop_(std::make_unique<QtDockingDesktop>()), registry_(std::make_unique<WindowRegistry>())
+      welcomeModels_(welcomeModels ? welcomeModels(*model_) : WelcomeModels::of(*model_)),
+      desktop_(std::make_unique<QtDockingDesktop>()), registry_(std::make_unique<WindowRegistry>())
 {
     // The software-update wrapper, after the model; the skin's main menu reaches it too.
     updater_ = std::make_unique<Updater>(model_->defaults());
@@ -119,12 +120,10 @@ MusicAssistantSelectionState* AppDelegate::selectionState(QWidget* window) const
     auto* selection = model_->musicAssistantSelection();
     if (!selection)
         return state;
-    const QPointer<MusicAssistantKit::MusicAssistantSelectionController> source(selection);
-    const auto update = [state, source] {
-        if (!source)
-            return;
-        state->setHasCurrent(source->current().has_value());
-        state->setLibraryName(source->libraryName());
+    // Called now and through the connections below, which end with the controller.
+    const auto update = [state, selection] {
+        state->setHasCurrent(selection->current().has_value());
+        state->setLibraryName(selection->libraryName());
     };
     update();
     QObject::connect(selection, &MusicAssistantKit::MusicAssistantSelectionController::currentChanged, state, update);

@@ -91,16 +91,13 @@ function(tavlen_add_tests module)
   elseif(TAVLEN_TESTS_PER_EXECUTABLE)
     # One process for all cases: start-up is paid once. --gtest_brief prints only failures.
     set(excluded "")
-    foreach(suite IN LISTS ARG_OWN_PROCESS)
+    foreach(suite IN LISTS ARG_OWN_PROCESS ARG_OWN_PROCESS_NO_LEAK_CHECK)
+      set(suite_environment "${environment}")
+      if(suite IN_LIST ARG_OWN_PROCESS_NO_LEAK_CHECK)
+        list(APPEND suite_environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+      endif()
       add_test(NAME ${target}.${suite} COMMAND ${target} --gtest_brief=1 --gtest_filter=${suite}*)
-      set_tests_properties(${target}.${suite} PROPERTIES LABELS ${module} ENVIRONMENT "${environment}"
-        TIMEOUT ${TAVLEN_EXECUTABLE_TIMEOUT} ${ARG_PROPERTIES})
-      list(APPEND excluded "${suite}*")
-    endforeach()
-    foreach(suite IN LISTS ARG_OWN_PROCESS_NO_LEAK_CHECK)
-      add_test(NAME ${target}.${suite} COMMAND ${target} --gtest_brief=1 --gtest_filter=${suite}*)
-      set_tests_properties(${target}.${suite} PROPERTIES LABELS ${module}
-        ENVIRONMENT "${environment};ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
+      set_tests_properties(${target}.${suite} PROPERTIES LABELS ${module} ENVIRONMENT "${suite_environment}"
         TIMEOUT ${TAVLEN_EXECUTABLE_TIMEOUT} ${ARG_PROPERTIES})
       list(APPEND excluded "${suite}*")
     endforeach()

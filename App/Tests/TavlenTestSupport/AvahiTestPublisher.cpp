@@ -1,11 +1,13 @@
 #include "TavlenTestSupport/AvahiTestPublisher.h"
 
 #include <avahi-client/client.h>
+#include <avahi-client/lookup.h>
 #include <avahi-client/publish.h>
 #include <avahi-common/address.h>
 #include <avahi-common/strlst.h>
 #include <avahi-common/thread-watch.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace TavlenTestSupport {
@@ -24,6 +26,33 @@ struct AvahiTestPublisherCallbacks {
         publisher->changed_.notify_all();
     }
     static void client(AvahiClient*, AvahiClientState, void*) {}
+    static void browse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol, AvahiBrowserEvent event,
+                       const char* name, const char* type, const char*, AvahiLookupResultFlags, void* userdata)
+    {
+        auto* publisher = static_cast<AvahiTestPublisher*>(userdata);
+        {
+            std::lock_guard lock(publisher->mutex_);
+            if (event == AVAHI_BROWSER_ALL_FOR_NOW || event == AVAHI_BROWSER_FAILURE) {
+                ++publisher->browsersListed_;
+            } else if (event == AVAHI_BROWSER_NEW || event == AVAHI_BROWSER_REMOVE) {
+                const QByteArray serviceName(name);
+                const QByteArray serviceType(type);
+                const bool ours = std::any_of(publisher->published_.cbegin(), publisher->published_.cend(),
+                                              [&](const AvahiTestPublisher::Service& service) {
+                                                  return service.name.toUtf8() == serviceName &&
+                                                         service.type.toUtf8() == serviceType;
+                                              });
+                if (!ours)
+                    return;
+                const auto key = std::make_tuple(int(interface), int(protocol), serviceName, serviceType);
+                if (event == AVAHI_BROWSER_NEW)
+                    publisher->stillListed_.insert(key);
+                else
+                    publisher->stillListed_.erase(key);
+            }
+        }
+        publisher->changed_.notify_all();
+    }
 };
 
 AvahiTestPublisher::AvahiTestPublisher()
@@ -37,12 +66,39 @@ AvahiTestPublisher::AvahiTestPublisher()
 
 AvahiTestPublisher::~AvahiTestPublisher()
 {
+    withdrawAndWait();
     avahi_threaded_poll_stop(poll_);
+    for (AvahiServiceBrowser* browser : browsers_)
+        avahi_service_browser_free(browser);
     if (group_)
         avahi_entry_group_free(group_);
     if (client_)
         avahi_client_free(client_);
     avahi_threaded_poll_free(poll_);
+}
+
+void AvahiTestPublisher::withdrawAndWait()
+{
+    if (!client_ || !group_)
+        return;
+    QList<QByteArray> types;
+    for (const Service& service : published_)
+        if (!types.contains(service.type.toUtf8()))
+            types.append(service.type.toUtf8());
+    avahi_threaded_poll_lock(poll_);
+    avahi_entry_group_free(group_);
+    group_ = nullptr;
+    for (const QByteArray& type : types) {
+        AvahiServiceBrowser* browser =
+            avahi_service_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type.constData(), nullptr,
+                                      AvahiLookupFlags(0), &AvahiTestPublisherCallbacks::browse, this);
+        if (browser)
+            browsers_.append(browser);
+    }
+    avahi_threaded_poll_unlock(poll_);
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(10),
+                      [this] { return browsersListed_ >= browsers_.size() && stillListed_.empty(); });
 }
 
 bool AvahiTestPublisher::publish(const QList<Service>& services, const QList<Address>& addresses)
@@ -80,6 +136,8 @@ bool AvahiTestPublisher::publish(const QList<Service>& services, const QList<Add
     }
     if (added)
         added = avahi_entry_group_commit(group_) == 0;
+    if (added)
+        published_.append(services);
     avahi_threaded_poll_unlock(poll_);
     if (!added)
         return false;

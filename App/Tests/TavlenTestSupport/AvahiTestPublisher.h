@@ -2,7 +2,9 @@
 // group on the daemon of DBUS_SYSTEM_BUS_ADDRESS (AvahiTestDaemon's): each service with its name,
 // type, port, TXT entries and optional target host, and optional address records for a host.
 // publish() commits the group and waits (bounded, 10 s) until it is established. The services go
-// when the publisher does.
+// when the publisher does, and the destructor waits (bounded, 10 s) until a browse of their types no
+// longer lists them: the daemon keeps a withdrawn record in its cache for a moment after the goodbye,
+// and a later test must not meet it.
 //
 // Main thread; Avahi's own work runs on the publisher's poll thread.
 #pragma once
@@ -14,10 +16,13 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <tuple>
 
 typedef struct AvahiThreadedPoll AvahiThreadedPoll;
 typedef struct AvahiClient AvahiClient;
 typedef struct AvahiEntryGroup AvahiEntryGroup;
+typedef struct AvahiServiceBrowser AvahiServiceBrowser;
 
 namespace TavlenTestSupport {
 
@@ -44,12 +49,22 @@ public:
     bool publish(const QList<Service>& services, const QList<Address>& addresses = {});
 
 private:
+    void withdrawAndWait();
+
     AvahiThreadedPoll* poll_ = nullptr;
     AvahiClient* client_ = nullptr;
     AvahiEntryGroup* group_ = nullptr;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<bool> established_;
+
+    // The published services, and while withdrawing: the browsers of their types, how many of
+    // those have listed everything they knew, and the published instances still listed
+    // (interface, protocol, name, type).
+    QList<Service> published_;
+    QList<AvahiServiceBrowser*> browsers_;
+    int browsersListed_ = 0;
+    std::set<std::tuple<int, int, QByteArray, QByteArray>> stillListed_;
 
     friend struct AvahiTestPublisherCallbacks;
 };
