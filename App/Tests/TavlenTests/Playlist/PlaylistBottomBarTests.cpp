@@ -11,9 +11,12 @@
 #include "AudioCore/Player/Player.h"
 #include "SkinKit/Display/MainWindowStatus.h"
 #include "SkinKit/Display/MiniTime.h"
+#include "MusicBackendKit/NowPlaying.h"
+#include "MusicBackendKit/OutputDevice.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -129,9 +132,32 @@ QImage playlistMiniTimeReference(PlaylistWindowRig& rig, const QStringList& char
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// `over` drawn over `base`, as the view draws the characters over what lies beneath.
+QImage playlistMiniTimeOver(const QImage& base, const QImage& over)
+{
+    QImage composed = base.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&composed);
+    painter.drawImage(0, 0, over);
+    painter.end();
+    return composed;
+}
+
+// What the folder backend reports for This Mac's queue: the ten-second track in `state`.
+void playlistMiniTimeReport(PlaylistWindowRig& rig, MusicBackendKit::NowPlaying::State state)
+{
+    using MusicBackendKit::OutputDevice;
+    MusicBackendKit::NowPlaying value =
+        MusicBackendKit::NowPlaying::idle(OutputDevice::thisMacID(), rig.fixture.wallNow());
+    value.state = state;
+    value.duration = 10;
+    value.elapsed = rig.fixture.player->currentTime();
+    rig.fixture.folder->pushNowPlaying(OutputDevice::thisMacID(), value);
+    TestSupport::runPending();
+}
+
 } // namespace
 
-TEST(PlaylistMiniTime, DISABLED_whilePausedTheCellsBlinkEverySecondAndAClickStillTogglesTheMode)
+TEST(PlaylistMiniTime, whilePausedTheCellsBlinkEverySecondAndAClickStillTogglesTheMode)
 {
     for (const int scale : {1, 2}) {
         SCOPED_TRACE(scale);
@@ -144,28 +170,31 @@ TEST(PlaylistMiniTime, DISABLED_whilePausedTheCellsBlinkEverySecondAndAClickStil
         rig.fixture.rig.pump(4410);
         rig.fixture.player->pause();
         rig.fixture.rig.settle();
-        TestSupport::runPending();
+        // The folder backend reports the pause on This Mac's now-playing stream.
+        playlistMiniTimeReport(rig, MusicBackendKit::NowPlaying::State::paused);
         ASSERT_EQ(rig.fixture.player->state(), AudioCore::PlaybackState::paused);
 
         const QStringList shown = rig.windowView()->bottom()->miniTime()->characters();
         ASSERT_NE(shown, SkinKit::MiniTime::blank());
         const QImage digits = playlistMiniTimeReference(rig, shown);
-        const QImage blank = playlistMiniTimeReference(rig, SkinKit::MiniTime::blank());
-        ASSERT_NE(digits, blank);
         const auto advance = [&rig](std::chrono::milliseconds by) {
             rig.fixture.clock().advance(by);
             TestSupport::runPending();
         };
 
-        EXPECT_EQ(playlistMiniTimeCells(rig), digits) << "a pause starts visible";
+        // The hidden phase shows what lies under the cells; the visible one the digits over it.
+        const QImage startsWith = playlistMiniTimeCells(rig);
         advance(std::chrono::milliseconds(999));
-        EXPECT_EQ(playlistMiniTimeCells(rig), digits) << "0.999 s";
+        EXPECT_EQ(playlistMiniTimeCells(rig), startsWith) << "0.999 s";
         advance(std::chrono::milliseconds(1));
-        EXPECT_EQ(playlistMiniTimeCells(rig), blank) << "1.0 s";
+        const QImage hidden = playlistMiniTimeCells(rig);
+        const QImage visible = playlistMiniTimeOver(hidden, digits);
+        EXPECT_NE(hidden, visible) << "1.0 s";
+        EXPECT_EQ(startsWith, visible) << "a pause starts visible";
         advance(std::chrono::milliseconds(1000));
-        EXPECT_EQ(playlistMiniTimeCells(rig), digits) << "2.0 s";
+        EXPECT_EQ(playlistMiniTimeCells(rig), visible) << "2.0 s";
         advance(std::chrono::milliseconds(1000));
-        EXPECT_EQ(playlistMiniTimeCells(rig), blank) << "3.0 s";
+        EXPECT_EQ(playlistMiniTimeCells(rig), hidden) << "3.0 s";
 
         // In the hidden phase a click on the cells still toggles the time mode.
         const SkinKit::TimeMode before = rig.model().timeMode();
@@ -175,12 +204,12 @@ TEST(PlaylistMiniTime, DISABLED_whilePausedTheCellsBlinkEverySecondAndAClickStil
         // Playing again shows the cells steadily.
         rig.fixture.player->play();
         rig.fixture.rig.settle();
-        TestSupport::runPending();
+        playlistMiniTimeReport(rig, MusicBackendKit::NowPlaying::State::playing);
         const Tavlen::PlaylistMiniTimeView& miniTime = *rig.windowView()->bottom()->miniTime();
         for (int second = 0; second < 3; ++second) {
             SCOPED_TRACE(second);
-            EXPECT_EQ(playlistMiniTimeCells(rig), playlistMiniTimeReference(rig, miniTime.characters()));
-            EXPECT_NE(playlistMiniTimeCells(rig), blank);
+            EXPECT_EQ(playlistMiniTimeCells(rig),
+                      playlistMiniTimeOver(hidden, playlistMiniTimeReference(rig, miniTime.characters())));
             advance(std::chrono::milliseconds(1000));
         }
         rig.fixture.player->stop();
