@@ -5,7 +5,10 @@
 //
 // BM_AudioFrameHandling runs on the scripted transport, brought to convergence with scripted
 // time replies. BM_AudioFrameHandlingLoopback (information) runs through the QWebSocket
-// transport against the Sendspin test server on 127.0.0.1, both on the benchmark's thread.
+// transport against the Sendspin test server on 127.0.0.1, which lives and sends on a thread of
+// its own: the benchmark's thread does only the client's work (its CPU time is the client's;
+// the wall time adds the hop to the sender and the loopback). The server's time replies move
+// the virtual clock on the benchmark's thread, the clock's own.
 #include "MusicAssistantKit/MAJSON.h"
 #include "SendspinKit/Messages/SendspinOutgoing.h"
 #include "SendspinKit/Messages/SendspinServerHello.h"
@@ -22,11 +25,16 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 
 using namespace SendspinKit;
 using namespace SendspinKitTestSupport;
@@ -56,16 +64,23 @@ QCoro::Task<void> countAudioFrames(Support::Channel<SendspinEvent> events, std::
     }
 }
 
-// Spins the event loop until `done` (bounded by a real-time guard).
+// Spins the event loop until `done` (bounded by a real-time guard). With `sleeping`, the
+// thread sleeps while no event is pending (so its CPU time is its work, not the wait for
+// another thread); a 100 ms wake-up keeps the guard working.
 template <typename Done>
-bool spinAudioBenchmark(Done done)
+bool spinAudioBenchmark(Done done, qint64 guardMillis = 10000, bool sleeping = false)
 {
     QElapsedTimer elapsed;
     elapsed.start();
+    std::optional<QTimer> wakeUp;
+    if (sleeping)
+        wakeUp.emplace().start(100);
+    const QEventLoop::ProcessEventsFlags flags =
+        sleeping ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents;
     while (!done()) {
-        if (elapsed.elapsed() > 10000)
+        if (elapsed.elapsed() > guardMillis)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(flags);
     }
     return true;
 }
@@ -139,24 +154,54 @@ void BM_AudioFrameHandlingLoopback(benchmark::State& state)
     SendspinExchangeModel::Parameters parameters;
     parameters.c0Micros = 1000e6;
     SendspinExchangeModel model(parameters);
-    FakeSendspinServer server(&clock, &model);
-    SendspinSession session(audioBenchmarkConfiguration(server.baseURL()),
-                            std::make_shared<URLSessionSendspinTransportFactory>(&clock),
-                            std::make_shared<ManualSendspinClock>(clock), clock, SendspinReconnectPolicy{{1s}, 1s, 0});
+
+    QThread senderThread;
+    senderThread.start();
+    QObject sender; // the server's thread
+    sender.moveToThread(&senderThread);
+    QObject clockThread; // this thread
+    std::unique_ptr<FakeSendspinServer> server;
+    QUrl base;
+    QMetaObject::invokeMethod(
+        &sender,
+        [&] {
+            server = std::make_unique<FakeSendspinServer>(&clock, &model);
+            server->advanceClock = [&clock, &clockThread](std::chrono::microseconds step) {
+                QMetaObject::invokeMethod(&clockThread, [&clock, step] { clock.advance(step); },
+                                          Qt::BlockingQueuedConnection);
+            };
+            base = server->baseURL();
+        },
+        Qt::BlockingQueuedConnection);
+
+    auto session = std::make_unique<SendspinSession>(audioBenchmarkConfiguration(base),
+                                                     std::make_shared<URLSessionSendspinTransportFactory>(&clock),
+                                                     std::make_shared<ManualSendspinClock>(clock), clock,
+                                                     SendspinReconnectPolicy{{1s}, 1s, 0});
     auto counter = std::make_shared<AudioFrameCounter>();
-    countAudioFrames(session.events(), counter);
-    session.start();
-    if (!spinAudioBenchmark([&] { return counter->synchronized; })) {
+    countAudioFrames(session->events(), counter);
+    session->start();
+    if (spinAudioBenchmark([&] { return counter->synchronized; })) {
+        // The clock stands still from here on: no time request goes out, nothing crosses back.
+        const qint64 serverMicros =
+            std::llround(model.serverMicros(double(ManualSendspinClock(clock).nowMicros()))) + 500000;
+        const QByteArray frame = audioFrame(serverMicros);
+        FakeSendspinServer* target = server.get();
+        for (auto _ : state) {
+            const qint64 before = counter->audio;
+            QMetaObject::invokeMethod(&sender, [target, frame] { target->sendBinary(frame); });
+            spinAudioBenchmark([&] { return counter->audio > before; }, 10000, true);
+        }
+        state.SetItemsProcessed(state.iterations());
+    } else {
         state.SkipWithError("the session did not converge");
-        return;
     }
-    const QByteArray pcm(audioFramePcmBytes, '\x01');
-    for (auto _ : state) {
-        const qint64 before = counter->audio;
-        server.sendAudio(server.serverNowMicros() + 500000, pcm);
-        spinAudioBenchmark([&] { return counter->audio > before; });
-    }
-    state.SetItemsProcessed(state.iterations());
+
+    session.reset();
+    spinAudioBenchmark([] { return false; }, 50); // the close handshake
+    QMetaObject::invokeMethod(&sender, [&server] { server.reset(); }, Qt::BlockingQueuedConnection);
+    senderThread.quit();
+    senderThread.wait();
 }
 BENCHMARK(BM_AudioFrameHandlingLoopback)->Unit(benchmark::kMicrosecond);
 

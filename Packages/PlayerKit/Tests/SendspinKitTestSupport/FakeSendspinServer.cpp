@@ -144,8 +144,13 @@ void FakeSendspinServer::answerTime(QWebSocket* socket, qint64 t1)
         return;
     const SendspinKit::SendspinClockSample sample = model_->exchange(t1);
     const qint64 now = fakeServerLocalMicros(*clock_);
-    if (sample.t4 > now)
-        clock_->advance(std::chrono::microseconds(sample.t4 - now));
+    if (sample.t4 > now) {
+        const std::chrono::microseconds step(sample.t4 - now);
+        if (advanceClock)
+            advanceClock(step);
+        else
+            clock_->advance(step);
+    }
     const SendspinKit::SendspinServerTime reply{replyTransmittedOverride.value_or(t1), sample.t2, sample.t3};
     answered.insert(t1);
     socket->sendTextMessage(encode(u"server/time"_s, reply.toJSON()));

@@ -16,7 +16,8 @@
 // records every text frame and binary size it received, in order, and each client's close.
 //
 // Beside it: a TCP server that accepts and never answers the upgrade, and a closed port.
-// Main thread.
+// One thread: the main thread as a rule; a server made on a thread of its own is driven there
+// and moves the clock through `advanceClock`.
 #pragma once
 
 #include "SendspinKitTestSupport/SendspinExchangeModel.h"
@@ -33,6 +34,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -59,6 +62,9 @@ public:
 
     // Time script.
     bool dropTimeReplies = false;
+    // How a time reply moves the shared clock forward; when unset, the server advances it
+    // itself. A server on a thread of its own hands the step to the clock's thread here.
+    std::function<void(std::chrono::microseconds)> advanceClock;
     std::optional<qint64> replyTransmittedOverride; // answer with this client_transmitted
 
     // What came in.
