@@ -33,6 +33,8 @@
 #include "Browser/LibraryWindowView.h"
 #include "Browser/MusicAssistantSelectionState.h"
 #include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
+// Settings window
+#include "Settings/SettingsView.h"
 
 #include "Support/Defaults.h"
 #include "WindowDocking/WindowLayoutStore.h"
@@ -83,6 +85,10 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
                                          .openSettings = [this] { registry_->openSettings(); },
                                      },
                                      window);
+    });
+    // Settings window: the four tabs over the player model's objects and the updater.
+    registry_->setSettingsViewFactory([this](QWidget* window) -> QWidget* {
+        return new SettingsView(SettingsEnvironment::of(*model_, *updater_), window);
     });
     quit_ = std::make_unique<QuitController>(QuitController::Steps{
         .stopPlayback = [this] { return model_->stopPlaybackForQuit(); },
