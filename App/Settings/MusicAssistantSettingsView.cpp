@@ -144,7 +144,9 @@ void MusicAssistantSettingsView::buildServers()
     list_->setModel(servers_);
     list_->setItemDelegate(new ServerRowDelegate(list_));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setDragDropMode(QAbstractItemView::InternalMove);
+    // DragDrop rather than InternalMove: the model takes only its own row type, and a drop that
+    // does not come from a QDrag of this view (Qt 6.4 refuses those in InternalMove) still moves.
+    list_->setDragDropMode(QAbstractItemView::DragDrop);
     list_->setDefaultDropAction(Qt::MoveAction);
     list_->setDragDropOverwriteMode(false);
     list_->setDropIndicatorShown(true);

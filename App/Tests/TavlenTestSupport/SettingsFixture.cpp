@@ -113,6 +113,8 @@ SettingsFixture::~SettingsFixture()
     for (const auto& ingester : std::as_const(ingesters))
         ingester->release();
     skinOpener.release();
+    TestSupport::runPending();
+    TestSupport::runTask(settings->waitForTest());
     settle();
     fallback->stop();
     selection->stop();
@@ -178,16 +180,16 @@ void SettingsFixture::release(std::optional<MusicAssistantKit::MusicAssistantCon
         return;
     runs.last()->released = true;
     runs.last()->gate.resolve(std::move(outcome));
+    TestSupport::runPending();
+    TestSupport::runTask(settings->waitForTest());
     settle();
 }
 
 void SettingsFixture::settle()
 {
     TestSupport::runPending();
-    if (settings) {
-        TestSupport::runTask(settings->waitForTest());
+    if (settings)
         TestSupport::runTask(settings->waitForKeychain());
-    }
     TestSupport::runPending();
 }
 

@@ -93,9 +93,9 @@ public:
                                                                        QStringList networks = {});
     // Stores `list` as the configured servers (the settings model reads it on appeared()).
     void storeServers(const QList<MusicAssistantKit::MusicAssistantServerConfiguration>& list);
-    // Answers the newest connection test.
+    // Answers the newest connection test and lets it apply.
     void release(std::optional<MusicAssistantKit::MusicAssistantConnectionTest::Outcome> outcome);
-    // Lets tests and keychain answers apply.
+    // Lets pending work and keychain answers apply (a test waiting for release() stays waiting).
     void settle();
     // The folder of a name inside the temporary folder, made.
     QString folder(const QString& name) const;

@@ -12,6 +12,7 @@
 #include "FolderBackendKitTestSupport/MusicFolderTree.h"
 #include "LibraryBrowser/LibraryFallbackController.h"
 #include "LibraryBrowser/LibrarySourceController.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 #include "TavlenTestSupport/SettingsFixture.h"
 
 #include <QButtonGroup>
@@ -104,6 +105,7 @@ TEST_F(LibrarySettingsViewTest, ARadioClickOnlyAsksTheFallbackAndTheCheckFollows
 
 TEST_F(LibrarySettingsViewTest, NotSetUpPreferredShowsTheSummaryWithRetry)
 {
+    fixture.defaults.set(FolderBackendKit::FolderBackend::folderDefaultsKey(), fixture.folder("Music"));
     open();
     fixture.fallback->start();
     SettingsHost::settle();

@@ -6,6 +6,7 @@
 
 #include "Settings/SettingsView.h"
 
+#include "FolderBackendKit/FolderSettingsModel.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantDiscoveryModel.h"
 #include "MusicAssistantKit/Settings/MusicAssistantSettingsModel.h"
 #include "TavlenTestSupport/SettingsFixture.h"
