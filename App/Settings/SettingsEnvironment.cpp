@@ -9,10 +9,8 @@ SettingsEnvironment SettingsEnvironment::of(PlayerModel& model, Updater& updater
 {
     SettingsEnvironment environment;
     environment.musicAssistantSettings = model.musicAssistantSettings().get();
-    // Server selection and discovery: the player model does not hand them out yet. Until it
-    // does, the tabs run without them (no reason line, no discovered section, no banner).
-    environment.musicAssistantSelection = nullptr;
-    environment.musicAssistantDiscovery = nullptr;
+    environment.musicAssistantSelection = model.musicAssistantSelection();
+    environment.musicAssistantDiscovery = model.musicAssistantDiscovery();
     environment.sendspinController = model.sendspinController();
     environment.folderSettings = model.folderSettings();
     environment.sources = model.sources();

@@ -33,10 +33,10 @@ class Updater;
 
 struct SettingsEnvironment {
     MusicAssistantKit::MusicAssistantSettingsModel* musicAssistantSettings = nullptr;
-    // Null until the application wires the server selection: the tabs then show no reason.
+    // Null where the model has none: the tabs then show no reason.
     MusicAssistantKit::MusicAssistantSelectionController* musicAssistantSelection = nullptr;
     SendspinController* sendspinController = nullptr;
-    // Null until the application wires the discovery: no discovered section, no banner.
+    // Null where the model has none: no discovered section, no banner.
     MusicAssistantKit::MusicAssistantDiscoveryModel* musicAssistantDiscovery = nullptr;
     FolderBackendKit::FolderSettingsModel* folderSettings = nullptr;
     LibraryBrowser::LibrarySourceController* sources = nullptr;

@@ -337,7 +337,8 @@ TEST_F(MusicAssistantTabTest, WiFiNetworksDraftAndHint)
     fixture.settle();
     EXPECT_TRUE(draft->text().isEmpty());
 
-    QTest::keyClicks(draft, QStringLiteral("\tOffice "));
+    // A pasted draft: a typed tab would move the focus instead.
+    draft->insert(QStringLiteral("\tOffice "));
     EXPECT_TRUE(add->isEnabled());
     selectRow(1); // the draft survives a row change
     EXPECT_EQ(draft->text(), QStringLiteral("\tOffice "));
