@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Tavlen {
@@ -194,10 +193,14 @@ void SettingsView::scheduleFit()
     if (fitPending_)
         return;
     fitPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        fitPending_ = false;
-        fitHost();
-    });
+    // Queued after the layout request that asked for it, so every page change of this turn counts.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fitPending_ = false;
+            fitHost();
+        },
+        Qt::QueuedConnection);
 }
 
 void SettingsView::fitHost()

@@ -121,7 +121,9 @@ TEST_F(LibrarySettingsViewTest, NotSetUpPreferredShowsTheSummaryWithRetry)
     QTest::mouseClick(radio(1), Qt::LeftButton);
     SettingsHost::settle();
     EXPECT_FALSE(host->shows("library.maReason"));
-    EXPECT_FALSE(host->shows("library.sourceStatus"));
+    EXPECT_FALSE(host->shows("library.sourceStatus"))
+        << text("library.sourceStatus").toStdString() << " active " << fixture.fallback->status().activeID.toStdString()
+        << " preferred " << fixture.fallback->status().preferredID.toStdString();
 }
 
 TEST_F(LibrarySettingsViewTest, ChooseSendsOneRequestAndHandsThePathOn)
@@ -163,8 +165,9 @@ TEST_F(LibrarySettingsViewTest, IndexingThenReadyThenAnErrorLine)
 {
     const QString music = fixture.folder("Music");
     ASSERT_TRUE(FolderBackendKitTestSupport::MusicFolderTree::build(music, {"A/Album/a.mp3"}));
-    fixture.defaults.set(FolderBackendKit::FolderBackend::folderDefaultsKey(), music);
+    // The settings model reads the stored folder when it is made: the folder is chosen through it.
     fixture.trackLoader.hold();
+    fixture.folderSettings->choose(music);
     open();
     ASSERT_TRUE(fixture.trackLoader.waitUntilInFlight(1));
     SettingsHost::settle();

@@ -125,53 +125,67 @@ TEST_F(MusicAssistantTabTest, NoServersThenAddSelectsAndRemoveRemovesAtOnce)
 
 TEST_F(MusicAssistantTabTest, RowsShowProbeOutcomesAndTheServerInUse)
 {
-    const auto a = SettingsFixture::server("Den", "http://10.0.0.1:8095", "den-id");
-    const auto b = SettingsFixture::server("<b>Loft</b>", "http://10.0.0.2:8095", "loft-id");
-    const auto c = SettingsFixture::server("Attic", "http://10.0.0.3:8095", "attic-id");
+    // The reachable server ranks last, so the selection decides only after both others failed and
+    // every row has an outcome.
+    const auto a = SettingsFixture::server("<b>Loft</b>", "http://10.0.0.2:8095", "loft-id");
+    const auto b = SettingsFixture::server("Attic", "http://10.0.0.3:8095", "attic-id");
+    const auto c = SettingsFixture::server("Den", "http://10.0.0.1:8095", "den-id");
     fixture.fetch.answer(QUrl("http://10.0.0.1:8095"), fixture.fetch.info("den-id"));
     fixture.fetch.answer(QUrl("http://10.0.0.2:8095"), fixture.fetch.info("someone-else"));
     fixture.fetch.refuse(QUrl("http://10.0.0.3:8095"));
     open({a, b, c});
     QAbstractItemModelTester tester(view->serverList(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    EXPECT_FALSE(role(0, ServerListModel::inUseRole).toBool());
-    resolve();
-    EXPECT_EQ(StatusDotKind(role(0, ServerListModel::dotRole).toInt()), StatusDotKind::green);
-    EXPECT_EQ(StatusDotKind(role(1, ServerListModel::dotRole).toInt()), StatusDotKind::orange);
-    EXPECT_EQ(StatusDotKind(role(2, ServerListModel::dotRole).toInt()), StatusDotKind::grey);
-    EXPECT_EQ(role(1, Qt::ToolTipRole).toString(), QStringLiteral("Different server at this address"));
-    EXPECT_FALSE(role(0, Qt::ToolTipRole).isValid());
-    EXPECT_EQ(role(1, Qt::DisplayRole).toString(), QStringLiteral("<b>Loft</b>"));
-    EXPECT_EQ(role(1, ServerListModel::hostRole).toString(), QStringLiteral("10.0.0.2"));
-    EXPECT_TRUE(role(0, ServerListModel::inUseRole).toBool());
-    EXPECT_FALSE(role(1, ServerListModel::inUseRole).toBool());
     EXPECT_FALSE(role(2, ServerListModel::inUseRole).toBool());
+    resolve();
+    EXPECT_EQ(StatusDotKind(role(0, ServerListModel::dotRole).toInt()), StatusDotKind::orange);
+    EXPECT_EQ(StatusDotKind(role(1, ServerListModel::dotRole).toInt()), StatusDotKind::grey);
+    EXPECT_EQ(StatusDotKind(role(2, ServerListModel::dotRole).toInt()), StatusDotKind::green);
+    EXPECT_EQ(role(0, Qt::ToolTipRole).toString(), QStringLiteral("Different server at this address"));
+    EXPECT_FALSE(role(2, Qt::ToolTipRole).isValid());
+    EXPECT_EQ(role(0, Qt::DisplayRole).toString(), QStringLiteral("<b>Loft</b>"));
+    EXPECT_EQ(role(0, ServerListModel::hostRole).toString(), QStringLiteral("10.0.0.2"));
+    EXPECT_FALSE(role(0, ServerListModel::inUseRole).toBool());
+    EXPECT_FALSE(role(1, ServerListModel::inUseRole).toBool());
+    EXPECT_TRUE(role(2, ServerListModel::inUseRole).toBool());
 
     // A successful test of the mismatch row: green, the tooltip stays.
-    selectRow(1);
+    selectRow(0);
     fixture.settings->testConnection();
     fixture.settle();
-    EXPECT_EQ(StatusDotKind(role(1, ServerListModel::dotRole).toInt()), StatusDotKind::testing);
+    EXPECT_EQ(StatusDotKind(role(0, ServerListModel::dotRole).toInt()), StatusDotKind::testing);
     fixture.release(MusicAssistantKit::MusicAssistantConnectionTest::Outcome::connected(fixture.fetch.info("loft-id")));
-    EXPECT_EQ(StatusDotKind(role(1, ServerListModel::dotRole).toInt()), StatusDotKind::green);
-    EXPECT_EQ(role(1, Qt::ToolTipRole).toString(), QStringLiteral("Different server at this address"));
+    EXPECT_EQ(StatusDotKind(role(0, ServerListModel::dotRole).toInt()), StatusDotKind::green);
+    EXPECT_EQ(role(0, Qt::ToolTipRole).toString(), QStringLiteral("Different server at this address"));
 }
 
 // The mend: a decision that moves the server in use without changing any outcome still refreshes
 // the badge.
 TEST_F(MusicAssistantTabTest, InUseFollowsANewDecisionWithTheSameOutcomes)
 {
+    // The better-ranked server answers last each time, so both resolutions record both servers
+    // as reachable and differ only in the server chosen.
     const auto a = SettingsFixture::server("Den", "http://10.0.0.1:8095", "den-id");
     const auto b = SettingsFixture::server("Office", "http://10.0.0.2:8095", "office-id", {"Office"});
-    fixture.fetch.answer(QUrl("http://10.0.0.1:8095"), fixture.fetch.info("den-id"));
+    const auto resolveWithLateAnswer = [this] {
+        auto resolving = fixture.selection->resolveNow();
+        fixture.settle();
+        fixture.clock.advance(std::chrono::seconds(1));
+        TestSupport::runTask(std::move(resolving));
+        fixture.settle();
+    };
+    fixture.fetch.answer(QUrl("http://10.0.0.1:8095"), fixture.fetch.info("den-id"), std::chrono::seconds(1));
     fixture.fetch.answer(QUrl("http://10.0.0.2:8095"), fixture.fetch.info("office-id"));
     open({a, b});
-    resolve();
+    resolveWithLateAnswer();
     ASSERT_TRUE(role(0, ServerListModel::inUseRole).toBool());
     const auto outcomes = fixture.selection->lastOutcomes();
+    ASSERT_EQ(outcomes.size(), 2);
 
     QSignalSpy refreshed(view->serverList(), &QAbstractItemModel::dataChanged);
     fixture.wifi.ssid = QStringLiteral("Office");
-    resolve();
+    fixture.fetch.answer(QUrl("http://10.0.0.1:8095"), fixture.fetch.info("den-id"));
+    fixture.fetch.answer(QUrl("http://10.0.0.2:8095"), fixture.fetch.info("office-id"), std::chrono::seconds(1));
+    resolveWithLateAnswer();
     ASSERT_EQ(fixture.selection->lastOutcomes(), outcomes);
     EXPECT_FALSE(role(0, ServerListModel::inUseRole).toBool());
     EXPECT_TRUE(role(1, ServerListModel::inUseRole).toBool());
@@ -264,11 +278,11 @@ TEST_F(MusicAssistantTabTest, SelectedServerFieldsTokenAndTest)
     EXPECT_TRUE(shows("ma.status"));
     EXPECT_FALSE(shows("ma.replace"));
 
-    // A test that names the server.
+    // A test whose server names itself: the name the user chose stays, and so does the label.
     click("ma.test");
     fixture.release(
         MusicAssistantKit::MusicAssistantConnectionTest::Outcome::connected(fixture.fetch.info("den-id", "Kitchen")));
-    EXPECT_EQ(find<QLabel>("maIdentity")->text(), QStringLiteral("Verified: Kitchen"));
+    EXPECT_EQ(find<QLabel>("maIdentity")->text(), QStringLiteral("Verified: Den"));
 }
 
 TEST_F(MusicAssistantTabTest, AddressHintAndFieldsReachTheModelAsTyped)
