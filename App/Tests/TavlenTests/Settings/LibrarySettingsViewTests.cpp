@@ -6,6 +6,7 @@
 #include "Browser/ProgressView.h"
 #include "Settings/LibrarySettingsView.h"
 #include "Settings/PathLabel.h"
+#include "Settings/SettingsView.h"
 
 #include "FolderBackendKit/FolderBackend.h"
 #include "FolderBackendKit/FolderSettingsModel.h"
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 using namespace Tavlen;
@@ -41,6 +44,8 @@ protected:
     {
         view = new LibrarySettingsView(*fixture.folderSettings, *fixture.sources, *fixture.fallback,
                                        fixture.selection.get(), *fixture.panels, fixture.defaults);
+        // As wide as the Settings window makes it: narrower, wrapped lines squeeze the rows.
+        view->setFixedWidth(SettingsView::contentWidth);
         host = std::make_unique<SettingsHost>(view);
     }
     void finish()
@@ -49,6 +54,16 @@ protected:
         SettingsHost::settle();
     }
     QRadioButton* radio(int index) const { return host->find<QWidget>("library.source")->findChildren<QRadioButton*>().at(index); }
+    // Where a user clicks: on the indicator (a radio button takes clicks on its indicator and
+    // label only, not on the rest of its row).
+    void clickRadio(int index) const
+    {
+        QRadioButton* button = radio(index);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect indicator = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, indicator.center());
+    }
     QString text(const char* name) const { return host->find<QLabel>(QString::fromUtf8(name))->text(); }
     bool enabled(const char* name) const { return host->find<QWidget>(QString::fromUtf8(name))->isEnabled(); }
 
@@ -91,7 +106,7 @@ TEST_F(LibrarySettingsViewTest, ARadioClickOnlyAsksTheFallbackAndTheCheckFollows
     int preferredChanges = 0;
     QObject::connect(fixture.sources.get(), &LibraryBrowser::LibrarySourceController::preferredIDChanged,
                      [&] { ++preferredChanges; });
-    QTest::mouseClick(radio(1), Qt::LeftButton);
+    clickRadio(1);
     SettingsHost::settle();
     EXPECT_EQ(preferredChanges, 1);
     EXPECT_EQ(fixture.sources->preferredID(), QStringLiteral("folder"));
@@ -118,7 +133,7 @@ TEST_F(LibrarySettingsViewTest, NotSetUpPreferredShowsTheSummaryWithRetry)
     EXPECT_EQ(host->shows("library.maReason"), reason.has_value());
 
     // Folder preferred: never a reason line.
-    QTest::mouseClick(radio(1), Qt::LeftButton);
+    clickRadio(1);
     SettingsHost::settle();
     EXPECT_FALSE(host->shows("library.maReason"));
     EXPECT_FALSE(host->shows("library.sourceStatus"))

@@ -6,7 +6,9 @@
 
 #include "Settings/SettingsView.h"
 
+#include "FolderBackendKit/FolderBackend.h"
 #include "FolderBackendKit/FolderSettingsModel.h"
+#include "LibraryBrowser/LibraryFallbackController.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantDiscoveryModel.h"
 #include "MusicAssistantKit/Settings/MusicAssistantSettingsModel.h"
 #include "TavlenTestSupport/SettingsFixture.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -117,11 +120,20 @@ TEST_F(SettingsViewTest, ContentIs480WideAndTheWindowFollowsThePagesHeight)
     }
     EXPECT_NE(heights[SettingsTab::library], heights[SettingsTab::skins]);
 
-    pick(SettingsTab::musicAssistant);
+    // The Library page grows by the summary row once the folder stands in for Music Assistant.
+    pick(SettingsTab::library);
     const int before = host->window->height();
+    fixture.defaults.set(FolderBackendKit::FolderBackend::folderDefaultsKey(), fixture.folder("Music"));
+    fixture.fallback->start();
+    SettingsHost::settle();
+    ASSERT_TRUE(host->shows(QStringLiteral("library.sourceStatus")));
+    EXPECT_GT(host->window->height(), before);
+
+    // A page taller than the screen allows scrolls: the window stays within the screen.
+    pick(SettingsTab::musicAssistant);
     fixture.settings->addServer(); // selects it: two more sections
     SettingsHost::settle();
-    EXPECT_GT(host->window->height(), before);
+    EXPECT_LE(host->window->height(), host->window->screen()->availableGeometry().height());
 }
 
 TEST_F(SettingsViewTest, MusicAssistantTabAppearsOnceAndLeavesTheDiscoveryWithoutUsers)
