@@ -34,6 +34,9 @@
 #include "Browser/MusicAssistantSelectionState.h"
 #include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
+// Settings window
+#include "Settings/LibraryDiscoveryBanner.h"
+#include "Settings/SettingsView.h"
 
 #include "Support/Defaults.h"
 #include "WindowDocking/WindowLayoutStore.h"
@@ -68,8 +71,8 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
     });
     registry_->setMenus(menus_.get());
     // Library window: the view over the player model's library objects, with the server
-    // selection's state where the model has one. The discovery banner comes with the Settings
-    // window (seam: makeDiscoveryBanner).
+    // selection's state where the model has one, and the discovery banner where the model has
+    // a discovery and settings model.
     registry_->setLibraryViewFactory([this](QWidget* window) -> QWidget* {
         auto* fallback = model_->fallback();
         if (!fallback)
@@ -81,10 +84,14 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
                                          .outputPicker = model_->outputPicker(),
                                          .musicAssistantID = musicAssistant ? musicAssistant->sourceID() : QString(),
                                          .musicAssistantSelection = selectionState(window),
-                                         .makeDiscoveryBanner = {},
+                                         .makeDiscoveryBanner = discoveryBannerFactory(),
                                          .openSettings = [this] { registry_->openSettings(); },
                                      },
                                      window);
+    });
+    // Settings window: the four tabs over the player model's objects and the updater.
+    registry_->setSettingsViewFactory([this](QWidget* window) -> QWidget* {
+        return new SettingsView(SettingsEnvironment::of(*model_, *updater_), window);
     });
     quit_ = std::make_unique<QuitController>(QuitController::Steps{
         .stopPlayback = [this] { return model_->stopPlaybackForQuit(); },
@@ -110,6 +117,19 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
 AppDelegate::~AppDelegate()
 {
     FileInfoPanel::shared().onCreate = {};
+}
+
+// Settings window: the library window's discovery banner over the model's discovery and Music
+// Assistant settings; none where the model has either missing.
+std::function<QWidget*(QWidget*)> AppDelegate::discoveryBannerFactory()
+{
+    auto* discovery = model_->musicAssistantDiscovery();
+    const auto settings = model_->musicAssistantSettings();
+    if (!discovery || !settings)
+        return {};
+    return [this, discovery, settings](QWidget* parent) -> QWidget* {
+        return new LibraryDiscoveryBanner(*discovery, *settings, [this] { registry_->openSettings(); }, parent);
+    };
 }
 
 // The library window's view of the server selection, following the model's selection

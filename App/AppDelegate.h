@@ -96,6 +96,8 @@ private:
     void finishLaunch();
     void willTerminate();
     MusicAssistantSelectionState* selectionState(QWidget* window) const;
+    // Settings window: the library window's discovery banner
+    std::function<QWidget*(QWidget*)> discoveryBannerFactory();
     void prepare(SkinWindowController& controller);
 
     std::unique_ptr<PlayerModel> model_;

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QVBoxLayout>
 
 namespace Tavlen {
 
@@ -54,7 +55,7 @@ QWidget* WindowRegistry::openSettings()
 {
     QWidget* settings = window(QStringLiteral("settings"));
     if (!settings) {
-        // Placeholder until the settings view lands.
+        // The window; the settings factory gives its view.
         settings = new QWidget;
         settings->setObjectName(QStringLiteral("settings"));
         settings->setWindowTitle(QStringLiteral("Settings"));
@@ -62,6 +63,13 @@ QWidget* WindowRegistry::openSettings()
         if (menus_)
             menus_->addActionsTo(*settings);
         windows_.insert(QStringLiteral("settings"), settings);
+        // Settings window: its own view when the application gives one.
+        if (makeSettingsView_) {
+            auto* layout = new QVBoxLayout(settings);
+            layout->setContentsMargins(0, 0, 0, 0);
+            if (QWidget* content = makeSettingsView_(settings))
+                layout->addWidget(content);
+        }
     }
     present(*settings);
     return settings;

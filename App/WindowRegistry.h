@@ -43,6 +43,9 @@ public:
     // Library window: makes the view the "library" window holds, for that window; without it the
     // window keeps its placeholder.
     void setLibraryViewFactory(std::function<QWidget*(QWidget* window)> make) { makeLibraryView_ = std::move(make); }
+    // Settings window: makes the view the "settings" window holds, for that window; without it
+    // the window stays empty. The view sizes and titles the window itself.
+    void setSettingsViewFactory(std::function<QWidget*(QWidget* window)> make) { makeSettingsView_ = std::move(make); }
 
 private:
     QWidget* make(const QString& id);
@@ -52,6 +55,8 @@ private:
     QHash<QString, QPointer<QWidget>> windows_;
     // Library window
     std::function<QWidget*(QWidget* window)> makeLibraryView_;
+    // Settings window
+    std::function<QWidget*(QWidget* window)> makeSettingsView_;
 };
 
 } // namespace Tavlen

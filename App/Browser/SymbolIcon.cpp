@@ -48,6 +48,12 @@ const QHash<QString, QString>& symbolIconThemeNames()
         {QStringLiteral("hourglass"), QString()},
         {QStringLiteral("trophy"), QString()},
         {QStringLiteral("moon.zzz"), QString()},
+        // Settings window: the tabs' symbols and the list buttons
+        {QStringLiteral("music.note.house"), QStringLiteral("folder-music")},
+        {QStringLiteral("paintpalette"), QStringLiteral("preferences-desktop-theme")},
+        {QStringLiteral("arrow.down.circle"), QStringLiteral("system-software-update")},
+        {QStringLiteral("minus"), QStringLiteral("list-remove")},
+        {QStringLiteral("minus.circle"), QStringLiteral("list-remove")},
     };
     return names;
 }

@@ -1,13 +1,13 @@
 #include "Welcome/WelcomeModels.h"
 
 #include "PlayerModel.h"
+#include "QtPanelService.h"
+#include "Settings/ChooseMusicFolder.h"
 #include "SkinLibraryModel.h"
 
 #include "FolderBackendKit/FolderSettingsModel.h"
 #include "LibraryBrowser/LibraryFallbackController.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
-
-#include <QFileDialog>
 
 namespace Tavlen {
 
@@ -18,19 +18,12 @@ WelcomeModels WelcomeModels::of(PlayerModel& model)
         .folderSettings = model.folderSettings(),
         .fallback = model.fallback(),
         .selection = model.musicAssistantSelection(),
-        .chooseMusicFolder = &WelcomeModels::musicFolderPanel,
+        .chooseMusicFolder =
+            [](std::optional<QString> startingAt) {
+                static QtPanelService panels;
+                return Tavlen::chooseMusicFolder(panels, std::move(startingAt));
+            },
     };
-}
-
-std::optional<QString> WelcomeModels::musicFolderPanel(const std::optional<QString>& startingAt)
-{
-    QFileDialog panel(nullptr, QStringLiteral("Choose your music folder"), startingAt.value_or(QString()));
-    panel.setFileMode(QFileDialog::Directory);
-    panel.setOption(QFileDialog::ShowDirsOnly);
-    panel.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-        return std::nullopt;
-    return panel.selectedFiles().first();
 }
 
 } // namespace Tavlen

@@ -10,6 +10,7 @@
 // Main thread.
 #pragma once
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 
@@ -33,7 +34,7 @@ class SkinLibraryModel;
 
 struct WelcomeModels {
     // The folder panel: a folder, opened at `startingAt` when given; none when cancelled.
-    using FolderPanel = std::function<std::optional<QString>(const std::optional<QString>& startingAt)>;
+    using FolderPanel = std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> startingAt)>;
 
     QPointer<SkinLibraryModel> skinLibrary;
     QPointer<FolderBackendKit::FolderSettingsModel> folderSettings;
@@ -41,10 +42,9 @@ struct WelcomeModels {
     QPointer<MusicAssistantKit::MusicAssistantSelectionController> selection;
     FolderPanel chooseMusicFolder;
 
-    // The player model's own models and the Qt folder panel.
+    // The player model's own models and the music folder panel the Settings window's Library
+    // tab opens too (chooseMusicFolder).
     static WelcomeModels of(PlayerModel& model);
-    // A modal folder panel: message "Choose your music folder", prompt "Choose", folders only.
-    static std::optional<QString> musicFolderPanel(const std::optional<QString>& startingAt);
 };
 
 } // namespace Tavlen

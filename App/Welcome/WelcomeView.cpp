@@ -271,13 +271,19 @@ void WelcomeView::browseMuseum()
 
 void WelcomeView::chooseMusic()
 {
+    [[maybe_unused]] QCoro::Task<void> task = chooseMusicTask();
+}
+
+QCoro::Task<void> WelcomeView::chooseMusicTask()
+{
     if (!models_.chooseMusicFolder || !models_.folderSettings)
-        return;
+        co_return;
     const QPointer<WelcomeView> self(this);
-    const std::optional<QString> chosen = models_.chooseMusicFolder(models_.folderSettings->folderURL());
-    // The panel runs its own event loop: the view or the model may have gone meanwhile.
+    auto choosing = models_.chooseMusicFolder(models_.folderSettings->folderURL());
+    const std::optional<QString> chosen = co_await std::move(choosing);
+    // The panel stays open while the window goes on: the view or the model may have gone meanwhile.
     if (!self || !chosen || !models_.folderSettings)
-        return;
+        co_return;
     models_.folderSettings->choose(*chosen);
     if (!MusicAssistantKit::MusicAssistantServerStore::hasVerifiedServer(defaults_) && models_.fallback)
         models_.fallback->userSelected(QStringLiteral("folder"));

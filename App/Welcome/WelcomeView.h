@@ -52,6 +52,7 @@ private:
     QPushButton* button(const QString& title, const QString& id);
     void browseMuseum();
     void chooseMusic();
+    QCoro::Task<void> chooseMusicTask();
     void setUpMusicAssistant();
     void readVerifiedServer();
 

@@ -29,6 +29,9 @@
 namespace ShellTesting {
 
 struct ShellRig {
+    // The folder panel's answer, given at once.
+    static QCoro::Task<std::optional<QString>> answerPanel(std::optional<QString> answer) { co_return answer; }
+
     explicit ShellRig(QVariantMap stored = {}) : fixture(std::move(stored))
     {
         QDir().mkpath(home());
@@ -58,9 +61,9 @@ struct ShellRig {
                     .folderSettings = folderSettings.get(),
                     .fallback = library->fallback.get(),
                     .selection = {},
-                    .chooseMusicFolder = [this](const std::optional<QString>& startingAt) {
+                    .chooseMusicFolder = [this](std::optional<QString> startingAt) {
                         panelCalls << startingAt.value_or(QStringLiteral("none"));
-                        return panelAnswer;
+                        return answerPanel(panelAnswer);
                     },
                 };
             });

@@ -1,0 +1,26 @@
+#include "Settings/ChooseMusicFolder.h"
+
+#include "Ports/PanelService.h"
+
+#include <QCoreApplication>
+
+namespace Tavlen {
+
+QCoro::Task<std::optional<QString>> chooseMusicFolder(PanelService& panels, std::optional<QString> startingAt)
+{
+    PanelRequest request;
+    request.message = QCoreApplication::translate("LibrarySettingsView", "Choose your music folder");
+    request.prompt = QCoreApplication::translate("LibrarySettingsView", "Choose");
+    request.choosesFiles = false;
+    request.choosesFolders = true;
+    request.allowsMultiple = false;
+    request.startFolder = std::move(startingAt);
+    request.applicationModal = true;
+    auto opening = panels.open(std::move(request));
+    const std::optional<QStringList> chosen = co_await std::move(opening);
+    if (!chosen || chosen->isEmpty() || chosen->first().isEmpty())
+        co_return std::nullopt;
+    co_return chosen->first();
+}
+
+} // namespace Tavlen

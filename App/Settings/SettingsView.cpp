@@ -1,0 +1,231 @@
+#include "Settings/SettingsView.h"
+
+#include "Browser/SymbolIcon.h"
+#include "Settings/LibrarySettingsView.h"
+#include "Settings/MusicAssistantSettingsView.h"
+#include "Settings/SkinsSettingsView.h"
+#include "Updates/UpdatesSettingsView.h"
+
+#include "Support/Defaults.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace Tavlen {
+
+namespace {
+
+// A page's scroller: as tall as its page wants, up to the screen's available height less room
+// for the window's frame and tabs; taller pages scroll.
+class SettingsPageScroll final : public QScrollArea {
+public:
+    explicit SettingsPageScroll(QWidget* parent = nullptr) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    QSize sizeHint() const override
+    {
+        // QTabWidget (Qt 6.4) sizes itself by every page's hint, whatever the stack's policies:
+        // a page not shown asks for no height.
+        if (sizePolicy().verticalPolicy() == QSizePolicy::Ignored)
+            return {SettingsView::contentWidth + 2 * frameWidth(), 0};
+        const QWidget* content = widget();
+        QSize wanted = content ? content->sizeHint().expandedTo(content->minimumSizeHint()) : QSize(0, 0);
+        wanted.setWidth(SettingsView::contentWidth);
+        const QScreen* shown = screen();
+        const int cap = shown ? std::max(200, shown->availableGeometry().height() - 160) : wanted.height();
+        if (wanted.height() > cap) {
+            wanted.setHeight(cap);
+            wanted.rwidth() += verticalScrollBar()->sizeHint().width();
+        }
+        return wanted + QSize(2 * frameWidth(), 2 * frameWidth());
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
+
+SettingsView::SettingsView(const SettingsEnvironment& environment, QWidget* parent)
+    : QWidget(parent), environment_(environment)
+{
+    auto* layout = new QVBoxLayout(this);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("settingsTabs"));
+    tabs_->setDocumentMode(false);
+    layout->addWidget(tabs_);
+    for (SettingsTab tab : SettingsTabs::all()) {
+        auto* holder = new SettingsPageScroll;
+        holder->setObjectName(QStringLiteral("settingsHolder.") + SettingsTabs::rawValue(tab));
+        holder->setWidget(new QWidget);
+        holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        holders_.append(holder);
+        pages_.append(nullptr);
+        const int index = tabs_->addTab(holder, SymbolIcon::icon(SettingsTabs::symbol(tab)), SettingsTabs::label(tab));
+        tabs_->tabBar()->setTabData(index, SettingsTabs::rawValue(tab));
+    }
+    readStoredTab();
+    build(currentTab());
+    connect(tabs_, &QTabWidget::currentChanged, this, &SettingsView::currentChanged);
+    if (environment_.defaults) {
+        connect(environment_.defaults, &Support::Defaults::changed, this, [this](const QString& key) {
+            if (key == SettingsTabs::defaultsKey())
+                readStoredTab();
+        });
+    }
+    fitHost();
+}
+
+SettingsView::~SettingsView() = default;
+
+SettingsTab SettingsView::currentTab() const
+{
+    const QList<SettingsTab> all = SettingsTabs::all();
+    const int index = tabs_->currentIndex();
+    return index >= 0 && index < all.size() ? all.at(index) : SettingsTab::library;
+}
+
+QWidget* SettingsView::page(SettingsTab tab) const
+{
+    return pages_.value(int(SettingsTabs::all().indexOf(tab)));
+}
+
+void SettingsView::readStoredTab()
+{
+    std::optional<SettingsTab> stored;
+    if (environment_.defaults) {
+        const auto text = environment_.defaults->stringValue(SettingsTabs::defaultsKey());
+        if (text.value())
+            stored = SettingsTabs::fromRawValue(*text.value());
+    }
+    showTab(stored.value_or(SettingsTab::library));
+}
+
+void SettingsView::showTab(SettingsTab tab)
+{
+    const int index = int(SettingsTabs::all().indexOf(tab));
+    if (tabs_->currentIndex() == index)
+        return;
+    programmatic_ = true;
+    tabs_->setCurrentIndex(index);
+    programmatic_ = false;
+}
+
+void SettingsView::currentChanged(int index)
+{
+    const QList<SettingsTab> all = SettingsTabs::all();
+    if (index < 0 || index >= all.size())
+        return;
+    const SettingsTab tab = all.at(index);
+    if (!programmatic_ && environment_.defaults)
+        environment_.defaults->set(SettingsTabs::defaultsKey(), SettingsTabs::rawValue(tab));
+    build(tab);
+    fitHost();
+}
+
+void SettingsView::build(SettingsTab tab)
+{
+    const int index = int(SettingsTabs::all().indexOf(tab));
+    if (!pages_.at(index)) {
+        QWidget* made = make(tab);
+        made->setObjectName(QStringLiteral("settingsPage.") + SettingsTabs::rawValue(tab));
+        made->setFixedWidth(contentWidth);
+        made->installEventFilter(this);
+        pages_[index] = made;
+        holders_.at(index)->setWidget(made);
+    }
+    for (int other = 0; other < holders_.size(); ++other) {
+        const QSizePolicy::Policy policy = other == index ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        holders_.at(other)->setSizePolicy(policy, policy);
+    }
+}
+
+QWidget* SettingsView::make(SettingsTab tab)
+{
+    const SettingsEnvironment& e = environment_;
+    switch (tab) {
+    case SettingsTab::library:
+        if (e.folderSettings && e.sources && e.fallback && e.panels && e.defaults)
+            return new LibrarySettingsView(*e.folderSettings, *e.sources, *e.fallback, e.musicAssistantSelection,
+                                           *e.panels, *e.defaults);
+        break;
+    case SettingsTab::musicAssistant:
+        if (e.musicAssistantSettings && e.sendspinController && e.defaults)
+            return new MusicAssistantSettingsView(*e.musicAssistantSettings, e.musicAssistantSelection,
+                                                  e.musicAssistantDiscovery, *e.sendspinController, *e.defaults);
+        break;
+    case SettingsTab::skins:
+        if (e.skinLibrary && e.defaults)
+            return new SkinsSettingsView(*e.skinLibrary, *e.defaults);
+        break;
+    case SettingsTab::updates:
+        if (e.updater)
+            return new UpdatesSettingsView(*e.updater);
+        break;
+    }
+    // A tab whose objects are missing cannot be drawn.
+    return new QWidget;
+}
+
+void SettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitHost();
+}
+
+bool SettingsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && pages_.contains(qobject_cast<QWidget*>(watched)))
+        scheduleFit();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsView::scheduleFit()
+{
+    if (fitPending_)
+        return;
+    fitPending_ = true;
+    // Queued after the layout request that asked for it, so every page change of this turn counts.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fitPending_ = false;
+            fitHost();
+        },
+        Qt::QueuedConnection);
+}
+
+void SettingsView::fitHost()
+{
+    QWidget* host = window();
+    host->setWindowTitle(SettingsTabs::label(currentTab()));
+    const int index = tabs_->currentIndex();
+    if (QWidget* shown = pages_.value(index)) {
+        if (shown->layout())
+            shown->layout()->activate();
+        holders_.at(index)->updateGeometry();
+    }
+    tabs_->updateGeometry();
+    if (layout())
+        layout()->activate();
+    if (host == this) {
+        setFixedSize(sizeHint());
+        return;
+    }
+    updateGeometry();
+    if (host->layout()) {
+        host->layout()->invalidate();
+        host->layout()->activate();
+    }
+    host->setFixedSize(host->sizeHint());
+}
+
+} // namespace Tavlen

@@ -1,0 +1,60 @@
+// The Settings window's content: a tab view with Library, Music Assistant, Skins and Updates.
+// Each page is built the first time its tab is selected and kept; until then its tab holds an
+// empty placeholder. The pages not shown take no part in the size (QSizePolicy::Ignored), so the
+// host window's height follows the current page, recomputed on every tab change and every layout
+// request of the page; a page taller than the screen scrolls. The content is 480 px wide.
+//
+// The selected tab is read from "settingsSelectedTab" at construction and again on every change
+// of that key (absent, not text or an unknown text: Library), so writing the key and then opening
+// Settings shows that tab also when the window is open already. Only the user's choice of a tab
+// writes the key. The view sets its host window's title to the current tab's label.
+//
+// Main thread. The environment's objects outlive the view.
+#pragma once
+
+#include "Settings/SettingsEnvironment.h"
+#include "Settings/SettingsTab.h"
+
+#include <QWidget>
+
+class QScrollArea;
+class QTabWidget;
+
+namespace Tavlen {
+
+class SettingsView final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int contentWidth = 480;
+
+    SettingsView(const SettingsEnvironment& environment, QWidget* parent = nullptr);
+    ~SettingsView() override;
+
+    SettingsTab currentTab() const;
+    QTabWidget* tabs() const { return tabs_; }
+    // The tab's page once built; null before its first selection.
+    QWidget* page(SettingsTab tab) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void readStoredTab();
+    void showTab(SettingsTab tab);
+    void currentChanged(int index);
+    void build(SettingsTab tab);
+    QWidget* make(SettingsTab tab);
+    void scheduleFit();
+    void fitHost();
+
+    SettingsEnvironment environment_;
+    QTabWidget* tabs_;
+    QList<QScrollArea*> holders_;
+    QList<QWidget*> pages_;
+    bool programmatic_ = false;
+    bool fitPending_ = false;
+};
+
+} // namespace Tavlen

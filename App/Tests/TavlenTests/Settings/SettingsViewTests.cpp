@@ -1,0 +1,236 @@
+// The Settings window's tab view over SettingsFixture, in a window of the test's own: the stored
+// tab (read at construction and on each change of the key, written only by the user's pick),
+// lazy pages, the window's title and size, the tabs' appear and disappear pairs, and every
+// identifier of the four tabs.
+#include "SettingsTesting.h"
+
+#include "Settings/SettingsView.h"
+
+#include "FolderBackendKit/FolderBackend.h"
+#include "FolderBackendKit/FolderSettingsModel.h"
+#include "LibraryBrowser/LibraryFallbackController.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantDiscoveryModel.h"
+#include "MusicAssistantKit/Settings/MusicAssistantSettingsModel.h"
+#include "TavlenTestSupport/SettingsFixture.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <map>
+
+using namespace Tavlen;
+using SettingsTesting::SettingsHost;
+
+namespace {
+
+class SettingsViewTest : public testing::Test {
+protected:
+    SettingsView& open(bool show = true)
+    {
+        view = new SettingsView(fixture.environment());
+        host = std::make_unique<SettingsHost>(view, show);
+        return *view;
+    }
+    void pick(SettingsTab tab)
+    {
+        QTabBar* bar = view->tabs()->tabBar();
+        const int index = int(SettingsTabs::all().indexOf(tab));
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+        SettingsHost::settle();
+    }
+    QVariant stored() const { return fixture.defaults.value(SettingsTabs::defaultsKey()); }
+
+    TavlenTestSupport::SettingsFixture fixture;
+    SettingsView* view = nullptr;
+    std::unique_ptr<SettingsHost> host;
+};
+
+} // namespace
+
+TEST_F(SettingsViewTest, FreshDefaultsOpenOnLibraryAndWriteNothing)
+{
+    open();
+    EXPECT_EQ(view->currentTab(), SettingsTab::library);
+    EXPECT_FALSE(fixture.defaults.contains(SettingsTabs::defaultsKey()));
+    EXPECT_EQ(host->window->windowTitle(), QStringLiteral("Library"));
+    // Pages are built on their first selection.
+    EXPECT_TRUE(view->page(SettingsTab::library));
+    EXPECT_FALSE(view->page(SettingsTab::skins));
+}
+
+TEST_F(SettingsViewTest, StoredTabOpensAndTheUsersPickIsStored)
+{
+    fixture.defaults.set(SettingsTabs::defaultsKey(), QStringLiteral("skins"));
+    open();
+    EXPECT_EQ(view->currentTab(), SettingsTab::skins);
+    EXPECT_EQ(host->window->windowTitle(), QStringLiteral("Skins"));
+    pick(SettingsTab::updates);
+    EXPECT_EQ(view->currentTab(), SettingsTab::updates);
+    EXPECT_EQ(stored(), QVariant(QStringLiteral("updates")));
+    EXPECT_EQ(host->window->windowTitle(), QStringLiteral("Updates"));
+}
+
+TEST_F(SettingsViewTest, UnknownOrWrongTypeOpensLibraryAndStaysUntilAPick)
+{
+    for (const QVariant& value : {QVariant(QStringLiteral("Skins")), QVariant(qint64(7))}) {
+        fixture.defaults.set(SettingsTabs::defaultsKey(), value);
+        open();
+        EXPECT_EQ(view->currentTab(), SettingsTab::library);
+        EXPECT_EQ(stored(), value);
+        pick(SettingsTab::skins);
+        EXPECT_EQ(stored(), QVariant(QStringLiteral("skins")));
+        host.reset();
+    }
+}
+
+TEST_F(SettingsViewTest, WritingTheKeyWhileOpenShowsThatTabWithoutRewritingIt)
+{
+    fixture.defaults.set(SettingsTabs::defaultsKey(), QStringLiteral("skins"));
+    open();
+    int writes = 0;
+    QObject::connect(&fixture.defaults, &Support::Defaults::changed, [&](const QString& key) {
+        writes += key == SettingsTabs::defaultsKey() ? 1 : 0;
+    });
+    fixture.defaults.set(SettingsTabs::defaultsKey(), QStringLiteral("musicAssistant"));
+    SettingsHost::settle();
+    EXPECT_EQ(view->currentTab(), SettingsTab::musicAssistant);
+    EXPECT_EQ(stored(), QVariant(QStringLiteral("musicAssistant")));
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(host->window->windowTitle(), QStringLiteral("Music Assistant"));
+}
+
+TEST_F(SettingsViewTest, ContentIs480WideAndTheWindowFollowsThePagesHeight)
+{
+    open();
+    std::map<SettingsTab, int> heights;
+    for (SettingsTab tab : SettingsTabs::all()) {
+        pick(tab);
+        ASSERT_TRUE(view->page(tab));
+        EXPECT_EQ(view->page(tab)->width(), SettingsView::contentWidth) << SettingsTabs::rawValue(tab).toStdString();
+        heights[tab] = host->window->height();
+        EXPECT_EQ(host->window->minimumSize(), host->window->maximumSize()); // not resizable
+    }
+    EXPECT_NE(heights[SettingsTab::library], heights[SettingsTab::skins]);
+
+    // The Library page grows by the summary row once the folder stands in for Music Assistant.
+    pick(SettingsTab::library);
+    const int before = host->window->height();
+    fixture.defaults.set(FolderBackendKit::FolderBackend::folderDefaultsKey(), fixture.folder("Music"));
+    fixture.fallback->start();
+    SettingsHost::settle();
+    ASSERT_TRUE(host->shows(QStringLiteral("library.sourceStatus")));
+    EXPECT_GT(host->window->height(), before);
+
+    // A page taller than the screen allows scrolls: the window stays within the screen.
+    pick(SettingsTab::musicAssistant);
+    fixture.settings->addServer(); // selects it: two more sections
+    SettingsHost::settle();
+    EXPECT_LE(host->window->height(), host->window->screen()->availableGeometry().height());
+}
+
+TEST_F(SettingsViewTest, MusicAssistantTabAppearsOnceAndLeavesTheDiscoveryWithoutUsers)
+{
+    fixture.storeServers({TavlenTestSupport::SettingsFixture::server("Den", "http://den.local:8095")});
+    open();
+    EXPECT_EQ(fixture.discovery->userCount(), 0);
+    EXPECT_TRUE(fixture.settings->servers().isEmpty()); // the settings model reads on appeared()
+    pick(SettingsTab::musicAssistant);
+    EXPECT_EQ(fixture.discovery->userCount(), 1);
+    EXPECT_EQ(fixture.settings->servers().size(), 1);
+    pick(SettingsTab::skins);
+    EXPECT_EQ(fixture.discovery->userCount(), 0);
+    pick(SettingsTab::musicAssistant);
+    EXPECT_EQ(fixture.discovery->userCount(), 1);
+    host->window->close();
+    SettingsHost::settle();
+    EXPECT_EQ(fixture.discovery->userCount(), 0);
+    host->window->show();
+    SettingsHost::settle();
+    EXPECT_EQ(fixture.discovery->userCount(), 1);
+    host.reset();
+    EXPECT_EQ(fixture.discovery->userCount(), 0);
+}
+
+TEST_F(SettingsViewTest, LibraryTabFollowsTheFolderOnlyWhileShown)
+{
+    open();
+    EXPECT_TRUE(fixture.folderSettings->isSubscribed());
+    pick(SettingsTab::skins);
+    EXPECT_FALSE(fixture.folderSettings->isSubscribed());
+}
+
+// Every identifier of the four tabs, its widget type and fixed text.
+struct SettingsIdentifierCase {
+    SettingsTab tab;
+    const char* id;
+    const char* type;
+    const char* text;
+};
+
+TEST_F(SettingsViewTest, EveryIdentifierReachesItsWidget)
+{
+    fixture.settings->addServer();
+    open();
+    const SettingsIdentifierCase cases[] = {
+        {SettingsTab::library, "library.source", "QWidget", nullptr},
+        {SettingsTab::library, "library.maReason", "QLabel", nullptr},
+        {SettingsTab::library, "library.sourceStatus", "QLabel", nullptr},
+        {SettingsTab::library, "library.sourceRetry", "QPushButton", "Retry Now"},
+        {SettingsTab::library, "library.folder", "Tavlen::PathLabel", nullptr},
+        {SettingsTab::library, "library.choose", "QPushButton", "Choose\u2026"},
+        {SettingsTab::library, "library.clear", "QPushButton", "Clear"},
+        {SettingsTab::library, "library.status", "QLabel", nullptr},
+        {SettingsTab::library, "library.reindex", "QPushButton", "Reindex"},
+        {SettingsTab::musicAssistant, "ma.servers", "QListView", nullptr},
+        {SettingsTab::musicAssistant, "ma.add", "QToolButton", "Add Server"},
+        {SettingsTab::musicAssistant, "ma.remove", "QToolButton", "Remove Server"},
+        {SettingsTab::musicAssistant, "ma.reason", "QLabel", nullptr},
+        {SettingsTab::musicAssistant, "ma.checkNow", "QPushButton", "Check Now"},
+        {SettingsTab::musicAssistant, "ma.sendspin.enabled", "QCheckBox", "Play Music Assistant on this Mac"},
+        {SettingsTab::musicAssistant, "ma.sendspin.status", "QLabel", nullptr},
+        {SettingsTab::musicAssistant, "ma.stopOnQuit", "QCheckBox", "Stop playback when Tavlen quits"},
+        {SettingsTab::musicAssistant, "ma.name", "QLineEdit", nullptr},
+        {SettingsTab::musicAssistant, "ma.address", "QLineEdit", nullptr},
+        {SettingsTab::musicAssistant, "ma.token", "QLineEdit", nullptr},
+        {SettingsTab::musicAssistant, "ma.removeToken", "QPushButton", "Remove Token"},
+        {SettingsTab::musicAssistant, "ma.test", "QPushButton", "Test Connection"},
+        {SettingsTab::musicAssistant, "ma.status", "QLabel", nullptr},
+        {SettingsTab::musicAssistant, "ma.replace", "QPushButton", "Replace With This Server\u2026"},
+        {SettingsTab::musicAssistant, "ma.networkName", "QLineEdit", nullptr},
+        {SettingsTab::musicAssistant, "ma.useCurrentNetwork", "QPushButton", "Use Current Network"},
+        {SettingsTab::skins, "skins.folder", "Tavlen::PathLabel", nullptr},
+        {SettingsTab::skins, "skins.choose", "QPushButton", "Choose\u2026"},
+        {SettingsTab::skins, "skins.counts", "QLabel", nullptr},
+        {SettingsTab::skins, "skins.scan", "QPushButton", "Scan"},
+        {SettingsTab::skins, "skins.reset", "QPushButton", "Reset"},
+        {SettingsTab::skins, "skins.museum.nsfw", "QCheckBox", "Show NSFW skins from the Skin Museum"},
+        {SettingsTab::updates, "updates.autoCheck", "QCheckBox", "Automatically check for updates"},
+        {SettingsTab::updates, "updates.checkNow", "QPushButton", "Check Now"},
+    };
+    for (const SettingsIdentifierCase& c : cases) {
+        pick(c.tab);
+        const QString name = QString::fromUtf8(c.id);
+        const QList<QWidget*> found = view->page(c.tab)->findChildren<QWidget*>(name);
+        ASSERT_EQ(found.size(), 1) << c.id;
+        EXPECT_STREQ(found.first()->metaObject()->className(), c.type) << c.id;
+        if (!c.text)
+            continue;
+        const auto* button = qobject_cast<QAbstractButton*>(found.first());
+        ASSERT_TRUE(button) << c.id;
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.text)) << c.id;
+    }
+    // The discovered rows carry "ma.discovered.add"; the tab has no other identifiers.
+    QStringList libraryNames;
+    for (QWidget* child : view->page(SettingsTab::library)->findChildren<QWidget*>())
+        if (child->objectName().startsWith(QStringLiteral("library.")))
+            libraryNames << child->objectName();
+    EXPECT_EQ(libraryNames.size(), 9);
+}
