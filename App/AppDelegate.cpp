@@ -29,6 +29,9 @@
 #include "Window/SkinWindowController.h"
 #include "Window/WindowDockingCoordinator.h"
 #include "WindowRegistry.h"
+// Skins window
+#include "SkinBrowser/SkinBrowserWindowView.h"
+#include "SkinBrowser/SkinsWindowModels.h"
 // Library window
 #include "Browser/LibraryWindowView.h"
 #include "Browser/MusicAssistantSelectionState.h"
@@ -63,6 +66,8 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
         .showPlayer = [this] { player().show(nullptr); },
         .showWelcome = [this] { welcome().show(false); },
         .checkForUpdates = updateCommands_->checkForUpdates(),
+        // Skins menu
+        .openWindow = [this](const QString& id) { registry_->open(id); },
     });
     registry_->setMenus(menus_.get());
     // Library window: the view over the player model's library objects. The server selection is
@@ -83,6 +88,13 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
                                          .openSettings = [this] { registry_->openSettings(); },
                                      },
                                      window);
+    });
+    // Skins window: the view over the player model's skin models.
+    registry_->setSkinsViewFactory([this](QWidget* window) -> QWidget* {
+        if (!SkinsWindowModels::skinBrowser(*model_))
+            return nullptr;
+        return new SkinBrowserWindowView(
+            *model_, SkinBrowserWindowView::Environment{.openSettings = [this] { registry_->openSettings(); }}, window);
     });
     quit_ = std::make_unique<QuitController>(QuitController::Steps{
         .stopPlayback = [this] { return model_->stopPlaybackForQuit(); },

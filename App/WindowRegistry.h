@@ -43,6 +43,8 @@ public:
     // Library window: makes the view the "library" window holds, for that window; without it the
     // window keeps its placeholder.
     void setLibraryViewFactory(std::function<QWidget*(QWidget* window)> make) { makeLibraryView_ = std::move(make); }
+    // Skins window: makes the view the "skins" window holds (null keeps the placeholder).
+    void setSkinsViewFactory(std::function<QWidget*(QWidget* window)> make) { makeSkinsView_ = std::move(make); }
 
 private:
     QWidget* make(const QString& id);
@@ -52,6 +54,8 @@ private:
     QHash<QString, QPointer<QWidget>> windows_;
     // Library window
     std::function<QWidget*(QWidget* window)> makeLibraryView_;
+    // Skins window
+    std::function<QWidget*(QWidget* window)> makeSkinsView_;
 };
 
 } // namespace Tavlen

@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QHash>
+#include <QPainter>
+#include <QPixmap>
 #include <QSet>
 #include <QWidget>
 
@@ -48,6 +50,15 @@ const QHash<QString, QString>& symbolIconThemeNames()
         {QStringLiteral("hourglass"), QString()},
         {QStringLiteral("trophy"), QString()},
         {QStringLiteral("moon.zzz"), QString()},
+        // Skins window
+        {QStringLiteral("dice"), QString()},
+        {QStringLiteral("folder.badge.questionmark"), QString()},
+        {QStringLiteral("square.grid.2x2"), QString()},
+        {QStringLiteral("checkmark.circle.fill"), QString()},
+        {QStringLiteral("xmark.octagon"), QString()},
+        {QStringLiteral("wifi.slash"), QStringLiteral("network-offline")},
+        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
     };
     return names;
 }
@@ -109,6 +120,18 @@ void apply(QAction& action, const QString& name)
 void tag(QWidget& widget, const QString& name)
 {
     widget.setProperty("symbol", resolvedName(name));
+}
+
+// Skins window
+QPixmap tinted(const QString& name, const QColor& color, int side)
+{
+    icon(name); // registers the bundled resources on first use
+    QPixmap pixmap = QIcon(QStringLiteral(":/symbols/") + resolvedName(name) + QStringLiteral(".svg"))
+                         .pixmap(QSize(side, side));
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    return pixmap;
 }
 
 } // namespace Tavlen::SymbolIcon
