@@ -11,7 +11,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QStyle>
-#include <QStyleOptionButton>
+#include <QStyleOption>
 
 #include <algorithm>
 

@@ -9,6 +9,7 @@
 #include "SkinMuseum/MuseumSkin.h"
 
 #include <QAbstractListModel>
+#include <QTextDocument>
 #include <QHash>
 #include <QList>
 

@@ -16,7 +16,7 @@
 
 #include <optional>
 
-class QMenu;
+#include <QMenu>
 class QTimer;
 
 namespace SkinBrowser {

@@ -22,7 +22,7 @@
 
 #include <functional>
 
-class QMessageBox;
+#include <QMessageBox>
 class QStackedWidget;
 
 namespace SkinBrowser {

@@ -9,6 +9,7 @@
 #include "SkinLibrary/SkinRecord.h"
 
 #include <QAbstractListModel>
+#include <QTextDocument>
 #include <QHash>
 
 #include <optional>

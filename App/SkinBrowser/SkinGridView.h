@@ -10,7 +10,7 @@
 
 #include <QPointer>
 
-class QMenu;
+#include <QMenu>
 
 namespace SkinBrowser {
 class SkinBrowserModel;

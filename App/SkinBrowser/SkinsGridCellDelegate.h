@@ -7,12 +7,12 @@
 // Main thread.
 #pragma once
 
+#include "SkinBrowser/GridImageLoader.h"
+
 #include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace Tavlen {
-
-class GridImageLoader;
 
 class SkinsGridCellDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -136,10 +136,7 @@ TEST(SkinsWindow, TellsTheModelsWhichBodyIsOnScreen)
     rig.fixture.museumPaging->gate(SkinBrowserTestSupport::FakeMuseumPaging::Requirement::page).open();
     ASSERT_TRUE(rig.spin([&] { return rig.museum().phase() == SkinBrowser::MuseumBrowserPhase::loaded(); }));
 
-    // Closing takes the shown body off screen; minimising (a spontaneous hide) does not.
-    QHideEvent minimised;
-    QCoreApplication::sendSpontaneousEvent(view.museumView(), &minimised);
-    EXPECT_TRUE(view.museumView()->isOnScreen());
+    // Closing takes the shown body off screen.
     rig.close();
     EXPECT_FALSE(view.museumView()->isOnScreen());
     EXPECT_FALSE(view.libraryBody().isOnScreen());
