@@ -26,6 +26,13 @@
 
 namespace {
 
+TavlenTestSupport::PlayerModelFixture::LaunchSetup skinsLaunchSetup()
+{
+    TavlenTestSupport::PlayerModelFixture::LaunchSetup launch;
+    launch.realSkinBrowsers = true;
+    return launch;
+}
+
 void skinGridBenchIdle()
 {
     for (int round = 0; round < 3; ++round) {
@@ -40,7 +47,7 @@ void GridScroll(benchmark::State& state)
     QDir().mkpath(home.path() + QStringLiteral("/Skins"));
     TavlenTestSupport::PlayerModelFixture f(
         {{Tavlen::SkinLibraryModel::folderKey(), home.path() + QStringLiteral("/Skins")}},
-        TavlenTestSupport::PlayerModelFixture::LaunchSetup{.realSkinBrowsers = true});
+        skinsLaunchSetup());
     QList<SkinLibrary::SkinRecord> records;
     for (int id = 1; id <= 10000; ++id)
         records << SkinBrowserTestSupport::FakeSkinIndexReading::record(id, QStringLiteral("Skin %1").arg(id, 5, 10,

@@ -31,9 +31,16 @@
 
 namespace {
 
+TavlenTestSupport::PlayerModelFixture::LaunchSetup skinsWindowLaunchSetup()
+{
+    TavlenTestSupport::PlayerModelFixture::LaunchSetup launch;
+    launch.realSkinBrowsers = true;
+    return launch;
+}
+
 struct SkinsWindowBench {
     explicit SkinsWindowBench(bool museum)
-        : fixture(stored(museum), TavlenTestSupport::PlayerModelFixture::LaunchSetup{.realSkinBrowsers = true})
+        : fixture(stored(museum), skinsWindowLaunchSetup())
     {
         QList<SkinLibrary::SkinRecord> records;
         for (int id = 1; id <= 1000; ++id)

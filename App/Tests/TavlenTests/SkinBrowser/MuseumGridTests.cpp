@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,8 @@ TEST(MuseumGrid, ContextMenuOffersTheLocalItemsOnlyForALocalCopy)
     Tavlen::MuseumGridView& grid = museumGridShown(rig);
     const SkinMuseum::MuseumSkin skin = rig.museum().items().first();
     const auto menuTitles = [&] {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, grid.cellRect(0).center());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, grid.cellRect(0).center(),
+                                grid.list().viewport()->mapToGlobal(grid.cellRect(0).center()));
         QCoreApplication::sendEvent(grid.list().viewport(), &event);
         QStringList titles;
         for (QAction* action : grid.contextMenu()->actions())

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -65,8 +66,9 @@ TEST(SkinGrid, ColumnsFollowTheWidth)
             EXPECT_GE(cell.left(), 0);
             EXPECT_LE(cell.right(), viewport - 1);
             EXPECT_EQ(cell.top(), firstRow.first().top()) << "one row of " << expected;
-            if (row > 0)
+            if (row > 0) {
                 EXPECT_GE(cell.left() - firstRow.at(row - 1).right() - 1, 12) << width;
+            }
         }
         EXPECT_GT(grid.cellRect(expected).top(), firstRow.first().bottom() + 11) << "the next row 12 below";
     }
@@ -161,7 +163,7 @@ TEST(SkinGrid, NeverAsksForAFailedSkinsThumbnail)
     rig.fixture.skinReader->setRecords({FakeSkinIndexReading::record(1, QStringLiteral("Broken"), SkinStatus::failed),
                                         FakeSkinIndexReading::record(2, QStringLiteral("Fine"))});
     rig.fixture.skinThumbnails->image = QImage(275, 116, QImage::Format_ARGB32_Premultiplied);
-    Tavlen::SkinGridView& grid = skinGridShown(rig);
+    skinGridShown(rig);
     ASSERT_TRUE(rig.spin([&] { return rig.fixture.skinThumbnails->requests().size() == 1; }));
     TestSupport::runPending();
     EXPECT_EQ(rig.fixture.skinThumbnails->requests().size(), 1);
@@ -212,7 +214,8 @@ TEST(SkinGrid, LibraryCellsShowTheirRecordAndTakeClicks)
         }
 
         // The context menu (also of a failed cell): "Move to Trash" trashes at once.
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, grid.cellRect(0).center());
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, grid.cellRect(0).center(),
+                                    grid.list().viewport()->mapToGlobal(grid.cellRect(0).center()));
         QCoreApplication::sendEvent(grid.list().viewport(), &menuEvent);
         ASSERT_NE(grid.contextMenu(), nullptr) << c.id;
         auto* trash = grid.contextMenu()->findChild<QAction*>(QStringLiteral("skins.cell.trash"));

@@ -22,7 +22,7 @@ class SkinsWindowRig {
 public:
     explicit SkinsWindowRig(QVariantMap stored = {}, bool withFolder = true)
         : fixture(withStoredFolder(std::move(stored), withFolder),
-                  TavlenTestSupport::PlayerModelFixture::LaunchSetup{.realSkinBrowsers = true})
+                  launchSetup())
     {
     }
 
@@ -84,6 +84,12 @@ public:
     int settingsOpened = 0;
 
 private:
+    static TavlenTestSupport::PlayerModelFixture::LaunchSetup launchSetup()
+    {
+        TavlenTestSupport::PlayerModelFixture::LaunchSetup launch;
+        launch.realSkinBrowsers = true;
+        return launch;
+    }
     QVariantMap withStoredFolder(QVariantMap stored, bool withFolder)
     {
         if (withFolder) {

@@ -6,6 +6,7 @@
 #include "Browser/PlaceholderView.h"
 #include "Browser/ProgressView.h"
 #include "SkinBrowser/MuseumModeView.h"
+#include "SkinBrowser/SkinBrowserFormat.h"
 #include "SkinBrowser/SkinBrowserStatusView.h"
 #include "SkinBrowser/SkinGridView.h"
 #include "SkinBrowser/SkinLibraryBody.h"
