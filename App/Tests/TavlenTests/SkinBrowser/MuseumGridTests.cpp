@@ -99,7 +99,7 @@ TEST(MuseumGrid, CellsFollowTheDownloadState)
             rig.museum().primaryAction(rig.museum().items().first());
         }
         if (c.entry && c.entry->kind == SkinBrowser::MuseumDownloadState::Kind::failed) {
-            rig.fixture.museumDownloader->setError(md5, std::make_exception_ptr(std::runtime_error("x")));
+            rig.fixture.museumDownloader->setError(md5, std::make_exception_ptr(std::runtime_error(failure.toStdString())));
             rig.museum().primaryAction(rig.museum().items().first());
             ASSERT_TRUE(rig.spin([&] {
                 return rig.museum().downloads().value(md5).kind == SkinBrowser::MuseumDownloadState::Kind::failed;
