@@ -73,6 +73,12 @@
 #include "Support/SharedCompletion.h"
 // Launch and wiring
 #include "LocalPlayback/QueueStore.h"
+// Server selection: launch and reactions
+namespace MusicAssistantKit {
+class MusicAssistantDiscoveryModel;
+class MusicAssistantSelectionController;
+class WiFiNetworkProvider;
+}
 
 #include <QCoroTask>
 #include <QHash>
@@ -540,6 +546,16 @@ public:
     MusicAssistantSettingsPort* musicAssistantSettingsPort() const { return musicAssistantSettings_.get(); }
     // Skin library controller: the application's one; null where the model runs over test fakes.
     SkinLibraryModel* skinLibraryModel() const;
+    // Server selection: launch and reactions. The production selection controller, discovery
+    // model and Wi-Fi adapter; null where the model runs over test fakes.
+    MusicAssistantKit::MusicAssistantSelectionController* musicAssistantSelection() const;
+    MusicAssistantKit::MusicAssistantDiscoveryModel* musicAssistantDiscovery() const;
+    MusicAssistantKit::WiFiNetworkProvider* wifiNetwork() const;
+
+private:
+    // Step 36: the selection's change hook stops the Sendspin session, then handles the change
+    // of server.
+    void installSelectionReactions();
 
 Q_SIGNALS:
     void skinChanged();

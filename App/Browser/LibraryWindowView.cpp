@@ -15,6 +15,12 @@
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "MusicBackendKit/ArtistName.h"
 #include "PlayerModel.h"
+// Playlist editing and radio sheets
+#include "Browser/AddRadioSheetPresenter.h"
+#include "Browser/FavoriteKindsView.h"
+#include "Browser/PlaylistEditingModifier.h"
+#include "LibraryBrowser/PlaylistsModel.h"
+#include <QCoroTask>
 
 #include <QAction>
 #include <QHideEvent>
@@ -127,6 +133,54 @@ LibraryWindowView::LibraryWindowView(PlayerModel& player, LibraryBrowser::Librar
         connect(selection, &MusicAssistantSelectionState::currentChanged, this, &LibraryWindowView::refreshBanner);
     }
     rebind();
+    attachPlaylistEditingAndRadioSheets();
+}
+
+// Playlist editing and radio sheets ----------------------------------------------------------------
+
+namespace {
+
+// Seam: PlayerModel::createPlaylist(name, items) once it lands; until then the playlists model's
+// own create-and-add, unkept, holding the model.
+QCoro::Task<void> libraryWindowCreateAdding(std::shared_ptr<LibraryBrowser::PlaylistsModel> playlists, QString name,
+                                            QList<MusicBackendKit::MediaID> items)
+{
+    auto creating = playlists->create(std::move(name), std::move(items));
+    co_await std::move(creating);
+}
+
+} // namespace
+
+void LibraryWindowView::attachPlaylistEditingAndRadioSheets()
+{
+    playlistEditing_ = new PlaylistEditingModifier(*this, [this](const QString& name,
+                                                                 const QList<MusicBackendKit::MediaID>& items) {
+        if (model_) {
+            [[maybe_unused]] QCoro::Task<void> task =
+                libraryWindowCreateAdding(model_->playlistsModel(), name, items);
+        }
+    });
+    addRadioSheets_ = new AddRadioSheetPresenter(*this);
+    // The favourite kinds take the place of the favourites section's stand-in.
+    auto* favoriteKinds = new FavoriteKindsView;
+    contentStack_->insertWidget(contentStack_->indexOf(favoritesContent_), favoriteKinds);
+    contentStack_->removeWidget(favoritesContent_);
+    delete favoritesContent_;
+    favoritesContent_ = favoriteKinds;
+    const auto follow = [this, favoriteKinds] {
+        playlistEditing_->setLibrary(model_);
+        addRadioSheets_->setLibrary(model_);
+        favoriteKinds->setFavorites(model_ ? model_->favorites() : nullptr);
+    };
+    follow();
+    // Connected after rebind's own connection, so model_ is the new model when this runs.
+    if (auto* sources = environment_.sources)
+        connect(sources, &LibraryBrowser::LibrarySourceController::libraryChanged, this, follow);
+    connect(newPlaylist_, &QAction::triggered, this, [this] {
+        if (model_)
+            model_->playlistsModel()->askToCreate({});
+    });
+    route();
 }
 
 LibraryWindowView::~LibraryWindowView() = default;

@@ -50,6 +50,7 @@ class OutputPickerModel;
 
 namespace Tavlen {
 
+class AddRadioSheetPresenter;
 class LibrarySidebarView;
 class LibraryStatusView;
 class MusicAssistantSelectionState;
@@ -57,6 +58,7 @@ class OutputPickerView;
 class PagedListView;
 class PlaceholderView;
 class PlayerModel;
+class PlaylistEditingModifier;
 
 class LibraryWindowView final : public QWidget {
     Q_OBJECT
@@ -143,6 +145,18 @@ private:
     bool showsDiscovery_ = false;
     bool connected_ = false;
     bool shown_ = false;
+
+    // Playlist editing and radio sheets: the name sheet, the delete confirmation, the "Delete
+    // Playlist" action and the add-radio sheet, following the active model; the favourite kinds
+    // in the favourites section's content column.
+public:
+    PlaylistEditingModifier* playlistEditing() const { return playlistEditing_; }
+    AddRadioSheetPresenter* addRadioSheets() const { return addRadioSheets_; }
+
+private:
+    void attachPlaylistEditingAndRadioSheets();
+    PlaylistEditingModifier* playlistEditing_ = nullptr;
+    AddRadioSheetPresenter* addRadioSheets_ = nullptr;
 };
 
 } // namespace Tavlen
