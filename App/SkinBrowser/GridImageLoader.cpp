@@ -130,7 +130,10 @@ QCoro::Task<void> GridImageLoader::run(QPointer<GridImageLoader> loader, Fetch f
     catch (...) {
         image.reset();
     }
-    if (!loader || token.isCancelled())
+    if (!loader)
+        co_return;
+    ++loader->requestsAnswered_;
+    if (token.isCancelled())
         co_return;
     loader->deliver(row, generation, std::move(image));
 }

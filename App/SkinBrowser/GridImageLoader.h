@@ -48,8 +48,10 @@ public:
     // The pixmap of a row, when the row's live request delivered one for its current key.
     const QPixmap* pixmap(int row) const;
 
-    // Requests started so far, and rows holding a request now (tests and benchmarks).
+    // Requests started so far, those whose fetch has finished (image or not), and rows holding a
+    // request now (tests and benchmarks).
     int requestsMade() const { return requestsMade_; }
+    int requestsAnswered() const { return requestsAnswered_; }
     int liveRequests() const { return int(entries_.size()); }
 
 Q_SIGNALS:
@@ -82,6 +84,7 @@ private:
     QHash<int, Entry> entries_;
     quint64 nextGeneration_ = 1;
     int requestsMade_ = 0;
+    int requestsAnswered_ = 0;
 };
 
 } // namespace Tavlen

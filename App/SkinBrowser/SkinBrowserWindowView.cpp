@@ -123,7 +123,10 @@ void SkinBrowserWindowView::followTrashError()
     alert->setEscapeButton(ok);
     alert->setDefaultButton(ok);
     const QPointer<SkinBrowser::SkinBrowserModel> browser(&browser_);
-    connect(alert, &QMessageBox::finished, this, [browser] {
+    // A dismissed box is gone at once for the next message, though its deletion comes later.
+    connect(alert, &QMessageBox::finished, this, [this, alert, browser] {
+        if (alert_ == alert)
+            alert_ = nullptr;
         if (browser && browser->trashError())
             browser->setTrashError(std::nullopt);
     });

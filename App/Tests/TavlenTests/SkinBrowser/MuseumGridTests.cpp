@@ -219,10 +219,11 @@ TEST(MuseumGrid, DecodesScreenshotsWithinTheCapOnly)
     refused.fixture.museumScreenshots->bytes = museumPNGDeclaring(30000);
     Tavlen::MuseumGridView& other = museumGridShown(refused);
     ASSERT_TRUE(refused.spin([&] { return refused.fixture.museumScreenshots->requests().size() == 2; }));
-    ASSERT_TRUE(refused.spin([&] { return other.images().liveRequests() == 2; }));
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(refused.spin([&] { return other.images().requestsAnswered() == 2; }));
     SkinsWindowRig::settle();
+    EXPECT_EQ(other.images().liveRequests(), 2) << "both rows still in view";
     EXPECT_EQ(other.images().pixmap(0), nullptr);
+    EXPECT_EQ(other.images().pixmap(1), nullptr);
 }
 
 TEST(MuseumMode, BringsTheNSFWSettingInBeforeAppearingAndFollowsItWhileShown)

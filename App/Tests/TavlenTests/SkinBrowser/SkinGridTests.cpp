@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -237,8 +238,11 @@ TEST(SkinGrid, ShowsArchiveTextsAsPlainText)
     const QModelIndex index = grid.gridModel().index(0);
     EXPECT_EQ(index.data(Tavlen::SkinGridModel::NameRole).toString(), QStringLiteral("<b>x</b>"));
     const QString tooltip = index.data(Qt::ToolTipRole).toString();
-    EXPECT_TRUE(tooltip.contains(QStringLiteral("&lt;img src=&quot;file:///etc/passwd&quot;&gt;"))) << tooltip.toStdString();
-    EXPECT_FALSE(tooltip.contains(QStringLiteral("<img")));
+    EXPECT_FALSE(tooltip.contains(QStringLiteral("<img"))) << tooltip.toStdString();
+    // Rendered as the tooltip renders it, the warning reads literally.
+    QTextDocument rendered;
+    rendered.setHtml(tooltip);
+    EXPECT_EQ(rendered.toPlainText().replace(QChar::Nbsp, QLatin1Char(' ')), record.warnings.first());
     // A very long name paints without trouble.
     record.name = QString(5000, QLatin1Char('w'));
     rig.fixture.skinReader->setRecords({record});
