@@ -23,7 +23,9 @@ SkinsGrid::Columns SkinsGrid::columns(int viewportWidth)
     Columns result;
     result.count = std::max(1, (content + gap) / (minimumColumn + gap));
     result.cellWidth = std::min(maximumColumn, (content - gap * (result.count - 1)) / result.count);
-    result.slotWidth = std::max(1, viewportWidth / result.count);
+    // The list view wraps an item whose slot would reach the viewport's last pixel column, so n slots
+    // share one pixel less than the width.
+    result.slotWidth = std::max(1, (viewportWidth - 1) / result.count);
     return result;
 }
 

@@ -5,7 +5,7 @@
 //
 // Columns: content width W = viewport width − 2 × 16 (the default padding); n = max(1,
 // ⌊(W + 12) / 180⌋) columns, each c = min(240, (W − 12 (n − 1)) / n) wide; the list view's grid
-// slot is the viewport width ÷ n across and the cell height + 12 down, the cell centred across
+// slot is (the viewport width − 1) ÷ n across and the cell height + 12 down, the cell centred across
 // its slot (so the row is centred when c is capped) and half a gap below its top. Recomputed on
 // every resize.
 //

@@ -29,6 +29,10 @@ public:
     ~SkinsWindowRig()
     {
         host.reset();
+        // A pass the case started (a download adds its skin) ends before the library goes: its
+        // steps come back from the worker to the indexer the library owns.
+        if (Tavlen::SkinLibraryModel* library = fixture.realSkinLibrary.get())
+            NetworkTestSupport::spinUntil([library] { return !library->isIndexing(); });
         TestSupport::runPending();
     }
 

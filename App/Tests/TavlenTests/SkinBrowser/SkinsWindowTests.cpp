@@ -209,11 +209,11 @@ TEST(SkinsWindow, ChoosesTheLibraryContentByPhaseAndItems)
     ASSERT_TRUE(rig.spin([&] { return body.content() == &body.grid(); }));
     EXPECT_EQ(body.grid().objectName(), QStringLiteral("skins.grid"));
 
-    // Loading while the old items are held: only the spinner.
+    // Loading after a grid was shown: only the spinner. (The browser model empties its items when a
+    // load starts, so the grid's rows never stand beside the spinner.)
     rig.fixture.skinReader->gate(SkinBrowserTestSupport::FakeSkinIndexReading::Requirement::skinsMatching).close();
     rig.browser().reload();
     ASSERT_EQ(rig.browser().phase(), SkinBrowserPhase::loading());
-    EXPECT_FALSE(rig.browser().items().isEmpty());
     EXPECT_EQ(body.content(), &body.statusView());
     EXPECT_TRUE(body.statusView().spinner().isVisibleTo(&body.statusView()));
     rig.fixture.skinReader->gate(SkinBrowserTestSupport::FakeSkinIndexReading::Requirement::skinsMatching).open();
