@@ -43,6 +43,12 @@ Tavlen::MuseumGridView& museumGridShown(SkinsWindowRig& rig)
     Tavlen::MuseumGridView& grid = mode.statusView().grid();
     EXPECT_TRUE(SkinsWindowRig::spin([&] { return mode.statusView().content() == &grid; }));
     EXPECT_TRUE(SkinsWindowRig::spin([&] { return grid.list().visibleRange().has_value(); }));
+    // The library's first pass and the badge lookup it sets off end before a case downloads: a
+    // lookup still running would answer from the index as it was and take the new badge away.
+    if (Tavlen::SkinLibraryModel* library = rig.fixture.realSkinLibrary.get()) {
+        EXPECT_TRUE(SkinsWindowRig::spin([library] { return !library->isIndexing(); }));
+    }
+    SkinsWindowRig::settle();
     return grid;
 }
 
@@ -106,6 +112,7 @@ TEST(MuseumGrid, CellsFollowTheDownloadState)
             }));
         }
         if (c.downloaded) {
+            rig.indexMuseumCopy(1, QStringLiteral("Museum/Skin_1.wsz"));
             rig.fixture.museumDownloader->setResult(md5, SkinMuseum::MuseumDownloadResult::added(local));
             rig.museum().primaryAction(rig.museum().items().first());
             ASSERT_TRUE(rig.spin([&] { return rig.museum().isDownloaded(rig.museum().items().first()); })) << c.id;
@@ -146,6 +153,7 @@ TEST(MuseumGrid, ButtonAppliesTheLocalCopyAndWithoutAFolderOpensThePanel)
         Tavlen::MuseumGridView& grid = museumGridShown(rig);
         const QString md5 = SkinBrowserTestSupport::museumMD5(1);
         const QString local = rig.skinsFolder() + QStringLiteral("/Museum/Skin_1.wsz");
+        rig.indexMuseumCopy(1, QStringLiteral("Museum/Skin_1.wsz"));
         rig.fixture.museumDownloader->setResult(md5, SkinMuseum::MuseumDownloadResult::added(local));
         const QRect slot = grid.list().visualRect(grid.gridModel().index(0));
         auto* delegate = static_cast<Tavlen::MuseumCellDelegate*>(&grid.delegate());
@@ -189,6 +197,7 @@ TEST(MuseumGrid, ContextMenuOffersTheLocalItemsOnlyForALocalCopy)
     EXPECT_EQ(rig.fixture.workspace->openedUrls.first(), skin.museumURL) << "opened as the service gave it";
 
     const QString local = rig.skinsFolder() + QStringLiteral("/Museum/Skin_1.wsz");
+    rig.indexMuseumCopy(1, QStringLiteral("Museum/Skin_1.wsz"));
     rig.fixture.museumDownloader->setResult(skin.md5, SkinMuseum::MuseumDownloadResult::added(local));
     rig.museum().primaryAction(skin);
     ASSERT_TRUE(rig.spin([&] { return rig.museum().isDownloaded(skin); }));
