@@ -112,7 +112,6 @@ TEST(MuseumGrid, CellsFollowTheDownloadState)
             }));
         }
         if (c.downloaded) {
-            rig.indexMuseumCopy(1, QStringLiteral("Museum/Skin_1.wsz"));
             rig.fixture.museumDownloader->setResult(md5, SkinMuseum::MuseumDownloadResult::added(local));
             rig.museum().primaryAction(rig.museum().items().first());
             ASSERT_TRUE(rig.spin([&] { return rig.museum().isDownloaded(rig.museum().items().first()); })) << c.id;
@@ -153,7 +152,6 @@ TEST(MuseumGrid, ButtonAppliesTheLocalCopyAndWithoutAFolderOpensThePanel)
         Tavlen::MuseumGridView& grid = museumGridShown(rig);
         const QString md5 = SkinBrowserTestSupport::museumMD5(1);
         const QString local = rig.skinsFolder() + QStringLiteral("/Museum/Skin_1.wsz");
-        rig.indexMuseumCopy(1, QStringLiteral("Museum/Skin_1.wsz"));
         rig.fixture.museumDownloader->setResult(md5, SkinMuseum::MuseumDownloadResult::added(local));
         const QRect slot = grid.list().visualRect(grid.gridModel().index(0));
         auto* delegate = static_cast<Tavlen::MuseumCellDelegate*>(&grid.delegate());
@@ -197,7 +195,6 @@ TEST(MuseumGrid, ContextMenuOffersTheLocalItemsOnlyForALocalCopy)
     EXPECT_EQ(rig.fixture.workspace->openedUrls.first(), skin.museumURL) << "opened as the service gave it";
 
     const QString local = rig.skinsFolder() + QStringLiteral("/Museum/Skin_1.wsz");
-    rig.indexMuseumCopy(1, QStringLiteral("Museum/Skin_1.wsz"));
     rig.fixture.museumDownloader->setResult(skin.md5, SkinMuseum::MuseumDownloadResult::added(local));
     rig.museum().primaryAction(skin);
     ASSERT_TRUE(rig.spin([&] { return rig.museum().isDownloaded(skin); }));

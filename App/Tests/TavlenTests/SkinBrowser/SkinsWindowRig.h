@@ -73,16 +73,6 @@ public:
         };
     }
 
-    // The skin index holds museum skin `number` at `relativePath` in the skins folder, as it does
-    // once a download is added: the museum's badges read it there after the library's pass.
-    void indexMuseumCopy(int number, const QString& relativePath)
-    {
-        SkinLibrary::SkinRecord record = SkinBrowserTestSupport::FakeSkinIndexReading::record(
-            1000 + number, QStringLiteral("Skin_%1").arg(number), SkinLibrary::SkinStatus::ok, relativePath);
-        record.md5 = SkinBrowserTestSupport::museumMD5(number);
-        fixture.skinReader->setRecords({record});
-    }
-
     static bool spin(const std::function<bool()>& condition) { return NetworkTestSupport::spinUntil(condition); }
     // Lets queued work run without waiting for anything in particular.
     static void settle()
