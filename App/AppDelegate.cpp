@@ -29,6 +29,9 @@
 #include "Window/SkinWindowController.h"
 #include "Window/WindowDockingCoordinator.h"
 #include "WindowRegistry.h"
+// Skins window
+#include "SkinBrowser/SkinBrowserWindowView.h"
+#include "SkinBrowser/SkinsWindowModels.h"
 // Library window
 #include "Browser/LibraryWindowView.h"
 #include "Browser/MusicAssistantSelectionState.h"
@@ -68,6 +71,8 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
         .showPlayer = [this] { player().show(nullptr); },
         .showWelcome = [this] { welcome().show(false); },
         .checkForUpdates = updateCommands_->checkForUpdates(),
+        // Skins menu
+        .openWindow = [this](const QString& id) { registry_->open(id); },
     });
     registry_->setMenus(menus_.get());
     // Library window: the view over the player model's library objects, with the server
@@ -92,6 +97,13 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
     // Settings window: the four tabs over the player model's objects and the updater.
     registry_->setSettingsViewFactory([this](QWidget* window) -> QWidget* {
         return new SettingsView(SettingsEnvironment::of(*model_, *updater_), window);
+    });
+    // Skins window: the view over the player model's skin models.
+    registry_->setSkinsViewFactory([this](QWidget* window) -> QWidget* {
+        if (!SkinsWindowModels::skinBrowser(*model_))
+            return nullptr;
+        return new SkinBrowserWindowView(
+            *model_, SkinBrowserWindowView::Environment{.openSettings = [this] { registry_->openSettings(); }}, window);
     });
     quit_ = std::make_unique<QuitController>(QuitController::Steps{
         .stopPlayback = [this] { return model_->stopPlaybackForQuit(); },

@@ -2,6 +2,7 @@
 
 #include "PlaybackCommands.h"
 #include "PlayerModel.h"
+#include "SkinBrowser/SkinsCommands.h"
 #include "Ports/Workspace.h"
 
 #include <QAction>
@@ -77,6 +78,13 @@ AppMenus::AppMenus(PlayerModel& model, Actions actions, QObject* parent)
     playback_ = new PlaybackCommands(model_, *playbackWorkspace_, this);
     playbackMenu_.reset(playback_->makeMenu());
 
+    // Skins menu
+    skins_ = new SkinsCommands(model_, [this](const QString& id) {
+        if (actions_.openWindow)
+            actions_.openWindow(id);
+    }, this);
+    skinsMenu_.reset(skins_->makeMenu());
+
     window_ = std::make_unique<QMenu>(QStringLiteral("Window"));
     add(*window_, QStringLiteral("Library"), {}, [this] { appMenusRun(actions_.openLibrary); });
     window_->addSeparator();
@@ -129,7 +137,7 @@ void AppMenus::followChecks()
 
 QList<QMenu*> AppMenus::menus() const
 {
-    return {tavlen_.get(), file_.get(), playbackMenu_.get(), window_.get(), help_.get()};
+    return {tavlen_.get(), file_.get(), playbackMenu_.get(), skinsMenu_.get(), window_.get(), help_.get()};
 }
 
 QMenuBar* AppMenus::makeMenuBar(QWidget* parent) const

@@ -15,13 +15,14 @@
 //
 // Every action reads the model when it runs. The two check marks follow the model's change
 // signals; a trigger calls the toggle and ignores the value Qt hands it. No item of File or
-// Window is ever disabled. The Skins menu joins when the skins window's commands exist.
+// Window is ever disabled. The Skins menu (SkinsCommands) stands after Playback.
 //
 // Main thread.
 #pragma once
 
 #include <QList>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@ class QWidget;
 namespace Tavlen {
 
 class PlaybackCommands;
+class SkinsCommands;
 class PlayerModel;
 class Workspace;
 
@@ -52,13 +54,15 @@ public:
         std::function<void()> showWelcome;
         // The software-update wrapper's command; none leaves a disabled item.
         QAction* checkForUpdates = nullptr;
+        // Skins menu: opens a window of the shell by identifier ("skins").
+        std::function<void(const QString&)> openWindow;
     };
 
     // The model must outlive the menus.
     AppMenus(PlayerModel& model, Actions actions, QObject* parent = nullptr);
     ~AppMenus() override;
 
-    // Tavlen, File, Playback, Window, Help; owned here.
+    // Tavlen, File, Playback, Skins, Window, Help; owned here.
     QList<QMenu*> menus() const;
     // A new menu bar holding the menus, for a window's QMainWindow.
     QMenuBar* makeMenuBar(QWidget* parent) const;
@@ -69,6 +73,8 @@ public:
     // The first action titled `title`; null when there is none.
     QAction* action(const QString& title) const;
     PlaybackCommands& playbackCommands() const { return *playback_; }
+    // Skins menu
+    SkinsCommands& skinsCommands() const { return *skins_; }
 
 private:
     QAction* add(QMenu& menu, const QString& title, const QKeySequence& shortcut, std::function<void()> run);
@@ -83,6 +89,9 @@ private:
     std::unique_ptr<QMenu> playbackMenu_;
     std::unique_ptr<QMenu> window_;
     std::unique_ptr<QMenu> help_;
+    // Skins menu
+    SkinsCommands* skins_ = nullptr;
+    std::unique_ptr<QMenu> skinsMenu_;
     QAction* alwaysOnTop_ = nullptr;
     QAction* doubleSize_ = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include "PlayerModelWiring.h"
 
+#include "Adapters/SkinLibraryAdapter.h"
 #include "Ports/MuseumBrowserPort.h"
 #include "Ports/SkinBrowserPort.h"
 #include "Ports/SkinLibraryPort.h"
@@ -111,7 +112,11 @@ void PlayerModel::trashDownloadedMuseumSkin(const QString& path)
 
 SkinLibraryModel* PlayerModel::skinLibraryModel() const
 {
-    return wired_ ? wired_->skinLibrary.get() : nullptr;
+    if (wired_)
+        return wired_->skinLibrary.get();
+    // Skins window: a model built over a real controller behind its port (tests) reaches it too.
+    auto* adapter = dynamic_cast<SkinLibraryAdapter*>(skinLibrary_.get());
+    return adapter ? adapter->model().get() : nullptr;
 }
 
 } // namespace Tavlen

@@ -90,6 +90,9 @@ QWidget* WindowRegistry::make(const QString& id)
         // Library window: its own view when the application gives one.
         if (id == QLatin1String("library") && makeLibraryView_)
             content = makeLibraryView_(window);
+        // Skins window: its own view when the application gives one.
+        if (id == QLatin1String("skins") && makeSkinsView_)
+            content = makeSkinsView_(window);
         window->setCentralWidget(content ? content : new QWidget(window));
         if (menus_) {
             window->setMenuBar(menus_->makeMenuBar(window));

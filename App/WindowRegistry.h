@@ -46,6 +46,8 @@ public:
     // Settings window: makes the view the "settings" window holds, for that window; without it
     // the window stays empty. The view sizes and titles the window itself.
     void setSettingsViewFactory(std::function<QWidget*(QWidget* window)> make) { makeSettingsView_ = std::move(make); }
+    // Skins window: makes the view the "skins" window holds (null keeps the placeholder).
+    void setSkinsViewFactory(std::function<QWidget*(QWidget* window)> make) { makeSkinsView_ = std::move(make); }
 
 private:
     QWidget* make(const QString& id);
@@ -57,6 +59,8 @@ private:
     std::function<QWidget*(QWidget* window)> makeLibraryView_;
     // Settings window
     std::function<QWidget*(QWidget* window)> makeSettingsView_;
+    // Skins window
+    std::function<QWidget*(QWidget* window)> makeSkinsView_;
 };
 
 } // namespace Tavlen

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace Tavlen {
 
 LibraryListView::LibraryListView(QWidget* parent) : QListView(parent)
@@ -26,7 +28,7 @@ void LibraryListView::setModel(QAbstractItemModel* model)
         connect(model, &QAbstractItemModel::rowsInserted, this, &LibraryListView::scheduleCheck);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &LibraryListView::scheduleCheck);
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
-            visible_.reset();
+            forgetRowsInView();
             applySelection();
             scheduleCheck();
         });
@@ -94,7 +96,7 @@ void LibraryListView::hideEvent(QHideEvent* event)
 {
     QListView::hideEvent(event);
     // Rows shown again later come into view again.
-    visible_.reset();
+    forgetRowsInView();
 }
 
 void LibraryListView::scheduleCheck()
@@ -108,6 +110,24 @@ void LibraryListView::scheduleCheck()
     });
 }
 
+void LibraryListView::forgetRowsInView()
+{
+    const auto before = visible_;
+    visible_.reset();
+    if (!before)
+        return;
+    QList<int> left;
+    for (int row = before->first; row <= before->second; ++row)
+        left.append(row);
+    Q_EMIT rowsLeft(left);
+}
+
+void LibraryListView::recheckRowsInView()
+{
+    forgetRowsInView();
+    scheduleCheck();
+}
+
 void LibraryListView::checkRowsInView()
 {
     std::optional<std::pair<int, int>> now;
@@ -117,18 +137,38 @@ void LibraryListView::checkRowsInView()
         const QModelIndex top = indexAt(QPoint(1, 1));
         if (top.isValid()) {
             QModelIndex bottom = indexAt(QPoint(1, area.height() - 1));
-            const int last = bottom.isValid() ? bottom.row() : model()->rowCount() - 1;
+            int last = bottom.isValid() ? bottom.row() : model()->rowCount() - 1;
+            // Skins window: a grid's last row in view runs on to its last column.
+            if (viewMode() == QListView::IconMode && gridSize().width() > 0 && bottom.isValid()) {
+                const int columns = std::max(1, area.width() / gridSize().width());
+                last = std::min(model()->rowCount() - 1, bottom.row() + columns - 1);
+            }
             now = std::pair<int, int>(top.row(), last);
         }
     }
     const auto before = visible_;
     visible_ = now;
-    if (!now)
+    if (!now) {
+        if (before) {
+            visible_ = before;
+            forgetRowsInView();
+        }
         return;
+    }
     QList<int> entered;
     for (int row = now->first; row <= now->second; ++row) {
         if (!before || row < before->first || row > before->second)
             entered.append(row);
+    }
+    // Skins window: rows that went out of view.
+    if (before) {
+        QList<int> left;
+        for (int row = before->first; row <= before->second; ++row) {
+            if (row < now->first || row > now->second)
+                left.append(row);
+        }
+        if (!left.isEmpty())
+            Q_EMIT rowsLeft(left);
     }
     if (!entered.isEmpty())
         Q_EMIT rowsEntered(entered);

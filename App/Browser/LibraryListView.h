@@ -36,12 +36,18 @@ public:
 
     // Checks the rows in view now (tests and owners that changed the rows without a signal).
     void checkRowsInView();
+    // Skins window: forgets the rows in view (reporting them left) and checks again, so every row
+    // in view is reported entered afresh.
+    void recheckRowsInView();
 
 Q_SIGNALS:
     // The user chose this row.
     void rowChosen(int row);
     // Rows that came into view since the last check, ascending.
     void rowsEntered(const QList<int>& rows);
+    // Skins window: rows that were in view at the last check and are no longer, ascending (also
+    // all of them when the view hides or its rows are reset or removed).
+    void rowsLeft(const QList<int>& rows);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -51,6 +57,7 @@ protected:
 
 private:
     void scheduleCheck();
+    void forgetRowsInView();
     void applySelection();
     void selectionEdited();
 

@@ -32,6 +32,8 @@ QFont title3() { return libraryStyleScaled(1.35, false); }
 QFont headline() { return libraryStyleScaled(1.0, true); }
 QFont caption() { return libraryStyleScaled(0.85, false); }
 QFont caption2() { return libraryStyleScaled(0.78, false); }
+// Skins window
+QFont callout() { return libraryStyleScaled(0.92, false); }
 
 QColor secondary() { return libraryStyleText(160); }
 QColor tertiary() { return libraryStyleText(110); }

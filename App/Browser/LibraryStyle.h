@@ -19,6 +19,8 @@ QFont title3();
 QFont headline();
 QFont caption();
 QFont caption2();
+// Skins window: the status bars' callout text.
+QFont callout();
 
 QColor secondary();
 QColor tertiary();

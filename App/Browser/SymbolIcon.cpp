@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QHash>
+#include <QPainter>
+#include <QPixmap>
 #include <QSet>
 #include <QWidget>
 
@@ -54,6 +56,15 @@ const QHash<QString, QString>& symbolIconThemeNames()
         {QStringLiteral("arrow.down.circle"), QStringLiteral("system-software-update")},
         {QStringLiteral("minus"), QStringLiteral("list-remove")},
         {QStringLiteral("minus.circle"), QStringLiteral("list-remove")},
+        // Skins window
+        {QStringLiteral("dice"), QString()},
+        {QStringLiteral("folder.badge.questionmark"), QString()},
+        {QStringLiteral("square.grid.2x2"), QString()},
+        {QStringLiteral("checkmark.circle.fill"), QString()},
+        {QStringLiteral("xmark.octagon"), QString()},
+        {QStringLiteral("wifi.slash"), QStringLiteral("network-offline")},
+        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
     };
     return names;
 }
@@ -115,6 +126,18 @@ void apply(QAction& action, const QString& name)
 void tag(QWidget& widget, const QString& name)
 {
     widget.setProperty("symbol", resolvedName(name));
+}
+
+// Skins window
+QPixmap tinted(const QString& name, const QColor& color, int side)
+{
+    icon(name); // registers the bundled resources on first use
+    QPixmap pixmap = QIcon(QStringLiteral(":/symbols/") + resolvedName(name) + QStringLiteral(".svg"))
+                         .pixmap(QSize(side, side));
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    return pixmap;
 }
 
 } // namespace Tavlen::SymbolIcon

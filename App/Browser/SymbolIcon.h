@@ -10,6 +10,8 @@
 #include <QString>
 
 class QAction;
+class QColor;
+class QPixmap;
 class QWidget;
 
 namespace Tavlen::SymbolIcon {
@@ -29,5 +31,9 @@ QIcon icon(const QString& name);
 void apply(QAction& action, const QString& name);
 // Sets the "symbol" property of a widget that draws the symbol itself.
 void tag(QWidget& widget, const QString& name);
+
+// Skins window: the bundled form of a symbol, `side` pixels square, every painted pixel in
+// `color` (SourceIn), for badges tinted orange or red whatever the theme.
+QPixmap tinted(const QString& name, const QColor& color, int side);
 
 } // namespace Tavlen::SymbolIcon

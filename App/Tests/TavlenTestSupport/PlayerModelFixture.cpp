@@ -7,6 +7,14 @@
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "TestSupport/RunTask.h"
+// Skins window
+#include "Adapters/MuseumBrowserAdapter.h"
+#include "Adapters/SkinBrowserAdapter.h"
+#include "Adapters/SkinLibraryAdapter.h"
+#include "SkinLibrary/SkinIndexer.h"
+#include "SkinLibraryModel.h"
+
+#include <QDir>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -144,6 +152,9 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         .musicAssistantSettings = musicAssistantSettings,
     };
     pendingDependencies_.emplace(std::move(dependencies));
+    // Skins window
+    if (launch.realSkinBrowsers)
+        makeRealSkinBrowsers();
     if (!launch.deferModel)
         buildModel();
 }
@@ -161,6 +172,10 @@ PlayerModelFixture::~PlayerModelFixture()
         panels->answer(std::nullopt);
     library->release();
     TestSupport::runPending();
+    // Skins window: held passes and index openings let go.
+    if (skinIngester)
+        skinIngester->release();
+    skinIndexOpener.release();
     model.reset();
     TestSupport::runPending();
     QThreadPool::globalInstance()->waitForDone();
@@ -258,6 +273,66 @@ std::shared_ptr<LibraryBrowser::LibraryBrowserModel> PlayerModelFixture::useBrow
     library->browser = LibraryBrowser::LibraryBrowserModel::create(musicAssistant, 50, std::chrono::milliseconds(0),
                                                                    25, defaults, rig.clock);
     return library->browser;
+}
+
+
+// Skins window -------------------------------------------------------------------------------------
+
+void PlayerModelFixture::makeRealSkinBrowsers()
+{
+    skinReader = std::make_shared<SkinBrowserTestSupport::FakeSkinIndexReading>();
+    skinIndexProvider = std::make_shared<SkinBrowserTestSupport::FakeIndexProvider>();
+    skinIndexProvider->reader = skinReader;
+    skinThumbnails = std::make_shared<SkinBrowserTestSupport::FakeThumbnails>();
+    museumPaging = std::make_shared<SkinBrowserTestSupport::FakeMuseumPaging>();
+    museumDownloader = std::make_shared<SkinBrowserTestSupport::FakeMuseumDownloader>();
+    museumScreenshots = std::make_shared<SkinBrowserTestSupport::FakeScreenshots>();
+    const QString home = temporaryFolder.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    skinIngester = std::make_shared<SkinLibraryTestSupport::FakeSkinIngester>(home);
+
+    Tavlen::SkinLibraryModel::Environment environment;
+    environment.sleeper = &rig.clock;
+    environment.panels = panels;
+    environment.home = home;
+    environment.makeIndexer = [ingester = skinIngester, &clock = rig.clock](
+                                  const QString& folder, std::shared_ptr<SkinLibrary::SkinIndexStore> store) {
+        return std::make_shared<SkinLibrary::SkinIndexer>(folder, std::move(store), ingester, 1, 2, 1,
+                                                          std::chrono::milliseconds(0), clock);
+    };
+    environment.openStore = skinIndexOpener.function();
+    realSkinLibrary = std::make_shared<Tavlen::SkinLibraryModel>(
+        pendingDependencies_->defaults, temporaryFolder.filePath(QStringLiteral("skins-index.sqlite")),
+        std::chrono::seconds(2), std::move(environment));
+    pendingDependencies_->skinLibrary = std::make_shared<Tavlen::SkinLibraryAdapter>(realSkinLibrary);
+
+    pendingDependencies_->makeSkinBrowser = [this](Tavlen::SkinBrowserActions actions) {
+        skinBrowserActions = actions;
+        auto browser = SkinBrowser::SkinBrowserModel::create(
+            skinIndexProvider->function(), actions.folder, skinThumbnails,
+            [this](const QString& path) { skinsApplied << path; },
+            [this](const QString& path) { skinsTrashed << path; }, 200, 40, std::chrono::milliseconds(150), rig.clock,
+            rig.clock);
+        return std::shared_ptr<Tavlen::SkinBrowserPort>(std::make_shared<Tavlen::SkinBrowserAdapter>(browser));
+    };
+    pendingDependencies_->makeMuseumBrowser = [this](Tavlen::MuseumBrowserActions actions) {
+        ++museumFactoryCalls;
+        museumBrowserActions = actions;
+        actions.applySkin = [this](const QString& path) { skinsApplied << path; };
+        return std::shared_ptr<Tavlen::MuseumBrowserPort>(std::make_shared<Tavlen::MuseumBrowserAdapter>(
+            std::move(actions),
+            Tavlen::MuseumBrowserAdapter::Services{museumPaging, museumDownloader, museumScreenshots}, rig.clock));
+    };
+}
+
+SkinBrowser::SkinBrowserModel& PlayerModelFixture::skinBrowserModel()
+{
+    return *dynamic_cast<Tavlen::SkinBrowserAdapter&>(model->skinBrowser()).model();
+}
+
+SkinBrowser::MuseumBrowserModel& PlayerModelFixture::museumBrowserModel()
+{
+    return *dynamic_cast<Tavlen::MuseumBrowserAdapter&>(model->museumBrowser()).model();
 }
 
 } // namespace TavlenTestSupport

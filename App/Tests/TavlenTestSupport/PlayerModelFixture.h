@@ -38,6 +38,15 @@
 #include "TavlenTestSupport/FakeServerSelection.h"
 // Music Assistant settings
 #include "TavlenTestSupport/FakeMusicAssistantSettings.h"
+// Skins window
+#include "SkinBrowserTestSupport/FakeIndexProvider.h"
+#include "SkinBrowserTestSupport/FakeMuseumDownloader.h"
+#include "SkinBrowserTestSupport/FakeMuseumPaging.h"
+#include "SkinBrowserTestSupport/FakeScreenshots.h"
+#include "SkinBrowserTestSupport/FakeSkinIndexReading.h"
+#include "SkinBrowserTestSupport/FakeThumbnails.h"
+#include "SkinLibraryTestSupport/FakeSkinIngester.h"
+#include "TavlenTestSupport/FakeSkinIndexOpener.h"
 
 #include <QTemporaryDir>
 
@@ -47,6 +56,14 @@
 
 namespace LibraryBrowser {
 class LibrarySourceController;
+}
+// Skins window
+namespace SkinBrowser {
+class MuseumBrowserModel;
+class SkinBrowserModel;
+} // namespace SkinBrowser
+namespace Tavlen {
+class SkinLibraryModel;
 }
 
 namespace TavlenTestSupport {
@@ -72,6 +89,8 @@ public:
         // The active library: a real LibrarySourceController over the two fakes ("musicAssistant"
         // active) behind LibrarySourcesAdapter, in place of the library-sources fake.
         bool realLibrarySources = false;
+        // Skins window: real skin browser models and skin library controller (see below).
+        bool realSkinBrowsers = false;
     };
     PlayerModelFixture(QVariantMap stored, LaunchSetup launch);
     ~PlayerModelFixture();
@@ -142,7 +161,31 @@ public:
     // Music Assistant settings: the port the launch hooks to the server selection.
     std::shared_ptr<FakeMusicAssistantSettings> musicAssistantSettings = std::make_shared<FakeMusicAssistantSettings>();
 
+    // Skins window: with LaunchSetup::realSkinBrowsers the three skin ports are the production
+    // adapters over real objects: the library grid's SkinBrowserModel over `skinReader` (reached
+    // through `skinIndexProvider`; pages of 200, prefetch 40, search delay 150 ms on the manual
+    // clock) and `skinThumbnails`; the museum's MuseumBrowserModel over `museumPaging`,
+    // `museumDownloader` and `museumScreenshots` with the player model's actions and constants; a
+    // SkinLibraryModel on temporary files (no folder stored, its passes over `skinIngester`, its
+    // index through `skinIndexOpener`, its folder panel `panels`). Skin files the models apply and
+    // files the library model trashes are recorded, not loaded or moved.
+    std::shared_ptr<SkinBrowserTestSupport::FakeSkinIndexReading> skinReader;
+    std::shared_ptr<SkinBrowserTestSupport::FakeIndexProvider> skinIndexProvider;
+    std::shared_ptr<SkinBrowserTestSupport::FakeThumbnails> skinThumbnails;
+    std::shared_ptr<SkinBrowserTestSupport::FakeMuseumPaging> museumPaging;
+    std::shared_ptr<SkinBrowserTestSupport::FakeMuseumDownloader> museumDownloader;
+    std::shared_ptr<SkinBrowserTestSupport::FakeScreenshots> museumScreenshots;
+    std::shared_ptr<SkinLibraryTestSupport::FakeSkinIngester> skinIngester;
+    FakeSkinIndexOpener skinIndexOpener;
+    std::shared_ptr<Tavlen::SkinLibraryModel> realSkinLibrary;
+    QStringList skinsApplied;
+    QStringList skinsTrashed;
+    // The real models behind the ports (the museum's is made by this call when it is not yet).
+    SkinBrowser::SkinBrowserModel& skinBrowserModel();
+    SkinBrowser::MuseumBrowserModel& museumBrowserModel();
+
 private:
+    void makeRealSkinBrowsers();
     std::optional<Tavlen::PlayerModel::Dependencies> pendingDependencies_;
     std::shared_ptr<Tavlen::LibrarySourcesPort> realLibrarySources();
     PlayerModelFixture(QVariantMap stored, MusicBackendKit::BackendCapabilities musicAssistantCapabilities,

@@ -40,18 +40,18 @@ TEST(ShellAppMenus, TheMenusHoldTheirRowsWithTheirShortcutsAndNothingIsDisabled)
     QStringList titles;
     for (const QMenu* menu : menus)
         titles << menu->title();
-    EXPECT_EQ(titles, QStringList({"Tavlen", "File", "Playback", "Window", "Help"}));
+    EXPECT_EQ(titles, QStringList({"Tavlen", "File", "Playback", "Skins", "Window", "Help"}));
     EXPECT_EQ(appMenusRows(*menus[1]),
               QStringList({"Open…|Ctrl+O", "Add to Playlist…|Ctrl+Alt+O", "Open Skin…|Ctrl+Shift+O", "-",
                            "Load Playlist…|", "Save Playlist…|Ctrl+S"}));
-    EXPECT_EQ(appMenusRows(*menus[3]),
+    EXPECT_EQ(appMenusRows(*menus[4]),
               QStringList({"Library|", "-", "Player|Ctrl+1", "Windowshade|Meta+Ctrl+W", "Equalizer|Ctrl+2",
                            "EQ Windowshade|Meta+Ctrl+E", "Playlist Windowshade|Meta+Ctrl+P",
                            "Playlist Editor|Ctrl+3", "Always on Top|", "Double Size|"}));
-    EXPECT_EQ(appMenusRows(*menus[4]), QStringList({"Welcome to Tavlen…|"}));
+    EXPECT_EQ(appMenusRows(*menus[5]), QStringList({"Welcome to Tavlen…|"}));
     EXPECT_EQ(appMenusRows(*menus[0]), QStringList({"About Tavlen|", "Check for Updates…|", "-", "Settings…|Ctrl+,",
                                                     "Quit Tavlen|Ctrl+Q"}));
-    for (const QMenu* menu : {menus[1], menus[3]})
+    for (const QMenu* menu : {menus[1], menus[4]})
         for (const QAction* action : menu->actions())
             EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
     for (const QAction* action : rig.delegate->menus().actions())
