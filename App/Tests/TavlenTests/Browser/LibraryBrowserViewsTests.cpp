@@ -17,6 +17,7 @@
 #include "Browser/SearchResultsView.h"
 #include "Browser/TrackListView.h"
 #include "Browser/TrackRowsModel.h"
+#include "LibraryBrowser/FavoritesModel.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "MusicBackendKit/MediaIDTransfer.h"
 #include "MusicBackendKit/MusicBackendError.h"
@@ -615,7 +616,9 @@ TEST(FavoriteButtonTest, OutlineOnlyOnHoverPinkAlwaysAndAClickSendsTheOpposite)
 
 TEST(FavoriteButtonTest, ARefusalRestoresTheHeartAndPostsOneNotice)
 {
-    PlayerModelFixture f(QVariantMap(), PlayerModelFixture::LaunchSetup{.realLibrarySources = true});
+    PlayerModelFixture::LaunchSetup setup;
+    setup.realLibrarySources = true;
+    PlayerModelFixture f(QVariantMap(), setup);
     TestSupport::runPending();
     const auto library = f.model->library();
     ASSERT_TRUE(library);

@@ -125,8 +125,9 @@ TEST(LibraryPlaybackActionsTest, EmptySpaceOnAServerDisablesEverythingAndOffersN
     EXPECT_EQ(MenuEntry::titles(menu),
               (QStringList{"Play", "Add to Queue", "-", "Add to Playlist", "Unfavorite"}));
     for (const MenuEntry& entry : menu) {
-        if (entry.kind != MenuEntry::Kind::separator)
+        if (entry.kind != MenuEntry::Kind::separator) {
             EXPECT_FALSE(entry.enabled) << entry.title.toStdString();
+        }
     }
 }
 
