@@ -255,7 +255,7 @@ TEST(LibraryPlaybackActionsTest, RemoveGoesToTheGivenActionWithTheRowsAndMovesAc
 
 TEST(LibraryPlaybackActionsTest, AlbumMenuPlaysQueuesAndOffersTheOneID)
 {
-    PlaybackActionsHarness h({}, {playbackActionsPlaylist(QStringLiteral("p1"), QStringLiteral("Mix"))});
+    PlaybackActionsHarness h(playbackActionsServer(), {playbackActionsPlaylist(QStringLiteral("p1"), QStringLiteral("Mix"))});
     const MediaID album(MediaKind::album, QStringLiteral("a1"));
     const auto menu = Tavlen::LibraryPlaybackActions::albumMenu(*h.f.model, album, true);
     EXPECT_EQ(MenuEntry::titles(menu), (QStringList{"Play", "Add to Queue", "-", "Add to Playlist", "Unfavorite"}));
@@ -325,7 +325,7 @@ TEST(LibraryPlaybackActionsTest, TheFavoriteMapTakesTheFirstRowOfADuplicatedID)
 
 TEST(LibraryPlaybackActionsTest, AddToPlaylistOrdersRecentTargetsThenNamesAndEndsWithNewPlaylist)
 {
-    PlaybackActionsHarness h({}, {playbackActionsPlaylist(QStringLiteral("a"), QStringLiteral("A")),
+    PlaybackActionsHarness h(playbackActionsServer(), {playbackActionsPlaylist(QStringLiteral("a"), QStringLiteral("A")),
                                   playbackActionsPlaylist(QStringLiteral("b"), QStringLiteral("B")),
                                   playbackActionsPlaylist(QStringLiteral("c"), QStringLiteral("C")),
                                   playbackActionsPlaylist(QStringLiteral("d"), QStringLiteral("D")),
@@ -431,7 +431,7 @@ TEST(LibraryPlaybackActionsTest, DropRuleKeepsAlbumsAndTracksInOrderAndRefusesTh
 TEST(LibraryPlaybackActionsTest, AddingPostsTheConfirmationOrTheRefusal)
 {
     const auto mix = playbackActionsPlaylist(QStringLiteral("p1"), QStringLiteral("Mix"));
-    PlaybackActionsHarness h({}, {mix});
+    PlaybackActionsHarness h(playbackActionsServer(), {mix});
     const MediaID album1(MediaKind::album, QStringLiteral("a1"));
     const MediaID album2(MediaKind::album, QStringLiteral("a2"));
     h.f.model->addToPlaylist({album1, playbackActionsTrackID(1), album2, playbackActionsTrackID(2),
@@ -489,7 +489,7 @@ TEST(LibraryPlaybackActionsTest, CreatingAddsSelectsAndPostsOrPostsTheRefusal)
 TEST(LibraryPlaybackActionsTest, AnAddOutlivesASourceSwitchAndStillPosts)
 {
     const auto mix = playbackActionsPlaylist(QStringLiteral("p1"), QStringLiteral("Mix"));
-    PlaybackActionsHarness h({}, {mix});
+    PlaybackActionsHarness h(playbackActionsServer(), {mix});
     h.f.musicAssistant->hold(Op::add);
     h.f.model->addToPlaylist({playbackActionsTrackID(1)}, mix);
     TestSupport::runPending();
@@ -517,7 +517,7 @@ TEST(LibraryPlaybackActionsTest, AnAddOutlivesASourceSwitchAndStillPosts)
 TEST(LibraryPlaybackActionsTest, AnAddOutlivingThePlayerModelPostsNothing)
 {
     const auto mix = playbackActionsPlaylist(QStringLiteral("p1"), QStringLiteral("Mix"));
-    PlaybackActionsHarness h({}, {mix});
+    PlaybackActionsHarness h(playbackActionsServer(), {mix});
     h.f.musicAssistant->hold(Op::add);
     h.f.model->addToPlaylist({playbackActionsTrackID(1)}, mix);
     TestSupport::runPending();
