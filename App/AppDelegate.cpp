@@ -10,7 +10,6 @@
 #include "PlayerView.h"
 #include "PlayerModel.h"
 #include "QuitController.h"
-#include "ShellStandIns.h"
 #include "Playlist/PlaylistModel.h"
 #include "Playlist/PlaylistView.h"
 #include "Playlist/PlaylistListInputView.h"
@@ -22,6 +21,7 @@
 #include "SendspinController.h"
 #include "SkinBrowser/DefaultSkinsFolder.h"
 #include "LibraryBrowser/FirstRunPolicy.h"
+#include "SkinLibraryModel.h"
 #include "SkinViewEnvironment.h"
 #include "Welcome/WelcomeWindowController.h"
 #include "Window/QtDockingDesktop.h"
@@ -33,6 +33,7 @@
 #include "Browser/LibraryWindowView.h"
 #include "Browser/MusicAssistantSelectionState.h"
 #include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 
 #include "Support/Defaults.h"
 #include "WindowDocking/WindowLayoutStore.h"
@@ -44,9 +45,9 @@
 namespace Tavlen {
 
 AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate,
-                         std::function<WelcomeSources(PlayerModel&)> welcomeSources, QObject* parent)
-    : QObject(parent), model_(makeModel()), welcomeSources_(std::move(welcomeSources)),
-      desktop_(std::make_unique<QtDockingDesktop>()), registry_(std::make_unique<WindowRegistry>())
+                         std::function<WelcomeModels(PlayerModel&)> welcomeModels, QObject* parent)
+    : QObject(parent), model_(makeModel()),
+      welcomeModels_(welcomeModels ? welcomeModels(*model_) : WelcomeModels::of(*model_)), desktop_(std::make_unique<QtDockingDesktop>()), registry_(std::make_unique<WindowRegistry>())
 {
     // The software-update wrapper, after the model; the skin's main menu reaches it too.
     updater_ = std::make_unique<Updater>(model_->defaults());
@@ -65,9 +66,9 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
         .checkForUpdates = updateCommands_->checkForUpdates(),
     });
     registry_->setMenus(menus_.get());
-    // Library window: the view over the player model's library objects. The server selection is
-    // not wired to the application yet, so the window reads a selection with nothing chosen, and
-    // the Settings window's discovery banner is not here yet, so none is placed (seams).
+    // Library window: the view over the player model's library objects, with the server
+    // selection's state where the model has one. The discovery banner comes with the Settings
+    // window (seam: makeDiscoveryBanner).
     registry_->setLibraryViewFactory([this](QWidget* window) -> QWidget* {
         auto* fallback = model_->fallback();
         if (!fallback)
@@ -78,7 +79,7 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
                                          .sources = model_->sources(),
                                          .outputPicker = model_->outputPicker(),
                                          .musicAssistantID = musicAssistant ? musicAssistant->sourceID() : QString(),
-                                         .musicAssistantSelection = new MusicAssistantSelectionState(window),
+                                         .musicAssistantSelection = selectionState(window),
                                          .makeDiscoveryBanner = {},
                                          .openSettings = [this] { registry_->openSettings(); },
                                      },
@@ -110,6 +111,28 @@ AppDelegate::~AppDelegate()
     FileInfoPanel::shared().onCreate = {};
 }
 
+// The library window's view of the server selection, following the model's selection
+// controller for as long as the window lives; nothing chosen where the model has none.
+MusicAssistantSelectionState* AppDelegate::selectionState(QWidget* window) const
+{
+    auto* state = new MusicAssistantSelectionState(window);
+    auto* selection = model_->musicAssistantSelection();
+    if (!selection)
+        return state;
+    const QPointer<MusicAssistantKit::MusicAssistantSelectionController> source(selection);
+    const auto update = [state, source] {
+        if (!source)
+            return;
+        state->setHasCurrent(source->current().has_value());
+        state->setLibraryName(source->libraryName());
+    };
+    update();
+    QObject::connect(selection, &MusicAssistantKit::MusicAssistantSelectionController::currentChanged, state, update);
+    QObject::connect(selection, &MusicAssistantKit::MusicAssistantSelectionController::libraryNameChanged, state,
+                     update);
+    return state;
+}
+
 // MARK: Windows built on first use
 
 WelcomeWindowController& AppDelegate::welcome()
@@ -117,8 +140,7 @@ WelcomeWindowController& AppDelegate::welcome()
     if (!welcome_) {
         Support::Defaults& defaults = model_->defaults();
         welcome_ = std::make_unique<WelcomeWindowController>(
-            *model_, welcomeSources_ ? welcomeSources_(*model_) : ShellStandIns::welcomeSources(*model_), *registry_,
-            defaults, [&defaults] {
+            *model_, welcomeModels_, *registry_, defaults, [&defaults] {
                 defaults.set(LibraryBrowser::FirstRunPolicy::defaultsKey(),
                              qint64(LibraryBrowser::FirstRunPolicy::currentVersion));
             });
@@ -142,7 +164,6 @@ namespace {
 
 SkinViewEnvironment appDelegateEnvironment(PlayerModel& model, SkinWindowController& host, WindowRegistry& registry)
 {
-    PlayerModel* modelPointer = &model;
     const QPointer<WindowRegistry> registryPointer(&registry);
     return SkinViewEnvironment{
         .model = model,
@@ -157,9 +178,6 @@ SkinViewEnvironment appDelegateEnvironment(PlayerModel& model, SkinWindowControl
         },
         .showFileInfo = [](const AudioCore::TrackInfo& info) { FileInfoPanel::shared().show(info); },
         .beep = [] { QApplication::beep(); },
-        .openSkin = [modelPointer] { modelPointer->openSkin(); },
-        .openFiles = [modelPointer](bool replace) { modelPointer->openFiles(replace); },
-        .open = [modelPointer](const QList<QUrl>& urls, bool replace) { return modelPointer->open(urls, replace); },
     };
 }
 
@@ -225,8 +243,9 @@ void AppDelegate::launch()
     // 1. The update actions join when the software-update wrapper is wired.
     // 2.
     decision_ = LibraryBrowser::FirstRunPolicy::decide(PlayerModel::firstRunState(model_->defaults()));
-    // 3.
-    ShellStandIns::applyDefaultSkinsFolder(*model_);
+    // 3. A failure is logged by the skin library and otherwise ignored.
+    if (SkinLibraryModel* library = welcomeModels_.skinLibrary)
+        library->applyDefaultFolderIfNeeded();
     // 4.
     WindowDockingCoordinator& coordinator = docking();
     coordinator.registerController(player());
@@ -261,8 +280,9 @@ void AppDelegate::finishLaunch()
                                qint64(LibraryBrowser::FirstRunPolicy::currentVersion));
         break;
     case LibraryBrowser::FirstRunDecision::welcome: {
-        const std::optional<QString> folder = ShellStandIns::skinsFolder(*model_);
-        welcome().show(folder ? SkinBrowser::DefaultSkinsFolder::hasNoSkins(*folder) : false);
+        SkinLibraryModel* library = welcomeModels_.skinLibrary;
+        const std::optional<QUrl> folder = library ? library->folderURL() : std::nullopt;
+        welcome().show(folder ? SkinBrowser::DefaultSkinsFolder::hasNoSkins(folder->toLocalFile()) : false);
         break;
     }
     }

@@ -23,6 +23,8 @@
 #pragma once
 
 #include "LibraryBrowser/FirstRunPolicy.h"
+// Welcome window
+#include "Welcome/WelcomeModels.h"
 
 #include <QObject>
 #include <QStringList>
@@ -30,9 +32,12 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace Tavlen {
 
 class AppMenus;
+class MusicAssistantSelectionState;
 class UpdateCommands;
 class Updater;
 class PlayerModel;
@@ -42,7 +47,6 @@ class SkinWindowController;
 class WelcomeWindowController;
 class WindowDockingCoordinator;
 class WindowRegistry;
-struct WelcomeSources;
 
 class AppDelegate final : public QObject {
     Q_OBJECT
@@ -51,9 +55,10 @@ public:
     using ModelFactory = std::function<std::unique_ptr<PlayerModel>()>;
 
     // `terminate` ends the event loop (QCoreApplication::quit when empty); tests record it.
-    // `welcomeSources`, when given, replaces the stand-in sources of the welcome view.
+    // `welcomeModels`, when given, replaces WelcomeModels::of: the models the welcome window and
+    // the launch's default skins folder use (tests hand real models beside a model of fakes).
     explicit AppDelegate(ModelFactory makeModel, std::function<void()> terminate = {},
-                         std::function<WelcomeSources(PlayerModel&)> welcomeSources = {},
+                         std::function<WelcomeModels(PlayerModel&)> welcomeModels = {},
                          QObject* parent = nullptr);
     ~AppDelegate() override;
 
@@ -90,12 +95,14 @@ private:
     void showPlaylist();
     void finishLaunch();
     void willTerminate();
+    MusicAssistantSelectionState* selectionState(QWidget* window) const;
     void prepare(SkinWindowController& controller);
 
     std::unique_ptr<PlayerModel> model_;
     std::unique_ptr<Updater> updater_;
     std::unique_ptr<UpdateCommands> updateCommands_;
-    std::function<WelcomeSources(PlayerModel&)> welcomeSources_;
+    // Welcome window
+    WelcomeModels welcomeModels_;
     std::unique_ptr<QtDockingDesktop> desktop_;
     std::unique_ptr<WindowRegistry> registry_;
     std::unique_ptr<AppMenus> menus_;

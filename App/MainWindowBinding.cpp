@@ -28,18 +28,13 @@ PlayerView* MainWindowBinding::makePlayerView(SkinViewEnvironment environment, Q
     actions.makeSkinFace = [binding](const SkinKit::Skin& skin, double scale, QWidget* host) {
         return binding->makeFace(skin, scale, host);
     };
-    actions.openSkin = [binding] {
-        if (binding->environment_.openSkin)
-            binding->environment_.openSkin();
-    };
+    actions.openSkin = [&model] { model.openSkin(); };
     actions.requestMuseum = [&model] { model.setPendingSkinsSource(SkinsSource::museum); };
     actions.openWindow = [binding](const QString& id) {
         if (binding->environment_.openWindow)
             binding->environment_.openWindow(id);
     };
-    actions.open = [binding](const QList<QUrl>& urls) {
-        return binding->environment_.open && binding->environment_.open(urls, false);
-    };
+    actions.open = [&model](const QList<QUrl>& urls) { return model.open(urls, false); };
 
     auto* view = new PlayerView(model.skin(), model.placeholderText(), model.scale(),
                                 model.isMainWindowShaded(), std::move(actions), parent);
@@ -250,10 +245,7 @@ MainWindowView* MainWindowBinding::makeFace(const SkinKit::Skin& skin, double sc
         case Layout::Transport::pause: model_.send(TransportCommand::togglePlayPause()); break;
         case Layout::Transport::stop: model_.send(TransportCommand::stop()); break;
         case Layout::Transport::next: model_.send(TransportCommand::next()); break;
-        case Layout::Transport::eject:
-            if (environment_.openFiles)
-                environment_.openFiles(true);
-            break;
+        case Layout::Transport::eject: model_.openFiles(true); break;
         }
     };
     actions.toggleTimeMode = [this] { model_.toggleTimeMode(); };

@@ -73,6 +73,12 @@
 #include "Support/SharedCompletion.h"
 // Launch and wiring
 #include "LocalPlayback/QueueStore.h"
+// Server selection: launch and reactions
+namespace MusicAssistantKit {
+class MusicAssistantDiscoveryModel;
+class MusicAssistantSelectionController;
+class WiFiNetworkProvider;
+}
 
 #include <QCoroTask>
 #include <QHash>
@@ -540,6 +546,12 @@ public:
     MusicAssistantSettingsPort* musicAssistantSettingsPort() const { return musicAssistantSettings_.get(); }
     // Skin library controller: the application's one; null where the model runs over test fakes.
     SkinLibraryModel* skinLibraryModel() const;
+    // Server selection: launch and reactions. The production selection controller, discovery
+    // model and Wi-Fi adapter; null where the model runs over test fakes.
+    MusicAssistantKit::MusicAssistantSelectionController* musicAssistantSelection() const;
+    MusicAssistantKit::MusicAssistantDiscoveryModel* musicAssistantDiscovery() const;
+    MusicAssistantKit::WiFiNetworkProvider* wifiNetwork() const;
+
     // Library window: adding to playlists (Browser/PlayerModelPlaylistActions.cpp) ---------------
     // Adds the items to the playlist through the playlists model of the library active now, in a
     // task that holds that library's browser model until it ends; posts the outcome's text as a
@@ -548,6 +560,11 @@ public:
     // Creates the playlist and adds the items the same way; posts the text that comes back (the
     // add notice or the failure), nothing after creating without items. Returns at once.
     void createPlaylist(QString name, QList<MusicBackendKit::MediaID> items);
+
+private:
+    // Step 36: the selection's change hook stops the Sendspin session, then handles the change
+    // of server.
+    void installSelectionReactions();
 
 Q_SIGNALS:
     void skinChanged();

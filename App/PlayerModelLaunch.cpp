@@ -28,6 +28,11 @@
 #include "Ports/SendspinPlayerPort.h"
 #include "SendspinController.h"
 #include "Ports/FallbackPort.h"
+#include "Ports/ServerSelectionPort.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantDiscoveryModel.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
+#include "SendspinKit/Messages/SendspinGoodbyeReason.h"
+#include "System/SystemWiFiNetwork.h"
 #include "Ports/VisualizerPort.h"
 #include "Support/Defaults.h"
 #include "Support/ErrorSentence.h"
@@ -158,23 +163,28 @@ void PlayerModel::launch()
     loadLastSkin();
     // 35: reading the skin browser here builds it.
     installSkinReactions();
-    // 36: the reactions of the server settings, discovery and selection come with server selection.
+    // 36
     // Music Assistant settings: a saved server list makes the selection read it again.
     installServerSettingsReaction();
+    // Server selection: the selection's change hook; a configured server that discovery found at
+    // a new address goes to the settings model.
+    installSelectionReactions();
     // 37, 38
     installFallbackReaction();
     fallback_->start();
-    // 39: the server selection starts following network changes once it exists.
+    // 39
+    if (serverSelection_)
+        serverSelection_->start();
     // 40
     if (hasVerifiedServer_ && hasVerifiedServer_())
         runLaunchConnection(QPointer<PlayerModel>(this), router_->remote());
     // 41
     watchPlaybackActivity();
-    // 42: the wrapper around the sources' failure handler comes with server selection (it tells
-    // the selection that the active server dropped).
+    // 42: the wrapper around the sources' failure handler is installed by the wiring, which holds
+    // the source controller (PlayerModelWiring).
     // 43
     watchMusicAssistantConnection();
-    // 44: the preference observer; the wake observer comes with the sleep and wake source.
+    // 44: the preference observer; the wake observer is the wiring's, over logind (PlayerModelWiring).
     installDefaultsObserver();
 }
 
@@ -264,8 +274,12 @@ QCoro::Task<void> PlayerModel::stopThisMacOnServer(std::shared_ptr<MusicBackendK
 QCoro::Task<void> PlayerModel::runLaunchConnection(QPointer<PlayerModel> model,
                                                    std::shared_ptr<MusicBackendKit::MusicBackend> remote)
 {
-    // The server selection's resolveNow() comes first once it exists; the backend's server
-    // provider answers until then.
+    // The selection chooses first; the connection then takes its server from it.
+    if (model && model->serverSelection_) {
+        const std::shared_ptr<ServerSelectionPort> selection = model->serverSelection_;
+        auto resolving = selection->resolveNow();
+        co_await std::move(resolving);
+    }
     try {
         auto connecting = remote->connect({});
         co_await std::move(connecting);
@@ -297,6 +311,46 @@ void PlayerModel::installServerSettingsReaction()
 std::shared_ptr<MusicAssistantKit::MusicAssistantSettingsModel> PlayerModel::musicAssistantSettings() const
 {
     return wired_ ? wired_->musicAssistantSettings : nullptr;
+}
+
+// Server selection: launch and reactions ----------------------------------------------------------
+
+void PlayerModel::installSelectionReactions()
+{
+    if (wired_ && wired_->discovery && musicAssistantSettings_) {
+        const std::weak_ptr<MusicAssistantSettingsPort> weakSettings = musicAssistantSettings_;
+        wired_->discovery->setOnConfiguredServerMoved(
+            [weakSettings](const QUuid& configurationID, const QString& serverID, const QUrl& url) {
+                if (const std::shared_ptr<MusicAssistantSettingsPort> settings = weakSettings.lock())
+                    settings->adoptDiscoveredAddress(url, configurationID, serverID);
+            });
+    }
+    if (!serverSelection_)
+        return;
+    const QPointer<PlayerModel> weak(this);
+    serverSelection_->setOnChange([weak](const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& from,
+                                         const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& to) {
+        if (!weak)
+            return;
+        if (weak->sendspinController_)
+            weak->sendspinController_->stopSession(SendspinKit::SendspinGoodbyeReason::restart);
+        weak->musicAssistantServerChanged(from, to);
+    });
+}
+
+MusicAssistantKit::MusicAssistantSelectionController* PlayerModel::musicAssistantSelection() const
+{
+    return wired_ ? wired_->selection.get() : nullptr;
+}
+
+MusicAssistantKit::MusicAssistantDiscoveryModel* PlayerModel::musicAssistantDiscovery() const
+{
+    return wired_ ? wired_->discovery.get() : nullptr;
+}
+
+MusicAssistantKit::WiFiNetworkProvider* PlayerModel::wifiNetwork() const
+{
+    return wired_ ? wired_->wifi.get() : nullptr;
 }
 
 // Wiring ------------------------------------------------------------------------------------------

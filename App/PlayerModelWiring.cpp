@@ -6,7 +6,7 @@
 #include "Adapters/MusicAssistantPortAdapter.h"
 #include "Adapters/OutputPickerPortAdapter.h"
 #include "Adapters/SendspinPlayerPortAdapter.h"
-#include "Adapters/ServerSelectionStandIn.h"
+#include "Adapters/ServerSelectionAdapter.h"
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/NowPlaying/MprisNowPlayingCenter.h"
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
@@ -61,8 +61,18 @@
 #include "SkinLibraryModel.h"
 #include <QThread>
 #include <algorithm>
+// Server selection and system adapters
+#include "LibraryBrowser/FailurePhase.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantDiscoveryModel.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantServerRanking.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantServerSelector.h"
+#include "System/SystemNetworkEvents.h"
+#include "System/SystemServiceBrowser.h"
+#include "System/SystemWiFiNetwork.h"
 
 #include <QDBusConnection>
+#include <QPointer>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -92,23 +102,62 @@ wiringKeychainToken(MusicAssistantKit::MusicAssistantServerConfiguration configu
     co_return token;
 }
 
-// The server in use. Server selection is not built yet: until it is, no server is chosen.
-QCoro::Task<std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>> wiringNoServer()
+// The backend's server provider: the selection's server in use, resolved when stale.
+QCoro::Task<std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>>
+wiringCurrentServer(QPointer<MusicAssistantKit::MusicAssistantSelectionController> selection)
 {
-    co_return std::nullopt;
+    if (!selection)
+        co_return std::nullopt;
+    auto resolving = selection->currentOrResolve();
+    std::optional<MusicAssistantKit::MusicAssistantServerConfiguration> server = co_await std::move(resolving);
+    co_return server;
 }
 
 // The Music Assistant source's check: resolve the server now, then probe it.
-QCoro::Task<void> wiringProbeMusicAssistant(std::weak_ptr<MusicAssistantBackend> weakBackend,
+QCoro::Task<void> wiringProbeMusicAssistant(QPointer<MusicAssistantKit::MusicAssistantSelectionController> selection,
+                                            std::weak_ptr<MusicAssistantBackend> weakBackend,
                                             Support::CancellationToken token)
 {
-    auto resolving = wiringNoServer();
-    const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration> server = co_await std::move(resolving);
+    std::optional<MusicAssistantKit::MusicAssistantServerConfiguration> server;
+    if (selection) {
+        auto resolving = selection->resolveNow();
+        server = co_await std::move(resolving);
+    }
     const std::shared_ptr<MusicAssistantBackend> backend = weakBackend.lock();
     if (!server || !backend)
         throw MusicBackendKit::MusicBackendError::unreachable(PlayerModelWiring::noServerReachableText());
     auto probing = backend->probe(token);
     co_await std::move(probing);
+}
+
+// Server selection and system adapters
+// Step 42: the source controller's failure handler, wrapped: the handler before it first, then a
+// Music Assistant source that reports its server unreachable (in either phase) gives it up.
+void wiringWrapFailureHandler(LibraryBrowser::LibrarySourceController& sources,
+                              QPointer<MusicAssistantKit::MusicAssistantSelectionController> selection,
+                              const QString& musicAssistantID)
+{
+    sources.onBackendFailure = [previous = sources.onBackendFailure, selection, musicAssistantID](
+                                   const QString& sourceID, const MusicBackendKit::MusicBackendError& error,
+                                   LibraryBrowser::FailurePhase phase) {
+        if (previous)
+            previous(sourceID, error, phase);
+        if (sourceID == musicAssistantID && error.kind() == MusicBackendKit::MusicBackendError::Kind::unreachable &&
+            selection)
+            selection->activeServerDropped();
+    };
+}
+
+// Step 44's wake observer: the selection re-resolves, then the fallback probes again now.
+void wiringObserveWake(SleepWakeSource& sleepWake, QPointer<MusicAssistantKit::MusicAssistantSelectionController> selection,
+                       std::weak_ptr<LibraryBrowser::LibraryFallbackController> weakFallback)
+{
+    QObject::connect(&sleepWake, &SleepWakeSource::didWake, &sleepWake, [selection, weakFallback] {
+        if (selection)
+            selection->serversChanged();
+        if (const std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback = weakFallback.lock())
+            fallback->retryNow();
+    });
 }
 
 QCoro::Task<void> wiringProbeFolder(Support::Defaults& defaults)
@@ -172,11 +221,29 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     wired->folderSettings = std::make_shared<FolderBackendKit::FolderSettingsModel>(
         wired->folderBackend, defaults, FolderBackendKit::FolderIndexCache::defaultDirectory(identifier));
 
-    // 7–10. Active server, Wi-Fi provider, selector and selection controller: with server
-    // selection (the backend's server provider answers none until then).
+    // Server selection and system adapters
+    // 7–10. Active server, Wi-Fi provider, selector and selection controller; 13. the discovery
+    // model (it needs nothing of steps 11 and 12). One HTTP transport serves every probe.
+    auto musicAssistantActive = std::make_shared<MusicAssistantKit::MusicAssistantActiveServer>();
+    wired->wifi = std::make_shared<SystemWiFiNetwork>(QDBusConnection::systemBus());
+    wired->networkEvents = std::make_shared<SystemNetworkEvents>(QDBusConnection::systemBus());
+    wired->serviceBrowser = std::make_shared<SystemServiceBrowser>();
+    const MusicAssistantKit::MusicAssistantServerInfoFetch fetch =
+        MusicAssistantKit::MusicAssistantServerSelector::urlSessionFetcher(
+            std::make_shared<MusicAssistantKit::URLSessionHTTPTransport>(clock));
+    wired->selector = std::make_shared<MusicAssistantKit::MusicAssistantServerSelector>(fetch, clock, selectionProbeTimeout);
+    wired->selection = std::make_shared<MusicAssistantKit::MusicAssistantSelectionController>(
+        MusicAssistantServerStore(defaults), musicAssistantActive, *wired->selector, *wired->wifi, *wired->networkEvents,
+        clock, selectionDebounce);
+    wired->discovery = std::make_shared<MusicAssistantKit::MusicAssistantDiscoveryModel>(
+        MusicAssistantServerStore(defaults), wired->serviceBrowser, fetch, clock, discoveryProbeTimeout);
+    const QPointer<MusicAssistantKit::MusicAssistantSelectionController> weakSelection(wired->selection.get());
+    // The settings model (12) takes the Wi-Fi adapter; the launch wires its onServersChanged and
+    // the discovery model's onConfiguredServerMoved (step 36). The wake source feeds step 44.
+    wired->sleepWake = std::make_shared<LogindSleepWakeSource>(QDBusConnection::systemBus());
     // 11. The Music Assistant backend.
     wired->musicAssistant = MusicAssistantBackend::createForServer(
-        [] { return wiringNoServer(); },
+        [weakSelection] { return wiringCurrentServer(weakSelection); },
         [](const MusicAssistantKit::MusicAssistantServerConfiguration& configuration) {
             return wiringKeychainToken(configuration);
         },
@@ -184,26 +251,27 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         std::make_shared<MusicAssistantKit::URLSessionWebSocketTransportFactory>(),
         std::make_shared<MusicAssistantKit::URLSessionHTTPTransport>(clock), clock,
         MusicAssistantKit::MANowPlayingPolicy::standard());
-    // 12, 13. Settings and discovery models: with server settings and discovery.
+    // 12. The settings model (the discovery model, 13, is built beside the selection above).
     // Music Assistant settings (12): the settings model over the standard store, keychain token
     // stores of the default service on the shared keychain queue, a connection test of its own
-    // and the holder of the server in use (the one the selection will share). No Wi-Fi provider
-    // yet: the system Wi-Fi adapter is handed to it when it exists.
-    auto musicAssistantActive = std::make_shared<MusicAssistantKit::MusicAssistantActiveServer>();
-    wired->musicAssistantSettings = std::make_shared<MusicAssistantKit::MusicAssistantSettingsModel>(
-        MusicAssistantServerStore(defaults), MusicAssistantKit::KeychainMusicAssistantTokenStore::factory(),
-        MusicAssistantKit::MusicAssistantSettingsModel::run(MusicAssistantKit::MusicAssistantConnectionTest(
-            std::make_shared<MusicAssistantKit::URLSessionHTTPTransport>(clock),
-            std::make_shared<MusicAssistantKit::URLSessionWebSocketTransportFactory>(), clock)),
-        musicAssistantActive, nullptr, MusicAssistantKit::KeychainQueue::shared());
+    // and the holder of the server in use (the one the selection shares), with the system Wi-Fi
+    // adapter, which it keeps alive: the Settings window may hold the model past the wiring.
+    wired->musicAssistantSettings = std::shared_ptr<MusicAssistantKit::MusicAssistantSettingsModel>(
+        new MusicAssistantKit::MusicAssistantSettingsModel(
+            MusicAssistantServerStore(defaults), MusicAssistantKit::KeychainMusicAssistantTokenStore::factory(),
+            MusicAssistantKit::MusicAssistantSettingsModel::run(MusicAssistantKit::MusicAssistantConnectionTest(
+                std::make_shared<MusicAssistantKit::URLSessionHTTPTransport>(clock),
+                std::make_shared<MusicAssistantKit::URLSessionWebSocketTransportFactory>(), clock)),
+            musicAssistantActive, wired->wifi.get(), MusicAssistantKit::KeychainQueue::shared()),
+        [wifi = wired->wifi](MusicAssistantKit::MusicAssistantSettingsModel* made) { delete made; });
     auto musicAssistantSettings = std::make_shared<MusicAssistantSettingsAdapter>(wired->musicAssistantSettings);
 
     // 14. The two library sources, Music Assistant first, and the source controller over them.
     const std::weak_ptr<MusicAssistantBackend> weakMusicAssistant = wired->musicAssistant;
     LibraryBrowser::LibrarySource musicAssistantSource(
         wired->musicAssistant, [store = &defaults] { return MusicAssistantServerStore::hasVerifiedServer(*store); },
-        LibraryBrowser::SourceProbes::checking([weakMusicAssistant](Support::CancellationToken token) {
-            return wiringProbeMusicAssistant(weakMusicAssistant, std::move(token));
+        LibraryBrowser::SourceProbes::checking([weakSelection, weakMusicAssistant](Support::CancellationToken token) {
+            return wiringProbeMusicAssistant(weakSelection, weakMusicAssistant, std::move(token));
         }));
     LibraryBrowser::LibrarySource folderSource(
         wired->folderBackend,
@@ -218,6 +286,10 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     // 15. The fallback controller installs its failure handler on the sources.
     wired->fallback = std::make_shared<LibraryBrowser::LibraryFallbackController>(
         *wired->sources, LibraryBrowser::RetrySchedule::defaultSchedule(), clock, clock);
+    // 42. Around the fallback's failure handler: an unreachable Music Assistant server makes the
+    // selection choose another. The wake observer of step 44 sits here too.
+    wiringWrapFailureHandler(*wired->sources, weakSelection, wired->musicAssistant->sourceID());
+    wiringObserveWake(*wired->sleepWake, weakSelection, wired->fallback);
 
     // 16, 17. Feed state and router.
     auto feedState = std::make_shared<LibraryBrowser::ThisMacFeedState>();
@@ -228,7 +300,7 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     auto sendspinPort = std::make_shared<SendspinPlayerPortAdapter>(*stack.sendspin);
     auto sendspinController = std::make_shared<SendspinController>(
         sendspinPort, musicAssistantPort, defaults, SendspinController::systemHostName(),
-        SendspinController::applicationVersion(), std::make_shared<LogindSleepWakeSource>(QDBusConnection::systemBus()));
+        SendspinController::applicationVersion(), wired->sleepWake);
     // 19. The output picker.
     wired->outputPicker = std::make_shared<LibraryBrowser::OutputPickerModel>(
         wired->musicAssistant, [weakMusicAssistant] { return wiringIsConnected(weakMusicAssistant); });
@@ -285,7 +357,7 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         .musicAssistant = std::move(musicAssistantPort),
         .outputPicker = std::make_shared<OutputPickerPortAdapter>(wired->outputPicker),
         .sendspin = std::move(sendspinPort),
-        .serverSelection = std::make_shared<ServerSelectionStandIn>(),
+        .serverSelection = std::make_shared<ServerSelectionAdapter>(wired->selection.get()),
         // Launch and wiring
         .queueStore = LocalPlayback::QueueStore(LocalPlayback::QueueStore::defaultURL(identifier)),
         .autosaveDelay = queueAutosaveDelay,

@@ -2,8 +2,8 @@
 // the application uses, built in order with its constants and handed to the model as its
 // Dependencies. The constructor then restores and starts (PlayerModelLaunch.cpp).
 //
-// Server selection is not wired yet: the Music Assistant backend's server provider answers none,
-// so the backend never connects and its library source probes unreachable.
+// The Music Assistant backend takes its server from the selection controller, over the system
+// adapters (App/System/).
 //
 // Main thread, once per process (makeStandard).
 #pragma once
@@ -27,12 +27,21 @@ namespace MusicAssistantKit {
 class MusicAssistantBackend;
 // Music Assistant settings
 class MusicAssistantSettingsModel;
+// Server selection and system adapters
+class MusicAssistantDiscoveryModel;
+class MusicAssistantSelectionController;
+class MusicAssistantServerSelector;
 }
 
 namespace Tavlen {
 
 // Skin library controller
 class SkinLibraryModel;
+// Server selection and system adapters
+class SleepWakeSource;
+class SystemNetworkEvents;
+class SystemServiceBrowser;
+class SystemWiFiNetwork;
 
 struct WiringOptions {
     // The device the player renders to; empty: the sound server. A headless start passes a
@@ -55,6 +64,16 @@ struct WiredCollaborators {
     std::shared_ptr<MusicAssistantKit::MusicAssistantSettingsModel> musicAssistantSettings;
     // Skin library controller
     std::shared_ptr<SkinLibraryModel> skinLibrary;
+    // Server selection and system adapters: the adapters outlive the selection controller, the
+    // settings model and the discovery model that hold them by reference; the wake source feeds
+    // the selection.
+    std::shared_ptr<SystemWiFiNetwork> wifi;
+    std::shared_ptr<SystemNetworkEvents> networkEvents;
+    std::shared_ptr<SystemServiceBrowser> serviceBrowser;
+    std::shared_ptr<MusicAssistantKit::MusicAssistantServerSelector> selector;
+    std::shared_ptr<MusicAssistantKit::MusicAssistantSelectionController> selection;
+    std::shared_ptr<MusicAssistantKit::MusicAssistantDiscoveryModel> discovery;
+    std::shared_ptr<SleepWakeSource> sleepWake;
 };
 
 class PlayerModelWiring {
@@ -69,6 +88,10 @@ public:
     static constexpr qint64 librarySearchLimit = 50;
     // Saved queue.
     static constexpr std::chrono::milliseconds queueAutosaveDelay{1000};
+    // Server selection and system adapters: probe timeouts and the quiet period after a change.
+    static constexpr std::chrono::seconds selectionProbeTimeout{3};
+    static constexpr std::chrono::seconds selectionDebounce{2};
+    static constexpr std::chrono::seconds discoveryProbeTimeout{3};
     // "No Music Assistant server reachable": the Music Assistant source's probe without a server.
     static QString noServerReachableText() { return QStringLiteral("No Music Assistant server reachable"); }
     // Skin library controller: the first pass over a stored folder waits this long after launch;

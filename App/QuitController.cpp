@@ -82,7 +82,9 @@ void QuitController::terminate()
     if (steps_.terminate)
         steps_.terminate();
     else
-        QCoreApplication::quit();
+        // exit, not quit: Qt's quit closes every window first, and the windows' close hooks would
+        // store the equalizer and playlist as closed and the welcome window as dismissed.
+        QCoreApplication::exit(0);
 }
 
 void QuitController::watchSignals()

@@ -3,7 +3,7 @@
 // (bounded by the player model's quit time-out) while the event loop keeps running; a second
 // request during that wait ends at once. Terminating runs the will-terminate steps (layout saved,
 // queue flushed, Sendspin shut down) while the loop still runs, then the terminate action
-// (QCoreApplication::quit in production), once.
+// (QCoreApplication::exit in production), once.
 //
 //   running ──requestQuit, nothing to stop──▶ terminated
 //   running ──requestQuit, a stop──▶ stop pending ──stop completes | requestQuit──▶ terminated
@@ -33,7 +33,7 @@ public:
         std::function<std::optional<Support::SharedCompletion<void>>()> stopPlayback;
         // The last saves, in their order, while the event loop still runs.
         std::function<void()> willTerminate;
-        // Ends the event loop; QCoreApplication::quit when left empty.
+        // Ends the event loop; QCoreApplication::exit(0) when left empty, which closes no window.
         std::function<void()> terminate;
     };
 

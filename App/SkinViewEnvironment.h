@@ -1,11 +1,8 @@
 // What the skin-drawn root views (main window, equalizer) take from the application around them,
 // handed down by constructor: the player model, the hosting window's controller, the visualizer,
 // the injected clock and sleeper, the wall clock of the model's dates, and the actions that belong
-// to the application shell (its window registry, the file info panel, the system beep).
-//
-// Opening files and skins (openSkin, openFiles, open) is the player model's, but its file
-// panels are not part of the model yet; until they are, the shell fills those three callables and
-// tests pass recorders. An empty callable does nothing (open then takes nothing).
+// to the application shell (its window registry, the file info panel, the system beep). Opening
+// files and skins is the model's own (openSkin, openFiles, open): the views call it directly.
 //
 // Main thread only. The model, visualizer, clock and sleeper must outlive every view built from
 // the environment; the controller may go first (it is held weakly).
@@ -15,10 +12,8 @@
 #include "PlayerModel.h"
 #include "Window/SkinWindowController.h"
 
-#include <QList>
 #include <QPointer>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 
@@ -47,13 +42,6 @@ struct SkinViewEnvironment {
     std::function<void(const AudioCore::TrackInfo&)> showFileInfo{};
     // QApplication::beep when left empty.
     std::function<void()> beep{};
-
-    // Opening files and skins (the model's panels, filled by the shell for now).
-    std::function<void()> openSkin{};
-    // The open panel for files; replace: the choice replaces the local queue.
-    std::function<void(bool replace)> openFiles{};
-    // Skin archives load a skin, other files go to the local queue; true when any was taken.
-    std::function<bool(const QList<QUrl>& urls, bool replace)> open{};
 
     void callBeep() const;
 };

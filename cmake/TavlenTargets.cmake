@@ -56,7 +56,13 @@ function(tavlen_add_module name)
 endfunction()
 
 function(tavlen_add_tests module)
-  cmake_parse_arguments(ARG "WIDGETS" "" "LIBS;PROPERTIES" ${ARGN})
+  # OWN_PROCESS: test suites (name prefixes) that run in a process of their own where the cases
+  # of an executable otherwise share one: they rely on process-wide state that an earlier case's
+  # use would fix (libdbus keeps the first system bus address it read).
+  # OWN_PROCESS_NO_LEAK_CHECK: the same, with the leak check off, for suites whose test doubles
+  # meet a leak inside Qt (a virtual D-Bus object registered for its sub-paths from another
+  # thread leaves Qt's adaptor connector without a parent).
+  cmake_parse_arguments(ARG "WIDGETS" "" "LIBS;PROPERTIES;OWN_PROCESS;OWN_PROCESS_NO_LEAK_CHECK" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target ${module}Tests)
@@ -84,7 +90,26 @@ function(tavlen_add_tests module)
       TIMEOUT ${TAVLEN_EXECUTABLE_TIMEOUT} ${ARG_PROPERTIES})
   elseif(TAVLEN_TESTS_PER_EXECUTABLE)
     # One process for all cases: start-up is paid once. --gtest_brief prints only failures.
-    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set(excluded "")
+    foreach(suite IN LISTS ARG_OWN_PROCESS)
+      add_test(NAME ${target}.${suite} COMMAND ${target} --gtest_brief=1 --gtest_filter=${suite}*)
+      set_tests_properties(${target}.${suite} PROPERTIES LABELS ${module} ENVIRONMENT "${environment}"
+        TIMEOUT ${TAVLEN_EXECUTABLE_TIMEOUT} ${ARG_PROPERTIES})
+      list(APPEND excluded "${suite}*")
+    endforeach()
+    foreach(suite IN LISTS ARG_OWN_PROCESS_NO_LEAK_CHECK)
+      add_test(NAME ${target}.${suite} COMMAND ${target} --gtest_brief=1 --gtest_filter=${suite}*)
+      set_tests_properties(${target}.${suite} PROPERTIES LABELS ${module}
+        ENVIRONMENT "${environment};ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
+        TIMEOUT ${TAVLEN_EXECUTABLE_TIMEOUT} ${ARG_PROPERTIES})
+      list(APPEND excluded "${suite}*")
+    endforeach()
+    set(filter "")
+    if(excluded)
+      list(JOIN excluded ":" patterns)
+      set(filter --gtest_filter=-${patterns})
+    endif()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 ${filter})
     set_tests_properties(${target} PROPERTIES LABELS ${module} ENVIRONMENT "${environment}"
       TIMEOUT ${TAVLEN_EXECUTABLE_TIMEOUT} ${ARG_PROPERTIES})
   else()

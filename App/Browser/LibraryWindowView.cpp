@@ -21,6 +21,11 @@
 #include "MusicBackendKit/ArtistName.h"
 #include "PlayerModel.h"
 #include "Ports/LibraryPort.h"
+// Playlist editing and radio sheets
+#include "Browser/AddRadioSheetPresenter.h"
+#include "Browser/FavoriteKindsView.h"
+#include "Browser/PlaylistEditingModifier.h"
+#include "LibraryBrowser/PlaylistsModel.h"
 
 #include <QAction>
 #include <QHideEvent>
@@ -138,6 +143,37 @@ LibraryWindowView::LibraryWindowView(PlayerModel& player, LibraryBrowser::Librar
         connect(selection, &MusicAssistantSelectionState::currentChanged, this, &LibraryWindowView::refreshBanner);
     }
     rebind();
+    attachPlaylistEditingAndRadioSheets();
+}
+
+// Playlist editing and radio sheets ----------------------------------------------------------------
+
+void LibraryWindowView::attachPlaylistEditingAndRadioSheets()
+{
+    playlistEditing_ = new PlaylistEditingModifier(*this, [this](const QString& name,
+                                                                 const QList<MusicBackendKit::MediaID>& items) {
+        player_.createPlaylist(name, items);
+    });
+    addRadioSheets_ = new AddRadioSheetPresenter(*this);
+    // The favourite kinds take the place of the favourites section's stand-in.
+    auto* favoriteKinds = new FavoriteKindsView;
+    contentStack_->insertWidget(contentStack_->indexOf(favoritesContent_), favoriteKinds);
+    contentStack_->removeWidget(favoritesContent_);
+    delete favoritesContent_;
+    favoritesContent_ = favoriteKinds;
+    const auto follow = [this, favoriteKinds] {
+        playlistEditing_->setLibrary(model_);
+        addRadioSheets_->setLibrary(model_);
+        favoriteKinds->setFavorites(model_ ? model_->favorites() : nullptr);
+    };
+    follow();
+    // Connected after rebind's own connection, so model_ is the new model when this runs.
+    connect(&player_, &PlayerModel::libraryChanged, this, follow);
+    connect(newPlaylist_, &QAction::triggered, this, [this] {
+        if (model_)
+            model_->playlistsModel()->askToCreate({});
+    });
+    route();
 }
 
 LibraryWindowView::~LibraryWindowView() = default;

@@ -52,6 +52,7 @@ class OutputPickerModel;
 
 namespace Tavlen {
 
+class AddRadioSheetPresenter;
 class ArtistAlbumsView;
 class LibrarySidebarView;
 class LibraryStatusView;
@@ -60,6 +61,7 @@ class OutputPickerView;
 class PagedListView;
 class PlaceholderView;
 class PlayerModel;
+class PlaylistEditingModifier;
 class SearchResultsView;
 class TrackListView;
 
@@ -149,6 +151,18 @@ private:
     bool showsDiscovery_ = false;
     bool connected_ = false;
     bool shown_ = false;
+
+    // Playlist editing and radio sheets: the name sheet, the delete confirmation, the "Delete
+    // Playlist" action and the add-radio sheet, following the active model; the favourite kinds
+    // in the favourites section's content column.
+public:
+    PlaylistEditingModifier* playlistEditing() const { return playlistEditing_; }
+    AddRadioSheetPresenter* addRadioSheets() const { return addRadioSheets_; }
+
+private:
+    void attachPlaylistEditingAndRadioSheets();
+    PlaylistEditingModifier* playlistEditing_ = nullptr;
+    AddRadioSheetPresenter* addRadioSheets_ = nullptr;
 };
 
 } // namespace Tavlen

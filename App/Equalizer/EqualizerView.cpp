@@ -68,10 +68,7 @@ void EqualizerView::buildFace()
             made = windowFace_ = new EqualizerWindowView(*skin, model_, window, s, this);
     } else {
         auto* placeholder = new NoSkinPlaceholder(model_.placeholderText(), heightSkinPixels(), s, this);
-        placeholder->addButton(QStringLiteral("Open Skin\u2026"), QString(), [this] {
-            if (environment_.openSkin)
-                environment_.openSkin();
-        });
+        placeholder->addButton(QStringLiteral("Open Skin\u2026"), QString(), [this] { model_.openSkin(); });
         made = placeholder_ = placeholder;
     }
     if (isVisible())

@@ -31,10 +31,7 @@ PlaylistBottomView::PlaylistBottomView(const SkinKit::Skin& skin, const SkinView
         [model] { model->send(TransportCommand::togglePlayPause()); },
         [model] { model->send(TransportCommand::stop()); },
         [model] { model->send(TransportCommand::next()); },
-        [open = environment.openFiles] {
-            if (open)
-                open(true);
-        },
+        [model] { model->openFiles(true); },
     };
     const std::array<QRectF, 6> rects = layout.actionButtons();
     for (std::size_t i = 0; i < actions_.size(); ++i) {

@@ -161,10 +161,9 @@ void PlaylistMenusView::setHovered(std::optional<QString> hovered)
 void PlaylistMenusView::run(const QString& sprite)
 {
     PlaylistModel& playlist = model_.playlist();
-    if (sprite == QLatin1String("PLAYLIST_ADD_FILE")) {
-        if (environment_.openFiles)
-            environment_.openFiles(false);
-    } else if (sprite == QLatin1String("PLAYLIST_ADD_DIR"))
+    if (sprite == QLatin1String("PLAYLIST_ADD_FILE"))
+        model_.openFiles(false);
+    else if (sprite == QLatin1String("PLAYLIST_ADD_DIR"))
         model_.openFolder();
     else if (sprite == QLatin1String("PLAYLIST_ADD_URL"))
         addURL();

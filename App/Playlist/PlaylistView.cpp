@@ -84,10 +84,7 @@ void PlaylistView::buildFace()
     } else {
         auto* placeholder = new NoSkinPlaceholder(model_.placeholderText(), heightSkinPixels(), s, this);
         placeholder->setFrame(widthSkinPixels(), heightSkinPixels(), s);
-        placeholder->addButton(QStringLiteral("Open Skin\u2026"), QString(), [this] {
-            if (environment_.openSkin)
-                environment_.openSkin();
-        });
+        placeholder->addButton(QStringLiteral("Open Skin\u2026"), QString(), [this] { model_.openSkin(); });
         made = placeholder_ = placeholder;
     }
     if (isVisible())
@@ -162,7 +159,7 @@ void PlaylistView::dragMoveEvent(QDragMoveEvent* event)
 void PlaylistView::dropEvent(QDropEvent* event)
 {
     const QList<QUrl> local = PlayerView::localFiles(event->mimeData()->urls());
-    const bool taken = !local.isEmpty() && environment_.open && environment_.open(local, false);
+    const bool taken = !local.isEmpty() && model_.open(local, false);
     if (taken)
         event->acceptProposedAction();
     else

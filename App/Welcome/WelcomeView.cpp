@@ -1,8 +1,12 @@
 #include "Welcome/WelcomeView.h"
 
 #include "PlayerModel.h"
+#include "SkinLibraryModel.h"
 #include "WindowRegistry.h"
 
+#include "FolderBackendKit/FolderSettingsModel.h"
+#include "LibraryBrowser/LibraryFallbackController.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 #include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
 #include "Support/Defaults.h"
 
@@ -10,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -75,21 +80,15 @@ void welcomeSetColour(QLabel& label, bool red)
     label.setPalette(palette);
 }
 
-template <typename T>
-T welcomeRead(const std::function<T()>& read, T fallback = {})
-{
-    return read ? read() : fallback;
-}
-
 const QString welcomeServersKey = QStringLiteral("MusicAssistantServers");
 
 } // namespace
 
 WelcomeView::WelcomeView(bool openMuseumOnAppear, std::function<void()> onContinue, PlayerModel& player,
-                         WelcomeSources sources, WindowRegistry& registry, Support::Defaults& defaults,
+                         WelcomeModels models, WindowRegistry& registry, Support::Defaults& defaults,
                          QWidget* parent)
     : QWidget(parent), openMuseumOnAppear_(openMuseumOnAppear), onContinue_(std::move(onContinue)),
-      player_(player), sources_(std::move(sources)), registry_(registry), defaults_(defaults)
+      player_(player), models_(std::move(models)), registry_(registry), defaults_(defaults)
 {
     setObjectName(QStringLiteral("welcome.view"));
     setFixedWidth(width);
@@ -123,9 +122,8 @@ WelcomeView::WelcomeView(bool openMuseumOnAppear, std::function<void()> onContin
         skins, true, true));
     connect(museum, &QPushButton::clicked, this, &WelcomeView::browseMuseum);
     connect(chooseSkins, &QPushButton::clicked, this, [this] {
-        if (sources_.chooseSkinsFolder)
-            sources_.chooseSkinsFolder();
-        refresh();
+        if (models_.skinLibrary)
+            models_.skinLibrary->chooseFolder();
     });
     connect(openSkin, &QPushButton::clicked, this, [this] { player_.openSkin(); });
     stack->addWidget(skins);
@@ -188,8 +186,19 @@ WelcomeView::WelcomeView(bool openMuseumOnAppear, std::function<void()> onContin
         if (key == welcomeServersKey)
             readVerifiedServer();
     });
-    if (sources_.observe)
-        sources_.observe(this, [this] { refresh(); });
+    if (SkinLibraryModel* library = models_.skinLibrary) {
+        for (auto signal : {&SkinLibraryModel::folderPathChanged, &SkinLibraryModel::countsChanged,
+                            &SkinLibraryModel::errorMessageChanged})
+            connect(library, signal, this, &WelcomeView::refresh);
+    }
+    if (FolderBackendKit::FolderSettingsModel* folder = models_.folderSettings) {
+        for (auto signal : {&FolderBackendKit::FolderSettingsModel::folderURLChanged,
+                            &FolderBackendKit::FolderSettingsModel::statusChanged})
+            connect(folder, signal, this, &WelcomeView::refresh);
+    }
+    if (MusicAssistantKit::MusicAssistantSelectionController* selection = models_.selection)
+        connect(selection, &MusicAssistantKit::MusicAssistantSelectionController::statusTextChanged, this,
+                &WelcomeView::refresh);
     refresh();
 }
 
@@ -206,24 +215,27 @@ QPushButton* WelcomeView::button(const QString& title, const QString& id)
 
 void WelcomeView::refresh()
 {
-    const std::optional<QString> skinsPath = welcomeRead(sources_.skinsFolderPath);
+    const SkinLibraryModel* library = models_.skinLibrary;
+    const std::optional<QString> skinsPath = library ? library->folderPath() : std::nullopt;
     static_cast<WelcomePathLabel*>(skinsFolder_)->setPath(skinsPath.value_or(QStringLiteral("No folder chosen")));
-    skinsCounts_->setText(welcomeRead(sources_.skinsCountsText));
-    const std::optional<QString> skinsError = welcomeRead(sources_.skinsErrorMessage);
+    skinsCounts_->setText(library ? library->countsText() : SkinLibraryModel::countsText(std::nullopt, false));
+    const std::optional<QString> skinsError = library ? library->errorMessage() : std::nullopt;
     skinsError_->setText(skinsError.value_or(QString()));
     skinsError_->setVisible(skinsError.has_value());
 
+    const FolderBackendKit::FolderSettingsModel* folder = models_.folderSettings;
     static_cast<WelcomePathLabel*>(musicFolder_)
-        ->setPath(welcomeRead(sources_.musicPathText, QStringLiteral("No folder chosen")));
-    musicStatus_->setText(welcomeRead(sources_.musicStatusText));
-    welcomeSetColour(*musicStatus_, welcomeRead(sources_.musicIsFailed, false));
-    openLibrary_->setEnabled(welcomeRead(sources_.hasMusicFolder, false));
+        ->setPath(folder ? folder->pathText() : QStringLiteral("No folder chosen"));
+    musicStatus_->setText(folder ? folder->statusText() : QStringLiteral("Not indexed"));
+    welcomeSetColour(*musicStatus_, folder && folder->isFailed());
+    openLibrary_->setEnabled(folder && folder->hasFolder());
 
-    if (!hasVerifiedServer_)
+    if (!hasVerifiedServer_) {
         musicAssistantStatus_->setText(QStringLiteral("Not set up — Tavlen works with a music folder alone."));
-    else
-        musicAssistantStatus_->setText(welcomeRead(sources_.selectionStatusText)
-                                           .value_or(QStringLiteral("Connected to a Music Assistant server.")));
+    } else {
+        const std::optional<QString> status = models_.selection ? models_.selection->statusText() : std::nullopt;
+        musicAssistantStatus_->setText(status.value_or(QStringLiteral("Connected to a Music Assistant server.")));
+    }
 }
 
 void WelcomeView::readVerifiedServer()
@@ -235,8 +247,8 @@ void WelcomeView::readVerifiedServer()
 void WelcomeView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (sources_.musicAppeared)
-        sources_.musicAppeared();
+    if (models_.folderSettings)
+        models_.folderSettings->appeared();
     readVerifiedServer();
     if (openMuseumOnAppear_ && !museumOpened_) {
         museumOpened_ = true;
@@ -247,8 +259,8 @@ void WelcomeView::showEvent(QShowEvent* event)
 void WelcomeView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (sources_.musicDisappeared)
-        sources_.musicDisappeared();
+    if (models_.folderSettings)
+        models_.folderSettings->disappeared();
 }
 
 void WelcomeView::browseMuseum()
@@ -259,16 +271,16 @@ void WelcomeView::browseMuseum()
 
 void WelcomeView::chooseMusic()
 {
-    if (!sources_.askForMusicFolder)
+    if (!models_.chooseMusicFolder || !models_.folderSettings)
         return;
-    const std::optional<QString> chosen = sources_.askForMusicFolder(welcomeRead(sources_.musicFolder));
-    if (!chosen)
+    const QPointer<WelcomeView> self(this);
+    const std::optional<QString> chosen = models_.chooseMusicFolder(models_.folderSettings->folderURL());
+    // The panel runs its own event loop: the view or the model may have gone meanwhile.
+    if (!self || !chosen || !models_.folderSettings)
         return;
-    if (sources_.chooseMusicFolder)
-        sources_.chooseMusicFolder(*chosen);
-    if (!MusicAssistantKit::MusicAssistantServerStore::hasVerifiedServer(defaults_) && sources_.selectLibrarySource)
-        sources_.selectLibrarySource(QStringLiteral("folder"));
-    refresh();
+    models_.folderSettings->choose(*chosen);
+    if (!MusicAssistantKit::MusicAssistantServerStore::hasVerifiedServer(defaults_) && models_.fallback)
+        models_.fallback->userSelected(QStringLiteral("folder"));
 }
 
 void WelcomeView::setUpMusicAssistant()

@@ -1,8 +1,9 @@
 // The content of the welcome window: three sections (Skins, Music Folder, Music Assistant
 // (optional)), a note, and "Continue", the default button. Every fact it shows and every change
-// it makes goes through the player model, the welcome sources, the window registry and the
-// defaults; it keeps one fact of its own, whether a verified Music Assistant server is stored,
-// re-read on showing and whenever "MusicAssistantServers" changes.
+// it makes goes through the player model, its welcome models (skin library, music-folder
+// settings, library fallback, server selection), the window registry and the defaults; it keeps
+// one fact of its own, whether a verified Music Assistant server is stored, re-read on showing
+// and whenever "MusicAssistantServers" changes. It redraws on the models' change signals.
 //
 // Texts from outside (folder paths, index and error texts, the selection status) are plain text.
 // Controls carry objectNames (and accessible names) "welcome.<area>.<item>".
@@ -10,7 +11,7 @@
 // Main thread.
 #pragma once
 
-#include "Welcome/WelcomeSources.h"
+#include "Welcome/WelcomeModels.h"
 
 #include <QWidget>
 
@@ -35,7 +36,7 @@ public:
     static constexpr int width = 520;
 
     WelcomeView(bool openMuseumOnAppear, std::function<void()> onContinue, PlayerModel& player,
-                WelcomeSources sources, WindowRegistry& registry, Support::Defaults& defaults,
+                WelcomeModels models, WindowRegistry& registry, Support::Defaults& defaults,
                 QWidget* parent = nullptr);
     ~WelcomeView() override;
 
@@ -58,7 +59,7 @@ private:
     bool museumOpened_ = false;
     std::function<void()> onContinue_;
     PlayerModel& player_;
-    WelcomeSources sources_;
+    WelcomeModels models_;
     WindowRegistry& registry_;
     Support::Defaults& defaults_;
     bool hasVerifiedServer_ = false;

@@ -35,10 +35,10 @@ private:
 
 } // namespace
 
-WelcomeWindowController::WelcomeWindowController(PlayerModel& model, WelcomeSources sources, WindowRegistry& registry,
+WelcomeWindowController::WelcomeWindowController(PlayerModel& model, WelcomeModels models, WindowRegistry& registry,
                                                  Support::Defaults& defaults, std::function<void()> onDismiss,
                                                  QObject* parent)
-    : QObject(parent), model_(model), sources_(std::move(sources)), registry_(registry), defaults_(defaults),
+    : QObject(parent), model_(model), models_(std::move(models)), registry_(registry), defaults_(defaults),
       onDismiss_(std::move(onDismiss))
 {
 }
@@ -71,7 +71,7 @@ void WelcomeWindowController::show(bool openMuseum)
             if (controller && controller->window_)
                 controller->window_->close();
         },
-        model_, sources_, registry_, defaults_, window_.get());
+        model_, models_, registry_, defaults_, window_.get());
     window_->layout()->addWidget(view_);
     if (created) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {

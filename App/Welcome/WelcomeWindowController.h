@@ -7,7 +7,7 @@
 // Main thread.
 #pragma once
 
-#include "Welcome/WelcomeSources.h"
+#include "Welcome/WelcomeModels.h"
 #include "Welcome/WelcomeView.h"
 
 #include <QObject>
@@ -35,7 +35,7 @@ public:
     static constexpr int height = 560;
 
     // The model, registry and defaults must outlive the controller.
-    WelcomeWindowController(PlayerModel& model, WelcomeSources sources, WindowRegistry& registry,
+    WelcomeWindowController(PlayerModel& model, WelcomeModels models, WindowRegistry& registry,
                             Support::Defaults& defaults, std::function<void()> onDismiss,
                             QObject* parent = nullptr);
     ~WelcomeWindowController() override;
@@ -50,7 +50,7 @@ public:
 
 private:
     PlayerModel& model_;
-    WelcomeSources sources_;
+    WelcomeModels models_;
     WindowRegistry& registry_;
     Support::Defaults& defaults_;
     std::function<void()> onDismiss_;

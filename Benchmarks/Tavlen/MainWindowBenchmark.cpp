@@ -1,26 +1,31 @@
-// The main window's views at scale 2 on a complete factory skin (NUMS_EX, TEXT, a region):
-// playing in remaining-time mode, 128 kbps 44.1 kHz stereo, a 40-character title, spectrum mode.
-// Until the player model lands, the views get their values directly and the visualizer reads a
-// source that hands out a fresh frame of moving levels per tick.
+// The main window's views at scale 2 on a complete factory skin (NUMS_EX, TEXT, a region), built
+// by MainWindowBinding over PlayerModelFixture's model, whose player plays a 60 s 44.1 kHz stereo
+// WAV titled with 40 characters, in remaining-time mode. The fixture's player renders only when
+// pumped, so the visualizer (spectrum) reads a playing source that hands out a fresh frame of
+// moving levels per tick: the paints are those of live audio.
 //   - Repaint of the dynamic layer (every view above the base) into one reused 550 x 232 image:
 //     target ≤ 1 ms; beside it the whole window, the visualizer alone and the marquee alone.
 //   - Steady CPU while playing: the window shown, the real TimerFrameTicker, 1 s warm-up, 10 s in
 //     the event loop: main-thread and process CPU as % of wall time (target ≤ 3 %), ticks/s and
 //     visualizer paints/s; then 5 s paused: CPU and ticker wake-ups (expected 0).
 //   - µs per VisualizerModel tick.
+#include "MainWindowBinding.h"
 #include "MainWindowView.h"
+#include "PlayerView.h"
+#include "SkinViewEnvironment.h"
+#include "Visualizer/FrameTicker.h"
+#include "Visualizer/VisualizerSource.h"
 #include "Visualizer/TimerFrameTicker.h"
 #include "Visualizer/VisualizerModel.h"
-#include "Visualizer/VisualizerSource.h"
 #include "Visualizer/VisualizerView.h"
 
+#include "AudioCore/Player/Player.h"
 #include "MarqueeView.h"
-#include "SkinKit/Rendering/MainWindowRenderer.h"
 #include "SkinKit/SkinParser.h"
 #include "SkinKitTestSupport/SkinFactory.h"
-#include "Support/InMemoryDefaults.h"
 #include "Support/SystemClock.h"
 #include "TavlenTestSupport/ManualFrameTicker.h"
+#include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -77,36 +82,46 @@ private:
 };
 
 struct MainWindowBench {
-    Support::InMemoryDefaults defaults;
+    TavlenTestSupport::PlayerModelFixture fixture;
     MainWindowBenchSource source;
     std::unique_ptr<Tavlen::VisualizerModel> visualizer;
-    std::unique_ptr<Tavlen::MainWindowView> view;
+    std::unique_ptr<Tavlen::PlayerView> root;
 
     explicit MainWindowBench(std::unique_ptr<Tavlen::FrameTicker> ticker)
     {
         const SkinKit::Skin& skin = mainWindowBenchSkin();
-        visualizer = std::make_unique<Tavlen::VisualizerModel>(source, skin.visColors(), defaults,
+        Tavlen::PlayerModel& model = *fixture.model;
+        model.setScale(2);
+        model.setSkin(skin);
+        model.setTimeMode(SkinKit::TimeMode::remaining);
+        visualizer = std::make_unique<Tavlen::VisualizerModel>(source, skin.visColors(), fixture.defaults,
                                                                std::move(ticker));
         visualizer->setScale(2);
         visualizer->applyLayout();
         visualizer->start();
-        Tavlen::MainWindowView::Values values{
-            .base = Tavlen::MainWindowBase{SkinKit::MainWindowRenderer::renderBase(skin, true, 1),
-                                           SkinKit::MainWindowRenderer::renderBase(skin, false, 1)},
-            .status = SkinKit::MainWindowStatus(SkinKit::Transport::playing,
-                                                SkinKit::TimeMode::remaining, 65, 200, 128, 44100, 2),
-            .volume = 0.78f,
-            .balance = 0,
-            .positionFocus = std::nullopt,
-            .toggles = {},
-            .alwaysOnTop = false,
-            .doubleSize = false,
-            .marqueeText = QStringLiteral("Forty characters of a title, to scroll!!"),
-            .shaded = false};
-        view = std::make_unique<Tavlen::MainWindowView>(skin, std::move(values), Tavlen::MainWindowView::Actions{},
-                                                        Support::SystemClock::shared(),
-                                                        visualizer.get(), 2, nullptr);
+        root.reset(Tavlen::MainWindowBinding::makePlayerView(Tavlen::SkinViewEnvironment{
+            .model = model,
+            .controller = nullptr,
+            .visualizer = visualizer.get(),
+            .clock = fixture.clock(),
+            .sleeper = fixture.clock(),
+            .wallClock = [this] { return fixture.wallNow(); },
+        }));
+        const AudioCore::Track track = fixture.rig.describedWav(
+            QStringLiteral("Forty characters of a title, to scroll!!"), qint64(60 * AudioCoreTestSupport::PlayerRig::rate));
+        fixture.player->enqueue({track});
+        fixture.player->play();
+        fixture.rig.settle();
+        fixture.rig.pump(qint64(5 * AudioCoreTestSupport::PlayerRig::rate));
     }
+    ~MainWindowBench()
+    {
+        root.reset();
+        fixture.player->stop();
+    }
+
+    bool isPlaying() const { return fixture.player->state() == AudioCore::PlaybackState::playing; }
+    Tavlen::MainWindowView& view() const { return *root->skinFace(); }
 };
 
 void renderRepeatedly(benchmark::State& state, QWidget& widget)
@@ -119,13 +134,24 @@ void renderRepeatedly(benchmark::State& state, QWidget& widget)
     }
 }
 
+// Skips the benchmark when the player could not start.
+bool mainWindowBenchPlays(benchmark::State& state, const MainWindowBench& bench)
+{
+    if (bench.isPlaying())
+        return true;
+    state.SkipWithError("the player did not start playing");
+    return false;
+}
+
 void BM_MainWindowDynamicLayer(benchmark::State& state)
 {
     auto ticker = std::make_unique<TavlenTestSupport::ManualFrameTicker>();
     TavlenTestSupport::ManualFrameTicker* manual = ticker.get();
     MainWindowBench bench(std::move(ticker));
+    if (!mainWindowBenchPlays(state, bench))
+        return;
     manual->fire(1.0, 0.1);
-    renderRepeatedly(state, *bench.view->titleBar()->parentWidget());
+    renderRepeatedly(state, *bench.view().titleBar()->parentWidget());
 }
 BENCHMARK(BM_MainWindowDynamicLayer)->Unit(benchmark::kMicrosecond);
 
@@ -134,8 +160,10 @@ void BM_MainWindowWhole(benchmark::State& state)
     auto ticker = std::make_unique<TavlenTestSupport::ManualFrameTicker>();
     TavlenTestSupport::ManualFrameTicker* manual = ticker.get();
     MainWindowBench bench(std::move(ticker));
+    if (!mainWindowBenchPlays(state, bench))
+        return;
     manual->fire(1.0, 0.1);
-    renderRepeatedly(state, *bench.view);
+    renderRepeatedly(state, bench.view());
 }
 BENCHMARK(BM_MainWindowWhole)->Unit(benchmark::kMicrosecond);
 
@@ -144,15 +172,17 @@ void BM_MainWindowVisualizerView(benchmark::State& state)
     auto ticker = std::make_unique<TavlenTestSupport::ManualFrameTicker>();
     TavlenTestSupport::ManualFrameTicker* manual = ticker.get();
     MainWindowBench bench(std::move(ticker));
+    if (!mainWindowBenchPlays(state, bench))
+        return;
     manual->fire(1.0, 0.1);
-    renderRepeatedly(state, *bench.view->visualizer());
+    renderRepeatedly(state, *bench.view().visualizer());
 }
 BENCHMARK(BM_MainWindowVisualizerView)->Unit(benchmark::kMicrosecond);
 
 void BM_MainWindowMarquee(benchmark::State& state)
 {
     MainWindowBench bench(std::make_unique<TavlenTestSupport::ManualFrameTicker>());
-    renderRepeatedly(state, *bench.view->marquee());
+    renderRepeatedly(state, *bench.view().marquee());
 }
 BENCHMARK(BM_MainWindowMarquee)->Unit(benchmark::kMicrosecond);
 
@@ -161,6 +191,8 @@ void BM_VisualizerModelTick(benchmark::State& state)
     auto ticker = std::make_unique<TavlenTestSupport::ManualFrameTicker>();
     TavlenTestSupport::ManualFrameTicker* manual = ticker.get();
     MainWindowBench bench(std::move(ticker));
+    if (!mainWindowBenchPlays(state, bench))
+        return;
     double now = 1;
     for (auto _ : state) {
         now += 1.0 / 60;
@@ -186,13 +218,15 @@ void mainWindowBenchRunLoop(double seconds)
 void BM_MainWindowSteadyCpu(benchmark::State& state)
 {
     MainWindowBench bench(std::make_unique<Tavlen::TimerFrameTicker>(Support::SystemClock::shared()));
-    bench.view->show();
-    QApplication::setActiveWindow(bench.view.get());
+    if (!mainWindowBenchPlays(state, bench))
+        return;
+    bench.root->show();
+    QApplication::setActiveWindow(bench.root.get());
     mainWindowBenchRunLoop(1); // warm-up
     for (auto _ : state) {
         const auto measure = [&](double seconds, const char* prefix) {
             const qint64 frames = bench.source.frames;
-            const qint64 paints = bench.view->visualizer()->paintCount();
+            const qint64 paints = bench.view().visualizer()->paintCount();
             const double wall = mainWindowBenchSeconds(CLOCK_MONOTONIC);
             const double thread = mainWindowBenchSeconds(CLOCK_THREAD_CPUTIME_ID);
             const double process = mainWindowBenchSeconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -205,13 +239,17 @@ void BM_MainWindowSteadyCpu(benchmark::State& state)
                 100 * (mainWindowBenchSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) / elapsed;
             state.counters[p + "ticks_per_s"] = double(bench.source.frames - frames) / elapsed;
             state.counters[p + "vis_paints_per_s"] =
-                double(bench.view->visualizer()->paintCount() - paints) / elapsed;
+                double(bench.view().visualizer()->paintCount() - paints) / elapsed;
             state.counters[p + "ticks"] = double(bench.source.frames - frames);
         };
         measure(10, "playing_");
+        bench.fixture.player->pause();
+        bench.fixture.rig.settle();
         bench.source.setState(AudioCore::PlaybackState::paused);
         measure(5, "paused_");
         bench.source.setState(AudioCore::PlaybackState::playing);
+        bench.fixture.player->play();
+        bench.fixture.rig.settle();
     }
 }
 BENCHMARK(BM_MainWindowSteadyCpu)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -29,7 +29,15 @@ using MainWindowTesting::SkinFactory;
 struct EqualizerRig {
     TavlenTestSupport::PlayerModelFixture fixture;
     FactorySkin skin;
-    QStringList calls;
+    // The panels the model opened: "openSkin" for its skin panel.
+    QStringList calls() const
+    {
+        QStringList made;
+        for (const Tavlen::PanelRequest& request : fixture.panels->openRequests)
+            made << (request.message == QLatin1String("Choose a skin") ? QStringLiteral("openSkin")
+                                                                      : QStringLiteral("panel ") + request.message);
+        return made;
+    }
     int scale;
     std::unique_ptr<Tavlen::EqualizerView> view;
 
@@ -46,7 +54,6 @@ struct EqualizerRig {
             .clock = fixture.clock(),
             .sleeper = fixture.clock(),
             .wallClock = [this] { return fixture.wallNow(); },
-            .openSkin = [this] { calls.append("openSkin"); },
         });
     }
     ~EqualizerRig() { view.reset(); }

@@ -117,7 +117,7 @@ TEST(EqualizerWindow, framesOfBothFacesAndThePlaceholderWithItsOneButton)
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_EQ(buttons[0]->text(), QStringLiteral("Open Skin\u2026"));
     buttons[0]->click();
-    EXPECT_EQ(bare.calls, QStringList{"openSkin"});
+    EXPECT_EQ(bare.calls(), QStringList{"openSkin"});
     bare.model().setEQWindowShaded(true);
     EXPECT_EQ(bare.view->placeholder()->size(), QSize(550, 28));
 

@@ -20,6 +20,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -43,7 +44,6 @@ struct BoundMainWindow {
     TavlenTestSupport::ScriptedVisualizerSource source;
     std::unique_ptr<Tavlen::VisualizerModel> visualizer;
     QStringList calls;
-    QList<QList<QUrl>> opened;
     std::unique_ptr<Tavlen::PlayerView> view;
 
     explicit BoundMainWindow(int scale, bool withSkin = true)
@@ -64,14 +64,6 @@ struct BoundMainWindow {
             .openWindow = [this](const QString& id) { calls.append("openWindow " + id); },
             .showFileInfo = [this](const AudioCore::TrackInfo&) { calls.append("fileInfo"); },
             .beep = [this] { calls.append("beep"); },
-            .openSkin = [this] { calls.append("openSkin"); },
-            .openFiles = [this](bool replace) { calls.append(replace ? "openFiles replace" : "openFiles"); },
-            .open =
-                [this](const QList<QUrl>& urls, bool replace) {
-                    calls.append(replace ? "open replace" : "open");
-                    opened.append(urls);
-                    return true;
-                },
         };
         view.reset(Tavlen::MainWindowBinding::makePlayerView(std::move(environment)));
     }
@@ -107,6 +99,13 @@ QStringList boundEffects(BoundMainWindow& w)
 {
     TestSupport::runPending();
     QStringList effects = w.calls;
+    // The model's own panels: "openSkin", and the files panel that replaces or adds.
+    for (const Tavlen::PanelRequest& request : w.fixture.panels->openRequests) {
+        if (request.message == QLatin1String("Choose a skin"))
+            effects << "openSkin";
+        else
+            effects << (request.prompt == QLatin1String("Open") ? "openFiles replace" : "openFiles");
+    }
     // Slider commands without their values: where the centre falls is the layout's business.
     for (const auto* backend : {w.fixture.folder.get(), w.fixture.musicAssistant.get()})
         for (QString call : TavlenTestSupport::PlayerModelFixture::transports(*backend)) {
@@ -342,9 +341,10 @@ TEST(MainWindowBinding, theRootFollowsTheSkinAndPassesDropsAndTheMuseumToTheEnvi
     EXPECT_EQ(w.fixture.model->pendingSkinsSource(), std::optional(Tavlen::SkinsSource::museum));
     EXPECT_EQ(w.calls, (QStringList{"pending museum", "openWindow skins"}));
 
-    w.calls.clear();
+    // A drop goes to the model's open, local files only: the dropped skin loads.
+    QTemporaryDir folder;
     QMimeData data;
-    const QUrl skinFile = QUrl::fromLocalFile("/music/skin.wsz");
+    const QUrl skinFile = QUrl::fromLocalFile(w.skin.factory.writeWsz(folder.path(), "Dropped.wsz"));
     data.setUrls({QUrl("http://example.com/a.mp3"), skinFile});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w.view.get(), &enter);
@@ -352,10 +352,8 @@ TEST(MainWindowBinding, theRootFollowsTheSkinAndPassesDropsAndTheMuseumToTheEnvi
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w.view.get(), &drop);
     EXPECT_TRUE(drop.isAccepted());
-    EXPECT_EQ(w.calls, QStringList{"open"});
-    EXPECT_EQ(w.opened, QList<QList<QUrl>>{{skinFile}});
-
-    w.fixture.model->setSkin(w.skin.skin);
+    ASSERT_TRUE(TavlenTestSupport::PlayerModelFixture::waitUntil([&w] { return w.fixture.model->skin().has_value(); }));
+    EXPECT_EQ(w.fixture.model->skinName(), QStringLiteral("Dropped"));
     EXPECT_EQ(w.view->placeholder(), nullptr);
     ASSERT_NE(w.view->skinFace(), nullptr);
     w.fixture.model->setScale(1);

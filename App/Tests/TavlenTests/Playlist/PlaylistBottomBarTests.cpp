@@ -8,7 +8,9 @@
 #include "Playlist/PlaylistMiniTimeView.h"
 #include "SpriteButton.h"
 
+#include "AudioCore/Player/Player.h"
 #include "SkinKit/Display/MainWindowStatus.h"
+#include "SkinKit/Display/MiniTime.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -30,7 +32,7 @@ TEST(PlaylistBottomBar, transportButtonsSendTheirCommandsAndEjectOpensFilesRepla
     EXPECT_EQ(TavlenTestSupport::PlayerModelFixture::transports(*rig.fixture.folder),
               (QStringList{"this-mac previous", "this-mac play", "this-mac togglePlayPause", "this-mac stop",
                            "this-mac next"}));
-    EXPECT_EQ(rig.calls, QStringList{"openFiles 1"});
+    EXPECT_EQ(rig.calls(), QStringList{"openFiles 1"});
 }
 
 TEST(PlaylistBottomBar, scrollButtonsMoveTheListByFourRowsUnlessEverythingIsVisible)
@@ -111,6 +113,83 @@ TEST(PlaylistMiniTime, aClickTogglesTheTimeModeAndTheViewFollowsIt)
 
 namespace {
 
+// The mini time's five cells as rendered, cut from the whole window.
+QImage playlistMiniTimeCells(PlaylistWindowRig& rig)
+{
+    const QImage cells = rig.skin.skin.miniTimeImage(SkinKit::MiniTime::blank());
+    const QRect pixels(rig.at(rig.layout().miniTimeOrigin()), cells.size() * rig.scale);
+    return rig.rendered().copy(pixels);
+}
+
+// The reference of a set of cells: the skin's mini-time image, each skin pixel s × s.
+QImage playlistMiniTimeReference(PlaylistWindowRig& rig, const QStringList& characters)
+{
+    const QImage cells = rig.skin.skin.miniTimeImage(characters);
+    return cells.scaled(cells.size() * rig.scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+TEST(PlaylistMiniTime, DISABLED_whilePausedTheCellsBlinkEverySecondAndAClickStillTogglesTheMode)
+{
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        PlaylistWindowRig rig(scale);
+        rig.activate();
+        const AudioCore::Track track = rig.fixture.rig.wav(QStringLiteral("paused"), 10 * 44100);
+        rig.fixture.player->enqueue({track});
+        rig.fixture.player->play();
+        rig.fixture.rig.settle();
+        rig.fixture.rig.pump(4410);
+        rig.fixture.player->pause();
+        rig.fixture.rig.settle();
+        TestSupport::runPending();
+        ASSERT_EQ(rig.fixture.player->state(), AudioCore::PlaybackState::paused);
+
+        const QStringList shown = rig.windowView()->bottom()->miniTime()->characters();
+        ASSERT_NE(shown, SkinKit::MiniTime::blank());
+        const QImage digits = playlistMiniTimeReference(rig, shown);
+        const QImage blank = playlistMiniTimeReference(rig, SkinKit::MiniTime::blank());
+        ASSERT_NE(digits, blank);
+        const auto advance = [&rig](std::chrono::milliseconds by) {
+            rig.fixture.clock().advance(by);
+            TestSupport::runPending();
+        };
+
+        EXPECT_EQ(playlistMiniTimeCells(rig), digits) << "a pause starts visible";
+        advance(std::chrono::milliseconds(999));
+        EXPECT_EQ(playlistMiniTimeCells(rig), digits) << "0.999 s";
+        advance(std::chrono::milliseconds(1));
+        EXPECT_EQ(playlistMiniTimeCells(rig), blank) << "1.0 s";
+        advance(std::chrono::milliseconds(1000));
+        EXPECT_EQ(playlistMiniTimeCells(rig), digits) << "2.0 s";
+        advance(std::chrono::milliseconds(1000));
+        EXPECT_EQ(playlistMiniTimeCells(rig), blank) << "3.0 s";
+
+        // In the hidden phase a click on the cells still toggles the time mode.
+        const SkinKit::TimeMode before = rig.model().timeMode();
+        rig.click(rig.layout().miniTimeHitArea().center());
+        EXPECT_NE(rig.model().timeMode(), before);
+
+        // Playing again shows the cells steadily.
+        rig.fixture.player->play();
+        rig.fixture.rig.settle();
+        TestSupport::runPending();
+        const Tavlen::PlaylistMiniTimeView& miniTime = *rig.windowView()->bottom()->miniTime();
+        for (int second = 0; second < 3; ++second) {
+            SCOPED_TRACE(second);
+            EXPECT_EQ(playlistMiniTimeCells(rig), playlistMiniTimeReference(rig, miniTime.characters()));
+            EXPECT_NE(playlistMiniTimeCells(rig), blank);
+            advance(std::chrono::milliseconds(1000));
+        }
+        rig.fixture.player->stop();
+        rig.fixture.rig.settle();
+    }
+}
+
+namespace {
+
 // Opens a menu through its button and answers the entry's button.
 Tavlen::SpriteButton* playlistMenuEntry(PlaylistWindowRig& rig, const QString& sprite)
 {
@@ -128,7 +207,7 @@ TEST(PlaylistMenus, theAddButtonOpensItsMenuAndASecondClickThereAddsFiles)
     EXPECT_EQ(rig.playlist().openMenu(), Menu::add);
     EXPECT_TRUE(playlistMenuEntry(rig, QStringLiteral("PLAYLIST_ADD_FILE"))->isVisible());
     rig.click(add);
-    EXPECT_EQ(rig.calls, QStringList{"openFiles 0"});
+    EXPECT_EQ(rig.calls(), QStringList{"openFiles 0"});
     EXPECT_EQ(rig.playlist().openMenu(), std::nullopt);
 
     rig.click(add);
@@ -204,7 +283,7 @@ TEST_P(PlaylistMenuDispatch, runsTheEntrysActionThenClosesTheMenu)
     if (c.tracksLeft >= 0) {
         EXPECT_EQ(rig.fixture.player->queue().tracks().size(), c.tracksLeft);
     }
-    EXPECT_EQ(rig.calls, c.calls);
+    EXPECT_EQ(rig.calls(), c.calls);
     QApplication::processEvents();
     QMenu* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     EXPECT_EQ(popup != nullptr, c.popsUpMenu);

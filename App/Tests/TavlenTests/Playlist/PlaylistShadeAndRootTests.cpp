@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ TEST(PlaylistRoot, withoutASkinShowsThePlaceholderWithOpenSkinAtTheWindowsSize)
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_EQ(buttons[0]->text(), QStringLiteral("Open Skin\u2026"));
     buttons[0]->click();
-    EXPECT_EQ(rig.calls, QStringList{"openSkin"});
+    EXPECT_EQ(rig.calls(), QStringList{"openSkin"});
 
     rig.model().setPlaylistWindowShaded(true);
     EXPECT_EQ(rig.view->size(), QSize(650, 28));
@@ -131,22 +132,24 @@ bool playlistDrop(PlaylistWindowRig& rig, const QList<QUrl>& urls)
 
 } // namespace
 
-TEST(PlaylistRoot, dropsPassOnlyLocalFilesAndAreAcceptedWhenOpenTakesThem)
+TEST(PlaylistRoot, dropsPassOnlyLocalFilesToTheModelsOpen)
 {
     for (const bool withSkin : {true, false}) {
+        SCOPED_TRACE(withSkin);
         PlaylistWindowRig rig(1, PlaylistLayout::Steps::zero(), false, withSkin);
-        const QList<QUrl> files = {QUrl::fromLocalFile(QStringLiteral("/music/a.mp3")),
-                                   QUrl::fromLocalFile(QStringLiteral("/music/b.wsz"))};
-        EXPECT_TRUE(playlistDrop(rig, files));
-        EXPECT_EQ(rig.calls, QStringList{"open 0"});
-        EXPECT_EQ(rig.opened, QList<QList<QUrl>>{files});
+        QTemporaryDir folder;
+        const QString archive = rig.skin.factory.writeWsz(folder.path(), QStringLiteral("Dropped.wsz"));
 
-        rig.openAnswer = false;
-        EXPECT_FALSE(playlistDrop(rig, files));
-        EXPECT_EQ(rig.calls.size(), 2);
+        EXPECT_FALSE(playlistDrop(rig, {QUrl(QStringLiteral("http://example.com/a.wsz"))}));
+        TestSupport::runPending();
+        EXPECT_NE(rig.model().skinName(), QStringLiteral("Dropped"));
 
-        EXPECT_FALSE(playlistDrop(rig, {QUrl(QStringLiteral("http://example.com/a.mp3"))}));
-        EXPECT_EQ(rig.calls.size(), 2);
+        // The skin archive loads as a skin: the model's open took the drop.
+        EXPECT_TRUE(playlistDrop(rig, {QUrl(QStringLiteral("http://example.com/a.mp3")),
+                                       QUrl::fromLocalFile(archive)}));
+        ASSERT_TRUE(TavlenTestSupport::PlayerModelFixture::waitUntil(
+            [&rig] { return rig.model().skinName() == QStringLiteral("Dropped"); }));
+        EXPECT_NE(rig.view->windowView(), nullptr);
     }
 }
 

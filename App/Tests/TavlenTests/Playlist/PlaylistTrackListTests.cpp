@@ -7,9 +7,12 @@
 #include "Playlist/PlaylistScrollBarView.h"
 #include "Playlist/PlaylistTrackListView.h"
 
+#include "SkinKit/Rendering/ImageDiff.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -75,6 +78,79 @@ TEST(PlaylistTrackList, fillsSelectedRowsAcrossTheWholeWidthAndColoursTheCurrent
         // Row 2, selected only: normal text on the selected fill.
         const QSet<QRgb> selectedRow = trackListColoursIn(rig, image, row(2));
         EXPECT_FALSE(selectedRow.contains(trackListRgb(style.normalBackground))) << scale;
+    }
+}
+
+namespace {
+
+// One row as it should look: its fill, then the number and name (elided to the room the duration
+// leaves) and the duration in `pen`, in the view's own font, at the same places, drawn over the
+// same backdrop. Anti-aliased text is compared with text drawn the same way, not with one colour.
+QImage trackListRowReference(PlaylistWindowRig& rig, const Tavlen::PlaylistModel::Row& row, const QFont& font,
+                             QColor fill, QColor pen)
+{
+    const qreal width = rig.layout().trackArea().width();
+    const qreal height = SkinKit::PlaylistLayout::rowHeight;
+    QImage image(QSize(int(width), int(height)) * rig.scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(fill);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.scale(rig.scale, rig.scale);
+    painter.setFont(font);
+    painter.setPen(pen);
+    const QFontMetricsF metrics(font);
+    const qreal durationWidth = row.duration.isEmpty() ? 0 : metrics.horizontalAdvance(row.duration);
+    const qreal durationLeft = width - 3 - durationWidth;
+    const QString name = metrics.elidedText(row.number + row.name, Qt::ElideRight, durationLeft);
+    painter.drawText(QRectF(0, 0, durationLeft, height), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    painter.drawText(QRectF(durationLeft, 0, durationWidth, height),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, row.duration);
+    return image;
+}
+
+} // namespace
+
+TEST(PlaylistTrackList, rowTextIsDrawnInTheCurrentOrNormalColourOfTheSkin)
+{
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        PlaylistWindowRig rig(scale);
+        // Four rows: 0 plain, 1 current and selected, 2 selected, 3 plain.
+        rig.playlist().setRemote(TavlenTests::PlaylistRig::snapshot(4, 1));
+        rig.playlist().click(1);
+        rig.playlist().commandClick(2);
+        const SkinKit::PlaylistStyle& style = rig.skin.skin.playlistStyle();
+        const QColor normal(trackListRgb(style.normal));
+        const QColor current(trackListRgb(style.current));
+        const QColor normalFill(trackListRgb(style.normalBackground));
+        const QColor selectedFill(trackListRgb(style.selectedBackground));
+        ASSERT_NE(normal, current);
+        const QList<Tavlen::PlaylistModel::Row> rows = rig.playlist().rows();
+        ASSERT_EQ(rows.size(), 4);
+        const QFont font = rig.windowView()->trackList()->font();
+        const QImage image = rig.rendered();
+        const QRectF area = rig.layout().trackArea();
+        struct RowColours {
+            QColor fill;
+            QColor pen;
+        };
+        const RowColours expected[] = {{normalFill, normal}, {selectedFill, current}, {selectedFill, normal},
+                                       {normalFill, normal}};
+        for (int position = 0; position < 4; ++position) {
+            SCOPED_TRACE(position);
+            const QRectF line(area.left(), area.top() + 13 * position, area.width(), 13);
+            const QImage ours = image.copy(QRect(rig.at(line.topLeft()), (line.size() * scale).toSize()));
+            const QImage reference = trackListRowReference(rig, rows[position], font, expected[position].fill,
+                                                           expected[position].pen);
+            EXPECT_EQ(SkinKit::ImageDiff::compare(ours, reference, 0, {}).differing, 0);
+            // The same text in the other colour is a different picture: the check sees the pen.
+            const QColor other = expected[position].pen == normal ? current : normal;
+            EXPECT_GT(SkinKit::ImageDiff::compare(
+                          ours, trackListRowReference(rig, rows[position], font, expected[position].fill, other), 0, {})
+                          .differing,
+                      0);
+        }
     }
 }
 

@@ -116,6 +116,46 @@ TEST(PlaylistFrame, focusSwitchesTheTopRowBetweenPlainAndSelectedSprites)
     EXPECT_EQ(rig.rendered().pixel(rig.at(inside)), rig.skin.sprite(selected, {1, 1}));
 }
 
+namespace {
+
+// Counts the pixels of the top row's pieces that differ between the render and the reference.
+qint64 playlistTopRowDifferences(const PlaylistWindowRig& rig, const QImage& ours, const QImage& reference,
+                                 bool focused)
+{
+    qint64 differing = 0;
+    for (const PlaylistLayout::Piece& piece : PlaylistLayout(rig.fixture.model->playlist().steps()).topRow(focused)) {
+        const QRect pixels(rig.at(piece.rect.topLeft()), (piece.rect.size() * rig.scale).toSize());
+        differing += SkinKit::ImageDiff::compare(ours.copy(pixels), reference.copy(pixels), 0, {}).differing;
+    }
+    return differing;
+}
+
+} // namespace
+
+TEST(PlaylistFrame, theTopRowGoesPlainAgainWhenTheWindowIsDeactivated)
+{
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        PlaylistWindowRig rig(scale, PlaylistLayout::Steps(2, 1));
+        const PlaylistLayout layout = rig.layout();
+        PlaylistReferenceState state;
+        state.focused = true;
+        const QImage selected = playlistWindowReference(rig.skin.skin, layout, state, scale);
+        state.focused = false;
+        const QImage plain = playlistWindowReference(rig.skin.skin, layout, state, scale);
+        ASSERT_GT(playlistTopRowDifferences(rig, selected, plain, false), 0) << "the two rows differ";
+
+        rig.activate();
+        EXPECT_EQ(playlistTopRowDifferences(rig, rig.rendered(), selected, true), 0);
+        const Tavlen::PlaylistWindowView* windowView = rig.windowView();
+
+        MainWindowTesting::deactivate(*rig.view);
+        EXPECT_FALSE(rig.windowView()->isFocused());
+        EXPECT_EQ(rig.windowView(), windowView) << "the same view follows the focus";
+        EXPECT_EQ(playlistTopRowDifferences(rig, rig.rendered(), plain, false), 0);
+    }
+}
+
 TEST(PlaylistFrame, aSkinWithoutThePlaylistSheetShowsTheBackgroundFillAndStillWorks)
 {
     PlaylistWindowRig rig(1, PlaylistLayout::Steps(3, 1), false, false);

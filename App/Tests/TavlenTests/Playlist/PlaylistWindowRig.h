@@ -29,9 +29,18 @@ using SkinKit::PlaylistLayout;
 struct PlaylistWindowRig {
     TavlenTestSupport::PlayerModelFixture fixture;
     FactorySkin skin;
-    QStringList calls;
-    QList<QList<QUrl>> opened;
-    bool openAnswer = true;
+    // The panels the model opened: "openSkin", and "openFiles 1" (replacing) or "openFiles 0".
+    QStringList calls() const
+    {
+        QStringList made;
+        for (const Tavlen::PanelRequest& request : fixture.panels->openRequests) {
+            if (request.message == QLatin1String("Choose a skin"))
+                made << QStringLiteral("openSkin");
+            else
+                made << QStringLiteral("openFiles %1").arg(request.prompt == QLatin1String("Open"));
+        }
+        return made;
+    }
     QStringList openedWindows;
     int scale;
     std::unique_ptr<Tavlen::PlaylistView> view;
@@ -63,14 +72,6 @@ struct PlaylistWindowRig {
             .sleeper = fixture.clock(),
             .wallClock = [this] { return fixture.wallNow(); },
             .openWindow = [this](const QString& id) { openedWindows.append(id); },
-            .openSkin = [this] { calls.append(QStringLiteral("openSkin")); },
-            .openFiles = [this](bool replace) { calls.append(QStringLiteral("openFiles %1").arg(replace)); },
-            .open =
-                [this](const QList<QUrl>& urls, bool replace) {
-                    calls.append(QStringLiteral("open %1").arg(replace));
-                    opened.append(urls);
-                    return openAnswer;
-                },
         };
     }
 

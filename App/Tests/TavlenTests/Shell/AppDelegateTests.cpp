@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -96,9 +98,14 @@ TEST(ShellAppDelegate, TheFirstRunDecisionIsTakenFromTheStoredFacts)
         FirstRunDecision decision;
         std::optional<qint64> storedAfter;
         bool welcome;
+        bool museum = false;             // the welcome window opened the Skins window on its museum
+        bool defaultFolderFails = false; // a file stands where the default skins folder goes
     };
     const FirstRunCase cases[] = {
-        {"empty defaults", {}, FirstRunDecision::welcome, std::nullopt, true},
+        {"empty defaults: the new default folder holds no skin", {}, FirstRunDecision::welcome, std::nullopt, true,
+         true},
+        {"empty defaults, the default folder cannot be made", {}, FirstRunDecision::welcome, std::nullopt, true, false,
+         true},
         {"version 0 with a last skin", {{"firstRunVersion", qint64(0)}, {"lastSkinPath", "/s.wsz"}},
          FirstRunDecision::markCompleted, 1, false},
         {"no version with a music folder", {{"LibraryFolderPath", "/music"}}, FirstRunDecision::markCompleted, 1, false},
@@ -108,16 +115,21 @@ TEST(ShellAppDelegate, TheFirstRunDecisionIsTakenFromTheStoredFacts)
     for (const FirstRunCase& c : cases) {
         SCOPED_TRACE(c.id);
         ShellRig rig(c.stored);
+        if (c.defaultFolderFails) {
+            QDir().mkpath(rig.home() + QStringLiteral("/Tavlen"));
+            QFile occupying(rig.home() + QStringLiteral("/Tavlen/Skins"));
+            ASSERT_TRUE(occupying.open(QIODevice::WriteOnly));
+        }
         rig.launch();
-        EXPECT_EQ(rig.delegate->firstRunDecision(), c.decision);
+        EXPECT_EQ(rig.delegate->firstRunDecision(), c.decision) << "decided before the default folder is made";
+        EXPECT_EQ(rig.skinLibrary->folderPath().has_value(), !c.defaultFolderFails);
         const auto stored = rig.model().defaults().integerValue(QStringLiteral("firstRunVersion"));
         EXPECT_EQ(stored.isFound() ? std::optional<qint64>(stored.valueOr(0)) : std::nullopt, c.storedAfter);
         QWidget* welcome = rig.delegate->welcome().window();
         EXPECT_EQ(welcome && welcome->isVisible(), c.welcome);
-        if (c.welcome) {
-            EXPECT_TRUE(rig.model().pendingSkinsSource() != Tavlen::SkinsSource::museum)
-                << "no skins folder: the museum is not opened";
-        }
+        EXPECT_EQ(rig.model().pendingSkinsSource() == Tavlen::SkinsSource::museum, c.museum);
+        QWidget* skins = rig.delegate->registry().window(QStringLiteral("skins"));
+        EXPECT_EQ(skins && skins->isVisible(), c.museum);
     }
 }
 

@@ -8,7 +8,10 @@
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TestSupport/RunTask.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,19 @@ struct QuitRecorder {
             .willTerminate = [this] { steps << QStringLiteral("save"); },
             .terminate = [this] { steps << QStringLiteral("terminate"); },
         };
+    }
+};
+
+// Counts the close events a window receives.
+class QuitCloseCounter final : public QWidget {
+public:
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closes;
+        QWidget::closeEvent(event);
     }
 };
 
@@ -89,4 +105,20 @@ TEST(ShellQuitController, SigtermBecomesAQuitRequestThroughTheEventLoop)
     std::raise(SIGTERM);
     EXPECT_TRUE(TavlenTestSupport::PlayerModelFixture::waitUntil([&] { return quit.hasTerminated(); }));
     EXPECT_EQ(recorder.steps, QStringList({"stop", "save", "terminate"}));
+}
+
+// The production terminate action ends the application's loop without closing the windows: their
+// close hooks record a user's close (the equalizer and playlist flags, the welcome dismissal).
+TEST(ShellQuitController, TheProductionTerminateEndsTheLoopWithoutClosingAnyWindow)
+{
+    QuitCloseCounter window;
+    window.show();
+    QuitController quit({.stopPlayback = [] { return std::optional<Support::SharedCompletion<void>>(); },
+                         .willTerminate = {},
+                         .terminate = {}});
+    QTimer::singleShot(0, &quit, [&quit] { quit.requestQuit(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(quit.hasTerminated());
+    EXPECT_EQ(window.closes, 0);
+    EXPECT_TRUE(window.isVisible());
 }

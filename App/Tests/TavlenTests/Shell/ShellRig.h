@@ -1,71 +1,88 @@
-// The app shell over PlayerModelFixture's model: an AppDelegate whose terminate action and
-// welcome sources record, for the launch, menu, welcome and quit tests.
+// The app shell over PlayerModelFixture's model: an AppDelegate whose terminate action records,
+// with the real models of the welcome window beside the fixture's fakes: a skin library
+// controller (home and index in a temporary folder; its index opener fails, so a pass ends with
+// `skinIndexError` as the controller's error message), the music-folder settings model over a real folder backend (fake watchers), and the
+// real source and fallback controllers over the fixture's two backends. The folder panel answers
+// `panelAnswer` and records where it was opened.
 #pragma once
 
 #include "AppDelegate.h"
 #include "PlayerModel.h"
-#include "Welcome/WelcomeSources.h"
+#include "SkinLibraryModel.h"
+#include "Welcome/WelcomeModels.h"
 
+#include "AudioCore/Import/LocalTrackLoader.h"
+#include "FolderBackendKit/FolderBackend.h"
+#include "FolderBackendKit/FolderSettingsModel.h"
+#include "SkinLibrary/SkinLibraryError.h"
+#include "FolderBackendKitTestSupport/FakeFolderWatcher.h"
+#include "TavlenTestSupport/FakeSkinIndexOpener.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
+#include "TavlenTestSupport/RealLibraryObjects.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <memory>
 
 namespace ShellTesting {
 
-// Welcome sources over plain fields: a music folder, the folder panel's answer, and what the
-// view asked for.
-struct ShellWelcomeSources {
-    std::optional<QString> skinsFolder;
-    std::optional<QString> musicFolder;
-    std::optional<QString> panelAnswer;
-    std::optional<QString> selectionStatus;
-    QStringList calls;
-    std::function<void()> notify;
-
-    Tavlen::WelcomeSources make()
-    {
-        Tavlen::WelcomeSources sources;
-        sources.skinsFolderPath = [this] { return skinsFolder; };
-        sources.skinsCountsText = [this] { return skinsFolder ? QStringLiteral("0 skins") : QStringLiteral("No folder chosen"); };
-        sources.musicPathText = [this] { return musicFolder.value_or(QStringLiteral("No folder chosen")); };
-        sources.musicStatusText = [] { return QStringLiteral("Not indexed"); };
-        sources.hasMusicFolder = [this] { return musicFolder.has_value(); };
-        sources.musicFolder = [this] { return musicFolder; };
-        sources.musicAppeared = [this] { calls << QStringLiteral("appeared"); };
-        sources.musicDisappeared = [this] { calls << QStringLiteral("disappeared"); };
-        sources.askForMusicFolder = [this](const std::optional<QString>& start) {
-            calls << QStringLiteral("panel at %1").arg(start.value_or(QStringLiteral("none")));
-            return panelAnswer;
-        };
-        sources.chooseMusicFolder = [this](const QString& path) {
-            calls << QStringLiteral("choose %1").arg(path);
-            musicFolder = path;
-            if (notify)
-                notify();
-        };
-        sources.selectLibrarySource = [this](const QString& source) { calls << QStringLiteral("source %1").arg(source); };
-        sources.selectionStatusText = [this] { return selectionStatus; };
-        sources.observe = [this](QObject*, std::function<void()> changed) { notify = std::move(changed); };
-        return sources;
-    }
-};
-
 struct ShellRig {
     explicit ShellRig(QVariantMap stored = {}) : fixture(std::move(stored))
     {
+        QDir().mkpath(home());
+        QDir().mkpath(music());
+        skinIndexOpener.fail(std::make_exception_ptr(
+            SkinLibrary::SkinLibraryError::sqlite(14, QStringLiteral("unable to open"))));
+        Tavlen::SkinLibraryModel::Environment environment;
+        environment.sleeper = &fixture.clock();
+        environment.panels = fixture.panels;
+        environment.home = home();
+        environment.openStore = skinIndexOpener.function();
+        skinLibrary = std::make_unique<Tavlen::SkinLibraryModel>(
+            fixture.defaults, temporary.filePath(QStringLiteral("index.sqlite")), std::chrono::seconds(2),
+            std::move(environment));
+        folderBackend = FolderBackendKit::FolderBackend::make(
+            FolderBackendKit::FolderBackend::settingsProvider(fixture.defaults), nullptr, cache(),
+            FolderBackendKit::FolderIndexer(&AudioCore::LocalTrackLoader::loadTrackWithNumbers, 1),
+            folderWatchers.factory(), std::chrono::seconds(2), fixture.clock());
+        folderSettings =
+            std::make_unique<FolderBackendKit::FolderSettingsModel>(folderBackend, fixture.defaults, cache());
+        library = std::make_unique<TavlenTestSupport::RealLibraryObjects>(fixture);
         delegate = std::make_unique<Tavlen::AppDelegate>(
             [this] { return std::move(fixture.model); }, [this] { ++terminations; },
-            [this](Tavlen::PlayerModel&) { return welcomeSources.make(); });
+            [this](Tavlen::PlayerModel&) {
+                return Tavlen::WelcomeModels{
+                    .skinLibrary = skinLibrary.get(),
+                    .folderSettings = folderSettings.get(),
+                    .fallback = library->fallback.get(),
+                    .selection = {},
+                    .chooseMusicFolder = [this](const std::optional<QString>& startingAt) {
+                        panelCalls << startingAt.value_or(QStringLiteral("none"));
+                        return panelAnswer;
+                    },
+                };
+            });
     }
     ~ShellRig()
     {
         delegate.reset();
         TestSupport::runPending();
+        TestSupport::runTask(folderSettings->waitForPending());
+        TestSupport::runTask(folderBackend->disconnect({}));
+        folderSettings.reset();
+        folderBackend.reset();
+        library.reset();
+        skinLibrary.reset();
+        TestSupport::runPending();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     Tavlen::PlayerModel& model() const { return delegate->model(); }
+    QString home() const { return temporary.filePath(QStringLiteral("home")); }
+    QString music() const { return temporary.filePath(QStringLiteral("Music")); }
+    QString cache() const { return temporary.filePath(QStringLiteral("FolderCache")); }
     // Launches and lets the deferred step run.
     void launch()
     {
@@ -83,7 +100,15 @@ struct ShellRig {
     }
 
     TavlenTestSupport::PlayerModelFixture fixture;
-    ShellWelcomeSources welcomeSources;
+    TestSupport::TemporaryFolder temporary;
+    TavlenTestSupport::FakeSkinIndexOpener skinIndexOpener;
+    std::unique_ptr<Tavlen::SkinLibraryModel> skinLibrary;
+    FolderBackendKitTestSupport::FakeFolderWatcher::Factory folderWatchers;
+    std::shared_ptr<FolderBackendKit::FolderBackend> folderBackend;
+    std::unique_ptr<FolderBackendKit::FolderSettingsModel> folderSettings;
+    std::unique_ptr<TavlenTestSupport::RealLibraryObjects> library;
+    std::optional<QString> panelAnswer;
+    QStringList panelCalls;
     int terminations = 0;
     std::unique_ptr<Tavlen::AppDelegate> delegate;
 };

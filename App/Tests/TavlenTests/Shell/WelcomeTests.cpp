@@ -7,9 +7,17 @@
 #include "Welcome/WelcomeWindowController.h"
 #include "WindowRegistry.h"
 
+#include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantServerSelector.h"
+#include "MusicAssistantKit/Settings/MusicAssistantActiveServer.h"
 #include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
+#include "MusicAssistantKitTestSupport/FakeNetworkChanges.h"
+#include "MusicAssistantKitTestSupport/FakeWiFiNetwork.h"
+#include "MusicAssistantKitTestSupport/ScriptedServerInfoFetch.h"
+#include "TestSupport/RunTask.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -119,28 +127,72 @@ TEST(ShellWelcomeView, TheMuseumOpensOnAppearWhenAskedAndOpenLibraryFollowsTheFo
     ASSERT_NE(skins, nullptr);
     EXPECT_TRUE(skins->isVisible());
     EXPECT_TRUE(welcome.window()->isVisible());
-    EXPECT_EQ(rig.welcomeSources.calls.value(0), QStringLiteral("appeared"));
+    EXPECT_TRUE(rig.folderSettings->isSubscribed()) << "appearing subscribes the music-folder model";
 
     EXPECT_EQ(welcomeText(welcome, "welcome.skins.folder"), QStringLiteral("No folder chosen"));
     EXPECT_EQ(welcomeText(welcome, "welcome.skins.counts"), QStringLiteral("No folder chosen"));
+    EXPECT_EQ(welcomeText(welcome, "welcome.music.folder"), QStringLiteral("No folder chosen"));
+    EXPECT_EQ(welcomeText(welcome, "welcome.music.status"), QStringLiteral("Not indexed"));
     QPushButton* openLibrary = welcomeButton(welcome, "welcome.music.openLibrary");
     EXPECT_FALSE(openLibrary->isEnabled());
+    const QString sourceBefore = rig.library->sources->selectedID();
+    ASSERT_NE(sourceBefore, QStringLiteral("folder"));
 
     // A cancelled panel changes nothing.
     welcomeButton(welcome, "welcome.music.choose")->click();
-    EXPECT_EQ(rig.welcomeSources.calls.last(), QStringLiteral("panel at none"));
+    EXPECT_EQ(rig.panelCalls, QStringList{QStringLiteral("none")});
     EXPECT_FALSE(openLibrary->isEnabled());
+    EXPECT_FALSE(rig.folderSettings->hasFolder());
+    EXPECT_EQ(rig.library->sources->selectedID(), sourceBefore);
 
-    rig.welcomeSources.panelAnswer = QStringLiteral("/music");
+    // A chosen folder is the model's at once; without a verified server it is also the source.
+    rig.panelAnswer = rig.music();
     welcomeButton(welcome, "welcome.music.choose")->click();
-    EXPECT_TRUE(openLibrary->isEnabled());
-    EXPECT_TRUE(rig.welcomeSources.calls.contains(QStringLiteral("choose /music")));
-    EXPECT_EQ(rig.welcomeSources.calls.last(), QStringLiteral("source folder")) << "no verified server";
+    EXPECT_EQ(rig.folderSettings->folderURL(), rig.music());
+    EXPECT_TRUE(openLibrary->isEnabled()) << "enabled without reopening the window";
+    EXPECT_EQ(welcomeText(welcome, "welcome.music.folder"), rig.music());
+    EXPECT_EQ(rig.library->sources->selectedID(), QStringLiteral("folder"));
+    // A second panel opens at the chosen folder.
+    rig.panelAnswer.reset();
+    welcomeButton(welcome, "welcome.music.choose")->click();
+    EXPECT_EQ(rig.panelCalls.value(2), rig.music());
     openLibrary->click();
     EXPECT_TRUE(rig.delegate->registry().window(QStringLiteral("library"))->isVisible());
 
     welcome.window()->close();
-    EXPECT_EQ(rig.welcomeSources.calls.last(), QStringLiteral("disappeared"));
+    EXPECT_FALSE(rig.folderSettings->isSubscribed()) << "leaving the screen ends the subscription";
+}
+
+TEST(ShellWelcomeView, TheSkinsSectionFollowsTheSkinLibrary)
+{
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
+    Tavlen::WelcomeWindowController& welcome = rig.delegate->welcome();
+    welcome.show(false);
+    const auto* error = welcome.view()->findChild<QLabel*>(QStringLiteral("welcome.skins.error"));
+    EXPECT_TRUE(error->isHidden());
+
+    // A folder set elsewhere shows at once; its failing pass shows the library's message in red.
+    const QString folder = rig.temporary.filePath(QStringLiteral("Skins"));
+    QDir().mkpath(folder);
+    rig.skinLibrary->setFolder(folder);
+    EXPECT_EQ(welcomeText(welcome, "welcome.skins.folder"), folder);
+    EXPECT_EQ(welcomeText(welcome, "welcome.skins.counts"), QStringLiteral("Not indexed yet"));
+    ASSERT_TRUE(TavlenTestSupport::PlayerModelFixture::waitUntil([&] { return rig.skinLibrary->errorMessage().has_value(); }));
+    EXPECT_FALSE(error->isHidden());
+    EXPECT_EQ(error->text(), *rig.skinLibrary->errorMessage());
+    EXPECT_EQ(error->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+    // "Choose Folder…" is the library's own panel; a cancelled one changes nothing.
+    const qsizetype panelsBefore = rig.fixture.panels->openRequests.size();
+    welcomeButton(welcome, "welcome.skins.choose")->click();
+    ASSERT_TRUE(TavlenTestSupport::PlayerModelFixture::waitUntil(
+        [&] { return rig.fixture.panels->pending() == 1; }));
+    EXPECT_EQ(rig.fixture.panels->openRequests.size(), panelsBefore + 1);
+    EXPECT_TRUE(rig.fixture.panels->openRequests.last().choosesFolders);
+    rig.fixture.panels->answer(std::nullopt);
+    TestSupport::runPending();
+    EXPECT_EQ(rig.skinLibrary->folderPath(), folder);
+    EXPECT_EQ(welcomeText(welcome, "welcome.skins.folder"), folder);
 }
 
 TEST(ShellWelcomeView, TheMusicAssistantLineFollowsTheStoredServersAndSetUpOpensItsTab)
@@ -152,14 +204,14 @@ TEST(ShellWelcomeView, TheMusicAssistantLineFollowsTheStoredServersAndSetUpOpens
               QStringLiteral("Not set up — Tavlen works with a music folder alone."));
     welcomeStoreVerifiedServer(rig.model().defaults());
     EXPECT_EQ(welcomeText(welcome, "welcome.ma.status"), QStringLiteral("Connected to a Music Assistant server."));
-    rig.welcomeSources.selectionStatus = QStringLiteral("Using Home");
-    welcome.view()->refresh();
-    EXPECT_EQ(welcomeText(welcome, "welcome.ma.status"), QStringLiteral("Using Home"));
 
     // With a verified server, choosing a music folder leaves the library source alone.
-    rig.welcomeSources.panelAnswer = QStringLiteral("/music");
+    const QString sourceBefore = rig.library->sources->selectedID();
+    rig.panelAnswer = rig.music();
     welcomeButton(welcome, "welcome.music.choose")->click();
-    EXPECT_FALSE(rig.welcomeSources.calls.contains(QStringLiteral("source folder")));
+    EXPECT_EQ(rig.folderSettings->folderURL(), rig.music());
+    EXPECT_EQ(rig.library->sources->selectedID(), sourceBefore);
+    EXPECT_NE(rig.library->sources->selectedID(), QStringLiteral("folder"));
 
     std::optional<QString> tabWhenOpened;
     QObject::connect(&rig.model().defaults(), &Support::Defaults::changed, [&](const QString& key) {
@@ -177,9 +229,45 @@ TEST(ShellWelcomeView, TheMusicAssistantLineFollowsTheStoredServersAndSetUpOpens
 TEST(ShellWelcomeView, TextsFromOutsideShowLiterally)
 {
     ShellRig rig({{"firstRunVersion", qint64(1)}});
-    rig.welcomeSources.musicFolder = QStringLiteral("<b>x</b>");
+    rig.panelAnswer = rig.temporary.filePath(QStringLiteral("<b>x</b>"));
+    QDir().mkpath(*rig.panelAnswer);
     rig.delegate->welcome().show(false);
+    welcomeButton(rig.delegate->welcome(), "welcome.music.choose")->click();
     const auto* folder = rig.delegate->welcome().view()->findChild<QLabel*>(QStringLiteral("welcome.music.folder"));
     EXPECT_EQ(folder->textFormat(), Qt::PlainText);
-    EXPECT_EQ(folder->toolTip(), QStringLiteral("<b>x</b>"));
+    EXPECT_EQ(folder->toolTip(), *rig.panelAnswer);
+}
+
+TEST(ShellWelcomeView, WithAVerifiedServerTheLineFollowsTheSelectionStatus)
+{
+    using namespace std::chrono_literals;
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
+    Support::Defaults& defaults = rig.model().defaults();
+    MusicAssistantKitTestSupport::ScriptedServerInfoFetch fetch(rig.fixture.clock());
+    MusicAssistantKit::MusicAssistantServerSelector selector(fetch.fetch(), rig.fixture.clock(), 3s);
+    MusicAssistantKitTestSupport::FakeWiFiNetwork wifi;
+    MusicAssistantKitTestSupport::FakeNetworkChanges network;
+    MusicAssistantKit::MusicAssistantSelectionController selection(
+        MusicAssistantKit::MusicAssistantServerStore(defaults),
+        std::make_shared<MusicAssistantKit::MusicAssistantActiveServer>(), selector, wifi, network, rig.fixture.clock(),
+        2s);
+    Tavlen::WelcomeView view(false, {}, rig.model(),
+                             Tavlen::WelcomeModels{.skinLibrary = rig.skinLibrary.get(),
+                                                   .folderSettings = rig.folderSettings.get(),
+                                                   .fallback = rig.library->fallback.get(),
+                                                   .selection = &selection,
+                                                   .chooseMusicFolder = {}},
+                             rig.delegate->registry(), defaults);
+    view.show();
+    const auto status = [&view] { return view.findChild<QLabel*>(QStringLiteral("welcome.ma.status"))->text(); };
+    EXPECT_EQ(status(), QStringLiteral("Not set up — Tavlen works with a music folder alone."));
+
+    welcomeStoreVerifiedServer(defaults);
+    EXPECT_EQ(status(), QStringLiteral("Connected to a Music Assistant server.")) << "no decision yet";
+    fetch.answer(QUrl(QStringLiteral("http://192.168.1.2:8095")), MusicAssistantKitTestSupport::ScriptedServerInfoFetch::info(QStringLiteral("abc")));
+    TestSupport::runTask(selection.resolveNow());
+    ASSERT_TRUE(selection.statusText().has_value());
+    EXPECT_EQ(status(), *selection.statusText()) << "redrawn on the selection's change";
+    selection.stop();
+    TestSupport::runPending();
 }

@@ -1,0 +1,180 @@
+#include "EndToEndSession.h"
+
+#include "XInput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <iostream>
+
+namespace TavlenEndToEnd {
+
+void EndToEndSession::SetUp()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_FAIL() << "no display server: run the end-to-end tests under scripts/with-services";
+    ASSERT_TRUE(QFileInfo(PlayerProcess::binary()).isExecutable()) << PlayerProcess::binary().toStdString();
+    ASSERT_TRUE(XInput::available()) << "xdotool is missing (scripts/setup installs it)";
+    display = std::make_unique<XDisplay>();
+    ASSERT_TRUE(display->isOpen()) << "cannot connect to the display server";
+    user = std::make_unique<EndToEndUser>();
+    sound = std::make_unique<SoundMonitor>();
+}
+
+void EndToEndSession::TearDown()
+{
+    const bool failed = HasFailure();
+    if (failed && display) {
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        const QString name = QStringLiteral("%1.%2").arg(QLatin1String(test->test_suite_name()),
+                                                         QLatin1String(test->name()));
+        const QString folder = QStringLiteral(TAVLEN_END_TO_END_OUTPUT);
+        QDir().mkpath(folder);
+        display->screenshot().save(QStringLiteral("%1/%2.png").arg(folder, name));
+        for (const auto& [what, image] : kept_)
+            image.save(QStringLiteral("%1/%2-%3.png").arg(folder, name, what));
+        std::cerr << "screenshots of the failure: " << folder.toStdString() << "/" << name.toStdString()
+                  << "*.png\n";
+    }
+    const bool crashed = player && player->crashed();
+    EXPECT_FALSE(crashed) << "the player crashed";
+    if (player && !player->running() && !crashed) {
+        EXPECT_EQ(player->waitForExit(0), std::optional<int>(0)) << "the player ended with an error status";
+    }
+    player.reset();
+    if ((failed || crashed) && user) {
+        QFile log(logPath());
+        if (log.open(QIODevice::ReadOnly))
+            std::cerr << "player output:\n" << log.readAll().right(20000).toStdString() << "\n";
+    }
+    sound.reset();
+    user.reset();
+    display.reset();
+}
+
+QString EndToEndSession::logPath() const
+{
+    return user->home() + QStringLiteral("/../player.log");
+}
+
+QProcessEnvironment EndToEndSession::environment() const
+{
+    QProcessEnvironment environment = user->environment();
+    if (sound && sound->isRecording())
+        environment.insert(QStringLiteral("PULSE_SINK"), sound->sinkName());
+#ifdef TAVLEN_END_TO_END_SANITIZED
+    // The sanitized player: an error ends it by a signal, which the checks report as a crash; the
+    // leak report at exit (libraries' caches among it) is the unit tests' business, not a crash.
+    QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    sanitizer += QStringLiteral("%1detect_leaks=0:abort_on_error=1").arg(sanitizer.isEmpty() ? "" : ":");
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer);
+#endif
+    return environment;
+}
+
+PlayerProcess& EndToEndSession::launch(const QStringList& arguments)
+{
+    player.reset();
+    ++launches_;
+    player = std::make_unique<PlayerProcess>(environment(), logPath(), arguments);
+    EXPECT_TRUE(player->started()) << "tavlen did not start";
+    EXPECT_TRUE(waitFor([this] { return mainWindow().has_value(); })) << "the main window did not map";
+    return *player;
+}
+
+std::optional<int> EndToEndSession::runSecond(const QStringList& arguments)
+{
+    PlayerProcess second(environment(), logPath(), arguments);
+    if (!second.started())
+        return std::nullopt;
+    return second.waitForExit(patience);
+}
+
+std::optional<int> EndToEndSession::quitWithShortcut()
+{
+    if (!player)
+        return std::nullopt;
+    keyOnMain(QStringLiteral("ctrl+q"));
+    return player->waitForExit(patience);
+}
+
+bool EndToEndSession::waitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    return QTest::qWaitFor(condition, milliseconds);
+}
+
+QList<XWindow> EndToEndSession::windows() const
+{
+    return player ? display->windowsOf(player->pid()) : QList<XWindow>();
+}
+
+std::optional<XWindow> EndToEndSession::windowTitled(const QString& title) const
+{
+    for (const XWindow& window : windows())
+        if (window.title == title)
+            return window;
+    return std::nullopt;
+}
+
+QList<XWindow> EndToEndSession::skinnedWindows() const
+{
+    QList<XWindow> skinned;
+    for (const XWindow& window : windows())
+        if (window.title.isEmpty() || window.title == QStringLiteral("Tavlen"))
+            skinned.append(window);
+    std::stable_sort(skinned.begin(), skinned.end(), [](const XWindow& a, const XWindow& b) {
+        return a.geometry.y() < b.geometry.y();
+    });
+    return skinned;
+}
+
+std::optional<XWindow> EndToEndSession::mainWindow() const
+{
+    const QList<XWindow> skinned = skinnedWindows();
+    if (skinned.isEmpty())
+        return std::nullopt;
+    return skinned.constFirst();
+}
+
+bool EndToEndSession::waitForSkinDrawn(const SkinKitTestSupport::SkinFactory& skin)
+{
+    const QPoint probe(260, 100);
+    const QRgb colour = skin.expectedColor(QStringLiteral("MAIN"), probe) & 0xffffff;
+    return waitFor([&] {
+        const std::optional<XWindow> main = mainWindow();
+        if (!main)
+            return false;
+        const QImage pixel = display->screenshot(QRect(main->geometry.topLeft() + probe, QSize(1, 1)));
+        return !pixel.isNull() && (pixel.pixel(0, 0) & 0xffffff) == colour;
+    });
+}
+
+QImage EndToEndSession::shot(const XWindow& window) const
+{
+    return display->screenshot(window.geometry);
+}
+
+void EndToEndSession::keep(const QString& name, const QImage& image)
+{
+    kept_.append({name, image});
+}
+
+void EndToEndSession::clickMain(QPoint skinPixel)
+{
+    const std::optional<XWindow> main = mainWindow();
+    ASSERT_TRUE(main.has_value());
+    XInput::click(main->geometry.topLeft() + skinPixel);
+}
+
+void EndToEndSession::keyOnMain(const QString& combination)
+{
+    const std::optional<XWindow> main = mainWindow();
+    ASSERT_TRUE(main.has_value());
+    XInput::focus(main->id);
+    XInput::key(combination);
+}
+
+} // namespace TavlenEndToEnd

@@ -1,0 +1,73 @@
+// The fixture of every end-to-end test: a new user, the display, a private sound sink, and the
+// player launched as that user. Waits are on conditions, polled and bounded. A failed test leaves
+// a screenshot of the whole screen, and every image it kept, as PNG files named after the test in
+// the EndToEndScreenshots folder beside the executable's build output.
+#pragma once
+
+#include "EndToEndFixtures.h"
+#include "EndToEndUser.h"
+#include "PlayerProcess.h"
+#include "SoundMonitor.h"
+#include "XDisplay.h"
+
+#include <QImage>
+#include <QList>
+#include <QPair>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace TavlenEndToEnd {
+
+class EndToEndSession : public ::testing::Test {
+protected:
+    // The bound of one wait: generous, because the sanitizer build starts and draws slowly.
+    static constexpr int patience = 20000;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the player (ends one still running first) and waits for its main window.
+    PlayerProcess& launch(const QStringList& arguments = {});
+    // Runs a second `tavlen` with the arguments to its end; its exit status (nothing on a crash or
+    // when it does not end in time).
+    std::optional<int> runSecond(const QStringList& arguments);
+    // Quits the running player with Ctrl+Q pressed on its main window; its exit status.
+    std::optional<int> quitWithShortcut();
+
+    bool waitFor(const std::function<bool()>& condition, int milliseconds = patience);
+
+    QList<XWindow> windows() const;
+    // The skinned windows are the player's frameless windows without a title; the first is the
+    // main window (placed first, topmost on screen).
+    std::optional<XWindow> windowTitled(const QString& title) const;
+    QList<XWindow> skinnedWindows() const;
+    std::optional<XWindow> mainWindow() const;
+
+    // Waits until the main window shows the skin's main background at a pixel no other sprite covers.
+    bool waitForSkinDrawn(const SkinKitTestSupport::SkinFactory& skin);
+
+    QImage shot(const XWindow& window) const;
+    // Keeps an image to be written if the test fails.
+    void keep(const QString& name, const QImage& image);
+
+    // Clicks and keys aimed at the main window, at skin pixels (scale 1).
+    void clickMain(QPoint skinPixel);
+    void keyOnMain(const QString& combination);
+
+    std::unique_ptr<EndToEndUser> user;
+    std::unique_ptr<XDisplay> display;
+    std::unique_ptr<SoundMonitor> sound;
+    std::unique_ptr<PlayerProcess> player;
+
+private:
+    QProcessEnvironment environment() const;
+    QString logPath() const;
+
+    QList<QPair<QString, QImage>> kept_;
+    int launches_ = 0;
+};
+
+} // namespace TavlenEndToEnd

@@ -1,0 +1,102 @@
+// The first launch of a new user, and the skin drawn on screen as the skin engine draws it.
+#include "EndToEndFixtures.h"
+#include "EndToEndSession.h"
+#include "XInput.h"
+
+#include "SkinKit/Layout/MainWindowLayout.h"
+#include "SkinKit/Rendering/ImageDiff.h"
+#include "SkinKit/Rendering/MainWindowRenderer.h"
+#include "SkinKit/Rendering/MainWindowState.h"
+#include "SkinKit/Skin.h"
+#include "SkinKit/SkinParser.h"
+
+
+namespace TavlenEndToEnd {
+namespace {
+
+using EndToEndFirstLaunch = EndToEndSession;
+
+TEST_F(EndToEndFirstLaunch, MainAndWelcomeMapThenEqualizerAndPlaylistOpenBelowMain)
+{
+    launch();
+    std::optional<XWindow> main = mainWindow();
+    ASSERT_TRUE(main.has_value());
+    EXPECT_EQ(main->geometry.size(), QSize(275, 116));
+
+    ASSERT_TRUE(waitFor([this] { return windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
+        << "the welcome window did not appear";
+    const XWindow welcome = *windowTitled(QStringLiteral("Welcome to Tavlen"));
+    EXPECT_EQ(welcome.geometry.size(), QSize(520, 560));
+    display->requestClose(welcome);
+    EXPECT_TRUE(waitFor([this] { return !windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
+        << "the welcome window stayed after its close button";
+    EXPECT_EQ(skinnedWindows().size(), 1) << "the equalizer and playlist windows start closed";
+
+    keyOnMain(QStringLiteral("ctrl+2"));
+    ASSERT_TRUE(waitFor([this] { return skinnedWindows().size() == 2; })) << "Ctrl+2 did not open the equalizer";
+    keyOnMain(QStringLiteral("ctrl+3"));
+    ASSERT_TRUE(waitFor([this] { return skinnedWindows().size() == 3; })) << "Ctrl+3 did not open the playlist";
+    const QList<XWindow> skinned = skinnedWindows();
+    main = skinned[0];
+    const XWindow equalizer = skinned[1];
+    const XWindow playlist = skinned[2];
+    EXPECT_EQ(equalizer.geometry.size(), QSize(275, 116));
+    EXPECT_GE(playlist.geometry.width(), 275);
+    EXPECT_GE(playlist.geometry.height(), 116);
+    EXPECT_EQ(equalizer.geometry.topLeft(), main->geometry.bottomLeft() + QPoint(0, 1)) << "equalizer below main";
+    EXPECT_EQ(playlist.geometry.topLeft(), equalizer.geometry.bottomLeft() + QPoint(0, 1))
+        << "playlist below the equalizer";
+}
+
+TEST_F(EndToEndFirstLaunch, SkinWithRegionIsDrawnAsTheRendererDrawsItAndShapesTheWindow)
+{
+    const QString path = EndToEndFixtures::firstSkin().writeWsz(user->skinsFolder(), QStringLiteral("first.wsz"));
+    launch({path});
+    const SkinKit::Skin skin = SkinKit::SkinParser::parse(path, SkinKit::SkinArchive::Limits::defaults());
+    const QList<QRect> ignoring{
+        SkinKit::MainWindowLayout::timeHitArea.toRect(), SkinKit::MainWindowLayout::visualizer.toRect(),
+        // The play-state lamps beside the clock change with the engine's work lamp.
+        QRect(SkinKit::MainWindowLayout::workIndicator.toRect().topLeft(), QSize(15, 9))};
+    QImage shown;
+    QImage expected;
+    SkinKit::ImageDiff::Result best;
+    const bool same = waitFor([&] {
+        const std::optional<XWindow> main = mainWindow();
+        if (!main || main->geometry.size() != QSize(275, 116))
+            return false;
+        shown = shot(*main);
+        if (shown.isNull())
+            return false;
+        // The focus is the desktop's to give: the image of either focus state will do.
+        std::optional<SkinKit::ImageDiff::Result> closest;
+        for (const bool focused : {true, false}) {
+            SkinKit::MainWindowState state = SkinKit::MainWindowState::idle();
+            state.focused = focused;
+            state.volume = 1.0f; // a new user's volume
+            const QImage rendered = SkinKit::MainWindowRenderer::render(skin, state, 1, true);
+            const SkinKit::ImageDiff::Result result = SkinKit::ImageDiff::compare(rendered, shown, 0, ignoring);
+            if (!closest || result.differingOutsideIgnored < closest->differingOutsideIgnored) {
+                closest = result;
+                expected = rendered;
+            }
+        }
+        best = *closest;
+        return best.differingOutsideIgnored == 0 && best.compared > 275 * 116 / 2;
+    });
+    keep(QStringLiteral("shown"), shown);
+    keep(QStringLiteral("expected"), expected);
+    if (!expected.isNull())
+        keep(QStringLiteral("diff"), SkinKit::ImageDiff::diffImage(expected, shown));
+    EXPECT_TRUE(same) << best.differingOutsideIgnored << " of " << best.compared
+                      << " pixels differ from the renderer's image";
+    EXPECT_GT(best.compared, 275 * 116 / 2);
+
+    // The region cuts the top-left corner off: the screen there is not the skin's.
+    const QPoint corner = EndToEndFixtures::cutCorner();
+    const QRgb background = EndToEndFixtures::firstSkin().expectedColor(QStringLiteral("MAIN"), corner);
+    EXPECT_NE(shown.pixel(corner) & 0xffffff, background & 0xffffff)
+        << "the pixel outside the skin's region belongs to the window";
+}
+
+} // namespace
+} // namespace TavlenEndToEnd

@@ -1,0 +1,139 @@
+// Files handed over by a second launch play at once, and the transport answers the main window's
+// buttons and hotkeys and the desktop's media controls.
+#include "EndToEndFixtures.h"
+#include "EndToEndSession.h"
+#include "MprisRemote.h"
+
+#include "SkinKit/Layout/MainWindowLayout.h"
+#include "SkinKit/Layout/PlaylistLayout.h"
+
+namespace TavlenEndToEnd {
+namespace {
+
+using SkinKit::MainWindowLayout;
+
+// Sound well above silence, and what is left when nothing plays.
+constexpr double playbackTestsLoud = 0.05;
+constexpr double playbackTestsQuiet = 0.002;
+
+class EndToEndPlayback : public EndToEndSession {
+protected:
+    void startPlayingFirstTwo()
+    {
+        ASSERT_TRUE(sound->isRecording()) << "no private sound sink: is the PulseAudio server running?";
+        const QString skin = EndToEndFixtures::firstSkin().writeWsz(user->skinsFolder(), QStringLiteral("first.wsz"));
+        music = EndToEndFixtures::writeMusic(user->musicFolder());
+        launch({skin});
+        ASSERT_EQ(runSecond({music[0], music[1]}), std::optional<int>(0))
+            << "the second launch did not hand its files over and exit 0";
+        ASSERT_TRUE(waitFor([] { return MprisRemote::playbackStatus() == QStringLiteral("Playing"); }))
+            << "the first file did not start: " << MprisRemote::playbackStatus().toStdString();
+    }
+
+    bool soundIs(bool loud)
+    {
+        return waitFor([&] {
+            const std::optional<double> rms = sound->nextRms(200);
+            lastRms = rms.value_or(-1);
+            return rms && (loud ? *rms > playbackTestsLoud : *rms < playbackTestsQuiet);
+        });
+    }
+
+    bool statusIs(const QString& status)
+    {
+        return waitFor([&] { return MprisRemote::playbackStatus() == status; });
+    }
+
+    bool titleIs(const QString& title)
+    {
+        return waitFor([&] { return MprisRemote::title() == title; });
+    }
+
+    QPoint centre(MainWindowLayout::Transport button) const
+    {
+        return MainWindowLayout::rect(button).center().toPoint();
+    }
+
+    QStringList music;
+    double lastRms = -1;
+};
+
+// How many light pixels (text) one playlist row holds over the fixture's black list background.
+int playbackTestsRowInk(const QImage& playlist, int row)
+{
+    // The middle of the row: a descender of the row above may reach its top line.
+    const QRect band(int(SkinKit::PlaylistLayout::leftWidth),
+                     int(SkinKit::PlaylistLayout::topHeight + SkinKit::PlaylistLayout::rowHeight * row) + 3,
+                     playlist.width() - int(SkinKit::PlaylistLayout::leftWidth + SkinKit::PlaylistLayout::rightWidth),
+                     int(SkinKit::PlaylistLayout::rowHeight) - 6);
+    int ink = 0;
+    for (int y = band.top(); y <= band.bottom() && y < playlist.height(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            ink += qGray(playlist.pixel(x, y)) > 60 ? 1 : 0;
+    return ink;
+}
+
+TEST_F(EndToEndPlayback, HandedOverFilesPlayAndShowAndThePlayButtonPlaysAgainAfterStop)
+{
+    ASSERT_NO_FATAL_FAILURE(startPlayingFirstTwo());
+    EXPECT_TRUE(soundIs(true)) << "the sink's monitor carries no sound: RMS " << lastRms;
+    EXPECT_TRUE(titleIs(EndToEndFixtures::titles()[0]));
+
+    const std::optional<XWindow> main = mainWindow();
+    ASSERT_TRUE(main.has_value());
+    const QRect marquee = MainWindowLayout::marquee.toRect();
+    const QImage marqueeShot = shot(*main).copy(marquee);
+    keep(QStringLiteral("marquee"), marqueeShot);
+    int marqueeInk = 0;
+    const QRgb marqueeBackground = marqueeShot.pixel(0, 0);
+    for (int y = 0; y < marqueeShot.height(); ++y)
+        for (int x = 0; x < marqueeShot.width(); ++x)
+            marqueeInk += marqueeShot.pixel(x, y) != marqueeBackground ? 1 : 0;
+    EXPECT_GT(marqueeInk, 100) << "the marquee shows no title";
+
+    keyOnMain(QStringLiteral("ctrl+3"));
+    ASSERT_TRUE(waitFor([this] { return skinnedWindows().size() >= 2; })) << "Ctrl+3 did not open the playlist";
+    const XWindow playlist = skinnedWindows().constLast();
+    QImage playlistShot;
+    const bool twoRows = waitFor([&] {
+        playlistShot = shot(playlist);
+        return playbackTestsRowInk(playlistShot, 0) > 30 && playbackTestsRowInk(playlistShot, 1) > 30
+            && playbackTestsRowInk(playlistShot, 2) == 0;
+    });
+    keep(QStringLiteral("playlist"), playlistShot);
+    EXPECT_TRUE(twoRows) << "the playlist does not show exactly two rows";
+
+    clickMain(centre(MainWindowLayout::Transport::stop));
+    EXPECT_TRUE(statusIs(QStringLiteral("Stopped"))) << "the stop button did not stop";
+    EXPECT_TRUE(soundIs(false)) << "sound after stop: RMS " << lastRms;
+    clickMain(centre(MainWindowLayout::Transport::play));
+    EXPECT_TRUE(statusIs(QStringLiteral("Playing"))) << "the play button did not play";
+    EXPECT_TRUE(soundIs(true)) << "no sound after the play button: RMS " << lastRms;
+}
+
+TEST_F(EndToEndPlayback, MediaControlsAndHotkeysDriveTheTransport)
+{
+    ASSERT_NO_FATAL_FAILURE(startPlayingFirstTwo());
+    const QStringList titles = EndToEndFixtures::titles();
+
+    MprisRemote::call(QStringLiteral("Next"));
+    EXPECT_TRUE(titleIs(titles[1])) << "Next did not move to the second track";
+    MprisRemote::call(QStringLiteral("Pause"));
+    EXPECT_TRUE(statusIs(QStringLiteral("Paused")));
+    EXPECT_TRUE(soundIs(false)) << "sound after Pause: RMS " << lastRms;
+
+    keyOnMain(QStringLiteral("x"));
+    EXPECT_TRUE(statusIs(QStringLiteral("Playing"))) << "x did not play";
+    EXPECT_TRUE(soundIs(true)) << "no sound after x: RMS " << lastRms;
+    keyOnMain(QStringLiteral("c"));
+    EXPECT_TRUE(statusIs(QStringLiteral("Paused"))) << "c did not pause";
+    keyOnMain(QStringLiteral("v"));
+    EXPECT_TRUE(statusIs(QStringLiteral("Stopped"))) << "v did not stop";
+    keyOnMain(QStringLiteral("z"));
+    EXPECT_TRUE(titleIs(titles[0])) << "z did not go to the previous track";
+    keyOnMain(QStringLiteral("b"));
+    EXPECT_TRUE(titleIs(titles[1])) << "b did not go to the next track";
+}
+
+} // namespace
+} // namespace TavlenEndToEnd

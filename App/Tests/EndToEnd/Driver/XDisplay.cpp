@@ -1,0 +1,144 @@
+#include "XDisplay.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace TavlenEndToEnd {
+
+namespace {
+
+struct XDisplayFree {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using XDisplayReply = std::unique_ptr<T, XDisplayFree>;
+
+} // namespace
+
+XDisplay::XDisplay()
+{
+    int screenNumber = 0;
+    connection_ = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection_))
+        return;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    root_ = screens.data->root;
+    screenSize_ = QSize(screens.data->width_in_pixels, screens.data->height_in_pixels);
+}
+
+XDisplay::~XDisplay()
+{
+    if (connection_)
+        xcb_disconnect(connection_);
+}
+
+bool XDisplay::isOpen() const
+{
+    return connection_ && !xcb_connection_has_error(connection_) && root_ != 0;
+}
+
+QSize XDisplay::screenSize() const
+{
+    return screenSize_;
+}
+
+std::uint32_t XDisplay::atom(const char* name) const
+{
+    XDisplayReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : 0;
+}
+
+QString XDisplay::textProperty(std::uint32_t window, std::uint32_t property) const
+{
+    XDisplayReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+        nullptr));
+    if (!reply || reply->format != 8)
+        return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+
+QList<XWindow> XDisplay::windowsOf(qint64 pid) const
+{
+    QList<XWindow> windows;
+    if (!isOpen())
+        return windows;
+    const std::uint32_t pidAtom = atom("_NET_WM_PID");
+    const std::uint32_t nameAtom = atom("_NET_WM_NAME");
+    XDisplayReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+    if (!tree)
+        return windows;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const xcb_window_t child = children[i];
+        XDisplayReply<xcb_get_property_reply_t> owner(xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, child, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        if (!owner || xcb_get_property_value_length(owner.get()) != 4
+            || *static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) != std::uint32_t(pid))
+            continue;
+        XDisplayReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, child), nullptr));
+        XDisplayReply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, child), nullptr));
+        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        XWindow window;
+        window.id = child;
+        window.geometry = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+        window.viewable = true;
+        window.title = textProperty(child, nameAtom);
+        windows.append(window);
+    }
+    return windows;
+}
+
+QImage XDisplay::screenshot(const QRect& area) const
+{
+    const QRect clipped = area.intersected(QRect(QPoint(0, 0), screenSize_));
+    if (!isOpen() || clipped.isEmpty())
+        return {};
+    XDisplayReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        connection_,
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, std::int16_t(clipped.x()),
+                      std::int16_t(clipped.y()), std::uint16_t(clipped.width()), std::uint16_t(clipped.height()),
+                      ~0u),
+        nullptr));
+    if (!reply || reply->depth != 24)
+        return {};
+    const int length = xcb_get_image_data_length(reply.get());
+    if (length < clipped.width() * clipped.height() * 4)
+        return {};
+    // A 24-bit screen stores each pixel as 32 bits, blue first: RGB32's layout on this machine.
+    const QImage view(xcb_get_image_data(reply.get()), clipped.width(), clipped.height(), clipped.width() * 4,
+                      QImage::Format_RGB32);
+    return view.copy();
+}
+
+QImage XDisplay::screenshot() const
+{
+    return screenshot(QRect(QPoint(0, 0), screenSize_));
+}
+
+void XDisplay::requestClose(const XWindow& window) const
+{
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window.id;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, window.id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection_);
+}
+
+} // namespace TavlenEndToEnd
