@@ -23,6 +23,7 @@
 #include "MusicBackendKit/MusicBackendError.h"
 #include "MusicLibraryKit/ArtworkCache.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
+#include "TavlenTestSupport/SettleViews.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
@@ -50,17 +51,10 @@ using MusicBackendKit::MusicBackendError;
 using MusicBackendKitTestSupport::FakeMusicBackend;
 using Tavlen::LibraryRowDelegate;
 using TavlenTestSupport::PlayerModelFixture;
+using TavlenTestSupport::settleViews;
 using Op = FakeMusicBackend::Operation;
 
 namespace {
-
-void browserViewsSettle()
-{
-    for (int round = 0; round < 6; ++round) {
-        TestSupport::runPending();
-        QCoreApplication::processEvents();
-    }
-}
 
 BackendCapabilities browserViewsServer()
 {
@@ -126,12 +120,12 @@ struct BrowserViewsHarness {
     ~BrowserViewsHarness()
     {
         host.close();
-        browserViewsSettle();
+        settleViews();
     }
     void connect()
     {
         browser->appeared();
-        browserViewsSettle();
+        settleViews();
     }
     Tavlen::AlbumArtView::ActiveCache artwork()
     {
@@ -141,7 +135,7 @@ struct BrowserViewsHarness {
     {
         host.setCentralWidget(view);
         host.show();
-        browserViewsSettle();
+        settleViews();
     }
     QList<QStringList> plays() const
     {
@@ -179,11 +173,11 @@ TEST(AlbumArtViewTest, LoadsOncePerReferenceShowsThePlaceholderMeanwhileAndNever
     h.f.musicAssistant->hold(Op::artwork);
     art.request(ArtworkRef(QStringLiteral("r1")));
     art.request(ArtworkRef(QStringLiteral("r1")));
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(h.f.musicAssistant->callCount(Op::artwork), 1);
     EXPECT_TRUE(art.pixmap(ArtworkRef(QStringLiteral("r1")), 40, 1).isNull());
     h.f.musicAssistant->release(Op::artwork);
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(arrived, 1);
     const QPixmap image = art.pixmap(ArtworkRef(QStringLiteral("r1")), 40, 1);
     ASSERT_FALSE(image.isNull());
@@ -192,13 +186,13 @@ TEST(AlbumArtViewTest, LoadsOncePerReferenceShowsThePlaceholderMeanwhileAndNever
 
     // In memory now: another row with it makes no call.
     art.request(ArtworkRef(QStringLiteral("r1")));
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(h.f.musicAssistant->callCount(Op::artwork), 1);
     EXPECT_EQ(art.requestsMade(), 1);
 
     // A reference without an image keeps the placeholder.
     art.request(ArtworkRef(QStringLiteral("missing")));
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(arrived, 1);
     EXPECT_TRUE(art.pixmap(ArtworkRef(QStringLiteral("missing")), 40, 1).isNull());
 }
@@ -212,14 +206,14 @@ TEST(AlbumArtViewTest, ALateImageOfAReplacedCacheIsPaintedNowhere)
     QObject::connect(&art, &Tavlen::AlbumArtView::imageArrived, [&arrived] { ++arrived; });
     h.f.musicAssistant->hold(Op::artwork);
     art.request(ArtworkRef(QStringLiteral("r1")));
-    browserViewsSettle();
+    settleViews();
 
     // The source switches: a new cache over another source whose "r1" is another picture.
     auto other = std::make_shared<FakeMusicBackend>(QStringLiteral("folder2"), QStringLiteral("Other"),
                                                     BackendCapabilities());
     h.cache = MusicLibraryKit::ArtworkCache::create(other, 200, qint64(1) << 24, 400);
     h.f.musicAssistant->release(Op::artwork);
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(arrived, 0);
     EXPECT_TRUE(art.pixmap(ArtworkRef(QStringLiteral("r1")), 40, 1).isNull());
     EXPECT_EQ(art.pixmapsHeld(), 0);
@@ -287,7 +281,7 @@ TEST(AlbumListViewTest, ClickSelectsDoubleClickPlaysAndADragCarriesThePressedAlb
     ASSERT_TRUE(h.browser->selectedAlbum());
     EXPECT_EQ(h.browser->selectedAlbum()->id.rawValue, QStringLiteral("a1"));
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, BrowserViewsHarness::center(list, 0));
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(h.plays(), (QList<QStringList>{{"replace=0", "album:a1"}}));
 
     EXPECT_EQ(browserViewsPayload(list.dragPayloadFor(2)),
@@ -375,7 +369,7 @@ TEST(ArtistListViewTest, SameNamedArtistsFormOneRowWhoseHeartAndMenuActOnTheFirs
     ASSERT_EQ(menu.size(), 1);
     EXPECT_EQ(menu.first().title, QStringLiteral("Unfavorite"));
     menu.first().trigger();
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(h.f.library->calls, QStringList{"artist:x1 false"});
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, BrowserViewsHarness::center(list, 0));
@@ -411,14 +405,14 @@ TEST(TrackListViewTest, StatesFromIdleThroughFailureAndRetry)
 
     h.f.musicAssistant->hold(Op::tracks);
     h.browser->select(album);
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(view->state(), Tavlen::TrackListView::State::loading);
     EXPECT_EQ(view->heading(), QStringLiteral("Gold"));
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("library.detail.title"))->text(), QStringLiteral("Gold"));
 
     h.f.musicAssistant->fail(Op::tracks, MusicBackendError::backend(QStringLiteral("50%d done")));
     h.f.musicAssistant->release(Op::tracks);
-    browserViewsSettle();
+    settleViews();
     ASSERT_EQ(view->state(), Tavlen::TrackListView::State::failed);
     auto* failed = view->findChild<Tavlen::PlaceholderView*>(QStringLiteral("library.tracks.failed"));
     EXPECT_EQ(failed->title(), QStringLiteral("Couldn't load the tracks"));
@@ -426,10 +420,10 @@ TEST(TrackListViewTest, StatesFromIdleThroughFailureAndRetry)
 
     h.f.musicAssistant->hold(Op::tracks);
     QTest::mouseClick(failed->findChild<QPushButton*>(QStringLiteral("library.tracks.retry")), Qt::LeftButton);
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(view->state(), Tavlen::TrackListView::State::loading);
     h.f.musicAssistant->release(Op::tracks);
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(view->state(), Tavlen::TrackListView::State::empty);
     EXPECT_EQ(view->findChild<Tavlen::PlaceholderView*>(QStringLiteral("library.tracks.empty"))->title(),
               QStringLiteral("No tracks"));
@@ -517,7 +511,7 @@ TEST(TrackListViewTest, PlaylistDetailLineWithTheLockOfAReadOnlyPlaylist)
     const auto album = browserViewsAlbum("a1", "Gold", QStringLiteral("ABBA"));
     h.f.musicAssistant->library.albumTracks.insert(album.id, {browserViewsTrack(2)});
     h.browser->select(album);
-    browserViewsSettle();
+    settleViews();
     if (h.browser->selectedPlaylist()) {
         EXPECT_EQ(view->heading(), QStringLiteral("Gold"));
         EXPECT_FALSE(detail->isVisibleTo(view));
@@ -544,12 +538,12 @@ TEST(TrackListViewTest, DoubleClickReturnAndDragActOnTheRows)
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, BrowserViewsHarness::center(list, 2));
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, BrowserViewsHarness::center(list, 2));
-    browserViewsSettle();
+    settleViews();
     ASSERT_EQ(h.plays().size(), 1);
     EXPECT_EQ(h.plays().last(), all);
 
     QTest::keyClick(&list, Qt::Key_Return);
-    browserViewsSettle();
+    settleViews();
     ASSERT_EQ(h.plays().size(), 2);
     EXPECT_EQ(h.plays().last(), all);
 
@@ -557,7 +551,7 @@ TEST(TrackListViewTest, DoubleClickReturnAndDragActOnTheRows)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, BrowserViewsHarness::center(list, 7));
     EXPECT_EQ(list.selectedRowsInOrder(), (QList<int>{2, 5, 7}));
     QTest::keyClick(&list, Qt::Key_Return);
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(h.plays().last(), (QStringList{"replace=0", "track:t3", "track:t6", "track:t8"}));
     EXPECT_EQ(browserViewsPayload(list.dragPayloadFor(5)),
               QStringLiteral("{\"ids\":[{\"kind\":\"track\",\"rawValue\":\"t6\"}]}"));
@@ -606,7 +600,7 @@ TEST(FavoriteButtonTest, OutlineOnlyOnHoverPinkAlwaysAndAClickSendsTheOpposite)
     auto& list = view->list();
     const QRect heart = LibraryRowDelegate::heartRect(list.visualRect(list.model()->index(0, 0)));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, heart.center());
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(h.f.library->calls, QStringList{"track:t1 false"});
     EXPECT_TRUE(list.selectedRowsInOrder().isEmpty());
 
@@ -662,18 +656,18 @@ TEST(ArtistAlbumsViewTest, PickingAnAlbumPushesItsTracksAndBackLeavesNoAlbum)
     auto& list = view->albums()->list();
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, BrowserViewsHarness::center(list, 0));
-    browserViewsSettle();
+    settleViews();
     EXPECT_TRUE(view->isPushed());
     EXPECT_EQ(view->title(), QStringLiteral("Gold"));
     EXPECT_TRUE(view->backButton().isVisibleTo(view));
     EXPECT_EQ(view->backButton().toolTip(), QStringLiteral("Back"));
 
     h.browser->select(arrival);
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(view->title(), QStringLiteral("Arrival"));
 
     QTest::mouseClick(&view->backButton(), Qt::LeftButton);
-    browserViewsSettle();
+    settleViews();
     EXPECT_FALSE(h.browser->selectedAlbum());
     EXPECT_FALSE(view->isPushed());
 }
@@ -691,10 +685,10 @@ TEST(SearchResultsViewTest, PhasesFromSearchingToFailureNoResultsAndRetry)
 
     h.f.musicAssistant->hold(Op::search);
     h.browser->setSearchText(QStringLiteral("zzz"));
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(view->state(), Tavlen::SearchResultsView::State::searching);
     h.f.musicAssistant->release(Op::search);
-    browserViewsSettle();
+    settleViews();
     ASSERT_EQ(view->state(), Tavlen::SearchResultsView::State::noResults);
     auto* none = view->findChild<Tavlen::PlaceholderView*>(QStringLiteral("library.results.none"));
     EXPECT_EQ(none->title(), QStringLiteral("No results for \u201Czzz\u201D"));
@@ -702,14 +696,14 @@ TEST(SearchResultsViewTest, PhasesFromSearchingToFailureNoResultsAndRetry)
 
     h.f.musicAssistant->fail(Op::search, MusicBackendError::backend(QStringLiteral("Server said %1")));
     h.browser->searchNow();
-    browserViewsSettle();
+    settleViews();
     ASSERT_EQ(view->state(), Tavlen::SearchResultsView::State::failed);
     auto* failed = view->findChild<Tavlen::PlaceholderView*>(QStringLiteral("library.results.failed"));
     EXPECT_EQ(failed->title(), QStringLiteral("Search failed"));
     EXPECT_TRUE(failed->description().contains(QStringLiteral("Server said %1")));
     const auto searches = h.f.musicAssistant->callCount(Op::search);
     QTest::mouseClick(failed->findChild<QPushButton*>(QStringLiteral("library.retry")), Qt::LeftButton);
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(h.f.musicAssistant->callCount(Op::search), searches + 1);
 }
 
@@ -738,7 +732,7 @@ TEST(SearchResultsViewTest, SectionsClicksPlaysMenusAndDrags)
     EXPECT_EQ(view->results().index(0).data().toString(), QStringLiteral("Tracks"));
 
     h.browser->setSearchText(QStringLiteral("abba"));
-    browserViewsSettle();
+    settleViews();
     QStringList shown;
     for (int row = 0; row < view->results().rowCount(); ++row)
         shown << view->results().index(row).data().toString();
@@ -757,12 +751,12 @@ TEST(SearchResultsViewTest, SectionsClicksPlaysMenusAndDrags)
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, BrowserViewsHarness::center(list, 6));
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, BrowserViewsHarness::center(list, 6));
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(h.plays().last(), (QStringList{"replace=0", "track:t2"}));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, BrowserViewsHarness::center(list, 8));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, BrowserViewsHarness::center(list, 5));
     view->primary(list.selectedRowsInOrder());
-    browserViewsSettle();
+    settleViews();
     EXPECT_EQ(h.plays().last(), (QStringList{"replace=0", "track:t1", "track:t2", "track:t4"}));
 
     EXPECT_EQ(Tavlen::MenuEntry::titles(view->menu(3, {})),
