@@ -66,7 +66,9 @@ void AlbumArtView::request(const std::optional<ArtworkRef>& ref)
 
 void AlbumArtView::inFlightDone(const ArtworkCache* cache, const ArtworkRef& ref, bool hasImage)
 {
-    if (cache != cacheIdentity_)
+    // Compared with the cache active now, not the one last painted from: a source switch since the
+    // request (with nothing painted meanwhile) must still drop the answer.
+    if (cache != current().get())
         return;
     inFlight_.remove(ref);
     if (hasImage)

@@ -22,6 +22,7 @@
 #include "MusicBackendKit/MediaIDTransfer.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "MusicLibraryKit/ArtworkCache.h"
+#include "TavlenTestSupport/CrossThreadWait.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TavlenTestSupport/SettleViews.h"
 
@@ -52,6 +53,7 @@ using MusicBackendKitTestSupport::FakeMusicBackend;
 using Tavlen::LibraryRowDelegate;
 using TavlenTestSupport::PlayerModelFixture;
 using TavlenTestSupport::settleViews;
+using TavlenTestSupport::waitUntilAcrossThreads;
 using Op = FakeMusicBackend::Operation;
 
 namespace {
@@ -176,9 +178,9 @@ TEST(AlbumArtViewTest, LoadsOncePerReferenceShowsThePlaceholderMeanwhileAndNever
     settleViews();
     EXPECT_EQ(h.f.musicAssistant->callCount(Op::artwork), 1);
     EXPECT_TRUE(art.pixmap(ArtworkRef(QStringLiteral("r1")), 40, 1).isNull());
+    // The cache decodes on a worker thread.
     h.f.musicAssistant->release(Op::artwork);
-    settleViews();
-    EXPECT_EQ(arrived, 1);
+    ASSERT_TRUE(waitUntilAcrossThreads([&arrived] { return arrived == 1; }));
     const QPixmap image = art.pixmap(ArtworkRef(QStringLiteral("r1")), 40, 1);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(40, 40));
@@ -192,6 +194,7 @@ TEST(AlbumArtViewTest, LoadsOncePerReferenceShowsThePlaceholderMeanwhileAndNever
 
     // A reference without an image keeps the placeholder.
     art.request(ArtworkRef(QStringLiteral("missing")));
+    ASSERT_TRUE(waitUntilAcrossThreads([&h] { return h.cache->statistics().failures == 1; }));
     settleViews();
     EXPECT_EQ(arrived, 1);
     EXPECT_TRUE(art.pixmap(ArtworkRef(QStringLiteral("missing")), 40, 1).isNull());
@@ -209,10 +212,13 @@ TEST(AlbumArtViewTest, ALateImageOfAReplacedCacheIsPaintedNowhere)
     settleViews();
 
     // The source switches: a new cache over another source whose "r1" is another picture.
+    const auto replaced = h.cache;
     auto other = std::make_shared<FakeMusicBackend>(QStringLiteral("folder2"), QStringLiteral("Other"),
                                                     BackendCapabilities());
     h.cache = MusicLibraryKit::ArtworkCache::create(other, 200, qint64(1) << 24, 400);
     h.f.musicAssistant->release(Op::artwork);
+    ASSERT_TRUE(waitUntilAcrossThreads(
+        [&replaced] { return replaced->cached(ArtworkRef(QStringLiteral("r1"))).has_value(); }));
     settleViews();
     EXPECT_EQ(arrived, 0);
     EXPECT_TRUE(art.pixmap(ArtworkRef(QStringLiteral("r1")), 40, 1).isNull());
@@ -300,11 +306,14 @@ TEST(AlbumListViewTest, ClickSelectsDoubleClickPlaysAndADragCarriesThePressedAlb
 TEST(AlbumListViewTest, EmptyLoadedListSaysNoAlbumsAndOnlyRowsInViewRequestArtwork)
 {
     BrowserViewsHarness empty;
+    const LibraryArtist loner(MediaID(MediaKind::artist, QStringLiteral("x1")), QStringLiteral("Loner"), std::nullopt,
+                              std::nullopt);
+    empty.f.musicAssistant->library.artists = {loner};
+    empty.f.musicAssistant->library.artistAlbums.insert(loner.id, {});
     empty.connect();
-    empty.browser->setSection(LibrarySection::albums);
     auto* none = new Tavlen::AlbumListView(*empty.f.model, empty.browser, empty.browser->artistAlbums(), false,
                                            empty.artwork());
-    empty.browser->artistAlbums()->reload();
+    empty.browser->select(loner);
     empty.show(none);
     EXPECT_EQ(none->objectName(), QStringLiteral("library.artistAlbums"));
     EXPECT_EQ(none->pagedList().state(), Tavlen::PagedListRules::State::empty);
@@ -395,6 +404,7 @@ TEST(TrackListViewTest, StatesFromIdleThroughFailureAndRetry)
 {
     BrowserViewsHarness h;
     const auto album = browserViewsAlbum("a1", "Gold", QStringLiteral("ABBA"));
+    h.f.musicAssistant->library.albumTracks.insert(album.id, {});
     h.connect();
     auto* view = new Tavlen::TrackListView(*h.f.model);
     view->setLibrary(h.browser);
@@ -622,8 +632,12 @@ TEST(FavoriteButtonTest, ARefusalRestoresTheHeartAndPostsOneNotice)
     const MediaID id(MediaKind::track, QStringLiteral("t1"));
     auto state = Tavlen::FavoriteButton::state(browser->favorites().get(), id, false);
     ASSERT_TRUE(state);
+    // The heart turns at once, while the source has not answered yet.
+    f.musicAssistant->hold(Op::setFavorite);
     Tavlen::FavoriteButton::click(*f.model, id, false, *state);
     EXPECT_TRUE(browser->favorites()->isFavorite(id, false));
+    EXPECT_FALSE(f.model->notice());
+    f.musicAssistant->release(Op::setFavorite);
     TestSupport::runPending();
     EXPECT_FALSE(browser->favorites()->isFavorite(id, false));
     ASSERT_TRUE(f.model->notice());
