@@ -552,6 +552,15 @@ public:
     MusicAssistantKit::MusicAssistantDiscoveryModel* musicAssistantDiscovery() const;
     MusicAssistantKit::WiFiNetworkProvider* wifiNetwork() const;
 
+    // Library window: adding to playlists (Browser/PlayerModelPlaylistActions.cpp) ---------------
+    // Adds the items to the playlist through the playlists model of the library active now, in a
+    // task that holds that library's browser model until it ends; posts the outcome's text as a
+    // notice (nothing once this model is gone). Returns at once.
+    void addToPlaylist(QList<MusicBackendKit::MediaID> items, MusicBackendKit::LibraryPlaylist playlist);
+    // Creates the playlist and adds the items the same way; posts the text that comes back (the
+    // add notice or the failure), nothing after creating without items. Returns at once.
+    void createPlaylist(QString name, QList<MusicBackendKit::MediaID> items);
+
 private:
     // Step 36: the selection's change hook stops the Sendspin session, then handles the change
     // of server.

@@ -1,10 +1,10 @@
 #include "Adapters/LibraryBrowserAdapter.h"
 
+#include "LibraryBrowser/FavoritesModel.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "PlaybackLog.h"
 #include "Support/ErrorSentence.h"
 
-#include <QPointer>
 
 namespace Tavlen {
 
@@ -14,22 +14,12 @@ LibraryBrowserAdapter::LibraryBrowserAdapter(std::shared_ptr<LibraryBrowserModel
 
 QCoro::Task<std::optional<QString>> LibraryBrowserAdapter::setFavorite(MusicBackendKit::MediaID item, bool favorite)
 {
-    // The model may be retired by a source switch while the source answers.
-    const QPointer<LibraryBrowserModel> model(model_.get());
-    const std::shared_ptr<MusicBackendKit::MusicBackend> backend = model_->backend();
-    model_->patchFavorite(item, favorite);
-    std::exception_ptr failure;
-    try {
-        auto setting = backend->setFavorite(item, favorite, {});
-        co_await std::move(setting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return std::nullopt;
-    if (model)
-        model->patchFavorite(item, !favorite);
-    co_return Support::errorSentenceOrUnknown(failure);
+    // The favourites model marks the item at once (an override every heart and menu reads), rolls
+    // the mark back on a refusal and patches the lists on success; its task holds the favourites
+    // model, so a source switch while the source answers is harmless.
+    auto setting = model_->favorites()->set(std::move(item), favorite);
+    std::optional<QString> refusal = co_await std::move(setting);
+    co_return refusal;
 }
 
 void LibraryBrowserAdapter::loadPlaylistsIfNeeded()

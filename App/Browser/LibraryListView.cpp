@@ -1,6 +1,12 @@
 #include "Browser/LibraryListView.h"
 
+#include <algorithm>
+
+#include <QDrag>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -16,6 +22,8 @@ LibraryListView::LibraryListView(QWidget* parent) : QListView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setLayoutMode(QListView::SinglePass);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Hover repaints only the rows the pointer entered and left.
+    viewport()->setAttribute(Qt::WA_Hover);
 }
 
 void LibraryListView::setModel(QAbstractItemModel* model)
@@ -49,7 +57,7 @@ void LibraryListView::showSelectedRow(std::optional<int> row)
 
 void LibraryListView::applySelection()
 {
-    if (!selectionModel() || !model())
+    if (ownSelection_ || !selectionModel() || !model())
         return;
     applying_ = true;
     const QModelIndex index =
@@ -63,7 +71,7 @@ void LibraryListView::applySelection()
 
 void LibraryListView::selectionEdited()
 {
-    if (applying_)
+    if (applying_ || ownSelection_)
         return;
     const QModelIndexList rows = selectionModel()->selectedRows();
     const QPointer<LibraryListView> self(this);
@@ -172,6 +180,107 @@ void LibraryListView::checkRowsInView()
     }
     if (!entered.isEmpty())
         Q_EMIT rowsEntered(entered);
+}
+
+// Row actions -----------------------------------------------------------------------------------
+
+void LibraryListView::setOwnSelection(bool own)
+{
+    ownSelection_ = own;
+    setSelectionMode(own ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    if (own && selectionModel())
+        selectionModel()->clearSelection();
+    else
+        applySelection();
+}
+
+QList<int> LibraryListView::selectedRowsInOrder() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<int> LibraryListView::actedRows(int row) const
+{
+    if (row < 0)
+        return {};
+    const QList<int> selected = selectedRowsInOrder();
+    if (selected.contains(row))
+        return selected;
+    return {row};
+}
+
+void LibraryListView::setDragPayload(std::function<QMimeData*(int row)> payload)
+{
+    dragPayload_ = std::move(payload);
+    setDragEnabled(bool(dragPayload_));
+    setDragDropMode(dragPayload_ ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+QMimeData* LibraryListView::dragPayloadFor(int row) const
+{
+    if (!dragPayload_ || !model() || row < 0 || row >= model()->rowCount())
+        return nullptr;
+    return dragPayload_(row);
+}
+
+void LibraryListView::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool selectable = index.isValid() && (index.flags() & Qt::ItemIsSelectable);
+    if (event->button() == Qt::RightButton) {
+        // A right press never changes the selection; rows that cannot be selected act on nothing.
+        const int row = index.isValid() ? index.row() : -1;
+        Q_EMIT contextMenuRequested(row, selectable ? actedRows(row) : QList<int>(),
+                                    event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    pressedRow_ = index.isValid() ? index.row() : -1;
+    QListView::mousePressEvent(event);
+}
+
+void LibraryListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPointer<LibraryListView> self(this);
+    QListView::mouseDoubleClickEvent(event);
+    if (!self || event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || !(index.flags() & Qt::ItemIsSelectable))
+        return;
+    Q_EMIT primaryAction(actedRows(index.row()));
+}
+
+void LibraryListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QList<int> rows = ownSelection_ ? selectedRowsInOrder()
+                                        : (selectedRow_ ? QList<int>{*selectedRow_} : QList<int>{});
+        Q_EMIT primaryAction(rows);
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void LibraryListView::startDrag(Qt::DropActions supportedActions)
+{
+    // The pressed row alone, whatever is selected (Qt's own drag would take the selection).
+    QMimeData* payload = dragPayloadFor(pressedRow_);
+    if (!payload || !(supportedActions & Qt::CopyAction)) {
+        delete payload;
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(payload);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 } // namespace Tavlen

@@ -10,13 +10,24 @@
 // the view works out its visible row range and emits rowsEntered with the rows that were not in
 // view at the last check; a row that stays in view is not reported again.
 //
+// Row actions (library rows): a selection-based context menu (a right press on a selected row
+// acts on the selection, on an unselected row on that row alone, on empty space on nothing, and
+// never changes the selection), the primary action (a double-click on a row, or Return, on the
+// rows acted on; QAbstractItemView::activated is not used, since styles may activate on a single
+// click), and dragging the pressed row alone (the owner's payload for that row, as a copy).
+// Lists whose selection is their own (track lists) turn on ownSelection: several rows may be
+// selected and the owner's row is not re-applied.
+//
 // Main thread.
 #pragma once
 
 #include <QList>
 #include <QListView>
 
+#include <functional>
 #include <optional>
+
+class QMimeData;
 
 namespace Tavlen {
 
@@ -40,7 +51,26 @@ public:
     // in view is reported entered afresh.
     void recheckRowsInView();
 
+    // Row actions ---------------------------------------------------------------------------------
+    // Several rows selectable, the selection the view's own (never re-applied from the owner).
+    void setOwnSelection(bool own);
+    bool ownsSelection() const { return ownSelection_; }
+    // The selected rows, ascending.
+    QList<int> selectedRowsInOrder() const;
+    // The rows a gesture on `row` acts on: the selection when `row` is selected, else `row` alone;
+    // nothing for -1 (empty space).
+    QList<int> actedRows(int row) const;
+    // The payload of a row drag; dragging is on while one is set. The view drags the pressed row.
+    void setDragPayload(std::function<QMimeData*(int row)> payload);
+    // The payload the view would drag for `row` (null without one); the caller owns it.
+    QMimeData* dragPayloadFor(int row) const;
+
 Q_SIGNALS:
+    // A right press at `globalPosition`: the row under it (-1 for empty space) and the rows acted
+    // on (none for empty space and rows that cannot be selected).
+    void contextMenuRequested(int row, const QList<int>& rows, const QPoint& globalPosition);
+    // A double-click on a row, or Return: the rows acted on (possibly none).
+    void primaryAction(const QList<int>& rows);
     // The user chose this row.
     void rowChosen(int row);
     // Rows that came into view since the last check, ascending.
@@ -54,6 +84,11 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Row actions
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     void scheduleCheck();
@@ -65,6 +100,10 @@ private:
     std::optional<std::pair<int, int>> visible_;
     bool applying_ = false;
     bool checkPending_ = false;
+    // Row actions
+    bool ownSelection_ = false;
+    int pressedRow_ = -1;
+    std::function<QMimeData*(int row)> dragPayload_;
 };
 
 } // namespace Tavlen

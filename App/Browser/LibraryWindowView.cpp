@@ -1,7 +1,12 @@
 #include "Browser/LibraryWindowView.h"
 
 #include "LibraryBrowser/DiscoverModel.h"
+#include "Browser/AlbumListView.h"
+#include "Browser/ArtistAlbumsView.h"
+#include "Browser/ArtistListView.h"
 #include "Browser/LibrarySidebarView.h"
+#include "Browser/SearchResultsView.h"
+#include "Browser/TrackListView.h"
 #include "Browser/LibraryStatusView.h"
 #include "Browser/LibraryWindowTasks.h"
 #include "Browser/MusicAssistantSelectionState.h"
@@ -15,12 +20,12 @@
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "MusicBackendKit/ArtistName.h"
 #include "PlayerModel.h"
+#include "Ports/LibraryPort.h"
 // Playlist editing and radio sheets
 #include "Browser/AddRadioSheetPresenter.h"
 #include "Browser/FavoriteKindsView.h"
 #include "Browser/PlaylistEditingModifier.h"
 #include "LibraryBrowser/PlaylistsModel.h"
-#include <QCoroTask>
 
 #include <QAction>
 #include <QHideEvent>
@@ -41,13 +46,18 @@ using MusicBackendKit::BackendCapabilities;
 
 namespace {
 
-// The active browser model. Seam: the library port's browserModel() once it lands.
-std::shared_ptr<LibraryBrowserModel> libraryWindowActiveModel(const LibraryBrowser::LibrarySourceController* sources)
+// The active browser model, through the player model's library port.
+std::shared_ptr<LibraryBrowserModel> libraryWindowActiveModel(const PlayerModel& player)
 {
-    if (!sources || !sources->library())
-        return nullptr;
-    auto* model = qobject_cast<LibraryBrowserModel*>(sources->library().get());
-    return model ? std::shared_ptr<LibraryBrowserModel>(sources->library(), model) : nullptr;
+    const std::shared_ptr<LibraryPort> library = player.library();
+    return library ? library->browserModel() : nullptr;
+}
+
+// The active source's artwork cache, read when each load starts.
+AlbumArtView::ActiveCache libraryWindowArtwork(LibraryBrowser::LibrarySourceController* sources)
+{
+    const QPointer<LibraryBrowser::LibrarySourceController> held(sources);
+    return [held]() -> std::shared_ptr<MusicLibraryKit::ArtworkCache> { return held ? held->artwork() : nullptr; };
 }
 
 QWidget* libraryWindowStandIn(const QString& objectName, QWidget* parent)
@@ -65,15 +75,15 @@ LibraryWindowView::LibraryWindowView(PlayerModel& player, LibraryBrowser::Librar
       toolbar_(new QToolBar(this)), splitter_(new QSplitter(Qt::Horizontal, this)),
       sidebar_(new LibrarySidebarView(splitter_)), contentStack_(new QStackedWidget),
       contentStatus_(new LibraryStatusView(environment_.openSettings, contentStack_)),
-      searchResults_(libraryWindowStandIn(QStringLiteral("library.searchResults"), contentStack_)),
+      searchResults_(new SearchResultsView(player, libraryWindowArtwork(environment_.sources), contentStack_)),
       nothing_(libraryWindowStandIn(QStringLiteral("library.content.nothing"), contentStack_)),
       discoverContent_(libraryWindowStandIn(QStringLiteral("library.discover.content"), contentStack_)),
       favoritesContent_(libraryWindowStandIn(QStringLiteral("library.favorites.content"), contentStack_)),
       detailStack_(new QStackedWidget(splitter_)),
       detailStatus_(new LibraryStatusView(environment_.openSettings, detailStack_)),
       detailPlaceholder_(new PlaceholderView(detailStack_)),
-      artistAlbums_(libraryWindowStandIn(QStringLiteral("library.artistAlbums"), detailStack_)),
-      trackList_(libraryWindowStandIn(QStringLiteral("library.trackList"), detailStack_)),
+      artistAlbums_(new ArtistAlbumsView(player, libraryWindowArtwork(environment_.sources), detailStack_)),
+      trackList_(new TrackListView(player, detailStack_)),
       favoritesDetail_(libraryWindowStandIn(QStringLiteral("library.favorites.detail"), detailStack_))
 {
     setMinimumSize(minimumContentWidth, minimumContentHeight);
@@ -86,11 +96,12 @@ LibraryWindowView::LibraryWindowView(PlayerModel& player, LibraryBrowser::Librar
     contentStatus_->setObjectName(QStringLiteral("library.content.status"));
     detailStatus_->setObjectName(QStringLiteral("library.detail.status"));
     detailPlaceholder_->setObjectName(QStringLiteral("library.detail.placeholder"));
-    for (QWidget* page : {static_cast<QWidget*>(contentStatus_), searchResults_, nothing_, discoverContent_,
+    for (QWidget* page : {static_cast<QWidget*>(contentStatus_), static_cast<QWidget*>(searchResults_), nothing_,
+                          discoverContent_,
                           favoritesContent_})
         contentStack_->addWidget(page);
     for (QWidget* page : {static_cast<QWidget*>(detailStatus_), static_cast<QWidget*>(detailPlaceholder_),
-                          artistAlbums_, trackList_, favoritesDetail_})
+                          static_cast<QWidget*>(artistAlbums_), static_cast<QWidget*>(trackList_), favoritesDetail_})
         detailStack_->addWidget(page);
 
     auto* contentColumn = new QWidget(splitter_);
@@ -118,14 +129,13 @@ LibraryWindowView::LibraryWindowView(PlayerModel& player, LibraryBrowser::Librar
 
     using LibraryBrowser::LibrarySourceController;
     if (auto* sources = environment_.sources) {
-        // Seam: PlayerModel::libraryChanged once it lands.
-        connect(sources, &LibrarySourceController::libraryChanged, this, &LibraryWindowView::rebind);
         connect(sources, &LibrarySourceController::selectedIDChanged, this, [this] {
             refreshTitle();
             refreshBanner();
         });
         connect(sources, &LibrarySourceController::preferredIDChanged, this, &LibraryWindowView::refreshBanner);
     }
+    connect(&player_, &PlayerModel::libraryChanged, this, &LibraryWindowView::rebind);
     connect(&fallback_, &LibraryBrowser::LibraryFallbackController::statusChanged, this,
             &LibraryWindowView::refreshTitle);
     if (auto* selection = environment_.musicAssistantSelection) {
@@ -138,27 +148,11 @@ LibraryWindowView::LibraryWindowView(PlayerModel& player, LibraryBrowser::Librar
 
 // Playlist editing and radio sheets ----------------------------------------------------------------
 
-namespace {
-
-// Seam: PlayerModel::createPlaylist(name, items) once it lands; until then the playlists model's
-// own create-and-add, unkept, holding the model.
-QCoro::Task<void> libraryWindowCreateAdding(std::shared_ptr<LibraryBrowser::PlaylistsModel> playlists, QString name,
-                                            QList<MusicBackendKit::MediaID> items)
-{
-    auto creating = playlists->create(std::move(name), std::move(items));
-    co_await std::move(creating);
-}
-
-} // namespace
-
 void LibraryWindowView::attachPlaylistEditingAndRadioSheets()
 {
     playlistEditing_ = new PlaylistEditingModifier(*this, [this](const QString& name,
                                                                  const QList<MusicBackendKit::MediaID>& items) {
-        if (model_) {
-            [[maybe_unused]] QCoro::Task<void> task =
-                libraryWindowCreateAdding(model_->playlistsModel(), name, items);
-        }
+        player_.createPlaylist(name, items);
     });
     addRadioSheets_ = new AddRadioSheetPresenter(*this);
     // The favourite kinds take the place of the favourites section's stand-in.
@@ -174,8 +168,7 @@ void LibraryWindowView::attachPlaylistEditingAndRadioSheets()
     };
     follow();
     // Connected after rebind's own connection, so model_ is the new model when this runs.
-    if (auto* sources = environment_.sources)
-        connect(sources, &LibraryBrowser::LibrarySourceController::libraryChanged, this, follow);
+    connect(&player_, &PlayerModel::libraryChanged, this, follow);
     connect(newPlaylist_, &QAction::triggered, this, [this] {
         if (model_)
             model_->playlistsModel()->askToCreate({});
@@ -246,13 +239,13 @@ void LibraryWindowView::buildToolbar()
 
 void LibraryWindowView::rebind()
 {
-    auto model = libraryWindowActiveModel(environment_.sources);
+    auto model = libraryWindowActiveModel(player_);
     if (model == model_ && !modelConnections_.isEmpty())
         return;
     for (const auto& connection : std::as_const(modelConnections_))
         disconnect(connection);
     modelConnections_.clear();
-    for (const QPointer<PagedListView>& list : std::as_const(sectionLists_)) {
+    for (const QPointer<QWidget>& list : std::as_const(sectionLists_)) {
         if (list) {
             contentStack_->removeWidget(list);
             list->deleteLater();
@@ -262,6 +255,10 @@ void LibraryWindowView::rebind()
     model_ = std::move(model);
 
     sidebar_->setLibrary(model_);
+    // Library window: artists, albums, tracks and search
+    searchResults_->setLibrary(model_);
+    artistAlbums_->setLibrary(model_);
+    trackList_->setLibrary(model_);
     contentStatus_->setLibrary(model_);
     detailStatus_->setLibrary(model_);
     search_->setText(model_ ? model_->searchText() : QString());
@@ -327,9 +324,9 @@ void LibraryWindowView::route()
     case Detail::Kind::artistAlbums:
         // The name the artist's albums view is titled with, for the view that takes this place.
         if (model_ && model_->selectedArtist()) {
-            artistAlbums_->setProperty("artistName", model_->selectedArtistGroup()
-                                                         ? model_->selectedArtistGroup()->name
-                                                         : MusicBackendKit::ArtistName::display(model_->selectedArtist()->name));
+            artistAlbums_->setArtistName(model_->selectedArtistGroup()
+                                             ? model_->selectedArtistGroup()->name
+                                             : MusicBackendKit::ArtistName::display(model_->selectedArtist()->name));
         }
         detailStack_->setCurrentWidget(artistAlbums_);
         break;
@@ -361,7 +358,7 @@ QWidget* LibraryWindowView::contentPage(Content content)
     case Content::radio:
         break;
     }
-    QPointer<PagedListView>& list = sectionLists_[int(content)];
+    QPointer<QWidget>& list = sectionLists_[int(content)];
     if (!list) {
         list = makeSectionList(content);
         contentStack_->addWidget(list);
@@ -369,8 +366,21 @@ QWidget* LibraryWindowView::contentPage(Content content)
     return list;
 }
 
-PagedListView* LibraryWindowView::makeSectionList(Content content)
+QWidget* LibraryWindowView::makeSectionList(Content content)
 {
+    // Library window: artists and albums
+    if (content == Content::artists) {
+        auto* artists = new ArtistListView(player_, model_, libraryWindowArtwork(environment_.sources), contentStack_);
+        artists->setProperty("section", int(content));
+        return artists;
+    }
+    if (content == Content::albums) {
+        auto* albums = new AlbumListView(player_, model_, model_->allAlbums(), true,
+                                         libraryWindowArtwork(environment_.sources), contentStack_);
+        albums->setProperty("section", int(content));
+        return albums;
+    }
+
     // The lists hold the model they show until they go, so their rows never outlive it.
     const std::shared_ptr<LibraryBrowserModel> model = model_;
     PagedListAdapter* adapter = nullptr;
@@ -378,43 +388,6 @@ PagedListView* LibraryWindowView::makeSectionList(Content content)
     QString emptyText;
     QList<void (LibraryBrowserModel::*)()> selectionSignals;
     switch (content) {
-    case Content::artists: {
-        PagedListAdapter::Rows rows{
-            .count = [model] { return model->artistRows().size(); },
-            .id = [model](qsizetype row) { return model->artistRows().at(row).id; },
-            .title = [model](qsizetype row) { return model->artistRows().at(row).name; },
-            .pagingID = [model](qsizetype row) { return model->artistRows().at(row).members.constLast().id; },
-            .fingerprint =
-                [model](qsizetype row) {
-                    const auto& group = model->artistRows().at(row);
-                    return group.name + QLatin1Char('\n') + QString::number(group.members.size());
-                },
-            .find = {},
-        };
-        adapter = new PagedListAdapter(model->artists(), std::move(rows), PagedListAdapter::Mapping::derived,
-                                       PagedListAdapter::pagingOf(model->artists()));
-        selection.selectedID = [model]() -> std::optional<QString> {
-            if (model->selectedArtistGroup())
-                return model->selectedArtistGroup()->id;
-            return std::nullopt;
-        };
-        selection.onSelect = [model](int row) { model->select(model->artistRows().at(row)); };
-        emptyText = tr("No Artists");
-        selectionSignals = {&LibraryBrowserModel::selectedArtistGroupChanged, &LibraryBrowserModel::selectedArtistChanged};
-        break;
-    }
-    case Content::albums:
-        adapter = PagedListAdapter::overItems<MusicBackendKit::LibraryAlbum>(
-            model->allAlbums(), [](const MusicBackendKit::LibraryAlbum& album) { return album.title; });
-        selection.selectedID = [model]() -> std::optional<QString> {
-            if (model->selectedAlbum())
-                return model->selectedAlbum()->id.description();
-            return std::nullopt;
-        };
-        selection.onSelect = [model](int row) { model->select(model->allAlbums()->items().at(row)); };
-        emptyText = tr("No Albums");
-        selectionSignals = {&LibraryBrowserModel::selectedAlbumChanged};
-        break;
     case Content::playlists:
         adapter = PagedListAdapter::overItems<MusicBackendKit::LibraryPlaylist>(
             model->playlists(), [](const MusicBackendKit::LibraryPlaylist& playlist) { return playlist.name; });

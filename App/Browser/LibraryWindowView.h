@@ -20,8 +20,10 @@
 //
 // Lifetimes: every task started here holds what it works on by value (LibraryWindowTasks).
 //
-// Views of later work stand in the routing: plain-title paged lists in the content column, empty
-// widgets for the detail views and the search results.
+// Content: the artist and album lists (ArtistListView, AlbumListView), plain-title paged lists for
+// playlists and radio until their views land, the search results (SearchResultsView). Detail: the
+// artist's albums (ArtistAlbumsView) and the track list (TrackListView). Their artwork comes from
+// the environment's source controller (artwork()), read when each load starts.
 //
 // Main thread.
 #pragma once
@@ -51,6 +53,7 @@ class OutputPickerModel;
 namespace Tavlen {
 
 class AddRadioSheetPresenter;
+class ArtistAlbumsView;
 class LibrarySidebarView;
 class LibraryStatusView;
 class MusicAssistantSelectionState;
@@ -59,6 +62,8 @@ class PagedListView;
 class PlaceholderView;
 class PlayerModel;
 class PlaylistEditingModifier;
+class SearchResultsView;
+class TrackListView;
 
 class LibraryWindowView final : public QWidget {
     Q_OBJECT
@@ -71,6 +76,7 @@ public:
     // the Music Assistant source's id and the server selection (for the subtitle and the banner),
     // the discovery banner (made for a parent) and the action that opens the Settings window.
     struct Environment {
+        // Also the artwork cache of the active source (artwork()).
         LibraryBrowser::LibrarySourceController* sources = nullptr;
         LibraryBrowser::OutputPickerModel* outputPicker = nullptr;
         QString musicAssistantID;
@@ -106,7 +112,7 @@ private:
     void refreshToolbar();
     void connectionChanged();
     QWidget* contentPage(LibraryWindowRules::Content content);
-    PagedListView* makeSectionList(LibraryWindowRules::Content content);
+    QWidget* makeSectionList(LibraryWindowRules::Content content);
 
     PlayerModel& player_;
     LibraryBrowser::LibraryFallbackController& fallback_;
@@ -126,17 +132,17 @@ private:
     LibrarySidebarView* sidebar_;
     QStackedWidget* contentStack_;
     LibraryStatusView* contentStatus_;
-    QWidget* searchResults_;
+    SearchResultsView* searchResults_;
     QWidget* nothing_;
     QWidget* discoverContent_;
     QWidget* favoritesContent_;
-    QHash<int, QPointer<PagedListView>> sectionLists_;
+    QHash<int, QPointer<QWidget>> sectionLists_;
     QPointer<QWidget> banner_;
     QStackedWidget* detailStack_;
     LibraryStatusView* detailStatus_;
     PlaceholderView* detailPlaceholder_;
-    QWidget* artistAlbums_;
-    QWidget* trackList_;
+    ArtistAlbumsView* artistAlbums_;
+    TrackListView* trackList_;
     QWidget* favoritesDetail_;
 
     LibraryWindowRules::Content content_ = LibraryWindowRules::Content::status;

@@ -96,7 +96,8 @@ QVariant PagedListAdapter::data(const QModelIndex& index, int role) const
     case FingerprintRole:
         return fingerprintOf(row);
     default:
-        return {};
+        // Library rows
+        return rows_.data ? rows_.data(row, role) : QVariant();
     }
 }
 

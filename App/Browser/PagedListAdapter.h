@@ -49,6 +49,8 @@ public:
         std::function<QString(qsizetype row)> fingerprint;
         // The row with that id without a scan, where the owner can tell (items one for one).
         std::function<std::optional<qsizetype>(const QString& id)> find;
+        // Library rows: the row's other roles (LibraryRowDelegate's); invalid where it has none.
+        std::function<QVariant(qsizetype row, int role)> data;
     };
 
     // The typed calls into the paged list.
@@ -98,6 +100,7 @@ public:
             .pagingID = [raw](qsizetype row) { return raw->items().at(row).id; },
             .fingerprint = {},
             .find = [raw](const QString& id) { return raw->indexOf(mediaID(id)); },
+            .data = {},
         };
         return new PagedListAdapter(list, std::move(rows), Mapping::itemsOneForOne, pagingOf(list), parent);
     }

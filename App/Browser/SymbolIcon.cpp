@@ -39,6 +39,8 @@ const QHash<QString, QString>& symbolIconThemeNames()
         {QStringLiteral("xmark"), QStringLiteral("window-close")},
         {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("document-open-recent")},
         {QStringLiteral("shuffle"), QStringLiteral("media-playlist-shuffle")},
+        // Library window: search results
+        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
         {QStringLiteral("music.note.list"), QString()},
         {QStringLiteral("heart"), QString()},
         {QStringLiteral("heart.fill"), QString()},

@@ -18,6 +18,21 @@ RealLibraryObjects::RealLibraryObjects(PlayerModelFixture& fixture, qint64 pageS
     outputPicker = std::make_shared<LibraryBrowser::OutputPickerModel>(
         fixture.musicAssistant, [this]() -> QCoro::Task<bool> { co_return musicAssistantConnected; });
     selection = std::make_unique<Tavlen::MusicAssistantSelectionState>();
+    // The player model's library port answers the controller's active library.
+    port = std::make_shared<Tavlen::LibrarySourcesAdapter>(sources);
+    FakeLibrarySources* fakeSources = fixture.librarySources.get();
+    const auto follow = [fakeSources, adapter = std::weak_ptr<Tavlen::LibrarySourcesAdapter>(port)] {
+        const auto current = adapter.lock();
+        if (!current)
+            return;
+        fakeSources->activeBackend = current->backend();
+        fakeSources->activeLibrary = current->library();
+    };
+    follow();
+    port->setOnLibraryChanged([fakeSources, follow] {
+        follow();
+        fakeSources->notifyLibraryChanged();
+    });
     fallback->start();
 }
 

@@ -3,7 +3,9 @@
 // both configured, real LibraryBrowserModels with pages of `pageSize`), the
 // LibraryFallbackController (started), the OutputPickerModel over "musicAssistant" (its connection
 // answered by `musicAssistantConnected`) and a settable Music Assistant selection, on the
-// fixture's defaults and manual clock. The player model keeps its own fake ports: its
+// fixture's defaults and manual clock. The fixture's library sources fake answers this
+// controller's active backend and library (through LibrarySourcesAdapter) and tells the player
+// model of each switch, so the model's library port is the window's. The player model keeps its own fake ports: its
 // refreshOutputs() counts in the fixture's outputPicker->refreshes.
 //
 //   PlayerModelFixture f;
@@ -20,6 +22,10 @@
 
 #include <memory>
 
+namespace Tavlen {
+class LibrarySourcesAdapter;
+}
+
 namespace TavlenTestSupport {
 
 class RealLibraryObjects {
@@ -35,6 +41,7 @@ public:
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
     std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
     std::unique_ptr<Tavlen::MusicAssistantSelectionState> selection;
+    std::shared_ptr<Tavlen::LibrarySourcesAdapter> port;
 };
 
 } // namespace TavlenTestSupport

@@ -9,6 +9,7 @@
 #include "MusicBackendKit/MusicBackendError.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TavlenTestSupport/RealLibraryObjects.h"
+#include "TavlenTestSupport/SettleViews.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,15 +33,6 @@ using AddRadioOp = FakeMusicBackend::Operation;
 
 namespace {
 
-void addRadioSettle()
-{
-    for (int round = 0; round < 5; ++round) {
-        TestSupport::runPending();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 BackendCapabilities addRadioCapabilities(bool radio)
 {
     auto capabilities = BackendCapabilities::remoteOutputs | BackendCapabilities::favorites
@@ -57,16 +49,16 @@ struct AddRadioHarness {
         host.setCentralWidget(view);
         host.resize(960, 600);
         host.show();
-        addRadioSettle();
+        TavlenTestSupport::settleViews();
     }
     ~AddRadioHarness()
     {
         host.close();
-        addRadioSettle();
+        TavlenTestSupport::settleViews();
     }
     static PlayerModelFixture& prepared(PlayerModelFixture& fixture)
     {
-        addRadioSettle();
+        TavlenTestSupport::settleViews();
         return fixture;
     }
     LibraryBrowserModel& model() const { return *view->model(); }
@@ -110,7 +102,7 @@ TEST(AddRadioSheetTest, AddIsEnabledOnlyForAnHttpAddressWithAHost)
 {
     AddRadioHarness h;
     h.model().setAddingRadio(true);
-    addRadioSettle();
+    TavlenTestSupport::settleViews();
     AddRadioSheet* sheet = h.sheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->width(), AddRadioSheet::fixedWidth);
@@ -148,7 +140,7 @@ TEST(AddRadioSheetTest, SuccessClosesTheSheetAndShowsTheRadioSection)
 {
     AddRadioHarness h;
     h.view->findChild<QAction*>(QStringLiteral("library.radio.add"))->trigger();
-    addRadioSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_TRUE(h.model().isAddingRadio());
     AddRadioSheet* sheet = h.sheet();
     ASSERT_NE(sheet, nullptr);
@@ -170,11 +162,11 @@ TEST(AddRadioSheetTest, FailuresShowInRedWithTheSheetOpen)
     {
         AddRadioHarness h(false);
         h.model().setAddingRadio(true);
-        addRadioSettle();
+        TavlenTestSupport::settleViews();
         ASSERT_NE(h.sheet(), nullptr);
         addRadioField(*h.sheet(), "library.radio.add.url")->setText(QStringLiteral("http://radio.example"));
         QTest::mouseClick(addRadioButton(*h.sheet(), "library.radio.add.confirm"), Qt::LeftButton);
-        addRadioSettle();
+        TavlenTestSupport::settleViews();
         ASSERT_NE(h.sheet(), nullptr);
         EXPECT_EQ(addRadioError(*h.sheet()), QStringLiteral("This library has no radio stations."));
         auto* label = h.sheet()->findChild<QLabel*>(QStringLiteral("library.radio.add.error"));
@@ -185,10 +177,10 @@ TEST(AddRadioSheetTest, FailuresShowInRedWithTheSheetOpen)
     AddRadioHarness h;
     h.f.musicAssistant->fail(AddRadioOp::addRadio, MusicBackendError::backend(QStringLiteral("Stream <b>refused</b>")));
     h.model().setAddingRadio(true);
-    addRadioSettle();
+    TavlenTestSupport::settleViews();
     addRadioField(*h.sheet(), "library.radio.add.url")->setText(QStringLiteral("http://radio.example"));
     QTest::mouseClick(addRadioButton(*h.sheet(), "library.radio.add.confirm"), Qt::LeftButton);
-    addRadioSettle();
+    TavlenTestSupport::settleViews();
     ASSERT_NE(h.sheet(), nullptr);
     EXPECT_TRUE(addRadioError(*h.sheet()).contains(QStringLiteral("Stream <b>refused</b>")));
     EXPECT_NE(h.model().section(), LibrarySection::radio);
@@ -205,22 +197,22 @@ TEST(AddRadioSheetTest, EscapeAndCancelCloseAndClearTheFlag)
     AddRadioHarness h;
     for (const bool escape : {true, false}) {
         h.model().setAddingRadio(true);
-        addRadioSettle();
+        TavlenTestSupport::settleViews();
         ASSERT_NE(h.sheet(), nullptr);
         if (escape)
             QTest::keyClick(addRadioField(*h.sheet(), "library.radio.add.url"), Qt::Key_Escape);
         else
             QTest::mouseClick(addRadioButton(*h.sheet(), "library.radio.add.cancel"), Qt::LeftButton);
-        addRadioSettle();
+        TavlenTestSupport::settleViews();
         EXPECT_EQ(h.sheet(), nullptr) << escape;
         EXPECT_FALSE(h.model().isAddingRadio()) << escape;
     }
     // Cleared from elsewhere, the sheet closes.
     h.model().setAddingRadio(true);
-    addRadioSettle();
+    TavlenTestSupport::settleViews();
     ASSERT_NE(h.sheet(), nullptr);
     h.model().setAddingRadio(false);
-    addRadioSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_EQ(h.sheet(), nullptr);
     EXPECT_EQ(h.f.musicAssistant->callCount(AddRadioOp::addRadio), 0);
 }
@@ -232,28 +224,28 @@ TEST(AddRadioSheetTest, AnAddOutlivingItsSheetLeavesTheNextSheetAlone)
 {
     AddRadioHarness h;
     h.model().setAddingRadio(true);
-    addRadioSettle();
+    TavlenTestSupport::settleViews();
     const QPointer<AddRadioSheet> first = h.sheet();
     ASSERT_TRUE(first);
     h.f.musicAssistant->hold(AddRadioOp::addRadio);
     addRadioField(*first, "library.radio.add.url")->setText(QStringLiteral("http://radio.example"));
     QTest::mouseClick(addRadioButton(*first, "library.radio.add.confirm"), Qt::LeftButton);
-    addRadioSettle();
+    TavlenTestSupport::settleViews();
     ASSERT_EQ(h.f.musicAssistant->waiting(AddRadioOp::addRadio), 1);
     EXPECT_TRUE(first->isAdding());
     EXPECT_FALSE(addRadioButton(*first, "library.radio.add.confirm")->isEnabled());
     QTest::mouseClick(addRadioButton(*first, "library.radio.add.cancel"), Qt::LeftButton);
-    addRadioSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_TRUE(first.isNull());
     EXPECT_FALSE(h.model().isAddingRadio());
 
     h.model().setAddingRadio(true);
-    addRadioSettle();
+    TavlenTestSupport::settleViews();
     const QPointer<AddRadioSheet> second = h.sheet();
     ASSERT_TRUE(second);
     addRadioField(*second, "library.radio.add.url")->setText(QStringLiteral("http://other.example"));
     h.f.musicAssistant->release(AddRadioOp::addRadio);
-    addRadioSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_EQ(h.model().section(), LibrarySection::radio);
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->isVisible());
@@ -268,11 +260,11 @@ TEST(AddRadioSheetTest, SourceSwitchClosesTheSheetWithoutActing)
     AddRadioHarness h;
     const std::shared_ptr<LibraryBrowserModel> old = h.view->model();
     old->setAddingRadio(true);
-    addRadioSettle();
+    TavlenTestSupport::settleViews();
     ASSERT_NE(h.sheet(), nullptr);
     addRadioField(*h.sheet(), "library.radio.add.url")->setText(QStringLiteral("http://radio.example"));
     h.library.sources->select(QStringLiteral("folder"), false);
-    addRadioSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_NE(h.view->model(), old);
     EXPECT_EQ(h.sheet(), nullptr);
     EXPECT_FALSE(old->isAddingRadio());

@@ -11,6 +11,7 @@
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TavlenTestSupport/RealLibraryObjects.h"
 #include "TestSupport/RunTask.h"
+#include "TavlenTestSupport/SettleViews.h"
 
 #include <QAbstractItemModelTester>
 #include <QMainWindow>
@@ -33,15 +34,6 @@ using FavoriteKindsOp = FakeMusicBackend::Operation;
 
 namespace {
 
-void favoriteKindsSettle()
-{
-    for (int round = 0; round < 5; ++round) {
-        TestSupport::runPending();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 class FavoriteKindsViewTest : public testing::Test {
 protected:
     FavoriteKindsViewTest()
@@ -54,12 +46,12 @@ protected:
         view.setFavorites(favorites);
         view.resize(240, 400);
         view.show();
-        favoriteKindsSettle();
+        TavlenTestSupport::settleViews();
     }
     ~FavoriteKindsViewTest() override
     {
         view.setFavorites(nullptr);
-        favoriteKindsSettle();
+        TavlenTestSupport::settleViews();
     }
     QModelIndex row(int index) const { return view.adapter()->index(index, 0); }
     QPoint centre(int index) const { return view.list()->visualRect(row(index)).center(); }
@@ -106,7 +98,7 @@ TEST_F(FavoriteKindsViewTest, CountsOnlyForCountedKindsAndZeroIsShown)
     for (int index = 0; index < 5; ++index)
         EXPECT_FALSE(row(index).data(FavoriteKindsAdapter::CountRole).isValid()) << index;
     TestSupport::runTask(favorites->loadCounts());
-    favoriteKindsSettle();
+    TavlenTestSupport::settleViews();
     ASSERT_EQ(favorites->counts().value(FavoriteKind::tracks), 3);
     EXPECT_EQ(row(0).data(FavoriteKindsAdapter::CountRole).toLongLong(), 3);
     EXPECT_EQ(row(0).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("3"));
@@ -123,7 +115,7 @@ TEST_F(FavoriteKindsViewTest, OneKindIsAlwaysSelectedAndChoosingOneLoadsItsList)
 {
     EXPECT_EQ(selectedRow(), 0);
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, centre(1));
-    favoriteKindsSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_EQ(favorites->selectedKind(), FavoriteKind::albums);
     EXPECT_EQ(selectedRow(), 1);
     EXPECT_EQ(fake->callCount(FavoriteKindsOp::favoriteAlbums), 1);
@@ -133,13 +125,13 @@ TEST_F(FavoriteKindsViewTest, OneKindIsAlwaysSelectedAndChoosingOneLoadsItsList)
     ASSERT_FALSE(view.list()->indexAt(below).isValid());
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, below);
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(1));
-    favoriteKindsSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_EQ(favorites->selectedKind(), FavoriteKind::albums);
     EXPECT_EQ(selectedRow(), 1);
 
     // A change in the model shows.
     favorites->setSelectedKind(FavoriteKind::radios);
-    favoriteKindsSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_EQ(selectedRow(), 4);
     EXPECT_EQ(fake->callCount(FavoriteKindsOp::favoriteRadios), 1);
 }
@@ -150,17 +142,17 @@ TEST(FavoriteKindsWindowTest, TheFavoritesSectionShowsTheActiveModelsKinds)
     TavlenTestSupport::PlayerModelFixture f(QVariantMap(), BackendCapabilities::remoteOutputs
                                                                | BackendCapabilities::favorites
                                                                | BackendCapabilities::playlists);
-    favoriteKindsSettle();
+    TavlenTestSupport::settleViews();
     TavlenTestSupport::RealLibraryObjects library(f);
-    favoriteKindsSettle();
+    TavlenTestSupport::settleViews();
     QMainWindow host;
     auto* window = new Tavlen::LibraryWindowView(*f.model, *library.fallback, library.environment());
     host.setCentralWidget(window);
     host.resize(960, 600);
     host.show();
-    favoriteKindsSettle();
+    TavlenTestSupport::settleViews();
     window->model()->setSection(LibraryBrowser::LibrarySection::favorites);
-    favoriteKindsSettle();
+    TavlenTestSupport::settleViews();
     auto* kinds = window->findChild<FavoriteKindsView*>();
     ASSERT_NE(kinds, nullptr);
     EXPECT_TRUE(kinds->isVisibleTo(&host));
@@ -169,5 +161,5 @@ TEST(FavoriteKindsWindowTest, TheFavoritesSectionShowsTheActiveModelsKinds)
                       kinds->list()->visualRect(kinds->adapter()->index(3, 0)).center());
     EXPECT_EQ(window->model()->favorites()->selectedKind(), FavoriteKind::playlists);
     host.close();
-    favoriteKindsSettle();
+    TavlenTestSupport::settleViews();
 }

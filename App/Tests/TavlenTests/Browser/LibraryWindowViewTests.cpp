@@ -12,6 +12,7 @@
 #include "MusicBackendKit/MusicBackendError.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TavlenTestSupport/RealLibraryObjects.h"
+#include "TavlenTestSupport/SettleViews.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -34,14 +35,6 @@ using ConnectionKind = LibraryBrowserModel::Connection::Kind;
 
 namespace {
 
-void libraryWindowSettle()
-{
-    for (int round = 0; round < 5; ++round) {
-        TestSupport::runPending();
-        QCoreApplication::processEvents();
-    }
-}
-
 BackendCapabilities libraryWindowServerCapabilities()
 {
     return BackendCapabilities::remoteOutputs | BackendCapabilities::favorites | BackendCapabilities::playlists
@@ -57,7 +50,7 @@ struct LibraryWindowHarness {
     {
         if (before)
             before(library);
-        libraryWindowSettle();
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
         auto environment = library.environment();
         environment.makeDiscoveryBanner = [](QWidget* parent) {
             auto* banner = new QWidget(parent);
@@ -72,17 +65,17 @@ struct LibraryWindowHarness {
     ~LibraryWindowHarness()
     {
         host.close();
-        libraryWindowSettle();
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     }
     static PlayerModelFixture& prepared(PlayerModelFixture& fixture)
     {
-        libraryWindowSettle();
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
         return fixture;
     }
     void show()
     {
         host.show();
-        libraryWindowSettle();
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     }
     LibraryBrowserModel& model() const { return *view->model(); }
     int outputRefreshes() const { return f.outputPicker->refreshes; }
@@ -127,7 +120,7 @@ TEST(LibraryWindowViewTest, FolderStandingInNamesTheUnavailableSourceWithoutTheL
     h.library.selection->setLibraryName(QStringLiteral("Home"));
     h.show();
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return h.library.sources->selectedID() == QStringLiteral("folder"); }));
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.host.windowTitle(), QStringLiteral("Library \u2014 Music Folder (Music Assistant unavailable)"));
     EXPECT_EQ(h.view->model()->backend()->sourceID(), QStringLiteral("folder"));
     EXPECT_TRUE(h.view->showsDiscovery());
@@ -154,7 +147,7 @@ TEST(LibraryWindowViewTest, StatusViewConnectsFailsAndRetries)
     EXPECT_EQ(h.view->content(), Tavlen::LibraryWindowRules::Content::status);
 
     h.f.musicAssistant->release(Op::connect);
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     ASSERT_EQ(h.model().connection().kind, ConnectionKind::failed);
     auto* failed = h.named<Tavlen::PlaceholderView>("library.status");
     ASSERT_NE(failed, nullptr);
@@ -169,7 +162,7 @@ TEST(LibraryWindowViewTest, StatusViewConnectsFailsAndRetries)
     EXPECT_EQ(h.f.musicAssistant->callCount(Op::connect), connects + 1);
     EXPECT_NE(h.named<Tavlen::ProgressView>("library.status"), nullptr);
     h.f.musicAssistant->release(Op::connect);
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.model().connection().kind, ConnectionKind::failed);
     EXPECT_NE(h.named<QPushButton>("library.retry"), nullptr);
 }
@@ -190,7 +183,7 @@ TEST(LibraryWindowViewTest, NotConfiguredOffersSettingsInsteadOfRetry)
     status->setLibrary(model);
     host.show();
     model->appeared();
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     ASSERT_EQ(model->connection().kind, ConnectionKind::failed);
     ASSERT_TRUE(model->connection().needsSettings);
     EXPECT_EQ(status->findChild<QPushButton*>(QStringLiteral("library.retry")), nullptr);
@@ -202,7 +195,7 @@ TEST(LibraryWindowViewTest, NotConfiguredOffersSettingsInsteadOfRetry)
     host.close();
     status->setLibrary(nullptr);
     model.reset();
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
 }
 
 TEST(LibraryWindowViewTest, ToolbarFollowsTheBackendAndTheConnection)
@@ -252,17 +245,17 @@ TEST(LibraryWindowViewTest, SearchFieldWritesTheModelAndFollowsASwitch)
     // Return searches at once, without waiting for the debounce.
     const auto searches = h.f.musicAssistant->callCount(Op::search);
     QTest::keyClick(search, Qt::Key_Return);
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.f.musicAssistant->callCount(Op::search), searches + 1);
     search->clear();
     QTest::keyClicks(search, QStringLiteral("   "));
     EXPECT_EQ(h.model().searchText(), QStringLiteral("   "));
     EXPECT_EQ(h.view->content(), Tavlen::LibraryWindowRules::Content::artists);
     QTest::keyClick(search, Qt::Key_Return);
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
 
     h.library.sources->select(QStringLiteral("folder"), false);
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.model().backend()->sourceID(), QStringLiteral("folder"));
     EXPECT_EQ(search->text(), QString());
 }
@@ -277,7 +270,7 @@ TEST(LibraryWindowViewTest, AppearsOnShowAndOnASwitchAndRefreshesOutputsOnConnec
     EXPECT_EQ(h.model().connection().kind, ConnectionKind::connecting);
     const auto shown = outputCalls();
     h.f.musicAssistant->release(Op::connect);
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.model().connection().kind, ConnectionKind::connected);
     EXPECT_GT(outputCalls(), shown);
     EXPECT_GT(shown, before);
@@ -286,21 +279,21 @@ TEST(LibraryWindowViewTest, AppearsOnShowAndOnASwitchAndRefreshesOutputsOnConnec
     h.f.folder->hold(Op::connect);
     const auto folderConnects = h.f.folder->callCount(Op::connect);
     h.library.sources->select(QStringLiteral("folder"), false);
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.model().backend()->sourceID(), QStringLiteral("folder"));
     EXPECT_EQ(h.f.folder->callCount(Op::connect), folderConnects + 1);
     EXPECT_EQ(h.model().connection().kind, ConnectionKind::connecting);
 
     // Hiding tells the model shown (its connect stops); showing again tells it it appeared.
     h.host.hide();
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.model().connection().kind, ConnectionKind::idle);
     h.host.show();
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.f.folder->callCount(Op::connect), folderConnects + 2);
     const auto switched = outputCalls();
     h.f.folder->release(Op::connect);
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.model().connection().kind, ConnectionKind::connected);
     EXPECT_GT(outputCalls(), switched);
 }
@@ -319,12 +312,12 @@ TEST(LibraryWindowViewTest, SidebarShowsTheSectionsAndSetsTheModelsSection)
     EXPECT_EQ(titles, (QStringList{"Artists/music.mic", "Albums/square.stack", "Playlists/music.note.list",
                                    "Favorites/heart", "Radio/antenna.radiowaves.left.and.right"}));
     QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualRect(sidebar->rows().index(4, 0)).center());
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.model().section(), LibrarySection::radio);
     EXPECT_EQ(h.view->detail().title, QStringLiteral("Radio"));
     QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       sidebar->visualRect(sidebar->rows().index(4, 0)).center());
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.model().section(), LibrarySection::radio);
     ASSERT_EQ(sidebar->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(sidebar->selectionModel()->selectedRows().first().row(), 4);
@@ -334,7 +327,7 @@ TEST(LibraryWindowViewTest, SidebarShowsTheSectionsAndSetsTheModelsSection)
     EXPECT_EQ(h.view->detail().title, QStringLiteral("Select an album"));
 
     h.library.sources->select(QStringLiteral("folder"), false);
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(sidebar->rows().rowCount(), 2);
 }
 
@@ -349,7 +342,7 @@ TEST(LibraryWindowViewTest, TasksOutliveASwitchAndTheWindow)
     h->show();
     f.folder->hold(Op::connect);
     h->library.sources->select(QStringLiteral("folder"), false);
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     const std::weak_ptr<LibraryBrowserModel> folderModel = h->view->model();
     ASSERT_EQ(folderModel.lock()->backend()->sourceID(), QStringLiteral("folder"));
     ASSERT_EQ(folderModel.lock()->connection().kind, ConnectionKind::connecting);
@@ -358,7 +351,7 @@ TEST(LibraryWindowViewTest, TasksOutliveASwitchAndTheWindow)
     h->view = nullptr;
     f.musicAssistant->release(Op::connect);
     f.folder->release(Op::connect);
-    libraryWindowSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     const auto folder = folderModel.lock();
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(folder->connection().kind, ConnectionKind::idle);

@@ -4,6 +4,7 @@
 #include "Browser/OutputPickerView.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TavlenTestSupport/RealLibraryObjects.h"
+#include "TavlenTestSupport/SettleViews.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -21,14 +22,6 @@ using TavlenTestSupport::PlayerModelFixture;
 using Op = FakeMusicBackend::Operation;
 
 namespace {
-
-void outputPickerSettle()
-{
-    for (int round = 0; round < 5; ++round) {
-        TestSupport::runPending();
-        QCoreApplication::processEvents();
-    }
-}
 
 OutputDevice outputPickerDevice(const char* id, const char* name, bool available = true, bool group = false,
                                 std::optional<QSet<OutputDevice::ID>> groupable = std::nullopt)
@@ -53,12 +46,12 @@ struct OutputPickerHarness {
         view = new OutputPickerView(*f.model, *library.outputPicker);
         host.setCentralWidget(view);
         host.show();
-        outputPickerSettle();
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     }
     ~OutputPickerHarness()
     {
         host.close();
-        outputPickerSettle();
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     }
     QWidget* row(const char* id) const
     {
@@ -100,7 +93,7 @@ TEST(OutputPickerViewTest, ButtonNamesThisMacAloneOrLeadingSpeakers)
     EXPECT_EQ(h.view->text(), QStringLiteral("This Mac + 2"));
     EXPECT_EQ(h.view->property("symbol").toString(), QStringLiteral("hifispeaker.2"));
     h.view->openPopover();
-    outputPickerSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     QWidget* thisMac = h.row("this-mac");
     ASSERT_NE(thisMac, nullptr);
     EXPECT_NE(thisMac->findChild<QLabel*>(QStringLiteral("library.output.leader")), nullptr);
@@ -112,12 +105,12 @@ TEST(OutputPickerViewTest, UncheckingTheOnlyOutputChangesNothing)
 {
     OutputPickerHarness h({outputPickerDevice("k", "Kitchen")});
     h.view->openPopover();
-    outputPickerSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     QCheckBox* box = h.box("this-mac");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isChecked());
     QTest::mouseClick(box, Qt::LeftButton);
-    outputPickerSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_TRUE(h.box("this-mac")->isChecked());
     EXPECT_EQ(h.f.model->outputSelection(), OutputSelection::thisMac());
     EXPECT_EQ(h.regroupCalls(), 0);
@@ -128,9 +121,9 @@ TEST(OutputPickerViewTest, UncheckingTheLeaderOfThreeHandsTheGroupToTheFirstMemb
     OutputPickerHarness h({outputPickerDevice("k", "Kitchen"), outputPickerDevice("l", "Living")});
     h.f.model->setOutputSelection(OutputSelection(outputPickerID("k"), {outputPickerID("l"), OutputDevice::thisMacID()}));
     h.view->openPopover();
-    outputPickerSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     QTest::mouseClick(h.box("k"), Qt::LeftButton);
-    outputPickerSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.f.model->outputSelection(), OutputSelection(outputPickerID("l"), {OutputDevice::thisMacID()}));
     EXPECT_FALSE(h.box("k")->isChecked());
     EXPECT_TRUE(h.box("l")->isChecked());
@@ -141,7 +134,7 @@ TEST(OutputPickerViewTest, RowsAreEnabledByAvailabilityAndGrouping)
     OutputPickerHarness h({outputPickerDevice("p", "Picky", true, false, QSet<OutputDevice::ID>{}),
                            outputPickerDevice("o", "Off", false), outputPickerDevice("g", "Group", false, true)});
     h.view->openPopover();
-    outputPickerSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_FALSE(h.box("p")->isEnabled());
     EXPECT_TRUE(h.only("p")->isEnabled());
     EXPECT_FALSE(h.box("o")->isEnabled());
@@ -155,7 +148,7 @@ TEST(OutputPickerViewTest, WithoutSpeakersOnlyThisMacAndTheHintShow)
     h.library.musicAssistantConnected = false;
     TestSupport::runTask(h.library.outputPicker->refresh());
     h.view->openPopover();
-    outputPickerSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     QStringList texts;
     for (QLabel* label : h.view->popover()->findChildren<QLabel*>()) {
         if (label->isVisibleTo(h.view->popover()))
@@ -172,10 +165,10 @@ TEST(OutputPickerViewTest, AMissingLeaderIsTitledSpeakerAndEveryOpeningRefreshes
     EXPECT_EQ(h.view->text(), QStringLiteral("Speaker"));
     const int refreshes = h.f.outputPicker->refreshes;
     h.view->openPopover();
-    outputPickerSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     h.view->popover()->close();
-    outputPickerSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     h.view->openPopover();
-    outputPickerSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.f.outputPicker->refreshes, refreshes + 2);
 }

@@ -9,6 +9,7 @@
 #include "MusicBackendKit/MusicBackendError.h"
 #include "MusicBackendKitTestSupport/FakeMusicBackend.h"
 #include "TestSupport/RunTask.h"
+#include "TavlenTestSupport/SettleViews.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -33,14 +34,6 @@ using Tavlen::PagedListRules::State;
 using Op = FakeMusicBackend::Operation;
 
 namespace {
-
-void pagedListSettle()
-{
-    for (int round = 0; round < 5; ++round) {
-        TestSupport::runPending();
-        QCoreApplication::processEvents();
-    }
-}
 
 QList<LibraryAlbum> pagedListAlbums(int count)
 {
@@ -79,7 +72,7 @@ struct PagedListHarness {
     ~PagedListHarness()
     {
         window.close();
-        pagedListSettle();
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     }
 
     int offsetCalls(qint64 offset) const
@@ -95,7 +88,7 @@ struct PagedListHarness {
         auto& rows = view->list();
         const int height = rows.visualRect(rows.model()->index(0, 0)).height();
         rows.verticalScrollBar()->setValue((row + 1) * height - rows.viewport()->height());
-        pagedListSettle();
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     }
     QString footerText(const char* name) const
     {
@@ -120,10 +113,10 @@ TEST(PagedListViewTest, IdleAndLoadingShowTheSameSpinnerThenTheRowsAndTheCount)
     EXPECT_EQ(h.view->state(), State::progress);
     h.backend->hold(Op::albums);
     h.list->reload();
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.view->state(), State::progress);
     h.backend->release(Op::albums);
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.view->state(), State::list);
     EXPECT_EQ(h.view->adapter().rowCount(), 101);
     EXPECT_EQ(h.footerText("library.list.footer.count"), QStringLiteral("100 of 523"));
@@ -135,7 +128,7 @@ TEST(PagedListViewTest, FailedFirstPageShowsTheMessageVerbatimAndRetryReloads)
     PagedListHarness h(5);
     h.backend->fail(Op::albums, MusicBackendError::unreachable(QStringLiteral("50%d done")));
     h.list->reload();
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     ASSERT_EQ(h.view->state(), State::failed);
     auto* failed = h.view->findChild<Tavlen::PlaceholderView*>(QStringLiteral("library.list.failed"));
     ASSERT_NE(failed, nullptr);
@@ -147,11 +140,11 @@ TEST(PagedListViewTest, FailedFirstPageShowsTheMessageVerbatimAndRetryReloads)
     auto* retry = failed->findChild<QPushButton*>(QStringLiteral("library.list.retry"));
     ASSERT_NE(retry, nullptr);
     QTest::mouseClick(retry, Qt::LeftButton);
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.view->state(), State::progress);
     EXPECT_EQ(h.backend->callCount(Op::albums), 2);
     h.backend->release(Op::albums);
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.view->state(), State::list);
 }
 
@@ -159,7 +152,7 @@ TEST(PagedListViewTest, EmptyLoadedListShowsTheEmptyText)
 {
     PagedListHarness h(0);
     h.list->reload();
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     ASSERT_EQ(h.view->state(), State::empty);
     auto* empty = h.view->findChild<Tavlen::PlaceholderView*>(QStringLiteral("library.list.empty"));
     EXPECT_EQ(empty->title(), QStringLiteral("No Albums"));
@@ -171,11 +164,11 @@ TEST(PagedListViewTest, NoFooterWithoutATotalAndAllLoadedStillCounts)
     PagedListHarness h(30);
     h.backend->reportsTotal = false;
     h.list->reload();
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.view->footer().kind, Footer::Kind::nothing);
     h.backend->reportsTotal = true;
     h.list->reload();
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.footerText("library.list.footer.count"), QStringLiteral("30 of 30"));
 }
 
@@ -183,7 +176,7 @@ TEST(PagedListViewTest, PrefetchAsksOnceForTheNextPageAndAgainAfterAFailure)
 {
     PagedListHarness h(1000);
     h.list->reload();
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     ASSERT_EQ(h.view->state(), State::list);
     EXPECT_EQ(h.offsetCalls(100), 0);
     h.scrollToBottomRow(80);
@@ -201,7 +194,7 @@ TEST(PagedListViewTest, PrefetchAsksOnceForTheNextPageAndAgainAfterAFailure)
 
     h.backend->fail(Op::albums, MusicBackendError::unreachable(QStringLiteral("gone")));
     h.backend->release(Op::albums);
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     ASSERT_EQ(h.view->footer().kind, Footer::Kind::error);
     EXPECT_EQ(h.view->adapter().rowsShown(), 100);
     h.view->list().checkRowsInView();
@@ -209,7 +202,7 @@ TEST(PagedListViewTest, PrefetchAsksOnceForTheNextPageAndAgainAfterAFailure)
     h.scrollToBottomRow(60);
     h.scrollToBottomRow(99);
     EXPECT_EQ(h.offsetCalls(100), 2);
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.view->adapter().rowsShown(), 200);
 }
 
@@ -217,20 +210,20 @@ TEST(PagedListViewTest, FooterRetryKeepsTheRows)
 {
     PagedListHarness h(150);
     h.list->reload();
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     h.backend->fail(Op::albums, MusicBackendError::unreachable(QStringLiteral("later")));
     h.list->loadMore();
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     ASSERT_EQ(h.view->footer().kind, Footer::Kind::error);
     auto* retry = h.view->findChild<QPushButton*>(QStringLiteral("library.list.footer.retry"));
     ASSERT_NE(retry, nullptr);
     h.backend->hold(Op::albums);
     QTest::mouseClick(retry, Qt::LeftButton);
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.view->footer().kind, Footer::Kind::progress);
     EXPECT_EQ(h.view->adapter().rowsShown(), 100);
     h.backend->release(Op::albums);
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.view->adapter().rowsShown(), 150);
     EXPECT_EQ(h.view->footer(), (Footer{Footer::Kind::count, QStringLiteral("150 of 150")}));
 }
@@ -239,26 +232,26 @@ TEST(PagedListViewTest, SelectionFollowsTheOwnerAndIgnoresDeselection)
 {
     PagedListHarness h(150, QStringLiteral("album:120"));
     h.list->reload();
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     auto& rows = h.view->list();
     EXPECT_TRUE(rows.selectionModel()->selectedRows().isEmpty());
     h.list->loadMore();
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     ASSERT_EQ(rows.selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(rows.selectionModel()->selectedRows().first().row(), 120);
 
     h.selectedID = QStringLiteral("album:1");
     h.view->refreshSelection();
     rows.scrollToTop();
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::ControlModifier, rows.visualRect(rows.model()->index(1, 0)).center());
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_TRUE(h.chosen.isEmpty());
     ASSERT_EQ(rows.selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(rows.selectionModel()->selectedRows().first().row(), 1);
 
     QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.visualRect(rows.model()->index(3, 0)).center());
-    pagedListSettle();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.chosen, QList<int>{3});
     EXPECT_EQ(rows.selectionModel()->selectedRows().first().row(), 1);
 }

@@ -11,6 +11,7 @@
 #include "Support/InMemoryDefaults.h"
 #include "Support/ManualClock.h"
 #include "TestSupport/RunTask.h"
+#include "TavlenTestSupport/SettleViews.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -63,15 +64,6 @@ QList<LibraryTrack> playlistBarsTracks(const QStringList& raws)
     return tracks;
 }
 
-void playlistBarsSettle()
-{
-    for (int round = 0; round < 5; ++round) {
-        TestSupport::runPending();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 // A bar in a host whose layout shows whether the bar takes space.
 struct PlaylistBarsHost {
     explicit PlaylistBarsHost(QWidget* bar)
@@ -95,7 +87,7 @@ protected:
     Support::ManualClock clock;
     const LibraryPlaylist roadTrip = playlistBarsPlaylist();
 
-    void TearDown() override { playlistBarsSettle(); }
+    void TearDown() override { TavlenTestSupport::settleViews(); }
 };
 
 } // namespace
@@ -168,13 +160,13 @@ TEST_F(PlaylistBarsTest, EditBarShowsPendingEditsThenErrorsWithRetryAndDismiss)
         fake->hold(PlaylistBarsOp::remove);
         fake->hold(PlaylistBarsOp::movePlaylistTrack);
         ASSERT_TRUE(c.edit());
-        playlistBarsSettle();
+        TavlenTestSupport::settleViews();
         EXPECT_TRUE(bar->isVisible());
         EXPECT_EQ(bar->pendingText(), c.text);
         EXPECT_EQ(bar->errorText(), QString());
         fake->release(PlaylistBarsOp::remove);
         fake->release(PlaylistBarsOp::movePlaylistTrack);
-        playlistBarsSettle();
+        TavlenTestSupport::settleViews();
         EXPECT_FALSE(editor->pending().has_value());
         EXPECT_FALSE(bar->isVisible());
     }
@@ -183,18 +175,18 @@ TEST_F(PlaylistBarsTest, EditBarShowsPendingEditsThenErrorsWithRetryAndDismiss)
     editor->open(roadTrip, playlistBarsTracks({"a", "b", "c"}));
     fake->fail(PlaylistBarsOp::remove, MusicBackendError::backend(QStringLiteral("Nope")), FakeMusicBackend::Times::always);
     ASSERT_TRUE(editor->remove(QList<PlaylistEditor::IndexedID>{at(1)}));
-    playlistBarsSettle();
+    TavlenTestSupport::settleViews();
     ASSERT_TRUE(editor->error().has_value());
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->pendingText(), QString());
     EXPECT_EQ(bar->errorText(), *editor->error());
     const qsizetype before = fake->callCount(PlaylistBarsOp::remove);
     QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("library.playlist.editBar.retry")), Qt::LeftButton);
-    playlistBarsSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_EQ(fake->callCount(PlaylistBarsOp::remove), before + 1);
     ASSERT_TRUE(editor->error().has_value());
     QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("library.playlist.editBar.dismiss")), Qt::LeftButton);
-    playlistBarsSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_EQ(fake->callCount(PlaylistBarsOp::remove), before + 1);
     EXPECT_FALSE(editor->error().has_value());
     EXPECT_FALSE(bar->isVisible());

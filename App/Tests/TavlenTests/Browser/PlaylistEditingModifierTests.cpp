@@ -11,6 +11,7 @@
 #include "LibraryBrowser/PlaylistsModel.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TavlenTestSupport/RealLibraryObjects.h"
+#include "TavlenTestSupport/SettleViews.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,15 +41,6 @@ using PlaylistEditingOp = FakeMusicBackend::Operation;
 
 namespace {
 
-void playlistEditingSettle()
-{
-    for (int round = 0; round < 5; ++round) {
-        TestSupport::runPending();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 BackendCapabilities playlistEditingCapabilities(bool editing = true)
 {
     auto capabilities = BackendCapabilities::remoteOutputs | BackendCapabilities::favorites
@@ -77,22 +69,22 @@ struct PlaylistEditingHarness {
         : f(QVariantMap(), playlistEditingCapabilities(editing)), library(prepared(f))
     {
         f.musicAssistant->library.playlists = {roadTrip, mix};
-        playlistEditingSettle();
+        TavlenTestSupport::settleViews();
         view = new LibraryWindowView(*f.model, *library.fallback, library.environment());
         host.setCentralWidget(view);
         host.resize(960, 600);
         host.show();
         QApplication::setActiveWindow(&host);
-        playlistEditingSettle();
+        TavlenTestSupport::settleViews();
     }
     ~PlaylistEditingHarness()
     {
         host.close();
-        playlistEditingSettle();
+        TavlenTestSupport::settleViews();
     }
     static PlayerModelFixture& prepared(PlayerModelFixture& fixture)
     {
-        playlistEditingSettle();
+        TavlenTestSupport::settleViews();
         return fixture;
     }
     LibraryBrowserModel& model() const { return *view->model(); }
@@ -225,12 +217,12 @@ TEST(PlaylistEditingModifierTest, NewPlaylistFromTheToolbarCreatesOnReturn)
     auto* newPlaylist = h.view->findChild<QAction*>(QStringLiteral("library.playlists.new"));
     ASSERT_NE(newPlaylist, nullptr);
     newPlaylist->trigger();
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     ASSERT_NE(h.sheet(), nullptr);
     EXPECT_TRUE(h.sheet()->isModal());
     EXPECT_EQ(h.playlists().nameSheet()->id(), QStringLiteral("create"));
     QTest::keyClick(playlistNameField(*h.sheet()), Qt::Key_Return);
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_EQ(h.sheet(), nullptr);
     EXPECT_FALSE(h.playlists().nameSheet().has_value());
     const auto creates = h.f.musicAssistant->callsOf(PlaylistEditingOp::createPlaylist);
@@ -244,7 +236,7 @@ TEST(PlaylistEditingModifierTest, CreateWithItemsGoesToTheCreateAndAddAction)
     PlaylistEditingHarness h;
     const MediaID track(MediaKind::track, QStringLiteral("t1"));
     h.playlists().askToCreate({track});
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     ASSERT_NE(h.sheet(), nullptr);
     auto* field = playlistNameField(*h.sheet());
     field->selectAll();
@@ -262,7 +254,7 @@ TEST(PlaylistEditingModifierTest, RenameCommitsAndEveryCloseClearsTheRequest)
 {
     PlaylistEditingHarness h;
     h.playlists().askToRename(h.mix);
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     ASSERT_NE(h.sheet(), nullptr);
     EXPECT_EQ(playlistNameField(*h.sheet())->text(), QStringLiteral("Mix"));
     playlistNameField(*h.sheet())->setText(QStringLiteral("Mixtape"));
@@ -275,7 +267,7 @@ TEST(PlaylistEditingModifierTest, RenameCommitsAndEveryCloseClearsTheRequest)
     // Escape, Cancel and the window's own close all clear the request and name nothing.
     for (int way = 0; way < 3; ++way) {
         h.playlists().askToCreate({});
-        playlistEditingSettle();
+        TavlenTestSupport::settleViews();
         ASSERT_NE(h.sheet(), nullptr) << way;
         if (way == 0)
             QTest::keyClick(playlistNameField(*h.sheet()), Qt::Key_Escape);
@@ -283,7 +275,7 @@ TEST(PlaylistEditingModifierTest, RenameCommitsAndEveryCloseClearsTheRequest)
             QTest::mouseClick(playlistNameButton(*h.sheet(), "library.playlist.nameSheet.cancel"), Qt::LeftButton);
         else
             h.sheet()->close();
-        playlistEditingSettle();
+        TavlenTestSupport::settleViews();
         EXPECT_EQ(h.sheet(), nullptr) << way;
         EXPECT_FALSE(h.playlists().nameSheet().has_value()) << way;
     }
@@ -295,16 +287,16 @@ TEST(PlaylistEditingModifierTest, ARequestOfAnotherIdentityReplacesTheSheet)
 {
     PlaylistEditingHarness h;
     h.playlists().askToCreate({});
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     const QPointer<PlaylistNameSheet> first = h.sheet();
     ASSERT_TRUE(first);
     playlistNameField(*first)->setText(QStringLiteral("typed"));
     // The same identity keeps the sheet and what was typed.
     h.playlists().askToCreate({MediaID(MediaKind::track, QStringLiteral("t"))});
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_EQ(h.sheet(), first.data());
     h.playlists().askToRename(h.roadTrip);
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     ASSERT_NE(h.sheet(), nullptr);
     EXPECT_NE(h.sheet(), first.data());
     EXPECT_EQ(playlistNameField(*h.sheet())->text(), QStringLiteral("Road Trip"));
@@ -312,7 +304,7 @@ TEST(PlaylistEditingModifierTest, ARequestOfAnotherIdentityReplacesTheSheet)
     EXPECT_EQ(h.playlists().nameSheet()->id(), QStringLiteral("rename:1"));
     // Cleared from elsewhere, the sheet closes.
     h.playlists().setNameSheet(std::nullopt);
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_EQ(h.sheet(), nullptr);
     EXPECT_EQ(h.calls(PlaylistEditingOp::createPlaylist) + h.calls(PlaylistEditingOp::renamePlaylist), 0);
 }
@@ -324,7 +316,7 @@ TEST(PlaylistEditingModifierTest, DeleteConfirmationDeletesOnlyOnDelete)
     PlaylistEditingHarness h;
     for (int way = 0; way < 2; ++way) {
         h.playlists().setPendingDelete(h.roadTrip);
-        playlistEditingSettle();
+        TavlenTestSupport::settleViews();
         QMessageBox* box = h.confirmation();
         ASSERT_NE(box, nullptr) << way;
         EXPECT_EQ(box->text(), QStringLiteral("Delete \u201CRoad Trip\u201D?"));
@@ -336,14 +328,14 @@ TEST(PlaylistEditingModifierTest, DeleteConfirmationDeletesOnlyOnDelete)
             QTest::keyClick(box, Qt::Key_Escape);
         else
             QTest::mouseClick(cancel, Qt::LeftButton);
-        playlistEditingSettle();
+        TavlenTestSupport::settleViews();
         EXPECT_EQ(h.confirmation(), nullptr) << way;
         EXPECT_FALSE(h.playlists().pendingDelete().has_value()) << way;
     }
     EXPECT_EQ(h.calls(PlaylistEditingOp::deletePlaylist), 0);
 
     h.playlists().setPendingDelete(h.roadTrip);
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     auto* remove = h.confirmation()->findChild<QPushButton*>(QStringLiteral("library.playlist.delete"));
     ASSERT_NE(remove, nullptr);
     EXPECT_EQ(remove->text(), QStringLiteral("Delete"));
@@ -351,7 +343,7 @@ TEST(PlaylistEditingModifierTest, DeleteConfirmationDeletesOnlyOnDelete)
     EXPECT_FALSE(h.playlists().pendingDelete().has_value());
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return h.calls(PlaylistEditingOp::deletePlaylist) == 1; }));
     EXPECT_TRUE(h.f.musicAssistant->callsOf(PlaylistEditingOp::deletePlaylist).first().arguments.join(' ').contains("1"));
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_EQ(h.confirmation(), nullptr);
 }
 
@@ -373,23 +365,23 @@ TEST(PlaylistEditingModifierTest, CtrlBackspaceAsksToDeleteTheSelectedDeletableP
 
     // Not deletable: nothing.
     h.model().select(h.mix);
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_FALSE(action->isEnabled());
     h.modifier().deleteSelected();
     QTest::keyClick(h.view, Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_FALSE(h.playlists().pendingDelete().has_value());
 
     h.model().select(h.roadTrip);
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     h.view->setFocus();
     EXPECT_TRUE(action->isEnabled());
     QTest::keyClick(h.view, Qt::Key_Backspace, Qt::ControlModifier);
     ASSERT_TRUE(h.playlists().pendingDelete().has_value());
     EXPECT_EQ(h.playlists().pendingDelete()->id, h.roadTrip.id);
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     ASSERT_NE(h.confirmation(), nullptr);
     QTest::keyClick(h.confirmation(), Qt::Key_Escape);
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_EQ(h.calls(PlaylistEditingOp::deletePlaylist), 0);
 }
 
@@ -397,11 +389,11 @@ TEST(PlaylistEditingModifierTest, FocusedSearchFieldKeepsCtrlBackspaceForDeletin
 {
     PlaylistEditingHarness h;
     h.model().select(h.roadTrip);
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     auto* search = h.view->findChild<QLineEdit*>(QStringLiteral("library.search"));
     ASSERT_NE(search, nullptr);
     search->setFocus();
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     ASSERT_TRUE(search->hasFocus());
     search->setText(QStringLiteral("road trip"));
     search->setCursorPosition(9);
@@ -415,7 +407,7 @@ TEST(PlaylistEditingModifierTest, WithoutPlaylistEditingNothingCanBeDeleted)
 {
     PlaylistEditingHarness h(false);
     h.model().select(h.roadTrip);
-    playlistEditingSettle();
+    TavlenTestSupport::settleViews();
     EXPECT_FALSE(h.modifier().deleteAction()->isEnabled());
     h.modifier().deleteSelected();
     EXPECT_FALSE(h.playlists().pendingDelete().has_value());
@@ -433,10 +425,10 @@ TEST(PlaylistEditingModifierTest, SourceSwitchClosesTheDialogsWithoutActing)
             old->askToRename(h.roadTrip);
         else
             old->setPendingDelete(h.roadTrip);
-        playlistEditingSettle();
+        TavlenTestSupport::settleViews();
         ASSERT_TRUE(h.sheet() || h.confirmation());
         h.library.sources->select(QStringLiteral("folder"), false);
-        playlistEditingSettle();
+        TavlenTestSupport::settleViews();
         EXPECT_NE(h.view->model()->playlistsModel(), old);
         EXPECT_EQ(h.sheet(), nullptr);
         EXPECT_EQ(h.confirmation(), nullptr);
