@@ -66,7 +66,6 @@ const QHash<QString, QString>& symbolIconThemeNames()
         {QStringLiteral("xmark.octagon"), QString()},
         {QStringLiteral("wifi.slash"), QStringLiteral("network-offline")},
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy")},
-        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
     };
     return names;
 }
