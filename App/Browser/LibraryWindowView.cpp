@@ -216,8 +216,6 @@ void LibraryWindowView::buildToolbar()
     search_->setMaximumWidth(280);
     toolbar_->addWidget(search_);
 
-    // Seam: the playlists model's askToCreate({}) once it lands; its outline has no name sheet.
-    connect(newPlaylist_, &QAction::triggered, this, [] {});
     connect(importPlaylist_, &QAction::triggered, this, [this] { player_.importLibraryPlaylist(); });
     connect(refresh_, &QAction::triggered, this, [this] {
         if (model_)
