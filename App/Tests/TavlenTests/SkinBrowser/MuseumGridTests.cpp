@@ -52,6 +52,20 @@ Tavlen::MuseumGridView& museumGridShown(SkinsWindowRig& rig)
     return grid;
 }
 
+// Downloads `skin` to `local` through its cell's main action and waits, bounded, until it counts
+// as downloaded and the library is idle again (a failed add would have started a pass whose end
+// re-reads the badges); the library's own index then holds it.
+void museumDownloadLanded(SkinsWindowRig& rig, const SkinMuseum::MuseumSkin& skin, const QString& local)
+{
+    rig.fixture.museumDownloader->setResult(skin.md5, SkinMuseum::MuseumDownloadResult::added(local));
+    rig.museum().primaryAction(skin);
+    Tavlen::SkinLibraryModel* library = rig.fixture.realSkinLibrary.get();
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(rig.spin([&] { return rig.museum().isDownloaded(skin) && !library->isIndexing(); }));
+    EXPECT_TRUE(rig.indexHolds(skin.md5)) << "the download was added to the index";
+    EXPECT_TRUE(rig.museum().isDownloaded(skin));
+}
+
 QByteArray museumPNG(QSize size)
 {
     QImage image(size, QImage::Format_ARGB32);
@@ -97,7 +111,7 @@ TEST(MuseumGrid, CellsFollowTheDownloadState)
         SkinsWindowRig rig;
         rig.fillMuseum(1);
         Tavlen::MuseumGridView& grid = museumGridShown(rig);
-        const QString md5 = SkinBrowserTestSupport::museumMD5(1);
+        const QString md5 = rig.museumMD5(1);
         const QString local = rig.skinsFolder() + QStringLiteral("/Museum/Skin_1.wsz");
         // The model's own maps, as its downloads and badges set them.
         if (c.entry && c.entry->kind == SkinBrowser::MuseumDownloadState::Kind::running) {
@@ -112,9 +126,8 @@ TEST(MuseumGrid, CellsFollowTheDownloadState)
             }));
         }
         if (c.downloaded) {
-            rig.fixture.museumDownloader->setResult(md5, SkinMuseum::MuseumDownloadResult::added(local));
-            rig.museum().primaryAction(rig.museum().items().first());
-            ASSERT_TRUE(rig.spin([&] { return rig.museum().isDownloaded(rig.museum().items().first()); })) << c.id;
+            museumDownloadLanded(rig, rig.museum().items().first(), local);
+            ASSERT_FALSE(HasFatalFailure()) << c.id;
         }
         const QModelIndex index = grid.gridModel().index(0);
         EXPECT_EQ(index.data(MuseumGridModel::ActionRole).toString(), c.action) << c.id;
@@ -150,7 +163,7 @@ TEST(MuseumGrid, ButtonAppliesTheLocalCopyAndWithoutAFolderOpensThePanel)
         SkinsWindowRig rig;
         rig.fillMuseum(1);
         Tavlen::MuseumGridView& grid = museumGridShown(rig);
-        const QString md5 = SkinBrowserTestSupport::museumMD5(1);
+        const QString md5 = rig.museumMD5(1);
         const QString local = rig.skinsFolder() + QStringLiteral("/Museum/Skin_1.wsz");
         rig.fixture.museumDownloader->setResult(md5, SkinMuseum::MuseumDownloadResult::added(local));
         const QRect slot = grid.list().visualRect(grid.gridModel().index(0));
@@ -195,9 +208,8 @@ TEST(MuseumGrid, ContextMenuOffersTheLocalItemsOnlyForALocalCopy)
     EXPECT_EQ(rig.fixture.workspace->openedUrls.first(), skin.museumURL) << "opened as the service gave it";
 
     const QString local = rig.skinsFolder() + QStringLiteral("/Museum/Skin_1.wsz");
-    rig.fixture.museumDownloader->setResult(skin.md5, SkinMuseum::MuseumDownloadResult::added(local));
-    rig.museum().primaryAction(skin);
-    ASSERT_TRUE(rig.spin([&] { return rig.museum().isDownloaded(skin); }));
+    museumDownloadLanded(rig, skin, local);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(menuTitles(), QStringList({"Open in Skin Museum", "Show in Finder", "Move to Trash"}));
     grid.contextMenu()->actions().at(1)->trigger();
     EXPECT_EQ(rig.fixture.workspace->openedUrls.last(), QUrl::fromLocalFile(rig.skinsFolder() + QStringLiteral("/Museum")));

@@ -1,6 +1,8 @@
 // The Skins window over the player model with real skin browser models (the fixture's
 // realSkinBrowsers): a skins folder stored unless asked otherwise, the view in a QMainWindow of
-// its own at 920 × 640, and helpers that wait on the event loop under a real-time guard.
+// its own at 920 × 640, and helpers that wait on the event loop under a real-time guard. Museum
+// skin i is a valid archive (SkinArchives::ok(i)) carrying that archive's MD5, which a download
+// writes into the skins folder, so the library indexes it as it would a real one.
 #pragma once
 
 #include "Browser/LibraryListView.h"
@@ -9,9 +11,13 @@
 #include "SkinBrowser/SkinBrowserModel.h"
 #include "SkinBrowser/SkinBrowserWindowView.h"
 #include "SkinBrowserTestSupport/MuseumSkinBuilder.h"
+#include "SkinLibrary/SkinIndexStore.h"
 #include "SkinLibraryModel.h"
+#include "SkinLibraryTestSupport/SkinArchives.h"
+#include "TestSupport/RunTask.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -68,9 +74,36 @@ public:
     // Every museum page: `count` skins from 1 (total `total`), no more pages.
     void fillMuseum(int count, std::optional<qint64> total = std::nullopt)
     {
-        fixture.museumPaging->pages = [count, total](const SkinMuseum::MuseumQuery&) {
-            return SkinBrowserTestSupport::museumPage(SkinBrowserTestSupport::museumSkinRange(1, count), false, total);
+        QList<SkinMuseum::MuseumSkin> skins = SkinBrowserTestSupport::museumSkinRange(1, count);
+        for (int number = 1; number <= count; ++number) {
+            if (museumArchives_.size() < number)
+                museumArchives_.append(SkinLibraryTestSupport::SkinArchives::ok(number));
+            const QByteArray& archive = museumArchives_.at(number - 1);
+            skins[number - 1].md5 = QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Md5).toHex());
+            fixture.museumDownloader->files.insert(skins[number - 1].md5, archive);
+        }
+        fixture.museumPaging->pages = [skins, total](const SkinMuseum::MuseumQuery&) {
+            return SkinBrowserTestSupport::museumPage(skins, false, total);
         };
+    }
+    // The MD5 of museum skin `number` (its archive's), once fillMuseum has made it.
+    QString museumMD5(int number) const
+    {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(museumArchives_.at(number - 1), QCryptographicHash::Md5).toHex());
+    }
+    // Whether the library's own index holds a skin with this MD5.
+    bool indexHolds(const QString& md5)
+    {
+        Tavlen::SkinLibraryModel* library = fixture.realSkinLibrary.get();
+        if (!library)
+            return false;
+        const std::shared_ptr<SkinLibrary::SkinIndexStore> store = TestSupport::runTask(library->openStoreIfNeeded());
+        if (!store)
+            return false;
+        return TestSupport::runTask(store->perform([md5](SkinLibrary::SkinIndexStore& s) {
+                   return s.skinsWithMD5s(QStringList{md5});
+               })).contains(md5);
     }
 
     static bool spin(const std::function<bool()>& condition) { return NetworkTestSupport::spinUntil(condition); }
@@ -88,6 +121,9 @@ public:
     int settingsOpened = 0;
 
 private:
+    // Museum skin i's archive at i - 1.
+    QList<QByteArray> museumArchives_;
+
     static TavlenTestSupport::PlayerModelFixture::LaunchSetup launchSetup()
     {
         TavlenTestSupport::PlayerModelFixture::LaunchSetup launch;

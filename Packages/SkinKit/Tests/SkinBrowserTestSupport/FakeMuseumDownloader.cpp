@@ -1,5 +1,11 @@
 #include "SkinBrowserTestSupport/FakeMuseumDownloader.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
 namespace SkinBrowserTestSupport {
 
 using SkinMuseum::MuseumDownloadResult;
@@ -14,6 +20,14 @@ struct FakeDownloaderRunning {
     FakeDownloaderRunning& operator=(const FakeDownloaderRunning&) = delete;
     int& count_;
 };
+
+void fakeDownloaderWrite(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        throw std::runtime_error("FakeMuseumDownloader: cannot write " + path.toStdString());
+}
 
 } // namespace
 
@@ -47,11 +61,17 @@ QCoro::Task<MuseumDownloadResult> FakeMuseumDownloader::download(SkinMuseum::Mus
             std::rethrow_exception(outcome.error);
     }
     const auto scripted = answers_.constFind(skin.md5);
-    if (scripted == answers_.cend())
-        co_return MuseumDownloadResult::added(skinsFolder + QStringLiteral("/Museum/") + skin.filename);
-    if (const auto* error = std::get_if<std::exception_ptr>(&*scripted))
-        std::rethrow_exception(*error);
-    co_return MuseumDownloadResult(std::get<MuseumDownloadResult>(*scripted));
+    if (scripted != answers_.cend()) {
+        if (const auto* error = std::get_if<std::exception_ptr>(&*scripted))
+            std::rethrow_exception(*error);
+    }
+    MuseumDownloadResult result = scripted == answers_.cend()
+                                      ? MuseumDownloadResult::added(skinsFolder + QStringLiteral("/Museum/") + skin.filename)
+                                      : std::get<MuseumDownloadResult>(*scripted);
+    const auto file = files.constFind(skin.md5);
+    if (file != files.cend() && result.kind() == MuseumDownloadResult::Kind::added)
+        fakeDownloaderWrite(result.path(), *file);
+    co_return result;
 }
 
 } // namespace SkinBrowserTestSupport

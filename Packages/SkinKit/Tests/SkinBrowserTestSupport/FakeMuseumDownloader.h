@@ -2,7 +2,9 @@
 // (open at first), then, when `existingHash` is set, calls the given `existing` with it and
 // records its answer or error (an error ends the download with that error, as the real
 // downloader passes it on), and finally answers what is scripted for the skin's MD5: a result,
-// or an error thrown; unscripted, added("<folder>/Museum/<filename>").
+// or an error thrown; unscripted, added("<folder>/Museum/<filename>"). An added answer for an MD5
+// listed in `files` first writes those bytes at its path, as the real downloader leaves the file
+// there before it answers.
 //
 // Threads: the test's thread.
 #pragma once
@@ -11,6 +13,7 @@
 
 #include "SkinMuseum/MuseumDownloading.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 
@@ -37,6 +40,8 @@ public:
 
     std::optional<QString> existingHash;
     FakeGate gate;
+    // The file an added answer leaves at its path, by MD5 (its folders made); unlisted, none.
+    QHash<QString, QByteArray> files;
 
     const QList<Call>& calls() const { return calls_; }
     const QList<ExistingOutcome>& existingOutcomes() const { return existingOutcomes_; }
