@@ -1,11 +1,11 @@
 #include "SkinBrowser/MuseumModeView.h"
 
 #include "Browser/LibraryStyle.h"
-#include "Browser/ProgressView.h"
 #include "Browser/SymbolIcon.h"
 #include "PlayerModel.h"
 #include "SkinBrowser/MuseumBrowserModel.h"
 #include "SkinBrowser/MuseumStatusView.h"
+#include "SkinBrowser/SkinsStatusBar.h"
 #include "SkinBrowser/SkinsSourcePicker.h"
 #include "SkinLibraryModel.h"
 #include "SkinMuseum/MuseumClient.h"
@@ -28,7 +28,7 @@ using SkinBrowser::MuseumBrowserModel;
 
 MuseumModeView::MuseumModeView(PlayerModel& player, MuseumBrowserModel& model, SkinLibraryModel* library,
                                Support::Defaults& defaults, SkinsSourcePicker* picker, QWidget* parent)
-    : QWidget(parent), model_(model), library_(library), defaults_(defaults), toolBar_(new QToolBar(this)),
+    : QWidget(parent), model_(model), defaults_(defaults), toolBar_(new QToolBar(this)),
       search_(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("skins.museum"));
@@ -57,36 +57,11 @@ MuseumModeView::MuseumModeView(PlayerModel& player, MuseumBrowserModel& model, S
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
-    auto* statusBar = new QWidget(this);
-    statusBar->setObjectName(QStringLiteral("skins.museum.status"));
-    statusBar->setFont(LibraryStyle::callout());
-    auto* statusLayout = new QHBoxLayout(statusBar);
-    statusLayout->setContentsMargins(12, 6, 12, 6);
-    statusLayout->setSpacing(8);
-    source_ = new QLabel(statusBar);
-    source_->setObjectName(QStringLiteral("skins.museum.status.source"));
-    source_->setTextFormat(Qt::PlainText);
-    cached_ = new QLabel(QStringLiteral("Offline, showing cached results"), statusBar);
-    cached_->setObjectName(QStringLiteral("skins.museum.status.cached"));
-    cached_->setTextFormat(Qt::PlainText);
-    LibraryStyle::makeSecondary(*cached_);
-    indexingSpinner_ = new ProgressView(ProgressView::Size::small, statusBar);
-    indexingSpinner_->setObjectName(QStringLiteral("skins.museum.status.indexing"));
-    indexingText_ = new QLabel(statusBar);
-    indexingText_->setObjectName(QStringLiteral("skins.museum.status.progress"));
-    indexingText_->setTextFormat(Qt::PlainText);
-    LibraryStyle::makeSecondary(*indexingText_);
-    statusLayout->addWidget(source_);
-    statusLayout->addWidget(cached_);
-    statusLayout->addStretch(1);
-    statusLayout->addWidget(indexingSpinner_);
-    statusLayout->addWidget(indexingText_);
+    auto* statusBar = new SkinsStatusBar(QStringLiteral("skins.museum.status"), library, this);
+    source_ = statusBar->addLabel(QStringLiteral("source"), false);
+    cached_ = statusBar->addLabel(QStringLiteral("cached"), true, QStringLiteral("Offline, showing cached results"));
     connect(&model_, &MuseumBrowserModel::totalChanged, this, &MuseumModeView::updateStatusBar);
     connect(&model_, &MuseumBrowserModel::usingCachedResultsChanged, this, &MuseumModeView::updateStatusBar);
-    if (library_) {
-        connect(library_, &SkinLibraryModel::isIndexingChanged, this, &MuseumModeView::updateIndexing);
-        connect(library_, &SkinLibraryModel::progressChanged, this, &MuseumModeView::updateIndexing);
-    }
     connect(&defaults_, &Support::Defaults::changed, this, [this](const QString& key) {
         if (onScreen_ && key == PlayerModel::museumShowsNSFWKey())
             applyStoredNSFW();
@@ -100,7 +75,6 @@ MuseumModeView::MuseumModeView(PlayerModel& player, MuseumBrowserModel& model, S
     layout->addWidget(divider);
     layout->addWidget(statusBar);
     updateStatusBar();
-    updateIndexing();
 }
 
 QString MuseumModeView::sourceLine(const QString& host, std::optional<qint64> total)
@@ -115,15 +89,6 @@ void MuseumModeView::updateStatusBar()
 {
     source_->setText(sourceLine(SkinMuseum::MuseumClient::defaultEndpoint().host(), model_.total()));
     cached_->setVisible(model_.usingCachedResults());
-}
-
-void MuseumModeView::updateIndexing()
-{
-    const bool indexing = library_ && library_->isIndexing();
-    indexingSpinner_->setVisible(indexing);
-    indexingText_->setVisible(indexing);
-    if (indexing)
-        indexingText_->setText(library_->progressText().value_or(QStringLiteral("Indexing\u2026")));
 }
 
 void MuseumModeView::applyStoredNSFW()

@@ -33,7 +33,6 @@ namespace Tavlen {
 
 class MuseumStatusView;
 class PlayerModel;
-class ProgressView;
 class SkinLibraryModel;
 class SkinsSourcePicker;
 
@@ -60,18 +59,14 @@ private:
     void appear();
     void applyStoredNSFW();
     void updateStatusBar();
-    void updateIndexing();
 
     SkinBrowser::MuseumBrowserModel& model_;
-    QPointer<SkinLibraryModel> library_;
     Support::Defaults& defaults_;
     QToolBar* toolBar_;
     QLineEdit* search_;
     MuseumStatusView* status_;
     QLabel* source_;
     QLabel* cached_;
-    ProgressView* indexingSpinner_;
-    QLabel* indexingText_;
     bool onScreen_ = false;
 };
 

@@ -2,12 +2,12 @@
 
 #include "Browser/LibraryStyle.h"
 #include "Browser/PlaceholderView.h"
-#include "Browser/ProgressView.h"
 #include "Browser/SymbolIcon.h"
 #include "SkinBrowser/SkinBrowserFormat.h"
 #include "SkinBrowser/SkinBrowserModel.h"
 #include "SkinBrowser/SkinBrowserStatusView.h"
 #include "SkinBrowser/SkinGridView.h"
+#include "SkinBrowser/SkinsStatusBar.h"
 #include "SkinBrowser/SkinsSourcePicker.h"
 #include "SkinLibraryModel.h"
 
@@ -33,7 +33,7 @@ using SkinBrowser::SkinStatusFilter;
 
 SkinLibraryBody::SkinLibraryBody(SkinBrowserModel& model, SkinLibraryModel* library, SkinsSourcePicker* picker,
                                  std::function<void()> openSettings, QWidget* parent)
-    : QWidget(parent), model_(model), library_(library), toolBar_(new QToolBar(this)), search_(new QLineEdit(this)),
+    : QWidget(parent), model_(model), toolBar_(new QToolBar(this)), search_(new QLineEdit(this)),
       filterButton_(new QToolButton(this)), filters_(new QActionGroup(this)), contentStack_(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("skins.libraryBody"));
@@ -98,37 +98,12 @@ SkinLibraryBody::SkinLibraryBody(SkinBrowserModel& model, SkinLibraryModel* libr
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
-    auto* statusBar = new QWidget(this);
-    statusBar->setObjectName(QStringLiteral("skins.status"));
-    statusBar->setFont(LibraryStyle::callout());
-    auto* statusLayout = new QHBoxLayout(statusBar);
-    statusLayout->setContentsMargins(12, 6, 12, 6);
-    statusLayout->setSpacing(8);
-    count_ = new QLabel(statusBar);
-    count_->setObjectName(QStringLiteral("skins.status.count"));
-    count_->setTextFormat(Qt::PlainText);
-    elapsed_ = new QLabel(statusBar);
-    elapsed_->setObjectName(QStringLiteral("skins.status.elapsed"));
-    elapsed_->setTextFormat(Qt::PlainText);
-    LibraryStyle::makeSecondary(*elapsed_);
-    indexingSpinner_ = new ProgressView(ProgressView::Size::small, statusBar);
-    indexingSpinner_->setObjectName(QStringLiteral("skins.status.indexing"));
-    indexingText_ = new QLabel(statusBar);
-    indexingText_->setObjectName(QStringLiteral("skins.status.progress"));
-    indexingText_->setTextFormat(Qt::PlainText);
-    LibraryStyle::makeSecondary(*indexingText_);
-    statusLayout->addWidget(count_);
-    statusLayout->addWidget(elapsed_);
-    statusLayout->addStretch(1);
-    statusLayout->addWidget(indexingSpinner_);
-    statusLayout->addWidget(indexingText_);
+    auto* statusBar = new SkinsStatusBar(QStringLiteral("skins.status"), library, this);
+    count_ = statusBar->addLabel(QStringLiteral("count"), false);
+    elapsed_ = statusBar->addLabel(QStringLiteral("elapsed"), true);
     for (auto signal : {&SkinBrowserModel::matchCountChanged, &SkinBrowserModel::countsChanged,
                         &SkinBrowserModel::isFilteredChanged, &SkinBrowserModel::lastQueryDurationChanged})
         connect(&model_, signal, this, &SkinLibraryBody::updateStatusBar);
-    if (library_) {
-        connect(library_, &SkinLibraryModel::isIndexingChanged, this, &SkinLibraryBody::updateIndexing);
-        connect(library_, &SkinLibraryModel::progressChanged, this, &SkinLibraryBody::updateIndexing);
-    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -140,7 +115,6 @@ SkinLibraryBody::SkinLibraryBody(SkinBrowserModel& model, SkinLibraryModel* libr
 
     updateContent();
     updateStatusBar();
-    updateIndexing();
 }
 
 QWidget* SkinLibraryBody::content() const
@@ -177,15 +151,6 @@ void SkinLibraryBody::updateStatusBar()
     const std::optional<QString> elapsed = SkinBrowser::SkinBrowserFormat::elapsedLabel(model_.lastQueryDuration());
     elapsed_->setText(elapsed.value_or(QString()));
     elapsed_->setVisible(elapsed.has_value());
-}
-
-void SkinLibraryBody::updateIndexing()
-{
-    const bool indexing = library_ && library_->isIndexing();
-    indexingSpinner_->setVisible(indexing);
-    indexingText_->setVisible(indexing);
-    if (indexing)
-        indexingText_->setText(library_->progressText().value_or(QStringLiteral("Indexing\u2026")));
 }
 
 void SkinLibraryBody::followSearchText()

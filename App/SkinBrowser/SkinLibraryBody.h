@@ -34,7 +34,6 @@ class SkinBrowserModel;
 namespace Tavlen {
 
 class PlaceholderView;
-class ProgressView;
 class SkinBrowserStatusView;
 class SkinGridView;
 class SkinLibraryModel;
@@ -64,12 +63,10 @@ protected:
 private:
     void updateContent();
     void updateStatusBar();
-    void updateIndexing();
     void followSearchText();
     void followFilter();
 
     SkinBrowser::SkinBrowserModel& model_;
-    QPointer<SkinLibraryModel> library_;
     QToolBar* toolBar_;
     QLineEdit* search_;
     QToolButton* filterButton_;
@@ -82,8 +79,6 @@ private:
     SkinBrowserStatusView* status_;
     QLabel* count_;
     QLabel* elapsed_;
-    ProgressView* indexingSpinner_;
-    QLabel* indexingText_;
     bool onScreen_ = false;
 };
 

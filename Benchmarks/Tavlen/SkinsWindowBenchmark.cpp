@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -83,57 +84,49 @@ bool skinsWindowBenchSpin(const std::function<bool()>& done)
     return done();
 }
 
-void OpenLibrary(benchmark::State& state)
+// Opens the window on one source until its grid shows the first page, painted once; reports the
+// image requests the grid made.
+void openSkinsWindow(benchmark::State& state, bool museum, const char* counter,
+                     const std::function<Tavlen::SkinsGrid*(Tavlen::SkinBrowserWindowView&)>& gridOf)
 {
     int requests = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto bench = std::make_unique<SkinsWindowBench>(false);
-        state.ResumeTiming();
-        auto* view = new Tavlen::SkinBrowserWindowView(*bench->fixture.model, {}, &bench->host);
-        bench->host.setCentralWidget(view);
-        bench->host.show();
-        Tavlen::SkinGridView& grid = view->libraryBody().grid();
-        if (!skinsWindowBenchSpin([&] { return grid.isVisible() && grid.list().visibleRange().has_value(); })) {
-            state.SkipWithError("the first page did not show");
-            return;
-        }
-        grid.list().viewport()->repaint();
-        state.PauseTiming();
-        requests = grid.images().requestsMade();
-        bench.reset();
-        TestSupport::runPending();
-        state.ResumeTiming();
-    }
-    state.counters["thumbnailRequests"] = requests;
-}
-
-void OpenMuseum(benchmark::State& state)
-{
-    int requests = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto bench = std::make_unique<SkinsWindowBench>(true);
+        auto bench = std::make_unique<SkinsWindowBench>(museum);
         state.ResumeTiming();
         auto* view = new Tavlen::SkinBrowserWindowView(*bench->fixture.model, {}, &bench->host);
         bench->host.setCentralWidget(view);
         bench->host.show();
         if (!skinsWindowBenchSpin([&] {
-                return view->museumView() && view->museumView()->statusView().grid().isVisible()
-                       && view->museumView()->statusView().grid().list().visibleRange().has_value();
+                const auto* grid = gridOf(*view);
+                return grid && grid->isVisible() && grid->list().visibleRange().has_value();
             })) {
-            state.SkipWithError("the museum page did not show");
+            state.SkipWithError("the grid's first page did not show");
             return;
         }
-        Tavlen::MuseumGridView& grid = view->museumView()->statusView().grid();
-        grid.list().viewport()->repaint();
+        auto* grid = gridOf(*view);
+        grid->list().viewport()->repaint();
         state.PauseTiming();
-        requests = grid.images().requestsMade();
+        requests = grid->images().requestsMade();
         bench.reset();
         TestSupport::runPending();
         state.ResumeTiming();
     }
-    state.counters["screenshotRequests"] = requests;
+    state.counters[counter] = requests;
+}
+
+void OpenLibrary(benchmark::State& state)
+{
+    openSkinsWindow(state, false, "thumbnailRequests",
+                    [](Tavlen::SkinBrowserWindowView& view) -> Tavlen::SkinsGrid* { return &view.libraryBody().grid(); });
+}
+
+void OpenMuseum(benchmark::State& state)
+{
+    openSkinsWindow(state, true, "screenshotRequests",
+                    [](Tavlen::SkinBrowserWindowView& view) -> Tavlen::SkinsGrid* {
+                        return view.museumView() ? &view.museumView()->statusView().grid() : nullptr;
+                    });
 }
 
 } // namespace

@@ -285,6 +285,10 @@ private:
     std::optional<SkinMuseum::MuseumQuery> loadedQuery_;
     qint64 nextOffset_ = 0;
     qint64 generation_ = 0;
+    // Counts finished downloads; each MD5 keeps the count at its last finish, so a badge lookup
+    // begun earlier leaves that badge alone.
+    quint64 downloadsEnded_ = 0;
+    QHash<QString, quint64> downloadEndedAt_;
     Support::LatestOnly loadTask_;
     Support::LatestOnly moreTask_;
     Support::LatestOnly searchTask_;

@@ -75,6 +75,9 @@ QCoro::Task<void> MuseumBrowserModel::badge(QList<MuseumSkin> skins)
     if (!folder)
         co_return;
     QPointer<MuseumBrowserModel> self(this);
+    // A download that ends while the index is read is newer than what the read can tell: its
+    // badge stays whatever this lookup answers.
+    const quint64 began = downloadsEnded_;
     // The frame keeps its own copy: a lookup written as a coroutine lambda keeps its captures in
     // the function object while the task runs.
     const Lookup lookup = lookup_;
@@ -102,7 +105,7 @@ QCoro::Task<void> MuseumBrowserModel::badge(QList<MuseumSkin> skins)
     if (!self)
         co_return;
     for (const MuseumSkin& skin : skins) {
-        if (!records.contains(skin.md5))
+        if (!records.contains(skin.md5) && downloadEndedAt_.value(skin.md5) <= began)
             removeDownloaded(skin.md5);
     }
     for (auto record = records.cbegin(); record != records.cend(); ++record)
@@ -174,6 +177,7 @@ QCoro::Task<void> MuseumBrowserModel::runDownload(std::shared_ptr<SkinMuseum::Mu
         co_return;
     }
     const QString path = result->path();
+    downloadEndedAt_.insert(skin.md5, ++downloadsEnded_);
     setDownloaded(skin.md5, path);
     removeDownload(skin.md5);
     qCInfo(lcMuseumBrowser, "museum skin %s ready", qUtf8Printable(skin.md5));

@@ -84,6 +84,30 @@ TEST_F(MuseumBrowserDownloadsTest, AfterATrashTheIndexChangeRemovesTheBadgesOfAb
     EXPECT_EQ(reader->calls(IndexRequirement::skinsWithMD5s).last().md5s.size(), 60);
 }
 
+TEST_F(MuseumBrowserDownloadsTest, ALookUpBegunBeforeADownloadEndedKeepsThatBadge)
+{
+    showLoaded();
+    const QString path = QStringLiteral("/skins/Museum/Seven.wsz");
+    downloader->setResult(museumMD5(7), MuseumDownloadResult::added(path));
+    // A lookup that reads the index as it was before the download.
+    reader->gate(IndexRequirement::skinsWithMD5s).close();
+    model->indexDidChange();
+    TestSupport::runPending();
+
+    ASSERT_EQ(model->primaryAction(museumSkin(7)), MuseumPrimaryActionResult::started);
+    TestSupport::runPending();
+    ASSERT_TRUE(model->isDownloaded(museumSkin(7)));
+
+    reader->gate(IndexRequirement::skinsWithMD5s).open();
+    TestSupport::runPending();
+    EXPECT_EQ(model->downloaded().value(museumMD5(7)), path);
+
+    // A lookup begun after the download still has the last word.
+    model->indexDidChange();
+    TestSupport::runPending();
+    EXPECT_FALSE(model->isDownloaded(museumSkin(7)));
+}
+
 TEST_F(MuseumBrowserDownloadsTest, AFailingLookUpIsLoggedAndChangesNothing)
 {
     reader->setRecords({libraryRecord(0, QStringLiteral("a.wsz"))});
