@@ -163,10 +163,18 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"loneSurrogateEscape", R"(["\ud800"])"}, TextCase{"surrogatePairEscape", R"(["\ud83d\ude00"])"},
         TextCase{"nulEscape", R"(["\u0000"])"}, TextCase{"unknownEscape", R"(["\x"])"},
         TextCase{"rawControl", "[\"a\tb\"]"}, TextCase{"noncharacter", "[\"\xef\xbf\xbe\"]"},
-        TextCase{"invalidUtf8", "[\"\xff\"]"}, TextCase{"encodedSurrogate", "[\"\xed\xa0\x80\"]"},
-        TextCase{"overlong", "[\"\xc0\xaf\"]"},
         TextCase{"tooDeep", QByteArray(1100, '[') + QByteArray(1100, ']')}),
     [](const auto& info) { return std::string(info.param.id); });
+
+// Bytes only: as text they would already be replacement characters.
+TEST(MAJSONDirectReader, declinesBytesThatAreNotStrictUtf8)
+{
+    for (const QByteArray& utf8 : {QByteArray("[\"\xff\"]"), QByteArray("[\"\xed\xa0\x80\"]"),
+                                   QByteArray("[\"\xc0\xaf\"]"), QByteArray("[\"\xe2\x82\"]")}) {
+        EXPECT_FALSE(MAJSONDirectReader::read(QByteArrayView(utf8))) << utf8.toHex().constData();
+        EXPECT_THROW(MAJSON::parse(utf8), MAJSONParseError) << utf8.toHex().constData();
+    }
+}
 
 TEST(MAJSONDirectReader, declinesALoneSurrogateInText)
 {
