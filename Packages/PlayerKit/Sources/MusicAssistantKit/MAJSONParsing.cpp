@@ -1,4 +1,5 @@
-// MAJSON::parse over Qt's JSON reader.
+// MAJSON::parse: well-formed text in the common forms is read directly (MAJSONDirectReader);
+// everything else, errors included, over Qt's JSON reader, which then decides.
 //
 // Qt 6.4's QJsonDocument::fromJson takes only an object or an array at top level, so the text is
 // read as "[" + text + "]" and must hold exactly one element: "1,2" and the empty text fail, and
@@ -8,6 +9,7 @@
 // which also bounds every recursive walk over a parsed value.
 #include "MusicAssistantKit/MAJSON.h"
 
+#include "MusicAssistantKit/MAJSONDirectReader.h"
 #include "MusicAssistantKit/MAJSONParseError.h"
 
 #include <QByteArray>
@@ -124,11 +126,15 @@ QByteArray wrap(QByteArrayView utf8)
 
 MAJSON MAJSON::parse(const QByteArray& utf8)
 {
+    if (std::optional<MAJSON> value = MAJSONDirectReader::read(QByteArrayView(utf8)))
+        return std::move(*value);
     return parseWrapped(wrap(utf8));
 }
 
 MAJSON MAJSON::parse(const QString& text)
 {
+    if (std::optional<MAJSON> value = MAJSONDirectReader::read(QStringView(text)))
+        return std::move(*value);
     const QByteArray utf8 = text.toUtf8();
     try {
         return parseWrapped(wrap(utf8));
