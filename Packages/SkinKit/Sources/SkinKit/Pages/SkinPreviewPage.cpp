@@ -159,7 +159,7 @@ SkinPreviewPage build(const QString& title, const QString& path, const SkinArchi
     }
 
     const QImage image = MainWindowRenderer::render(*skin, MainWindowState::idle(), 4, false);
-    const std::optional<QByteArray> png = PNGWriter::data(image);
+    const std::optional<QByteArray> png = PNGWriter::data(image, PNGWriter::Compression::fast);
     if (!png)
         return failure(title, renderFailure());
     return SkinPreviewPage{title, page(title, body(title, *skin, *archive)),
