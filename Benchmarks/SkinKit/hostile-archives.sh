@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs tavlen-thumbnailer and skintool on each hostile archive (BenchSkinKit
-# --write-hostile-archives) and prints the wall time and peak resident size of every run; exits 1
-# when a run takes more than 1 s or 200 MB.
+# --write-hostile-archives) and prints the wall time, the CPU time (user + system, steadier on a
+# loaded machine) and the peak resident size of every run; exits 1 when a run takes more than 1 s
+# of CPU or 200 MB.
 #
 #   Benchmarks/SkinKit/hostile-archives.sh [BUILD_DIR]     (default: build/release)
 set -eu
@@ -28,7 +29,7 @@ fi
 "$bench" --write-hostile-archives "$work/archives"
 
 over=0
-printf '%-16s %-20s %8s %8s %s\n' archive program seconds MB exit
+printf '%-16s %-12s %8s %8s %8s %s\n' archive program seconds cpu MB exit
 for archive in "$work"/archives/*.wsz; do
     name=$(basename "$archive" .wsz)
     for program in thumbnailer skintool; do
@@ -38,11 +39,15 @@ for archive in "$work"/archives/*.wsz; do
             set -- "$skintool" --png "$work/$name-skintool.png" "$archive"
         fi
         status=0
-        /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1 || status=$?
-        read -r seconds kilobytes < "$work/time"
+        /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >/dev/null 2>&1 || status=$?
+        # The last line: "Command exited with non-zero status" may come first.
+        read -r seconds user system kilobytes <<EOF_TIME
+$(tail -n 1 "$work/time")
+EOF_TIME
+        cpu=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
         megabytes=$(awk -v k="$kilobytes" 'BEGIN { printf "%.1f", k / 1024 }')
-        printf '%-16s %-20s %8s %8s %s\n' "$name" "$program" "$seconds" "$megabytes" "$status"
-        if awk -v s="$seconds" -v k="$kilobytes" 'BEGIN { exit !(s > 1 || k > 200 * 1024) }'; then
+        printf '%-16s %-12s %8s %8s %8s %s\n' "$name" "$program" "$seconds" "$cpu" "$megabytes" "$status"
+        if awk -v c="$cpu" -v k="$kilobytes" 'BEGIN { exit !(c > 1 || k > 200 * 1024) }'; then
             over=1
         fi
     done
