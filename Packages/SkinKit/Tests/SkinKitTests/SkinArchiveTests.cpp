@@ -291,10 +291,11 @@ TEST(SkinError, Descriptions)
 // which would spend the inflation budget, cost nothing when nobody reads them. Filters narrow.
 TEST_F(SkinArchiveTest, MembersTheFilterDoesNotWantAreNeverInflated)
 {
+    // The liars come first, while the whole total is left for them.
     ZipBuilder zip;
-    zip.add("main.bmp", "kept").add("region.txt", "region");
     for (int i = 0; i < 5; ++i) // 5 × (1 MiB − 1) inflated, 4 MiB allowed
         zip.add(lyingZeros(QString("unused%1.ani").arg(i), 1 * MiB - 1, quint32(1 * MiB)));
+    zip.add("main.bmp", "kept").add("region.txt", "region");
     const SkinArchive::Limits limits(8 * MiB, 1 * MiB);
     expectDamagedArchive([&] { open(zip, limits); });
 

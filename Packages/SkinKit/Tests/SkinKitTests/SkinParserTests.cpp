@@ -143,10 +143,7 @@ TEST(SkinParser, ParsingAFileLeavesOtherMembersUninflated)
 {
     constexpr qint64 MiB = 1024 * 1024;
     SkinKitTestSupport::ZipBuilder zip;
-    const QHash<QString, QByteArray> members = onlyMain().members();
-    for (auto it = members.cbegin(); it != members.cend(); ++it)
-        zip.add(it.key(), it.value());
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5; ++i) { // first, while the whole total is left for them
         SkinKitTestSupport::ZipBuilder::Entry lying;
         lying.name = QString("notes%1.txt").arg(i);
         lying.data = QByteArray(qsizetype(1 * MiB - 1), '\0');
@@ -154,6 +151,9 @@ TEST(SkinParser, ParsingAFileLeavesOtherMembersUninflated)
         lying.declaredSize = quint32(1 * MiB);
         zip.add(lying);
     }
+    const QHash<QString, QByteArray> members = onlyMain().members();
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
+        zip.add(it.key(), it.value());
     TestSupport::TemporaryFolder folder;
     const Skin skin = SkinParser::parse(zip.writeTo(folder.filePath("skin.wsz")), SkinArchive::Limits(8 * MiB, 1 * MiB));
     EXPECT_FALSE(skin.sheets().value("MAIN").isNull());
