@@ -1,6 +1,8 @@
 #!/bin/sh
-# Times tavlen-thumbnailer -s 256 on the typical skin, start to exit: one warm-up run, then 50
-# runs, each into a fresh output path; prints the median and the 90th percentile in milliseconds.
+# Times tavlen-thumbnailer -s 256 on the typical skin, start to exit, against its floor: a bare
+# offscreen Qt program that writes a PNG (offscreen-png-floor). One warm-up run of each, then 50
+# rounds, each running both in turn into fresh output paths; prints the median and the 90th
+# percentile of each in milliseconds and the ratio of the medians (target: ≤ 1.2).
 #
 #   Benchmarks/QuickLook/thumbnailer-process.sh [BUILD_DIR]     (default: build/release)
 set -eu
@@ -8,9 +10,10 @@ set -eu
 build=${1:-build/release}
 thumbnailer=$build/QuickLook/tavlen-thumbnailer
 bench=$build/Benchmarks/QuickLook/BenchQuickLook
+floor=$build/Benchmarks/OffscreenPNGFloor/offscreen-png-floor
 runs=50
 
-for program in "$thumbnailer" "$bench"; do
+for program in "$thumbnailer" "$bench" "$floor"; do
     if [ ! -x "$program" ]; then
         echo "thumbnailer-process.sh: $program is missing; build the release preset" >&2
         exit 2
@@ -27,20 +30,37 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 "$bench" --write-typical-skin "$work/typical.wsz"
 
+now() {
+    date +%s%N
+}
+
 "$thumbnailer" -s 256 "$work/typical.wsz" "$work/warm-up.png"
+"$floor" "$work/warm-up-floor.png"
 i=1
 while [ "$i" -le "$runs" ]; do
-    start=$(date +%s%N)
+    start=$(now)
     "$thumbnailer" -s 256 "$work/typical.wsz" "$work/thumb-$i.png"
-    end=$(date +%s%N)
-    echo $(( (end - start) / 1000 )) >> "$work/times"
+    middle=$(now)
+    "$floor" "$work/floor-$i.png"
+    end=$(now)
+    echo $(( (middle - start) / 1000 )) >> "$work/times"
+    echo $(( (end - middle) / 1000 )) >> "$work/floor-times"
     i=$((i + 1))
 done
 
-sort -n "$work/times" | awk -v n="$runs" '
-    { t[NR] = $1 }
-    END {
-        median = (n % 2) ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2
-        p90 = t[int(0.9 * n + 0.999999)]
-        printf "tavlen-thumbnailer -s 256, %d runs: median %.2f ms, p90 %.2f ms\n", n, median / 1000, p90 / 1000
-    }'
+# The median of a file of microseconds, one a line.
+median() {
+    sort -n "$1" | awk -v n="$runs" '{ t[NR] = $1 } END { print (n % 2) ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2 }'
+}
+
+# The median and the 90th percentile of a file of microseconds, in milliseconds.
+summary() {
+    p90=$(sort -n "$1" | awk -v n="$runs" '{ t[NR] = $1 } END { print t[int(0.9 * n + 0.999999)] }')
+    awk -v what="$2" -v n="$runs" -v m="$(median "$1")" -v p="$p90" \
+        'BEGIN { printf "%s, %d runs: median %.2f ms, p90 %.2f ms\n", what, n, m / 1000, p / 1000 }'
+}
+
+summary "$work/times" "tavlen-thumbnailer -s 256"
+summary "$work/floor-times" "offscreen-png-floor"
+awk -v a="$(median "$work/times")" -v b="$(median "$work/floor-times")" \
+    'BEGIN { printf "ratio of the medians: %.2f (target: at most 1.2)\n", a / b }'

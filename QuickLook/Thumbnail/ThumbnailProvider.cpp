@@ -25,7 +25,8 @@ ThumbnailReply ThumbnailProvider::provideThumbnail(const QString& path, QSizeF m
     // The archive and the parsed skin live only until the image is rendered.
     std::optional<Skin> skin;
     {
-        const SkinArchive archive(path, SkinArchive::Limits::defaults());
+        const SkinArchive archive(
+            path, SkinParser::onlyMembersRead(SkinArchive::Limits::defaults(), SkinParser::Cursors::skip));
         skin.emplace(SkinParser::parse(archive, SkinParser::Cursors::skip));
     }
     const ThumbnailFit::Result fit

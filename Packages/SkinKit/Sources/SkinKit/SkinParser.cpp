@@ -22,11 +22,6 @@ namespace {
 constexpr int maxSheetSide = 4096;
 constexpr std::int64_t maxSheetPixels = 8388608;
 
-QImage decodeSheet(const QByteArray& bytes)
-{
-    return SkinImage::decode(bytes, maxSheetSide, maxSheetPixels);
-}
-
 std::int64_t pixelCount(QSize size)
 {
     return std::int64_t(size.width()) * size.height();
@@ -90,14 +85,15 @@ Skin SkinParser::parse(const SkinArchive& archive, Cursors cursorLoading)
         // Charged from the declared size before decoding; a size past the sheet caps is left to
         // the decoder, which refuses it, and a sheet whose header told nothing is charged what it
         // decoded to (at most one sheet's cap over the budget).
-        const std::optional<QSize> declared = SkinImage::declaredSize(*bytes);
+        SkinImage sheet(*bytes);
+        const std::optional<QSize> declared = sheet.declaredSize();
         const bool charged = declared && fitsSheetCaps(*declared);
         if (charged && !budget.take(pixelCount(*declared))) {
             warnings.append(overBudgetWarning(name.toLower() + QStringLiteral(".bmp")));
             undecodable.insert(name);
             continue;
         }
-        QImage image = decodeSheet(*bytes);
+        QImage image = sheet.decode(maxSheetSide, maxSheetPixels);
         if (!charged && !image.isNull())
             budget.take(pixelCount(image.size()));
         if (!image.isNull()) {
@@ -194,7 +190,32 @@ Skin SkinParser::parse(const SkinArchive& archive, Cursors cursorLoading)
 
 Skin SkinParser::parse(const QString& path, const SkinArchive::Limits& limits)
 {
-    return parse(SkinArchive(path, limits));
+    return parse(SkinArchive(path, onlyMembersRead(limits, Cursors::load)));
+}
+
+bool SkinParser::readsMember(const QString& key, Cursors cursorLoading)
+{
+    static const QSet<QString> skinMembers = [] {
+        QSet<QString> keys{QStringLiteral("viscolor.txt"), QStringLiteral("region.txt"),
+                           QStringLiteral("pledit.txt"), QStringLiteral("skin.xml")};
+        for (const QString& sheet : SkinSprites::sheets().keys()) {
+            keys.insert(sheet.toLower() + QStringLiteral(".bmp"));
+            keys.insert(sheet.toLower() + QStringLiteral(".png"));
+        }
+        return keys;
+    }();
+    static const QSet<QString> cursorMembers = [] {
+        QSet<QString> keys;
+        for (const QString& name : SkinCursors::names())
+            keys.insert(name.toLower() + QStringLiteral(".cur"));
+        return keys;
+    }();
+    return skinMembers.contains(key) || (cursorLoading == Cursors::load && cursorMembers.contains(key));
+}
+
+SkinArchive::Limits SkinParser::onlyMembersRead(const SkinArchive::Limits& limits, Cursors cursorLoading)
+{
+    return limits.only([cursorLoading](const QString& key) { return readsMember(key, cursorLoading); });
 }
 
 } // namespace SkinKit

@@ -25,7 +25,15 @@ public:
     static Skin parse(const SkinArchive& archive, Cursors cursors = Cursors::load);
 
     // Opens the file with the limits and parses it; throws SkinError (unreadableArchive too).
+    // Only the members the parse reads are inflated.
     static Skin parse(const QString& path, const SkinArchive::Limits& limits);
+
+    // Whether a parse reads the member of this key (lower-cased file name): the sheets as BMP or
+    // PNG, viscolor.txt, region.txt, pledit.txt, skin.xml and, when cursors load, the 24 cursors.
+    static bool readsMember(const QString& key, Cursors cursors);
+
+    // The limits, reading only the members a parse reads (SkinArchive::Limits::only).
+    static SkinArchive::Limits onlyMembersRead(const SkinArchive::Limits& limits, Cursors cursors);
 };
 
 } // namespace SkinKit

@@ -22,7 +22,11 @@ SkinInspection SkinIngester::inspect(const QString& path) const noexcept
 {
     std::optional<QString> readme;
     try {
-        const SkinKit::SkinArchive archive(path, SkinKit::SkinArchive::Limits::defaults());
+        // The parser's members and the text ones, where the readme is.
+        const SkinKit::SkinArchive archive(path, SkinKit::SkinArchive::Limits::defaults().only([](const QString& key) {
+            return SkinKit::SkinParser::readsMember(key, SkinKit::SkinParser::Cursors::load)
+                || key.endsWith(QLatin1String(".txt")) || key.endsWith(QLatin1String(".nfo"));
+        }));
         readme = SkinReadme::extract(archive);
         const SkinKit::Skin skin = SkinKit::SkinParser::parse(archive);
         const QStringList& warnings = skin.warnings();

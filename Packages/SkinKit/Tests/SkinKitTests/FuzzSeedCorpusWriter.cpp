@@ -4,6 +4,7 @@
 //       --gtest_filter='FuzzSeedCorpus.*'
 #include "SkinKitTestSupport/BmpBuilder.h"
 #include "SkinKitTestSupport/CursorBuilder.h"
+#include "SkinKitTestSupport/HostileArchives.h"
 #include "SkinKitTestSupport/SkinFactory.h"
 #include "SkinKitTestSupport/ZipBuilder.h"
 
@@ -69,6 +70,10 @@ TEST(FuzzSeedCorpus, DISABLED_Write)
               .add(unknownMethod)
               .add("readme", "text")
               .bytes());
+    for (const HostileArchives::Case& hostile : HostileArchives::all(HostileArchives::Scale::small)) {
+        if (hostile.bytes.size() <= 64 * 1024)
+            write("SkinArchive", "hostile-" + hostile.name + ".wsz", hostile.bytes);
+    }
 
     // Bitmaps.
     write("BMPDecoder", "24bit.bmp", BmpBuilder::fromImage(checker({5, 3})));

@@ -286,3 +286,23 @@ TEST(SkinError, Descriptions)
     EXPECT_EQ(SkinError::modernSkin().description(), "Modern (Winamp 3/5) skin; not supported");
     EXPECT_EQ(SkinError::noBitmaps().description(), "No classic skin bitmaps found");
 }
+
+// A member the limits' filter does not want is never inflated: members lying about their size,
+// which would spend the inflation budget, cost nothing when nobody reads them. Filters narrow.
+TEST_F(SkinArchiveTest, MembersTheFilterDoesNotWantAreNeverInflated)
+{
+    // The liars come first, while the whole total is left for them.
+    ZipBuilder zip;
+    for (int i = 0; i < 5; ++i) // 5 × (1 MiB − 1) inflated, 4 MiB allowed
+        zip.add(lyingZeros(QString("unused%1.bmp").arg(i), 1 * MiB - 1, quint32(1 * MiB)));
+    zip.add("main.bmp", "kept").add("region.txt", "region");
+    const SkinArchive::Limits limits(8 * MiB, 1 * MiB);
+    expectDamagedArchive([&] { open(zip, limits); });
+
+    const SkinArchive::Limits sheetsAndText =
+        limits.only([](const QString& key) { return !key.startsWith(u"unused"); });
+    EXPECT_EQ(open(zip, sheetsAndText).files().size(), 2);
+    const SkinArchive::Limits sheets =
+        sheetsAndText.only([](const QString& key) { return key.endsWith(u".bmp"); });
+    EXPECT_EQ(open(zip, sheets).files().keys(), QStringList{"main.bmp"});
+}

@@ -118,6 +118,47 @@ TEST(SkinParser, FailsOnlyWithModernSkinOrNoBitmaps)
     EXPECT_EQ(SkinError::noBitmaps().description(), "No classic skin bitmaps found");
 }
 
+TEST(SkinParser, ReadsOnlyTheMembersOfItsNames)
+{
+    using Cursors = SkinParser::Cursors;
+    const struct {
+        const char* key;
+        bool withCursors;
+        bool withoutCursors;
+    } cases[] = {
+        {"main.bmp", true, true},     {"nums_ex.png", true, true},  {"viscolor.txt", true, true},
+        {"region.txt", true, true},   {"pledit.txt", true, true},   {"skin.xml", true, true},
+        {"normal.cur", true, false},  {"eqslid.cur", true, false},  {"eqslid.ani", false, false},
+        {"readme.txt", false, false}, {"main.gif", false, false},   {"MAIN.BMP", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SkinParser::readsMember(c.key, Cursors::load), c.withCursors) << c.key;
+        EXPECT_EQ(SkinParser::readsMember(c.key, Cursors::skip), c.withoutCursors) << c.key;
+    }
+}
+
+// Members no parse reads are not inflated when a file is parsed: five that lie about their size
+// would spend the archive's inflation budget and refuse the skin.
+TEST(SkinParser, ParsingAFileLeavesOtherMembersUninflated)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    SkinKitTestSupport::ZipBuilder zip;
+    for (int i = 0; i < 5; ++i) { // first, while the whole total is left for them
+        SkinKitTestSupport::ZipBuilder::Entry lying;
+        lying.name = QString("notes%1.txt").arg(i);
+        lying.data = QByteArray(qsizetype(1 * MiB - 1), '\0');
+        lying.method = SkinKitTestSupport::ZipBuilder::Method::deflated;
+        lying.declaredSize = quint32(1 * MiB);
+        zip.add(lying);
+    }
+    const QHash<QString, QByteArray> members = onlyMain().members();
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
+        zip.add(it.key(), it.value());
+    TestSupport::TemporaryFolder folder;
+    const Skin skin = SkinParser::parse(zip.writeTo(folder.filePath("skin.wsz")), SkinArchive::Limits(8 * MiB, 1 * MiB));
+    EXPECT_FALSE(skin.sheets().value("MAIN").isNull());
+}
+
 TEST(SkinParser, AnUndecodableBmpIsNotReplacedByItsPng)
 {
     const SkinFactory factory = SkinFactory::withoutSheets()

@@ -44,20 +44,20 @@ QByteArray stillCursor32()
 
 TEST(SkinPixelBudget, SheetsAndCursorsPastTheBudgetAreSkippedWithAWarning)
 {
-    // Six largest sheets spend the 48 Mpx budget whole; the seventh and the cursor are skipped.
+    // Four largest sheets spend the 32 Mpx budget whole; the fifth and the cursor are skipped.
     const QStringList names = SkinSprites::sheets().keys();
     QHash<QString, QByteArray> files;
-    for (qsizetype i = 0; i < 7; ++i)
+    for (qsizetype i = 0; i < 5; ++i)
         files.insert(names[i].toLower() + ".bmp", largestSheetBomb());
     files.insert("close.cur", stillCursor32());
     const SkinArchive archive(files);
 
     const Skin skin = SkinParser::parse(archive);
     int decoded = 0;
-    for (qsizetype i = 0; i < 7; ++i)
+    for (qsizetype i = 0; i < 5; ++i)
         decoded += skin.sheets().value(names[i]).size() == QSize(4096, 2048) ? 1 : 0;
-    EXPECT_EQ(decoded, 6);
-    EXPECT_TRUE(skin.warnings().contains(names[6].toLower() + ".bmp skipped: the skin's pixel budget is spent"))
+    EXPECT_EQ(decoded, 4);
+    EXPECT_TRUE(skin.warnings().contains(names[4].toLower() + ".bmp skipped: the skin's pixel budget is spent"))
         << skin.warnings().join('\n').toStdString();
     EXPECT_TRUE(skin.warnings().contains("close.cur skipped: the skin's pixel budget is spent"));
     EXPECT_TRUE(skin.cursors().isEmpty());

@@ -22,6 +22,18 @@ const SkinArchive::Limits& SkinArchive::Limits::defaults()
     return limits;
 }
 
+SkinArchive::Limits SkinArchive::Limits::only(std::function<bool(const QString& key)> filter) const
+{
+    Limits narrowed = *this;
+    if (!wanted)
+        narrowed.wanted = std::move(filter);
+    else
+        narrowed.wanted = [first = wanted, second = std::move(filter)](const QString& key) {
+            return first(key) && second(key);
+        };
+    return narrowed;
+}
+
 SkinArchive::SkinArchive(const QString& path, const Limits& limits)
     : files_(ZipArchiveReader::readFile(path, limits))
 {

@@ -1,5 +1,6 @@
 // A classic skin archive (".wsz", a ZIP file) read once, up front, into memory: the useful
-// members keyed by their flattened, lower-cased file name. Reading is bounded by the size of each
+// members keyed by their flattened, lower-cased file name. A reader that needs only some members
+// (the parser reads a fixed set of names) says so in the limits, and the others are never inflated. Reading is bounded by the size of each
 // member and by the total, counted in decompressed bytes, so a hostile archive costs at most
 // maxTotalBytes plus one member in flight. Member bytes never touch the file system.
 #pragma once
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace SkinKit {
@@ -23,6 +25,8 @@ public:
         std::int64_t maxTotalBytes;
         // Extensions of the members that are kept, compared with the lower-cased name's extension.
         QSet<QString> allowedExtensions;
+        // Whether a member is read at all, asked with its key; empty: every allowed member is.
+        std::function<bool(const QString& key)> wanted;
 
         // Without a set of extensions the seven default ones apply.
         Limits(std::int64_t maxEntryBytes, std::int64_t maxTotalBytes,
@@ -30,6 +34,9 @@ public:
 
         // 8 MiB per member, 64 MiB in all; bmp, png, txt, cur, ani, ini, xml.
         static const Limits& defaults();
+
+        // These limits, reading only the members that both the current filter and `filter` want.
+        Limits only(std::function<bool(const QString& key)> filter) const;
     };
 
     // Opens the ZIP file at a local path. Throws SkinError (unreadableArchive) when the file is

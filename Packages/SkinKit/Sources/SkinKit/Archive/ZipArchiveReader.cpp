@@ -10,6 +10,7 @@
 // Hostile archives: every inflated byte, kept or dropped, counts toward one archive-wide
 // inflation budget (four times the total cap), and the central directory may list at most
 // maxEntries members, so the work of one open is bounded however members lie about their sizes.
+// A member the limits' filter does not want is skipped from its name alone, never inflated.
 #include "SkinKit/Archive/ZipArchiveReader.h"
 
 #include "SkinKit/SkinError.h"
@@ -171,6 +172,8 @@ QHash<QString, QByteArray> readMembers(zip_t* archive, const SkinArchive::Limits
         if (key.isEmpty() || files.contains(key))
             continue;
         if (!limits.allowedExtensions.contains(extensionOf(key)))
+            continue;
+        if (limits.wanted && !limits.wanted(key))
             continue;
         if (limits.maxEntryBytes < 0 || stat.size > zip_uint64_t(limits.maxEntryBytes))
             continue;

@@ -147,7 +147,10 @@ SkinPreviewPage build(const QString& title, const QString& path, const SkinArchi
     std::optional<SkinArchive> archive;
     std::optional<Skin> skin;
     try {
-        archive.emplace(path, limits);
+        // The parser's members and the text ones, where the readme is; never the cursors.
+        archive.emplace(path, limits.only([](const QString& key) {
+            return SkinParser::readsMember(key, SkinParser::Cursors::skip) || key.endsWith(u".txt");
+        }));
         skin.emplace(SkinParser::parse(*archive, SkinParser::Cursors::skip));
     } catch (const SkinError& error) {
         return failure(title, error.description());
@@ -156,7 +159,7 @@ SkinPreviewPage build(const QString& title, const QString& path, const SkinArchi
     }
 
     const QImage image = MainWindowRenderer::render(*skin, MainWindowState::idle(), 4, false);
-    const std::optional<QByteArray> png = PNGWriter::data(image);
+    const std::optional<QByteArray> png = PNGWriter::data(image, PNGWriter::Compression::fast);
     if (!png)
         return failure(title, renderFailure());
     return SkinPreviewPage{title, page(title, body(title, *skin, *archive)),

@@ -10,8 +10,10 @@ namespace SkinKit {
 
 class PixelBudget {
 public:
-    // 48 Mpx: far above the quarter megapixel a real skin needs and its largest legitimate sheets.
-    static constexpr std::int64_t skinPixels = 48LL * 1024 * 1024;
+    // 32 Mpx: far above the quarter megapixel a real skin needs and its largest legitimate sheets,
+    // and four of the largest sheets allowed; 128 MiB of decoded pixels at most, so a hostile skin
+    // keeps the whole process within 200 MB.
+    static constexpr std::int64_t skinPixels = 32LL * 1024 * 1024;
 
     explicit PixelBudget(std::int64_t pixels = skinPixels) : remaining_(pixels) {}
 

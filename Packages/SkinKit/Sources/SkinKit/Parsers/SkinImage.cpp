@@ -1,26 +1,37 @@
 #include "SkinKit/Parsers/SkinImage.h"
 
 #include "SkinKit/Parsers/BMPDecoder.h"
-#include "SkinKit/Parsers/PlatformImage.h"
 
-namespace SkinKit::SkinImage {
+namespace SkinKit {
 
-QImage decode(QByteArrayView bytes, int maxSide, std::int64_t maxPixels)
+SkinImage::SkinImage(QByteArrayView bytes)
+    : bytes_(bytes)
 {
     if (!bytes.startsWith("BM"))
-        return PlatformImage::decode(bytes, maxSide, maxPixels);
-    QImage image = BMPDecoder::decode(bytes);
+        platform_.emplace(bytes);
+}
+
+std::optional<QSize> SkinImage::declaredSize()
+{
+    if (platform_)
+        return platform_->declaredSize();
+    return BMPDecoder::declaredSize(bytes_);
+}
+
+QImage SkinImage::decode(int maxSide, std::int64_t maxPixels)
+{
+    if (platform_)
+        return platform_->decode(maxSide, maxPixels);
+    QImage image = BMPDecoder::decode(bytes_);
     if (image.isNull() || image.width() > maxSide || image.height() > maxSide
         || std::int64_t(image.width()) * image.height() > maxPixels)
         return QImage();
     return image;
 }
 
-std::optional<QSize> declaredSize(QByteArrayView bytes)
+QImage SkinImage::decode(QByteArrayView bytes, int maxSide, std::int64_t maxPixels)
 {
-    if (bytes.startsWith("BM"))
-        return BMPDecoder::declaredSize(bytes);
-    return PlatformImage::declaredSize(bytes);
+    return SkinImage(bytes).decode(maxSide, maxPixels);
 }
 
-} // namespace SkinKit::SkinImage
+} // namespace SkinKit

@@ -1,6 +1,7 @@
 // The skin engine's one door to the PNG format: encodes an image as PNG bytes, writes those bytes
 // to a file atomically, and reads the first image of any image file back. Encoding and decoding
-// are Qt's image I/O with its default settings; this type only fixes how failures surface.
+// are Qt's image I/O with its default settings (or, asked for speed, its fastest compression);
+// this type only fixes how failures surface.
 // Stateless: every call makes its own buffer, writer or reader, so calls may run on any thread.
 #pragma once
 
@@ -27,8 +28,17 @@ public:
         Kind kind;
     };
 
+    enum class Compression {
+        // Qt's default: the smaller file, for files that are kept.
+        standard,
+        // The fastest zlib level, and no alpha channel when every pixel is opaque: for images
+        // shown once (a preview page), several times faster to encode for a somewhat larger file.
+        fast,
+    };
+
     // The PNG encoding of the image, or nothing when encoding fails (a null image included).
-    static std::optional<QByteArray> data(const QImage& image);
+    static std::optional<QByteArray> data(const QImage& image,
+                                          Compression compression = Compression::standard);
 
     // Encodes the image and writes it to `path` through a temporary file in the same folder that
     // then replaces the target, so an existing file is either replaced whole or left untouched.

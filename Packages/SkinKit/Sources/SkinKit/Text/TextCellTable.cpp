@@ -14,11 +14,39 @@ const TextCellTable& TextCellTable::shared()
     return table;
 }
 
+namespace {
+
+// The code units that name a character sprite ("CHARACTER_97" → 97).
+std::vector<bool> spriteCodes()
+{
+    std::vector<bool> codes(0x10000, false);
+    const QString prefix = QStringLiteral("CHARACTER_");
+    for (auto it = SkinSprites::byName().cbegin(); it != SkinSprites::byName().cend(); ++it) {
+        if (!it.key().startsWith(prefix))
+            continue;
+        bool ok = false;
+        const uint code = QStringView(it.key()).sliced(prefix.size()).toUInt(&ok);
+        if (ok && code < 0x10000)
+            codes[code] = true;
+    }
+    return codes;
+}
+
+} // namespace
+
 TextCellTable::TextCellTable()
 {
     m_indexByUnit.fill(-1);
     QHash<QString, qint8> indexByName;
+    // Naming a unit's sprite builds strings, so only the units that can have one are named: the
+    // deburred letters and those whose lower case is a sprite's code (a full lower-case mapping
+    // starts with the simple one).
+    const std::vector<bool> codes = spriteCodes();
+    const auto& deburred = TextFont::deburredLetters();
     for (int unit = 0; unit < 0x10000; ++unit) {
+        const char32_t lower = QChar::toLower(char32_t(unit));
+        if ((lower >= 0x10000 || !codes[lower]) && !deburred.contains(char16_t(unit)))
+            continue;
         const std::optional<QString> name = TextFont::spriteName(char16_t(unit));
         if (!name)
             continue;

@@ -387,7 +387,9 @@ QString SkinThumbnailCache::defaultDirectory(std::optional<QString> bundleIdenti
 
 QImage SkinThumbnailCache::renderIdle(const QString& path)
 {
-    const SkinKit::SkinArchive archive(path, SkinKit::SkinArchive::Limits::defaults());
+    const SkinKit::SkinArchive archive(path, SkinKit::SkinParser::onlyMembersRead(
+                                                 SkinKit::SkinArchive::Limits::defaults(),
+                                                 SkinKit::SkinParser::Cursors::skip));
     const SkinKit::Skin skin = SkinKit::SkinParser::parse(archive, SkinKit::SkinParser::Cursors::skip);
     return SkinKit::MainWindowRenderer::render(skin, SkinKit::MainWindowState::idle(), 1, true);
 }
