@@ -154,7 +154,11 @@ DiscoverRowView::DiscoverRowView(PlayerModel& player, AlbumArtView::ActiveCache 
     refresh();
 }
 
-DiscoverRowView::~DiscoverRowView() = default;
+DiscoverRowView::~DiscoverRowView()
+{
+    // The list goes after this view's members: its selection must no longer reach them.
+    list_->selectionModel()->disconnect(this);
+}
 
 void DiscoverRowView::setLibrary(std::shared_ptr<LibraryBrowserModel> library)
 {

@@ -689,9 +689,13 @@ TEST(FavoritesDiscoverRadioWindowTest, TheSectionsShowTheirViewsOfTheActiveModel
 
     window->model()->setSection(LibrarySection::radio);
     settleViews();
-    auto* radio = window->findChild<Tavlen::RadioListView*>(QStringLiteral("library.radio"));
+    // The favourites detail holds a station list of its own.
+    Tavlen::RadioListView* radio = nullptr;
+    for (auto* list : window->findChildren<Tavlen::RadioListView*>(QStringLiteral("library.radio"))) {
+        if (list->isVisibleTo(&host))
+            radio = list;
+    }
     ASSERT_NE(radio, nullptr);
-    EXPECT_TRUE(radio->isVisibleTo(&host));
     EXPECT_EQ(radio->pagedList().adapter().rowsShown(), 1);
 
     window->model()->selectDiscoverRow(mixes.id());
