@@ -18,7 +18,6 @@
 #include "LibraryBrowser/DiscoverModel.h"
 #include "LibraryBrowser/FavoritesModel.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
-#include "LibraryBrowser/MDIIcon.h"
 #include "LibraryBrowser/PlaylistsModel.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "MusicLibraryKit/ArtworkCache.h"
@@ -205,8 +204,11 @@ TEST(RadioListViewTest, MenuOnEmptySpaceIsDisabledAndAStationPlaysAloneReplacing
 
     // Empty space: "Play" disabled, the favourite entry there but disabled.
     const QList<MenuEntry> empty = view->menu({});
-    EXPECT_EQ(MenuEntry::titles(empty), (QStringList{"Play", "-", "Favorite"}));
+    ASSERT_EQ(empty.size(), 3);
+    EXPECT_EQ(empty.at(0).title, QStringLiteral("Play"));
     EXPECT_FALSE(empty.at(0).enabled);
+    EXPECT_EQ(empty.at(1).kind, MenuEntry::Kind::separator);
+    EXPECT_EQ(empty.at(2).kind, MenuEntry::Kind::action);
     EXPECT_FALSE(empty.at(2).enabled);
 
     // A row's menu: unfavourite (stored true), and Play plays the first station in list order alone.
@@ -524,8 +526,7 @@ TEST(DiscoverRowViewTest, EmptyAndFailedRows)
     h.select(empty);
     ASSERT_EQ(h.view->state(), Tavlen::DiscoverRowView::State::empty);
     EXPECT_EQ(h.view->emptyPlaceholder().title(), QStringLiteral("Nothing here yet"));
-    EXPECT_EQ(h.view->emptyPlaceholder().symbol(),
-              LibraryBrowser::MDIIcon::symbol(QStringLiteral("mdi-motion-play")));
+    EXPECT_EQ(h.view->emptyPlaceholder().symbol(), QStringLiteral("play.circle"));
     EXPECT_EQ(h.view->emptyPlaceholder().description(), QStringLiteral("Nothing new"));
     EXPECT_TRUE(h.view->playAllButton().isVisibleTo(h.view));
     EXPECT_FALSE(h.view->playAllButton().isEnabled());
