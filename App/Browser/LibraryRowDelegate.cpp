@@ -5,6 +5,7 @@
 #include "Browser/FavoriteMenuItem.h"
 #include "Browser/LibraryStyle.h"
 #include "Browser/PagedListAdapter.h"
+#include "Browser/SymbolIcon.h"
 #include "LibraryBrowser/FavoritesModel.h"
 #include "PlayerModel.h"
 
@@ -170,6 +171,17 @@ void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             artwork_->paint(*painter, square,
                             ref.isValid() ? std::optional<ArtworkRef>(ArtworkRef(ref.toString())) : std::nullopt);
         left += side + spacing;
+    }
+    // Trailing symbol
+    const QVariant trailingSymbol = index.data(TrailingSymbolRole);
+    if (trailingSymbol.isValid()) {
+        const int symbolSide = QFontMetrics(LibraryStyle::caption()).height();
+        const QPixmap symbol = SymbolIcon::tinted(trailingSymbol.toString(), rowDelegateColor(Style::secondary, option),
+                                                  symbolSide);
+        painter->drawPixmap(QRect(right - symbolSide + 1, option.rect.center().y() - symbolSide / 2, symbolSide,
+                                  symbolSide),
+                            symbol);
+        right -= symbolSide + spacing;
     }
     // Trailing text
     const QVariant trailing = index.data(TrailingRole);

@@ -11,6 +11,8 @@
 //  - title (Qt::DisplayRole): one line, elided.
 //  - detail line (DetailRole): parts (DetailPart) 6 px apart in the caption font, one line.
 //  - trailing text (TrailingRole): secondary, monospaced digits.
+//  - trailing symbol (TrailingSymbolRole, a SymbolIcon name): secondary, caption-high, after the
+//    trailing text.
 //  - heart (FavoriteIDRole, the MediaID's description; FavoriteStoredRole, bool or absent):
 //    FavoriteButton's painting, hidden without the favourites capability; a click on it sets the
 //    opposite of the state shown; its tooltip is answered here. The heart is drawn for a
@@ -57,6 +59,7 @@ public:
         IsHeaderRole,
         IndentRole,
         IdentifierRole,         // the row's accessibility identifier
+        TrailingSymbolRole,
     };
     enum class Style { primary, secondary, tertiary };
     // One part of the detail line.

@@ -26,6 +26,10 @@
 #include "Browser/FavoriteKindsView.h"
 #include "Browser/PlaylistEditingModifier.h"
 #include "LibraryBrowser/PlaylistsModel.h"
+// Favourites detail, discover row and radio list
+#include "Browser/DiscoverRowView.h"
+#include "Browser/FavoritesDetailView.h"
+#include "Browser/RadioListView.h"
 
 #include <QAction>
 #include <QHideEvent>
@@ -144,6 +148,7 @@ LibraryWindowView::LibraryWindowView(PlayerModel& player, LibraryBrowser::Librar
     }
     rebind();
     attachPlaylistEditingAndRadioSheets();
+    attachFavoritesDetailAndDiscoverRow();
 }
 
 // Playlist editing and radio sheets ----------------------------------------------------------------
@@ -173,6 +178,30 @@ void LibraryWindowView::attachPlaylistEditingAndRadioSheets()
         if (model_)
             model_->playlistsModel()->askToCreate({});
     });
+    route();
+}
+
+// Favourites detail, discover row and radio list ----------------------------------------------------
+
+void LibraryWindowView::attachFavoritesDetailAndDiscoverRow()
+{
+    const auto replace = [](QStackedWidget* stack, QWidget*& standIn, QWidget* view) {
+        stack->insertWidget(stack->indexOf(standIn), view);
+        stack->removeWidget(standIn);
+        delete standIn;
+        standIn = view;
+    };
+    auto* favoritesDetail = new FavoritesDetailView(player_, libraryWindowArtwork(environment_.sources));
+    replace(detailStack_, favoritesDetail_, favoritesDetail);
+    auto* discoverRow = new DiscoverRowView(player_, libraryWindowArtwork(environment_.sources));
+    replace(contentStack_, discoverContent_, discoverRow);
+    const auto follow = [this, favoritesDetail, discoverRow] {
+        favoritesDetail->setLibrary(model_);
+        discoverRow->setLibrary(model_);
+    };
+    follow();
+    // Connected after rebind's own connection, so model_ is the new model when this runs.
+    connect(&player_, &PlayerModel::libraryChanged, this, follow);
     route();
 }
 
@@ -377,6 +406,12 @@ QWidget* LibraryWindowView::makeSectionList(Content content)
                                          libraryWindowArtwork(environment_.sources), contentStack_);
         albums->setProperty("section", int(content));
         return albums;
+    }
+    if (content == Content::radio) {
+        auto* radio = new RadioListView(player_, model_, nullptr, libraryWindowArtwork(environment_.sources),
+                                        contentStack_);
+        radio->setProperty("section", int(content));
+        return radio;
     }
 
     // The lists hold the model they show until they go, so their rows never outlive it.

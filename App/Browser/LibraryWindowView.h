@@ -163,6 +163,13 @@ private:
     void attachPlaylistEditingAndRadioSheets();
     PlaylistEditingModifier* playlistEditing_ = nullptr;
     AddRadioSheetPresenter* addRadioSheets_ = nullptr;
+
+    // Favourites detail, discover row and radio list: the favourites detail in the favourites
+    // section's detail column and the selected recommendation row in the discover section's
+    // content column, following the active model; the radio section's list is made with the
+    // other section lists.
+private:
+    void attachFavoritesDetailAndDiscoverRow();
 };
 
 } // namespace Tavlen

@@ -9,6 +9,7 @@
 #include "Browser/LibrarySidebarModel.h"
 #include "Browser/LibrarySidebarView.h"
 #include "Browser/LibraryWindowView.h"
+#include "LibraryBrowser/FavoritesModel.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TavlenTestSupport/RealLibraryObjects.h"
@@ -134,3 +135,143 @@ void SectionSwitchBack(benchmark::State& state)
 BENCHMARK(SectionSwitchToLoadedAlbums)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(SectionSwitchToUnloadedArtists)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(SectionSwitchBack)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Favourites, radio and discover ------------------------------------------------------------------
+// The same window over a fake with favourites, radio and recommendations, everything loaded
+// before the timing starts. Target ≤ 50 ms each.
+//   - SectionSwitchToFavorites: to Favorites, the kinds and 10,000 favourite tracks loaded.
+//   - SectionSwitchToRadio: to Radio with 1,000 stations loaded.
+//   - SectionSwitchToDiscoverRow: to a recommendation row whose 200 items are loaded.
+
+namespace {
+
+struct SectionSwitchLibraryBench {
+    static constexpr int favoriteTracks = 10000;
+    static constexpr int stations = 1000;
+    static constexpr int rowItems = 200;
+
+    SectionSwitchLibraryBench()
+        : f(QVariantMap(), BackendCapabilities::remoteOutputs | BackendCapabilities::playlists
+                               | BackendCapabilities::radio | BackendCapabilities::favorites
+                               | BackendCapabilities::recommendations)
+    {
+        auto& fake = f.musicAssistant->library;
+        for (int i = 0; i < favoriteTracks; ++i) {
+            MusicBackendKit::LibraryTrack track;
+            track.id = MediaID(MediaKind::track, QString::number(i));
+            track.title = QStringLiteral("Track %1").arg(i);
+            track.artistName = QStringLiteral("Artist");
+            track.duration = 200;
+            track.isFavorite = true;
+            fake.favoriteTracks.append(track);
+        }
+        for (int i = 0; i < stations; ++i) {
+            fake.radios.append(MusicBackendKit::LibraryRadio(MediaID(MediaKind::radio, QString::number(i)),
+                                                             QStringLiteral("Station %1").arg(i), std::nullopt,
+                                                             std::nullopt));
+        }
+        const MusicBackendKit::RecommendationRow row(QStringLiteral("bench"), QStringLiteral("mix"),
+                                                     QStringLiteral("Mix"), QStringLiteral("Made for you"),
+                                                     std::nullopt, true,
+                                                     MusicBackendKit::RecommendationRow::Kind::shelf, std::nullopt);
+        fake.recommendationRows = {row};
+        QList<MusicBackendKit::RecommendationItem> items;
+        for (int i = 0; i < rowItems; ++i) {
+            MusicBackendKit::LibraryAlbum album(MediaID(MediaKind::album, QString::number(i)),
+                                                QStringLiteral("Album %1").arg(i), std::nullopt,
+                                                QStringLiteral("Artist"), 2000, 10, std::nullopt);
+            items.append(MusicBackendKit::RecommendationItem::album(album));
+        }
+        fake.recommendationItems.insert(row.id(), items);
+        rowKey = row.id();
+
+        library = std::make_unique<TavlenTestSupport::RealLibraryObjects>(f);
+        view = new Tavlen::LibraryWindowView(*f.model, *library->fallback, library->environment());
+        host.setCentralWidget(view);
+        host.resize(960, 600);
+        host.show();
+        sectionSwitchIdle();
+        sidebar = view->findChild<Tavlen::LibrarySidebarView*>(QStringLiteral("library.sections"));
+        auto& model = *view->model();
+        model.setSection(LibrarySection::favorites);
+        sectionSwitchIdle();
+        const auto& tracks = model.favorites()->tracks();
+        while (tracks->count() < favoriteTracks) {
+            tracks->loadMore();
+            sectionSwitchIdle();
+        }
+        model.setSection(LibrarySection::radio);
+        sectionSwitchIdle();
+        while (model.radios()->count() < stations) {
+            model.radios()->loadMore();
+            sectionSwitchIdle();
+        }
+        model.selectDiscoverRow(rowKey);
+        sectionSwitchIdle();
+    }
+    ~SectionSwitchLibraryBench()
+    {
+        host.close();
+        sectionSwitchIdle();
+    }
+    void click(const Tavlen::LibrarySidebarRules::Item& item)
+    {
+        const auto row = sidebar->rows().rowOf(item);
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
+                          sidebar->visualRect(sidebar->rows().index(*row, 0)).center());
+        sectionSwitchIdle();
+        benchmark::DoNotOptimize(host.grab());
+    }
+    void leaveTo(LibrarySection section)
+    {
+        view->model()->setSection(section);
+        sectionSwitchIdle();
+        benchmark::DoNotOptimize(host.grab());
+    }
+
+    TavlenTestSupport::PlayerModelFixture f;
+    std::unique_ptr<TavlenTestSupport::RealLibraryObjects> library;
+    QMainWindow host;
+    Tavlen::LibraryWindowView* view = nullptr;
+    Tavlen::LibrarySidebarView* sidebar = nullptr;
+    QString rowKey;
+};
+
+void SectionSwitchToFavorites(benchmark::State& state)
+{
+    SectionSwitchLibraryBench bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.leaveTo(LibrarySection::radio);
+        state.ResumeTiming();
+        bench.click(Tavlen::LibrarySidebarRules::Item::ofSection(LibrarySection::favorites));
+    }
+}
+
+void SectionSwitchToRadio(benchmark::State& state)
+{
+    SectionSwitchLibraryBench bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.leaveTo(LibrarySection::favorites);
+        state.ResumeTiming();
+        bench.click(Tavlen::LibrarySidebarRules::Item::ofSection(LibrarySection::radio));
+    }
+}
+
+void SectionSwitchToDiscoverRow(benchmark::State& state)
+{
+    SectionSwitchLibraryBench bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.leaveTo(LibrarySection::radio);
+        state.ResumeTiming();
+        bench.click(Tavlen::LibrarySidebarRules::Item::ofDiscoverRow(bench.rowKey));
+    }
+}
+
+} // namespace
+
+BENCHMARK(SectionSwitchToFavorites)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SectionSwitchToRadio)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SectionSwitchToDiscoverRow)->Unit(benchmark::kMillisecond)->Iterations(20);
