@@ -28,7 +28,7 @@ protected:
     std::optional<XWindow> libraryWindow() const
     {
         for (const XWindow& window : windows())
-            if (window.title == QStringLiteral("Library") || window.title.startsWith(QStringLiteral("Library \u2014")))
+            if (window.title.startsWith(QStringLiteral("Library")))
                 return window;
         return std::nullopt;
     }
