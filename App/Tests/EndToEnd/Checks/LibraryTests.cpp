@@ -5,13 +5,90 @@
 #include "MprisRemote.h"
 #include "XInput.h"
 
+#include <QColor>
 #include <QFile>
 #include <QProcess>
+
+#include <optional>
 
 namespace TavlenEndToEnd {
 namespace {
 
-using EndToEndLibrary = EndToEndSession;
+// Sound well above silence.
+constexpr double libraryTestsLoud = 0.05;
+
+// The library window is drawn by Qt's own style: a selected row is filled with the palette's
+// highlight, the only saturated colour of its lists (text, frames and the artwork placeholder are
+// grey). The columns are found from the window's width: the sidebar on the left at its usual
+// width, the content and detail columns sharing the rest.
+class EndToEndLibrary : public EndToEndSession {
+protected:
+    static constexpr int sidebarWidth = 160;
+
+    std::optional<XWindow> libraryWindow() const
+    {
+        for (const XWindow& window : windows())
+            if (window.title.startsWith(QStringLiteral("Library")))
+                return window;
+        return std::nullopt;
+    }
+
+    // The column's left and right edges in window pixels: 0 the sidebar, 1 the content, 2 the detail.
+    static QPair<int, int> column(const XWindow& window, int index)
+    {
+        const int rest = (window.geometry.width() - sidebarWidth) / 2;
+        if (index == 0)
+            return {0, sidebarWidth - 10};
+        const int left = sidebarWidth + (index - 1) * rest;
+        return {left + 10, left + rest - 10};
+    }
+
+    static bool isSelectionColour(QRgb pixel)
+    {
+        const QColor colour(pixel);
+        return colour.hsvSaturation() > 100 && colour.value() > 80;
+    }
+
+    // The rows of pixels of the column drawn as the selected row, as a rectangle in window pixels
+    // (the longest run of pixel rows of which a good part is in the selection colour: the row's
+    // text and artwork cover the rest).
+    static std::optional<QRect> selectedRow(const QImage& image, QPair<int, int> columnEdges)
+    {
+        const auto [left, right] = columnEdges;
+        std::optional<QRect> best;
+        int runStart = -1;
+        for (int y = 0; y <= image.height(); ++y) {
+            int selected = 0;
+            if (y < image.height())
+                for (int x = left; x < right; ++x)
+                    selected += isSelectionColour(image.pixel(x, y)) ? 1 : 0;
+            const bool inRun = y < image.height() && selected * 10 >= (right - left) * 3;
+            if (inRun && runStart < 0)
+                runStart = y;
+            if (!inRun && runStart >= 0) {
+                if (y - runStart >= 10 && (!best || y - runStart > best->height()))
+                    best = QRect(left, runStart, right - left, y - runStart);
+                runStart = -1;
+            }
+        }
+        return best;
+    }
+
+    std::optional<QRect> selectedRowOf(int columnIndex) const
+    {
+        const std::optional<XWindow> window = libraryWindow();
+        if (!window)
+            return std::nullopt;
+        return selectedRow(shot(*window), column(*window, columnIndex));
+    }
+
+    void clickLibrary(QPoint windowPixel)
+    {
+        const std::optional<XWindow> window = libraryWindow();
+        ASSERT_TRUE(window.has_value());
+        XInput::click(window->geometry.topLeft() + windowPixel);
+    }
+};
 
 TEST_F(EndToEndLibrary, MusicFolderChosenFromTheWelcomeWindowFillsTheLibraryWindow)
 {
@@ -47,13 +124,70 @@ TEST_F(EndToEndLibrary, MusicFolderChosenFromTheWelcomeWindowFillsTheLibraryWind
     })) << "the music folder was not stored";
 
     keyOnMain(QStringLiteral("ctrl+l"));
-    EXPECT_TRUE(waitFor([this] {
-        for (const XWindow& window : windows())
-            if (window.title.startsWith(QStringLiteral("Library")) || window.title.contains(QStringLiteral("Library")))
-                return true;
-        return false;
-    })) << "Ctrl+L did not open the library window";
-    GTEST_SKIP() << "needs the library window's track list (issue 36)";
+    ASSERT_TRUE(waitFor([this] { return libraryWindow().has_value(); })) << "Ctrl+L did not open the library window";
+    const XWindow library = *libraryWindow();
+    keep(QStringLiteral("library-opened"), shot(library));
+
+    // The sidebar opens on its first section, Artists, drawn selected; Albums is the row below.
+    std::optional<QRect> artists;
+    ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
+        << "the library window's sidebar shows no selected section";
+    const int listsTop = artists->top();
+    clickLibrary(QPoint(artists->center().x(), artists->center().y() + artists->height()));
+    ASSERT_TRUE(waitFor([&] {
+        const std::optional<QRect> now = selectedRowOf(0);
+        return now && now->top() >= artists->bottom();
+    })) << "a click on the sidebar's second row did not select Albums";
+
+    // The fixture's one album is the content column's first row: selecting it lists its tracks.
+    const QPair<int, int> content = column(library, 1);
+    clickLibrary(QPoint((content.first + content.second) / 2, listsTop + 12));
+    std::optional<QRect> album;
+    EXPECT_TRUE(waitFor([&] { return (album = selectedRowOf(1)).has_value(); }))
+        << "the albums list shows no album to select";
+    keep(QStringLiteral("album-selected"), shot(library));
+    ASSERT_TRUE(album.has_value());
+
+    // The tracks sit below the album's heading in the detail column. A person clicks down the
+    // column until a track shows selected (once more from the top while the list is still
+    // loading), then selects them all with Ctrl+A: the selection then starts at the first track.
+    const QPair<int, int> detail = column(library, 2);
+    const int detailX = (detail.first + detail.second) / 2;
+    std::optional<QRect> track;
+    EXPECT_TRUE(waitFor([&] {
+        for (int y = listsTop + 6; !track && y < library.geometry.height() - 8; y += 8) {
+            clickLibrary(QPoint(detailX, y));
+            waitFor([&] { return (track = selectedRowOf(2)).has_value(); }, 1000);
+        }
+        return track.has_value();
+    }, 4 * patience)) << "no track of the album could be selected";
+    keep(QStringLiteral("track-selected"), shot(library));
+    ASSERT_TRUE(track.has_value());
+    const int rowHeight = track->height();
+    XInput::focus(library.id);
+    XInput::key(QStringLiteral("ctrl+a"));
+    std::optional<QRect> allTracks;
+    EXPECT_TRUE(waitFor([&] {
+        allTracks = selectedRowOf(2);
+        return allTracks && allTracks->height() >= 3 * rowHeight - 2;
+    })) << "Ctrl+A did not select the album's tracks";
+    keep(QStringLiteral("tracks-selected"), shot(library));
+    ASSERT_TRUE(allTracks.has_value());
+    const QPoint firstTrack(detailX, allTracks->top() + rowHeight / 2);
+
+    XInput::doubleClick(library.geometry.topLeft() + firstTrack);
+    EXPECT_TRUE(waitFor([] { return MprisRemote::playbackStatus() == QStringLiteral("Playing"); }))
+        << "a double-click on the first track did not play it: " << MprisRemote::playbackStatus().toStdString();
+    EXPECT_TRUE(waitFor([] { return MprisRemote::title() == EndToEndFixtures::titles().constFirst(); }))
+        << "the double-clicked track is not the one playing: " << MprisRemote::title().toStdString();
+    if (sound->isRecording()) {
+        double lastRms = -1;
+        EXPECT_TRUE(waitFor([&] {
+            const std::optional<double> rms = sound->nextRms(200);
+            lastRms = rms.value_or(-1);
+            return rms && *rms > libraryTestsLoud;
+        })) << "the sink's monitor carries no sound: RMS " << lastRms;
+    }
 }
 
 } // namespace

@@ -6,6 +6,13 @@
 #include "XInput.h"
 
 #include "SkinKit/Layout/EQLayout.h"
+#include "Support/DefaultsCodec.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
 
 namespace TavlenEndToEnd {
 namespace {
@@ -50,6 +57,23 @@ protected:
         return rects;
     }
 
+    // The first band's gain in the stored equalizer state ("equalizer" in defaults.json).
+    std::optional<float> storedFirstBandGain() const
+    {
+        QFile file(user->configFolder() + QStringLiteral("/defaults.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const std::optional<QVariantMap> values = Support::DefaultsCodec::decode(file.readAll());
+        if (!values)
+            return std::nullopt;
+        const QJsonArray gains =
+            QJsonDocument::fromJson(values->value(QStringLiteral("equalizer")).toByteArray())[QLatin1String("gains")]
+                .toArray();
+        if (gains.isEmpty())
+            return std::nullopt;
+        return float(gains.first().toDouble());
+    }
+
     // The share of pixels that differ between two images of one size.
     static double changed(const QImage& before, const QImage& after)
     {
@@ -63,9 +87,10 @@ protected:
     }
 };
 
-// Disabled: on the sanitizer build the band drawn after the restart sat lower than the one
-// dragged (passes on the dev build); find whether the last drag value is lost before re-enabling.
-TEST_F(EndToEndWindows, DISABLED_DraggingAnEqualizerBandRedrawsTheGraphAndIsSavedForTheNextLaunch)
+// The band is photographed once the drag has ended: its thumb drawn at the place the release
+// gives and no longer held, and the stored state holding the new gain. Any shot before that may
+// catch the held thumb or a value on the way.
+TEST_F(EndToEndWindows, DraggingAnEqualizerBandRedrawsTheGraphAndIsSavedForTheNextLaunch)
 {
     launch({writeFirstSkin()});
     keyOnMain(QStringLiteral("ctrl+2"));
@@ -76,17 +101,44 @@ TEST_F(EndToEndWindows, DISABLED_DraggingAnEqualizerBandRedrawsTheGraphAndIsSave
     const QImage graphBefore = shot(equalizer).copy(graph);
     keep(QStringLiteral("graph-before"), graphBefore);
 
-    const QPoint thumb = equalizer.geometry.topLeft() + firstBand.topLeft()
-        + QPoint(firstBand.width() / 2, int(EQLayout::thumbTravel / 2) + 5);
-    XInput::drag(thumb, thumb - QPoint(0, 20));
+    const QPoint grab = firstBand.topLeft() + QPoint(firstBand.width() / 2, int(EQLayout::thumbTravel / 2) + 5);
+    const QPoint release = grab - QPoint(0, 20);
+    XInput::drag(equalizer.geometry.topLeft() + grab, equalizer.geometry.topLeft() + release);
+
+    const double draggedValue = EQLayout::valueForPointerY(release.y() - EQLayout::bandStrip.y());
+    const int thumbTop = int(EQLayout::thumbYForValue(draggedValue));
+    const SkinKitTestSupport::SkinFactory skin = EndToEndFixtures::firstSkin();
+    const QRgb thumb = skin.expectedColor(QStringLiteral("EQMAIN"), QPoint(5, 169)) & 0xffffff; // EQ_SLIDER_THUMB
+    const QRgb held = skin.expectedColor(QStringLiteral("EQMAIN"), QPoint(5, 181)) & 0xffffff; // ..._SELECTED
+    const QRect thumbRect(QPoint(int(EQLayout::thumbInsetX), thumbTop), EQLayout::thumbSize.toSize());
+    const auto thumbReleasedAtTheDragsEnd = [&](const QImage& band) {
+        if (band.size() != firstBand.size())
+            return false;
+        for (int y = 0; y < band.height(); ++y)
+            for (int x = 0; x < band.width(); ++x) {
+                const QRgb colour = band.pixel(x, y) & 0xffffff;
+                if (colour == held || (thumbRect.contains(x, y) && colour != thumb))
+                    return false;
+            }
+        return true;
+    };
+    QImage bandDragged;
+    EXPECT_TRUE(waitFor([&] {
+        bandDragged = shot(equalizer).copy(firstBand);
+        return thumbReleasedAtTheDragsEnd(bandDragged);
+    })) << "the first band's thumb was not drawn released at the drag's end";
+    keep(QStringLiteral("band-dragged"), bandDragged);
+    const float draggedGain = EQLayout::gainForValue(draggedValue);
+    EXPECT_TRUE(waitFor([&] {
+        const std::optional<float> stored = storedFirstBandGain();
+        return stored && std::abs(*stored - draggedGain) < 0.01f;
+    })) << "the stored equalizer does not hold the dragged gain " << draggedGain;
     QImage graphAfter;
     EXPECT_TRUE(waitFor([&] {
         graphAfter = shot(equalizer).copy(graph);
         return changed(graphBefore, graphAfter) > 0;
     })) << "the graph did not change after dragging the first band";
     keep(QStringLiteral("graph-after"), graphAfter);
-    const QImage bandDragged = shot(equalizer).copy(firstBand);
-    keep(QStringLiteral("band-dragged"), bandDragged);
 
     quitAndCheck();
     launch();
