@@ -25,6 +25,7 @@
 #include "Browser/AddRadioSheetPresenter.h"
 #include "Browser/FavoriteKindsView.h"
 #include "Browser/PlaylistEditingModifier.h"
+#include "Browser/PlaylistListView.h"
 #include "LibraryBrowser/PlaylistsModel.h"
 
 #include <QAction>
@@ -378,6 +379,11 @@ QWidget* LibraryWindowView::makeSectionList(Content content)
         albums->setProperty("section", int(content));
         return albums;
     }
+    if (content == Content::playlists) {
+        auto* playlists = new PlaylistListView(player_, model_, contentStack_);
+        playlists->setProperty("section", int(content));
+        return playlists;
+    }
 
     // The lists hold the model they show until they go, so their rows never outlive it.
     const std::shared_ptr<LibraryBrowserModel> model = model_;
@@ -386,18 +392,6 @@ QWidget* LibraryWindowView::makeSectionList(Content content)
     QString emptyText;
     QList<void (LibraryBrowserModel::*)()> selectionSignals;
     switch (content) {
-    case Content::playlists:
-        adapter = PagedListAdapter::overItems<MusicBackendKit::LibraryPlaylist>(
-            model->playlists(), [](const MusicBackendKit::LibraryPlaylist& playlist) { return playlist.name; });
-        selection.selectedID = [model]() -> std::optional<QString> {
-            if (model->selectedPlaylist())
-                return model->selectedPlaylist()->id.description();
-            return std::nullopt;
-        };
-        selection.onSelect = [model](int row) { model->select(model->playlists()->items().at(row)); };
-        emptyText = tr("No Playlists");
-        selectionSignals = {&LibraryBrowserModel::selectedPlaylistChanged};
-        break;
     default:
         adapter = PagedListAdapter::overItems<MusicBackendKit::LibraryRadio>(
             model->radios(), [](const MusicBackendKit::LibraryRadio& radio) { return radio.name; });
