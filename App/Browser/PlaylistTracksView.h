@@ -43,6 +43,7 @@
 #include "MusicBackendKit/LibraryTrack.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
@@ -50,7 +51,6 @@
 #include <memory>
 #include <optional>
 
-class QMessageBox;
 class QMimeData;
 
 namespace LibraryBrowser {
