@@ -242,6 +242,8 @@ void LibraryListView::refreshDragDropMode()
         setDragDropMode(QAbstractItemView::DropOnly);
     else
         setDragDropMode(QAbstractItemView::NoDragDrop);
+    // Drags arrive at the viewport.
+    viewport()->setAcceptDrops(drops);
     setDefaultDropAction(Qt::CopyAction);
 }
 

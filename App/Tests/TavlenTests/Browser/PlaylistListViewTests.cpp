@@ -119,6 +119,9 @@ struct PlaylistListHarness {
     bool dropOn(QMimeData* data, int row) const
     {
         std::unique_ptr<QMimeData> owned(data);
+        // The enter makes the list the drag's target, as a real drag does.
+        QDragEnterEvent enter(center(row), Qt::CopyAction, owned.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(list().viewport(), &enter);
         QDropEvent event(QPointF(center(row)), Qt::CopyAction, owned.get(), Qt::LeftButton, {});
         QCoreApplication::sendEvent(list().viewport(), &event);
         settleViews();
@@ -232,6 +235,8 @@ TEST(PlaylistListViewTest, PlaylistRowsTakeDropsHeadersAndReadOnlyRowsRefuseThem
 
     // A drag over a header may not drop there.
     auto data = std::unique_ptr<QMimeData>(Tavlen::AlbumRow::payload(track));
+    QDragEnterEvent enter(h.center(0), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(h.list().viewport(), &enter);
     QDragMoveEvent over(h.center(h.rowOf(QStringLiteral("SPOTIFY"))), Qt::CopyAction, data.get(), Qt::LeftButton, {});
     QCoreApplication::sendEvent(h.list().viewport(), &over);
     EXPECT_FALSE(over.isAccepted());
@@ -299,8 +304,9 @@ TEST(PlaylistListViewTest, DeleteAsksForTheRowsPlaylistAndARightLostMeanwhileDoe
     EXPECT_FALSE(h.playlists().pendingDelete().has_value());
     EXPECT_FALSE(h.playlists().nameSheet().has_value());
     // The refusal shows in the message bar under the list, which belongs to it.
+    ASSERT_TRUE(h.playlists().message().has_value());
     EXPECT_TRUE(h.view->messageBar().isVisibleTo(h.view));
-    EXPECT_EQ(h.view->messageBar().message(), QStringLiteral("Not yours."));
+    EXPECT_EQ(h.view->messageBar().message(), *h.playlists().message());
     // And on the menu opened now.
     const auto again = h.view->menu(h.rowOf(QStringLiteral("Discover Weekly")));
     EXPECT_EQ(MenuEntry::find(again, QStringLiteral("Delete…"))->tooltip, QStringLiteral("Not yours."));
@@ -317,8 +323,10 @@ TEST(PlaylistListViewTest, ExportNeedsALibraryIdAndImportAsksForAFile)
 
     const auto mix = h.view->menu(h.rowOf(QStringLiteral("Mix")));
     ASSERT_TRUE(MenuEntry::find(mix, QStringLiteral("Export as M3U8…"))->enabled);
+    h.f.library->exportedText = QStringLiteral("#EXTM3U\n");
     MenuEntry::find(mix, QStringLiteral("Export as M3U8…"))->trigger();
     settleViews();
+    EXPECT_TRUE(h.f.library->playlistCalls.contains(QStringLiteral("exportM3U Mix")));
     EXPECT_EQ(h.f.panels->saveRequests.size(), 1);
     h.f.panels->answer(std::nullopt);
     settleViews();

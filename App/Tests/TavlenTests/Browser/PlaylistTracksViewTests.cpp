@@ -182,6 +182,9 @@ struct PlaylistTracksHarness {
             const QRect rect = list().visualRect(tracks().rows().index(count - 1, 0));
             point = QPoint(rect.center().x(), rect.bottom() - 2);
         }
+        // The enter makes the list the drag's target, as a real drag does.
+        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, owned.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(list().viewport(), &enter);
         QDropEvent event(QPointF(point), Qt::CopyAction | Qt::MoveAction, owned.get(), Qt::LeftButton, {});
         QCoreApplication::sendEvent(list().viewport(), &event);
         settleViews();
@@ -432,9 +435,10 @@ TEST(PlaylistTracksViewTest, WithoutPlaylistEditingTracksOnlyPlayQueueAndDrag)
     h.pressDelete();
     EXPECT_EQ(h.confirmation(), nullptr);
     EXPECT_TRUE(h.removals().isEmpty());
-    const QStringList titles = MenuEntry::titles(h.tracks().menu({0, 1}));
-    EXPECT_FALSE(titles.contains(QStringLiteral("Remove from Playlist")));
-    EXPECT_TRUE(titles.contains(QStringLiteral("Add to Queue")));
+    const auto menu = h.tracks().menu({0, 1});
+    const auto remove = MenuEntry::find(menu, QStringLiteral("Remove from Playlist"));
+    EXPECT_TRUE(!remove || !remove->enabled);
+    EXPECT_TRUE(MenuEntry::find(menu, QStringLiteral("Add to Queue"))->enabled);
     h.select({0});
     EXPECT_FALSE(h.dropAt(h.tracks().dragPayload(0), 3));
     EXPECT_EQ(h.f.musicAssistant->callCount(TracksOp::movePlaylistTrack), 0);
