@@ -23,7 +23,7 @@ using LibraryBrowser::LibraryBrowserModel;
 using LibraryBrowser::PlaylistGrouping;
 using LibraryBrowser::PlaylistsModel;
 using MusicBackendKit::LibraryPlaylist;
-using Row = LibraryBrowser::PlaylistGrouping::Row;
+using PlaylistGroupRow = LibraryBrowser::PlaylistGrouping::Row;
 
 namespace {
 
@@ -33,15 +33,15 @@ QString playlistListText(const char* text)
 }
 
 // What the row shows and reads out: a header's title upper-cased, a playlist's name.
-QString playlistListTitle(const Row& row)
+QString playlistListTitle(const PlaylistGroupRow& row)
 {
-    return row.kind == Row::Case::header ? row.group.title().toUpper() : row.record.name;
+    return row.kind == PlaylistGroupRow::Case::header ? row.group.title().toUpper() : row.record.name;
 }
 
 // The row's other roles (the adapter answers the title itself).
-QVariant playlistListRowData(const PlayerModel& player, const Row& row, int role)
+QVariant playlistListRowData(const PlayerModel& player, const PlaylistGroupRow& row, int role)
 {
-    if (row.kind == Row::Case::header) {
+    if (row.kind == PlaylistGroupRow::Case::header) {
         switch (role) {
         case Qt::AccessibleDescriptionRole:
             return row.group.isReadOnly() ? QVariant(playlistListText("Read-only")) : QVariant();
@@ -70,9 +70,9 @@ QVariant playlistListRowData(const PlayerModel& player, const Row& row, int role
     }
 }
 
-QString playlistListFingerprint(const Row& row)
+QString playlistListFingerprint(const PlaylistGroupRow& row)
 {
-    if (row.kind == Row::Case::header)
+    if (row.kind == PlaylistGroupRow::Case::header)
         return row.group.title() + QLatin1Char('\n') + QString::number(row.group.isReadOnly());
     const LibraryPlaylist& playlist = row.record;
     QString print = playlist.name + QLatin1Char('\n') + PlaylistGrouping::countText(playlist).value_or(QString());
@@ -84,14 +84,14 @@ QString playlistListFingerprint(const Row& row)
 
 PlaylistListView::PlaylistListView(PlayerModel& player, std::shared_ptr<LibraryBrowserModel> library, QWidget* parent)
     : QWidget(parent), player_(player), library_(std::move(library)),
-      rows_(std::make_shared<QList<Row>>(PlaylistGrouping::rows(library_->playlists()->items()))),
+      rows_(std::make_shared<QList<PlaylistGroupRow>>(PlaylistGrouping::rows(library_->playlists()->items()))),
       messageBar_(new PlaylistMessageBar(this))
 {
     setObjectName(QStringLiteral("library.playlists"));
     // The rows hold the model they show until they go. The grouping is worked out once per
     // change of the list, before the adapter compares its rows (connected first).
     const std::shared_ptr<LibraryBrowserModel> model = library_;
-    const std::shared_ptr<QList<Row>> rows = rows_;
+    const std::shared_ptr<QList<PlaylistGroupRow>> rows = rows_;
     connect(model->playlists().get(), &LibraryBrowser::PagedListBase::itemsChanged, this,
             [model, rows] { *rows = PlaylistGrouping::rows(model->playlists()->items()); });
     PlayerModel* playerModel = &player_;
@@ -101,8 +101,8 @@ PlaylistListView::PlaylistListView(PlayerModel& player, std::shared_ptr<LibraryB
         .title = [rows](qsizetype row) { return playlistListTitle(rows->at(row)); },
         .pagingID =
             [rows](qsizetype row) {
-                const Row& at = rows->at(row);
-                return at.kind == Row::Case::header ? at.group.playlists.constLast().id : at.record.id;
+                const PlaylistGroupRow& at = rows->at(row);
+                return at.kind == PlaylistGroupRow::Case::header ? at.group.playlists.constLast().id : at.record.id;
             },
         .fingerprint = [rows](qsizetype row) { return playlistListFingerprint(rows->at(row)); },
         .find = {},
@@ -112,16 +112,16 @@ PlaylistListView::PlaylistListView(PlayerModel& player, std::shared_ptr<LibraryB
     };
     auto* adapter = new PagedListAdapter(model->playlists(), std::move(adapterRows), PagedListAdapter::Mapping::derived,
                                          PagedListAdapter::pagingOf(model->playlists()));
-    adapter->setSelectable([rows](int row) { return row < rows->size() && rows->at(row).kind == Row::Case::playlist; });
+    adapter->setSelectable([rows](int row) { return row < rows->size() && rows->at(row).kind == PlaylistGroupRow::Case::playlist; });
     PagedListView::Selection selection{
         .selectedID = [model]() -> std::optional<QString> {
             if (model->selectedPlaylist())
-                return Row::playlist(*model->selectedPlaylist()).id();
+                return PlaylistGroupRow::playlist(*model->selectedPlaylist()).id();
             return std::nullopt;
         },
         .onSelect =
             [model, rows](int row) {
-                if (row < rows->size() && rows->at(row).kind == Row::Case::playlist)
+                if (row < rows->size() && rows->at(row).kind == PlaylistGroupRow::Case::playlist)
                     model->select(rows->at(row).record);
             },
     };
@@ -164,8 +164,8 @@ std::optional<LibraryPlaylist> PlaylistListView::playlist(int row) const
 {
     if (row < 0 || row >= rows_->size() || row >= paged_->adapter().rowsShown())
         return std::nullopt;
-    const Row& at = rows_->at(row);
-    if (at.kind != Row::Case::playlist)
+    const PlaylistGroupRow& at = rows_->at(row);
+    if (at.kind != PlaylistGroupRow::Case::playlist)
         return std::nullopt;
     return at.record;
 }
