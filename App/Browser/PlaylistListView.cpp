@@ -112,7 +112,8 @@ PlaylistListView::PlaylistListView(PlayerModel& player, std::shared_ptr<LibraryB
     };
     auto* adapter = new PagedListAdapter(model->playlists(), std::move(adapterRows), PagedListAdapter::Mapping::derived,
                                          PagedListAdapter::pagingOf(model->playlists()));
-    adapter->setSelectable([rows](int row) { return row < rows->size() && rows->at(row).kind == PlaylistGroupRow::Case::playlist; });
+    adapter->setSelectable(
+        [rows](int row) { return row < rows->size() && rows->at(row).kind == PlaylistGroupRow::Case::playlist; });
     PagedListView::Selection selection{
         .selectedID = [model]() -> std::optional<QString> {
             if (model->selectedPlaylist())

@@ -262,8 +262,8 @@ void PlaylistTracksView::closeConfirmation()
 
 QString PlaylistTracksView::confirmTitle(qsizetype count) const
 {
-    return tr("Remove ") + QString::number(count) + tr(" tracks from \u201C") + (playlist_ ? playlist_->name : QString())
-           + QStringLiteral("\u201D?");
+    const QString name = playlist_ ? playlist_->name : QString();
+    return tr("Remove ") + QString::number(count) + tr(" tracks from \u201C") + name + QStringLiteral("\u201D?");
 }
 
 // Drags and drops ----------------------------------------------------------------------------------

@@ -80,7 +80,8 @@ public:
     // The active library; another model closes the removal confirmation.
     void setLibrary(std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library);
     // The playlist shown and its rows, as the host passes them.
-    void setContent(const MusicBackendKit::LibraryPlaylist& playlist, const QList<MusicBackendKit::LibraryTrack>& tracks);
+    void setContent(const MusicBackendKit::LibraryPlaylist& playlist,
+                    const QList<MusicBackendKit::LibraryTrack>& tracks);
 
     LibraryListView& list() const { return *list_; }
     PlaylistTrackRows& rows() const { return *rows_; }
