@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QDrag>
+#include <QDropEvent>
+#include <QMetaMethod>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -218,9 +220,98 @@ QList<int> LibraryListView::actedRows(int row) const
 void LibraryListView::setDragPayload(std::function<QMimeData*(int row)> payload)
 {
     dragPayload_ = std::move(payload);
-    setDragEnabled(bool(dragPayload_));
-    setDragDropMode(dragPayload_ ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+    refreshDragDropMode();
+}
+
+void LibraryListView::setDropRule(DropRule rule)
+{
+    dropRule_ = std::move(rule);
+    refreshDragDropMode();
+}
+
+void LibraryListView::refreshDragDropMode()
+{
+    const bool drags = bool(dragPayload_);
+    const bool drops = bool(dropRule_);
+    setDragEnabled(drags);
+    if (drags && drops)
+        setDragDropMode(QAbstractItemView::DragDrop);
+    else if (drags)
+        setDragDropMode(QAbstractItemView::DragOnly);
+    else if (drops)
+        setDragDropMode(QAbstractItemView::DropOnly);
+    else
+        setDragDropMode(QAbstractItemView::NoDragDrop);
+    // Drags arrive at the viewport.
+    viewport()->setAcceptDrops(drops);
     setDefaultDropAction(Qt::CopyAction);
+}
+
+LibraryListView::DropPlace LibraryListView::dropPlace(const QPoint& position, bool fromThisView) const
+{
+    DropPlace place;
+    place.fromThisView = fromThisView;
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid()) {
+        place.gap = model() ? model()->rowCount() : 0;
+        return place;
+    }
+    place.row = index.row();
+    place.gap = position.y() < visualRect(index).center().y() ? index.row() : index.row() + 1;
+    return place;
+}
+
+bool LibraryListView::dropRuleTakes(QDropEvent& event, bool perform)
+{
+    const QMimeData* data = event.mimeData();
+    if (!dropRule_ || !data)
+        return false;
+    const bool fromThisView = event.source() == this || event.source() == viewport();
+    return dropRule_(*data, dropPlace(event.position().toPoint(), fromThisView), perform);
+}
+
+void LibraryListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!dropRule_) {
+        QListView::dragEnterEvent(event);
+        return;
+    }
+    // Entering anywhere is fine; dragMoveEvent decides row by row.
+    if (event->mimeData()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void LibraryListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!dropRule_) {
+        QListView::dragMoveEvent(event);
+        return;
+    }
+    if (dropRuleTakes(*event, false)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void LibraryListView::dropEvent(QDropEvent* event)
+{
+    if (!dropRule_) {
+        QListView::dropEvent(event);
+        return;
+    }
+    // A copy, also for a move within the list: the owner moved the row through its model.
+    if (dropRuleTakes(*event, true)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 QMimeData* LibraryListView::dragPayloadFor(int row) const
@@ -264,6 +355,12 @@ void LibraryListView::keyPressEvent(QKeyEvent* event)
         QList<int> rows = ownSelection_ ? selectedRowsInOrder()
                                         : (selectedRow_ ? QList<int>{*selectedRow_} : QList<int>{});
         Q_EMIT primaryAction(rows);
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Delete)
+        && isSignalConnected(QMetaMethod::fromSignal(&LibraryListView::deleteRequested))) {
+        Q_EMIT deleteRequested();
         event->accept();
         return;
     }

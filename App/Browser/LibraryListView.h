@@ -18,6 +18,11 @@
 // Lists whose selection is their own (track lists) turn on ownSelection: several rows may be
 // selected and the owner's row is not re-applied.
 //
+// Drops (lists that take library items): the owner's drop rule answers, for the payload and the
+// place under the pointer, whether a drag may drop there, and performs the drop; a taken drop is
+// accepted as a copy, so Qt never removes a dragged row itself. The Delete key is told through
+// deleteRequested when an owner listens.
+//
 // Main thread.
 #pragma once
 
@@ -65,12 +70,27 @@ public:
     // The payload the view would drag for `row` (null without one); the caller owns it.
     QMimeData* dragPayloadFor(int row) const;
 
+    // Where a drag is over the rows: the row under the pointer (-1 for empty space), the gap before
+    // which the pointer lies (0 … row count), and whether the drag started in this view.
+    struct DropPlace {
+        int row = -1;
+        int gap = 0;
+        bool fromThisView = false;
+    };
+    // Answers whether `data` may drop at `place`; with `perform` it also drops it.
+    using DropRule = std::function<bool(const QMimeData& data, const DropPlace& place, bool perform)>;
+    void setDropRule(DropRule rule);
+    // The place of a drag at `position` (viewport coordinates).
+    DropPlace dropPlace(const QPoint& position, bool fromThisView) const;
+
 Q_SIGNALS:
     // A right press at `globalPosition`: the row under it (-1 for empty space) and the rows acted
     // on (none for empty space and rows that cannot be selected).
     void contextMenuRequested(int row, const QList<int>& rows, const QPoint& globalPosition);
     // A double-click on a row, or Return: the rows acted on (possibly none).
     void primaryAction(const QList<int>& rows);
+    // The Delete key.
+    void deleteRequested();
     // The user chose this row.
     void rowChosen(int row);
     // Rows that came into view since the last check, ascending.
@@ -89,12 +109,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void scheduleCheck();
     void forgetRowsInView();
     void applySelection();
     void selectionEdited();
+    void refreshDragDropMode();
+    bool dropRuleTakes(QDropEvent& event, bool perform);
 
     std::optional<int> selectedRow_;
     std::optional<std::pair<int, int>> visible_;
@@ -104,6 +129,7 @@ private:
     bool ownSelection_ = false;
     int pressedRow_ = -1;
     std::function<QMimeData*(int row)> dragPayload_;
+    DropRule dropRule_;
 };
 
 } // namespace Tavlen

@@ -11,8 +11,6 @@
 #include "Browser/LibraryWindowTasks.h"
 #include "Browser/MusicAssistantSelectionState.h"
 #include "Browser/OutputPickerView.h"
-#include "Browser/PagedListAdapter.h"
-#include "Browser/PagedListView.h"
 #include "Browser/PlaceholderView.h"
 #include "Browser/SymbolIcon.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
@@ -25,6 +23,7 @@
 #include "Browser/AddRadioSheetPresenter.h"
 #include "Browser/FavoriteKindsView.h"
 #include "Browser/PlaylistEditingModifier.h"
+#include "Browser/PlaylistListView.h"
 #include "LibraryBrowser/PlaylistsModel.h"
 // Favourites detail, discover row and radio list
 #include "Browser/DiscoverRowView.h"
@@ -407,44 +406,14 @@ QWidget* LibraryWindowView::makeSectionList(Content content)
         albums->setProperty("section", int(content));
         return albums;
     }
-    if (content == Content::radio) {
-        auto* radio = new RadioListView(player_, model_, nullptr, libraryWindowArtwork(environment_.sources),
-                                        contentStack_);
-        radio->setProperty("section", int(content));
-        return radio;
+    if (content == Content::playlists) {
+        auto* playlists = new PlaylistListView(player_, model_, contentStack_);
+        playlists->setProperty("section", int(content));
+        return playlists;
     }
-
-    // The lists hold the model they show until they go, so their rows never outlive it.
-    const std::shared_ptr<LibraryBrowserModel> model = model_;
-    PagedListAdapter* adapter = nullptr;
-    PagedListView::Selection selection;
-    QString emptyText;
-    QList<void (LibraryBrowserModel::*)()> selectionSignals;
-    switch (content) {
-    case Content::playlists:
-        adapter = PagedListAdapter::overItems<MusicBackendKit::LibraryPlaylist>(
-            model->playlists(), [](const MusicBackendKit::LibraryPlaylist& playlist) { return playlist.name; });
-        selection.selectedID = [model]() -> std::optional<QString> {
-            if (model->selectedPlaylist())
-                return model->selectedPlaylist()->id.description();
-            return std::nullopt;
-        };
-        selection.onSelect = [model](int row) { model->select(model->playlists()->items().at(row)); };
-        emptyText = tr("No Playlists");
-        selectionSignals = {&LibraryBrowserModel::selectedPlaylistChanged};
-        break;
-    default:
-        adapter = PagedListAdapter::overItems<MusicBackendKit::LibraryRadio>(
-            model->radios(), [](const MusicBackendKit::LibraryRadio& radio) { return radio.name; });
-        emptyText = tr("No Stations");
-        break;
-    }
-    auto* list = new PagedListView(adapter, emptyText, std::move(selection), contentStack_);
-    list->setObjectName(QStringLiteral("library.sectionList"));
-    list->setProperty("section", int(content));
-    for (auto signal : selectionSignals)
-        modelConnections_ << connect(model.get(), signal, list, &PagedListView::refreshSelection);
-    return list;
+    auto* radio = new RadioListView(player_, model_, nullptr, libraryWindowArtwork(environment_.sources), contentStack_);
+    radio->setProperty("section", int(content));
+    return radio;
 }
 
 void LibraryWindowView::refreshTitle()

@@ -20,8 +20,8 @@
 //
 // Lifetimes: every task started here holds what it works on by value (LibraryWindowTasks).
 //
-// Content: the artist and album lists (ArtistListView, AlbumListView), plain-title paged lists for
-// playlists and radio until their views land, the search results (SearchResultsView). Detail: the
+// Content: the artist, album and playlist lists (ArtistListView, AlbumListView, PlaylistListView), a
+// plain-title paged list for radio until its view lands, the search results (SearchResultsView). Detail: the
 // artist's albums (ArtistAlbumsView) and the track list (TrackListView). Their artwork comes from
 // the environment's source controller (artwork()), read when each load starts.
 //

@@ -38,6 +38,8 @@ void fill(QMenu& menu, const QList<MenuEntry>& entries)
             action->setEnabled(entry.enabled);
             if (!entry.tooltip.isEmpty())
                 action->setToolTip(entry.tooltip);
+            if (!entry.identifier.isEmpty())
+                action->setObjectName(entry.identifier);
             if (entry.action)
                 QObject::connect(action, &QAction::triggered, action, entry.action);
             break;

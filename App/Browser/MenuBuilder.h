@@ -1,6 +1,7 @@
 // Builds a QMenu from MenuEntry values: action entries become QActions (title, icon by symbol
-// with the "symbol" property, enabled state, tooltip, the entry's action on triggered), submenu
-// entries nested QMenus, separators separators. The menu owns everything it made.
+// with the "symbol" property, enabled state, tooltip, the identifier as object name, the entry's
+// action on triggered), submenu entries nested QMenus, separators separators. The menu owns
+// everything it made.
 //
 // Main thread.
 #pragma once

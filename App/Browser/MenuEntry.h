@@ -26,6 +26,7 @@ struct MenuEntry {
     QString tooltip;
     std::function<void()> action;  // action only; may be empty
     QList<MenuEntry> submenu;      // submenu only
+    QString identifier;            // the action's accessibility identifier (object name); may be empty
 
     static MenuEntry item(QString title, std::function<void()> action, bool enabled = true)
     {
@@ -48,6 +49,14 @@ struct MenuEntry {
     {
         MenuEntry entry;
         entry.kind = Kind::separator;
+        return entry;
+    }
+
+    // The entry with its accessibility identifier set.
+    MenuEntry identified(QString name) const
+    {
+        MenuEntry entry = *this;
+        entry.identifier = std::move(name);
         return entry;
     }
 

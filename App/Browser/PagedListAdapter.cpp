@@ -105,7 +105,7 @@ Qt::ItemFlags PagedListAdapter::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    if (isFooter(index.row()))
+    if (isFooter(index.row()) || (selectable_ && !selectable_(index.row())))
         return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }

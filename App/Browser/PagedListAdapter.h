@@ -125,6 +125,8 @@ public:
     void reload() { paging_.reload(); }
     // The footer's Retry: the same next page again.
     void retryLoadMore() { paging_.retryLoadMore(); }
+    // Rows that may be selected (every row without a rule); group headers answer false.
+    void setSelectable(std::function<bool(int row)> selectable) { selectable_ = std::move(selectable); }
 
     // QAbstractItemModel
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -145,6 +147,7 @@ private:
     Mapping mapping_;
     Paging paging_;
     qsizetype count_ = 0;
+    std::function<bool(int row)> selectable_;
     // Derived rows: the ids and fingerprints shown.
     QStringList ids_;
     QStringList fingerprints_;

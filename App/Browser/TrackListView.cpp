@@ -6,6 +6,7 @@
 #include "Browser/LibraryStyle.h"
 #include "Browser/MenuBuilder.h"
 #include "Browser/PlaceholderView.h"
+#include "Browser/PlaylistTracksView.h"
 #include "Browser/ProgressView.h"
 #include "Browser/SymbolIcon.h"
 #include "Browser/TrackRowsModel.h"
@@ -29,7 +30,8 @@ TrackListView::TrackListView(PlayerModel& player, QWidget* parent)
       progress_(new ProgressView(ProgressView::Size::regular)), failed_(new PlaceholderView),
       empty_(new PlaceholderView), loaded_(new QWidget), headingLabel_(new QLabel), summaryLabel_(new QLabel),
       playlistDetail_(new QWidget), lock_(new QLabel), playlistDetailText_(new QLabel),
-      list_(new LibraryListView), rows_(new TrackRowsModel(player, this))
+      list_(new LibraryListView), rows_(new TrackRowsModel(player, this)),
+      playlistTracks_(new PlaylistTracksView(player))
 {
     setObjectName(QStringLiteral("library.tracks"));
     titleBar_->setObjectName(QStringLiteral("library.detail.title"));
@@ -78,6 +80,8 @@ TrackListView::TrackListView(PlayerModel& player, QWidget* parent)
     loadedLayout->setSpacing(0);
     loadedLayout->addWidget(header);
     loadedLayout->addWidget(list_, 1);
+    loadedLayout->addWidget(playlistTracks_, 1);
+    playlistTracks_->hide();
 
     list_->setObjectName(QStringLiteral("library.tracks.list"));
     list_->setModel(rows_);
@@ -120,6 +124,7 @@ void TrackListView::setLibrary(std::shared_ptr<LibraryBrowserModel> library)
         disconnect(connection);
     connections_.clear();
     library_ = std::move(library);
+    playlistTracks_->setLibrary(library_);
     if (library_) {
         for (auto signal : {&LibraryBrowserModel::tracksChanged, &LibraryBrowserModel::selectedAlbumChanged,
                             &LibraryBrowserModel::selectedPlaylistChanged})
@@ -182,8 +187,15 @@ void TrackListView::refresh()
         state_ = State::loaded;
         const std::optional<QString> albumArtist =
             library->selectedAlbum() ? library->selectedAlbum()->artistName : std::nullopt;
-        if (rows_->tracks() != tracks)
+        if (openPlaylist) {
+            if (!rows_->tracks().isEmpty())
+                rows_->setTracks({}, std::nullopt);
+            playlistTracks_->setContent(*openPlaylist, tracks);
+        } else if (rows_->tracks() != tracks) {
             rows_->setTracks(tracks, albumArtist);
+        }
+        list_->setVisible(!openPlaylist);
+        playlistTracks_->setVisible(openPlaylist.has_value());
         headingLabel_->setText(heading_);
         summaryLabel_->setText(summary());
         playlistDetail_->setVisible(openPlaylist.has_value());
@@ -201,10 +213,11 @@ void TrackListView::refresh()
 
 QString TrackListView::summary() const
 {
+    const auto& tracks = playlistTracks_->isHidden() ? rows_->tracks() : playlistTracks_->rows().tracks();
     double seconds = 0;
-    for (const auto& track : rows_->tracks())
+    for (const auto& track : tracks)
         seconds += track.duration.value_or(0.0);
-    return LibraryBrowser::LibraryFormat::trackSummary(rows_->tracks().size(), seconds);
+    return LibraryBrowser::LibraryFormat::trackSummary(tracks.size(), seconds);
 }
 
 LibraryPlaybackActions::TrackActions TrackListView::actions() const

@@ -9,8 +9,8 @@
 // column's title, shown in the slim title bar "library.detail.title" unless the owner shows it.
 // The whole view is named "library.tracks".
 //
-// An album selection wins over a playlist selection everywhere here. For an open playlist this
-// view shows the plain list until the playlist track editor takes its place.
+// An album selection wins over a playlist selection everywhere here. For an open playlist, editable
+// or not, the playlist's track editor (PlaylistTracksView) takes the plain list's place.
 //
 // Main thread.
 #pragma once
@@ -35,6 +35,7 @@ namespace Tavlen {
 class LibraryListView;
 class PlaceholderView;
 class PlayerModel;
+class PlaylistTracksView;
 class ProgressView;
 class TrackRowsModel;
 
@@ -57,6 +58,8 @@ public:
     QString summary() const;
     LibraryListView& list() const { return *list_; }
     TrackRowsModel& rows() const { return *rows_; }
+    // The open playlist's tracks (shown in the plain list's place).
+    PlaylistTracksView& playlistTracks() const { return *playlistTracks_; }
     // What the list's gestures act with now.
     LibraryPlaybackActions::TrackActions actions() const;
     // The track menu for rows acted on (ascending).
@@ -87,6 +90,7 @@ private:
     QLabel* playlistDetailText_;
     LibraryListView* list_;
     TrackRowsModel* rows_;
+    PlaylistTracksView* playlistTracks_;
     State state_ = State::idle;
     QString heading_;
 };

@@ -6,6 +6,8 @@
 //   - SectionSwitchToUnloadedArtists: to Artists whose first page of 100 is not loaded yet (its
 //     arrival and paint included).
 //   - SectionSwitchBack: back to Albums, shown before, from Artists.
+//   - SectionSwitchToPlaylists: to Playlists whose list already holds 1,000 playlists in five
+//     groups (own, built-in and three providers).
 #include "Browser/LibrarySidebarModel.h"
 #include "Browser/LibrarySidebarView.h"
 #include "Browser/LibraryWindowView.h"
@@ -47,6 +49,18 @@ struct SectionSwitchBench {
                                               QStringLiteral("Album %1").arg(i), std::nullopt,
                                               QStringLiteral("Artist"), 2000 + i % 20, 10, std::nullopt));
         }
+        // Playlists: five groups of 200, the providers' interleaved.
+        const MusicBackendKit::PlaylistSource sources[] = {
+            MusicBackendKit::PlaylistSource::user(), MusicBackendKit::PlaylistSource::builtIn(),
+            MusicBackendKit::PlaylistSource::provider(QStringLiteral("Spotify")),
+            MusicBackendKit::PlaylistSource::provider(QStringLiteral("Tidal")),
+            MusicBackendKit::PlaylistSource::provider(QStringLiteral("Deezer"))};
+        for (int i = 0; i < 1000; ++i) {
+            f.musicAssistant->library.playlists.append(MusicBackendKit::LibraryPlaylist(
+                MediaID(MediaKind::playlist, QString::number(i)), QStringLiteral("Playlist %1").arg(i), i % 50,
+                std::nullopt, i % 3 != 0, i % 7 == 0, std::nullopt, sources[i % 5],
+                MusicBackendKit::PlaylistEditing::addRemove, std::nullopt, QString::number(i)));
+        }
         for (int i = 0; i < 500; ++i) {
             f.musicAssistant->library.artists.append(MusicBackendKit::LibraryArtist(
                 MediaID(MediaKind::artist, QString::number(i)), QStringLiteral("Artist %1").arg(i), std::nullopt,
@@ -66,6 +80,14 @@ struct SectionSwitchBench {
             model.allAlbums()->loadMore();
             sectionSwitchIdle();
         }
+        model.setSection(LibrarySection::playlists);
+        sectionSwitchIdle();
+        while (model.playlists()->count() < 1000) {
+            model.playlists()->loadMore();
+            sectionSwitchIdle();
+        }
+        model.setSection(LibrarySection::albums);
+        sectionSwitchIdle();
     }
     ~SectionSwitchBench()
     {
@@ -130,11 +152,25 @@ void SectionSwitchBack(benchmark::State& state)
     }
 }
 
+void SectionSwitchToPlaylists(benchmark::State& state)
+{
+    SectionSwitchBench bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.leaveTo(LibrarySection::radio);
+        state.ResumeTiming();
+        bench.click(LibrarySection::playlists);
+        if (bench.view->model()->playlists()->count() != 1000)
+            state.SkipWithError("the playlists are not all loaded");
+    }
+}
+
 } // namespace
 
 BENCHMARK(SectionSwitchToLoadedAlbums)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(SectionSwitchToUnloadedArtists)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(SectionSwitchBack)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SectionSwitchToPlaylists)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Favourites, radio and discover ------------------------------------------------------------------
 // The same window over a fake with favourites, radio and recommendations, everything loaded
