@@ -10,6 +10,7 @@
 // enters. Nothing on screen changes while a drag hovers.
 #pragma once
 
+#include "NoSkinPlaceholder.h"
 #include "SkinKit/Skin.h"
 
 #include <QList>
@@ -23,7 +24,6 @@
 namespace Tavlen {
 
 class MainWindowView;
-class NoSkinPlaceholder;
 
 class PlayerView : public QWidget {
     Q_OBJECT

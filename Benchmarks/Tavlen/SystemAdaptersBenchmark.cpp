@@ -12,6 +12,7 @@
 #include "TavlenTestSupport/FakeNetworkManager.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
+#include <QDBusObjectPath>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -86,7 +87,7 @@ void BM_WiFiSignalTriggeredRead(benchmark::State& state)
         const int before = changes;
         const double start = systemBenchWallMs();
         nm.emitChanged(device, QStringLiteral("org.freedesktop.NetworkManager.Device.Wireless"),
-                       {{QStringLiteral("ActiveAccessPoint"), QVariant()}});
+                       {{QStringLiteral("ActiveAccessPoint"), QVariant::fromValue(QDBusObjectPath(onLab ? lab : office))}});
         if (!PlayerModelFixture::waitUntil([&] { return changes > before; }))
             state.SkipWithError("no ssidChanged");
         wallMs += systemBenchWallMs() - start;
