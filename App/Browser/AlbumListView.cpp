@@ -68,13 +68,8 @@ AlbumListView::AlbumListView(PlayerModel& player, std::shared_ptr<LibraryBrowser
             [this](int row, const QList<int>&, const QPoint& position) {
                 MenuBuilder::popup(menu(row), position, this);
             });
-    if (const auto& favorites = library_->favorites()) {
-        QWidget* viewport = view.viewport();
-        connect(favorites.get(), &LibraryBrowser::FavoritesModel::overridesChanged, viewport,
-                [viewport] { viewport->update(); });
-        connect(favorites.get(), &LibraryBrowser::FavoritesModel::confirmedChanged, viewport,
-                [viewport] { viewport->update(); });
-    }
+    if (const auto& favorites = library_->favorites())
+        LibraryRowDelegate::repaintOnFavoriteChanges(*favorites, view.viewport());
 }
 
 AlbumListView::~AlbumListView() = default;

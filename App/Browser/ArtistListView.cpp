@@ -93,13 +93,8 @@ ArtistListView::ArtistListView(PlayerModel& player, std::shared_ptr<LibraryBrows
             [this](int row, const QList<int>&, const QPoint& position) {
                 MenuBuilder::popup(menu(row), position, this);
             });
-    if (const auto& favorites = library_->favorites()) {
-        QWidget* viewport = view.viewport();
-        connect(favorites.get(), &LibraryBrowser::FavoritesModel::overridesChanged, viewport,
-                [viewport] { viewport->update(); });
-        connect(favorites.get(), &LibraryBrowser::FavoritesModel::confirmedChanged, viewport,
-                [viewport] { viewport->update(); });
-    }
+    if (const auto& favorites = library_->favorites())
+        LibraryRowDelegate::repaintOnFavoriteChanges(*favorites, view.viewport());
 }
 
 ArtistListView::~ArtistListView() = default;

@@ -91,6 +91,15 @@ QVariant LibraryRowDelegate::favoriteData(const PlayerModel& player, const Media
     }
 }
 
+QList<QMetaObject::Connection> LibraryRowDelegate::repaintOnFavoriteChanges(LibraryBrowser::FavoritesModel& favorites,
+                                                                          QWidget* viewport)
+{
+    QList<QMetaObject::Connection> connections;
+    for (auto signal : {&LibraryBrowser::FavoritesModel::overridesChanged, &LibraryBrowser::FavoritesModel::confirmedChanged})
+        connections << connect(&favorites, signal, viewport, [viewport] { viewport->update(); });
+    return connections;
+}
+
 QRect LibraryRowDelegate::heartRect(const QRect& row)
 {
     const int side = FavoriteButton::side;

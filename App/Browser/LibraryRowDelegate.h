@@ -35,6 +35,10 @@
 
 #include <optional>
 
+namespace LibraryBrowser {
+class FavoritesModel;
+}
+
 namespace Tavlen {
 
 class AlbumArtView;
@@ -87,6 +91,10 @@ public:
                                  std::optional<bool> stored, int role);
     // The heart's rectangle in a row's rectangle.
     static QRect heartRect(const QRect& row);
+    // Repaints the viewport whenever a favourite changes (an override set or cleared, or the
+    // server's answer), so the hearts follow; the connections end with either object.
+    static QList<QMetaObject::Connection> repaintOnFavoriteChanges(LibraryBrowser::FavoritesModel& favorites,
+                                                                   QWidget* viewport);
 
     // QAbstractItemDelegate
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -145,13 +145,8 @@ PlaylistListView::PlaylistListView(PlayerModel& player, std::shared_ptr<LibraryB
                 MenuBuilder::popup(menu(row), position, this);
             });
     connect(&view, &LibraryListView::deleteRequested, this, &PlaylistListView::deleteSelected);
-    if (const auto& favorites = library_->favorites()) {
-        QWidget* viewport = view.viewport();
-        connect(favorites.get(), &LibraryBrowser::FavoritesModel::overridesChanged, viewport,
-                [viewport] { viewport->update(); });
-        connect(favorites.get(), &LibraryBrowser::FavoritesModel::confirmedChanged, viewport,
-                [viewport] { viewport->update(); });
-    }
+    if (const auto& favorites = library_->favorites())
+        LibraryRowDelegate::repaintOnFavoriteChanges(*favorites, view.viewport());
 }
 
 PlaylistListView::~PlaylistListView() = default;

@@ -67,13 +67,8 @@ RadioListView::RadioListView(PlayerModel& player, std::shared_ptr<LibraryBrowser
             [this](int, const QList<int>& rows, const QPoint& position) {
                 MenuBuilder::popup(menu(rows), position, this);
             });
-    if (const auto& favorites = library_->favorites()) {
-        QWidget* viewport = view.viewport();
-        connect(favorites.get(), &LibraryBrowser::FavoritesModel::overridesChanged, viewport,
-                [viewport] { viewport->update(); });
-        connect(favorites.get(), &LibraryBrowser::FavoritesModel::confirmedChanged, viewport,
-                [viewport] { viewport->update(); });
-    }
+    if (const auto& favorites = library_->favorites())
+        LibraryRowDelegate::repaintOnFavoriteChanges(*favorites, view.viewport());
 }
 
 RadioListView::~RadioListView() = default;

@@ -171,12 +171,8 @@ void SearchResultsView::setLibrary(std::shared_ptr<LibraryBrowserModel> library)
         connections_ << connect(library_.get(), &LibraryBrowserModel::searchChanged, this, &SearchResultsView::refresh);
         connections_ << connect(library_.get(), &LibraryBrowserModel::searchTextChanged, this,
                                 &SearchResultsView::refresh);
-        if (const auto& favorites = library_->favorites()) {
-            QWidget* viewport = list_->viewport();
-            for (auto signal : {&LibraryBrowser::FavoritesModel::overridesChanged,
-                                &LibraryBrowser::FavoritesModel::confirmedChanged})
-                connections_ << connect(favorites.get(), signal, viewport, [viewport] { viewport->update(); });
-        }
+        if (const auto& favorites = library_->favorites())
+            connections_ << LibraryRowDelegate::repaintOnFavoriteChanges(*favorites, list_->viewport());
     }
     refresh();
 }

@@ -129,12 +129,8 @@ void TrackListView::setLibrary(std::shared_ptr<LibraryBrowserModel> library)
         for (auto signal : {&LibraryBrowserModel::tracksChanged, &LibraryBrowserModel::selectedAlbumChanged,
                             &LibraryBrowserModel::selectedPlaylistChanged})
             connections_ << connect(library_.get(), signal, this, &TrackListView::refresh);
-        if (const auto& favorites = library_->favorites()) {
-            QWidget* viewport = list_->viewport();
-            for (auto signal : {&LibraryBrowser::FavoritesModel::overridesChanged,
-                                &LibraryBrowser::FavoritesModel::confirmedChanged})
-                connections_ << connect(favorites.get(), signal, viewport, [viewport] { viewport->update(); });
-        }
+        if (const auto& favorites = library_->favorites())
+            connections_ << LibraryRowDelegate::repaintOnFavoriteChanges(*favorites, list_->viewport());
     }
     refresh();
 }
