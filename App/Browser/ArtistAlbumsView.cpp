@@ -1,6 +1,7 @@
 #include "Browser/ArtistAlbumsView.h"
 
 #include "Browser/AlbumListView.h"
+#include "Browser/DetailTitleBar.h"
 #include "Browser/LibraryStyle.h"
 #include "Browser/TrackListView.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
@@ -16,25 +17,11 @@ namespace Tavlen {
 using LibraryBrowser::LibraryBrowserModel;
 
 ArtistAlbumsView::ArtistAlbumsView(PlayerModel& player, AlbumArtView::ActiveCache artwork, QWidget* parent)
-    : QWidget(parent), player_(player), artwork_(std::move(artwork)), titleBar_(new QWidget(this)),
-      back_(new QToolButton(titleBar_)), title_(new QLabel(titleBar_)), root_(new QWidget), heading_(new QLabel),
+    : QWidget(parent), player_(player), artwork_(std::move(artwork)), titleBar_(new DetailTitleBar(this)),
+      back_(titleBar_->back()), title_(titleBar_->title()), root_(new QWidget), heading_(new QLabel),
       tracks_(new TrackListView(player))
 {
     setObjectName(QStringLiteral("library.artistAlbums.detail"));
-    titleBar_->setObjectName(QStringLiteral("library.detail.title"));
-    back_->setObjectName(QStringLiteral("library.detail.back"));
-    back_->setToolTip(tr("Back"));
-    back_->setAccessibleName(tr("Back"));
-    back_->setIcon(QIcon::fromTheme(QStringLiteral("go-previous")));
-    back_->setText(QStringLiteral("‹"));
-    back_->setShortcut(QKeySequence::Back);
-    back_->setAutoRaise(true);
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(LibraryStyle::headline());
-    auto* barLayout = new QHBoxLayout(titleBar_);
-    barLayout->setContentsMargins(8, 4, 8, 4);
-    barLayout->addWidget(back_);
-    barLayout->addWidget(title_, 1);
 
     heading_->setObjectName(QStringLiteral("library.artistAlbums.heading"));
     heading_->setTextFormat(Qt::PlainText);

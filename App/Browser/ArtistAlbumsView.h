@@ -27,6 +27,8 @@ class LibraryBrowserModel;
 
 namespace Tavlen {
 
+class DetailTitleBar;
+
 class AlbumListView;
 class PlayerModel;
 class TrackListView;
@@ -56,7 +58,7 @@ private:
     AlbumArtView::ActiveCache artwork_;
     std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library_;
     QList<QMetaObject::Connection> connections_;
-    QWidget* titleBar_;
+    DetailTitleBar* titleBar_;
     QToolButton* back_;
     QLabel* title_;
     QStackedLayout* stack_;

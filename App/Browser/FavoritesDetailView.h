@@ -44,6 +44,8 @@ class LibraryBrowserModel;
 
 namespace Tavlen {
 
+class DetailTitleBar;
+
 class PagedListView;
 class PlayerModel;
 class TrackListView;
@@ -87,7 +89,7 @@ private:
     AlbumArtView::ActiveCache artwork_;
     std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library_;
     QList<QMetaObject::Connection> connections_;
-    QWidget* titleBar_;
+    DetailTitleBar* titleBar_;
     QToolButton* back_;
     QLabel* title_;
     QStackedLayout* stack_;
