@@ -135,8 +135,7 @@ struct EndToEndBenchUser {
 
 QPoint endToEndBenchProbe()
 {
-    // A pixel of the main window's background that no other sprite covers.
-    return {250, 60};
+    return EndToEndFixtures::backgroundProbe();
 }
 
 QRgb endToEndBenchSkinColour()

@@ -141,7 +141,7 @@ std::optional<XWindow> EndToEndSession::mainWindow() const
 
 bool EndToEndSession::waitForSkinDrawn(const SkinKitTestSupport::SkinFactory& skin)
 {
-    const QPoint probe(260, 100);
+    const QPoint probe = EndToEndFixtures::backgroundProbe();
     const QRgb colour = skin.expectedColor(QStringLiteral("MAIN"), probe) & 0xffffff;
     return waitFor([&] {
         const std::optional<XWindow> main = mainWindow();

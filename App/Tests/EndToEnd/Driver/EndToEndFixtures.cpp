@@ -41,6 +41,11 @@ QPoint EndToEndFixtures::cutCorner()
     return {1, 1};
 }
 
+QPoint EndToEndFixtures::backgroundProbe()
+{
+    return {260, 100};
+}
+
 QStringList EndToEndFixtures::titles()
 {
     return {QStringLiteral("First Song"), QStringLiteral("Second Song"), QStringLiteral("Third Song"),

@@ -16,6 +16,9 @@ struct EndToEndFixtures {
     static SkinKitTestSupport::SkinFactory secondSkin();
     // The main window's pixels the first skin's region leaves out (window coordinates, scale 1).
     static QPoint cutCorner();
+    // A pixel of the main window's background that no button, indicator or text covers (window
+    // coordinates, scale 1): it shows the main sheet's own colour once the skin is drawn.
+    static QPoint backgroundProbe();
 
     // Writes the three FLAC files and the MP3 below the folder (artist/album/NN title.ext) and
     // returns their paths in track order.
