@@ -227,9 +227,11 @@ public:
                           AudioTime::hostTimeOf(std::chrono::steady_clock::now())};
         count_.store(index + 1, std::memory_order_release);
     }
+    bool isIdle() const noexcept override { return idle_.load(); }
     bool waitUntilRenderable(int, std::chrono::nanoseconds) override { return true; }
     void deliverCallbacks() override {}
     void outputConfigurationChanged() override { changes_.fetch_add(1); }
+    void setIdle(bool idle) { idle_.store(idle); }
 
     // Blocks recorded so far (stable once counted).
     std::span<const Block> blocks() const { return {blocks_.data(), count_.load(std::memory_order_acquire)}; }
@@ -240,7 +242,17 @@ private:
     std::vector<Block> blocks_;
     std::atomic<size_t> count_{0};
     std::atomic<int> changes_{0};
+    std::atomic<bool> idle_{false};
 };
+
+// Whether the server shows our one playback stream corked.
+std::optional<bool> pulseStreamCorked(const PulseTestServer& server)
+{
+    const auto inputs = server.pactl({"list", "sink-inputs"});
+    if (!inputs || !inputs->contains(QStringLiteral("Corked:")))
+        return std::nullopt;
+    return inputs->contains(QStringLiteral("Corked: yes"));
+}
 
 // The engine's callback thread asks for the latency while the main thread stops and restarts
 // the stream under it.
@@ -269,6 +281,53 @@ TEST_F(PulseOutputConcurrency, TheLatencyIsReadWhileTheStreamStopsAndStarts)
     done = true;
     reader.join();
     EXPECT_TRUE(sane.load());
+}
+
+TEST_F(PulseOutputTest, AnIdleSourceIsCorkedUntilWoken)
+{
+    PulseOutput output(server.address());
+    output.bindDevice(a);
+    RecordingSource source(output);
+    output.wake(); // nothing to wake before the start
+    output.start(48000, source);
+    ASSERT_TRUE(waitUntil([&] { return source.blocks().size() > 4; }, 10s));
+    EXPECT_EQ(pulseStreamCorked(server), false);
+    source.setIdle(true);
+    ASSERT_TRUE(waitUntil([&] { return pulseStreamCorked(server) == true; }, 10s));
+    const size_t corkedAt = source.blocks().size();
+    const qint64 steps = output.hostTimeSteps();
+
+    source.setIdle(false);
+    output.wake();
+    ASSERT_TRUE(waitUntil([&] { return source.blocks().size() > corkedAt + 4; }, 10s));
+    EXPECT_EQ(pulseStreamCorked(server), false);
+    // The mapping starts afresh: the stream was not heard while corked.
+    EXPECT_GT(source.blocks().back().steps, steps);
+    output.stop();
+}
+
+TEST_F(PulseOutputTest, APausedEngineCorksAndPlaysAgainWhenAskedTo)
+{
+    AudioEngine engine(std::make_unique<PulseOutput>(server.address()));
+    engine.attach(*engine.playerNode());
+    engine.attach(*engine.equalizerUnit());
+    engine.connect(*engine.playerNode(), *engine.equalizerUnit(), {48000, 2});
+    devices.bind(a, engine.outputNode());
+    engine.start();
+    // Nothing plays yet: the stream idles corked.
+    ASSERT_TRUE(waitUntil([&] { return pulseStreamCorked(server) == true; }, 10s));
+    auto buffer = PcmBuffer::make({48000, 2}, 4800);
+    for (quint32 frame = 0; frame < 4800; ++frame)
+        buffer->channelData(0)[frame] = buffer->channelData(1)[frame] = 0.1f;
+    buffer->setFrameLength(4800);
+    std::atomic<bool> played{false};
+    engine.playerNode()->scheduleBuffer(buffer, std::nullopt, CompletionType::dataPlayedBack, [&] { played = true; });
+    engine.playerNode()->play();
+    ASSERT_TRUE(waitUntil([&] { return played.load(); }, 10s));
+    EXPECT_EQ(pulseStreamCorked(server), false);
+    engine.playerNode()->pause();
+    EXPECT_TRUE(waitUntil([&] { return pulseStreamCorked(server) == true; }, 10s));
+    engine.stop();
 }
 
 TEST_F(PulseOutputTest, HostTimesFollowTheStreamSteadily)

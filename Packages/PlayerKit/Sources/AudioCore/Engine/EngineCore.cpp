@@ -207,6 +207,8 @@ void EngineCore::shutDown()
 void EngineCore::send(EngineMessage* message)
 {
     commands_.push(message);
+    if (running_)
+        output_.wake();
     if (!running_) {
         applyPending();
         // Nothing plays: no ramp towards the new values.
@@ -609,6 +611,11 @@ void EngineCore::render(float* left, float* right, int frames, qint64 hostTime) 
         callbackWakeups_.fetch_add(1, std::memory_order_release);
         callbackWakeups_.notify_one();
     }
+}
+
+bool EngineCore::isIdle() const noexcept
+{
+    return !render_->playing;
 }
 
 void EngineCore::renderNode(float* left, float* right, int frames, qint64 hostTime)

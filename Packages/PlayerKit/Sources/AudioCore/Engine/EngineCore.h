@@ -76,6 +76,7 @@ public:
 
     // RenderSource
     void render(float* left, float* right, int frames, qint64 hostTime) noexcept override;
+    bool isIdle() const noexcept override;
     bool waitUntilRenderable(int frames, std::chrono::nanoseconds timeout) override;
     void deliverCallbacks() override;
     void outputConfigurationChanged() override;

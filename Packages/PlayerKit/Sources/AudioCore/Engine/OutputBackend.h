@@ -19,6 +19,10 @@ public:
     virtual void start(double sampleRate, RenderSource& source) = 0;
     // When it returns, render() is not running and will not be called again.
     virtual void stop() = 0;
+    // Any thread but the render thread, with the engine's control lock held: a control operation
+    // was queued for the render side. An output that paused its stream while the source was idle
+    // resumes it, so the operation is applied at the next block.
+    virtual void wake() {}
     // Seconds from a block's host time to the sink (see OutputNode).
     virtual double presentationLatency() const = 0;
 

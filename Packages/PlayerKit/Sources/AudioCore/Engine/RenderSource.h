@@ -17,6 +17,10 @@ public:
     // hostTime is when the first frame enters the output stream (steady_clock nanoseconds).
     // Never allocates, frees, locks, waits, decodes or logs.
     virtual void render(float* left, float* right, int frames, qint64 hostTime) noexcept = 0;
+    // The render thread, right after render(): whether that block was silence because nothing
+    // plays. It stays so until a control operation is queued, and the output is then woken
+    // (OutputBackend::wake), so an output may pause its stream meanwhile.
+    virtual bool isIdle() const noexcept { return false; }
 
     // Manual rendering, on the pumping thread outside render(): applies pending control
     // operations, then waits (at most `timeout`) until the next `frames` frames need no decoded

@@ -30,6 +30,9 @@ constexpr double lowestRate = 8000;
 constexpr double highestRate = 384000;
 constexpr pa_usec_t targetLatencyMicros = 50000;
 constexpr int frameBytes = 2 * sizeof(float);
+// A stream whose source stays idle this long is corked until the engine wakes it: a paused or
+// stopped player then costs the render thread no wake-ups.
+constexpr double idleSecondsBeforeCork = 0.25;
 // The host-time mapping follows the stream's timing by this share of the error per block, moving
 // at most this fraction of the block's duration (1000 ppm: 10 µs per 512 frames at 48 kHz).
 constexpr double slewShare = 1.0 / 16;
@@ -58,6 +61,8 @@ struct PulseOutput::Stream {
     float left[RenderSource::maxBlockFrames]{};
     float right[RenderSource::maxBlockFrames]{};
     qint64 framesWritten = 0;
+    qint64 idleFrames = 0;
+    bool corked = false;
     // Host time of frame position p: origin + p ÷ rate. Provisional from the stream's (re)start
     // until a timing update received since then shows it playing.
     std::optional<double> origin;
@@ -217,7 +222,36 @@ struct PulseOutput::Stream {
             pa_stream_write(stream, buffer, size_t(count) * frameBytes, nullptr, 0, PA_SEEK_RELATIVE);
             self->framesWritten += count;
             frames -= size_t(count);
+            self->corkWhenIdle(count);
         }
+    }
+
+    // The render thread, after each block.
+    void corkWhenIdle(int frames)
+    {
+        if (!source.isIdle()) {
+            idleFrames = 0;
+            return;
+        }
+        idleFrames += frames;
+        if (corked || double(idleFrames) < rate * idleSecondsBeforeCork)
+            return;
+        corked = true;
+        if (pa_operation* operation = pa_stream_cork(stream, 1, nullptr, nullptr))
+            pa_operation_unref(operation);
+    }
+
+    // With the mainloop lock held. Resumes a corked stream; the host-time mapping starts afresh,
+    // as after an underrun.
+    void wake()
+    {
+        if (!stream || !corked)
+            return;
+        corked = false;
+        idleFrames = 0;
+        origin.reset();
+        if (pa_operation* operation = pa_stream_cork(stream, 0, nullptr, nullptr))
+            pa_operation_unref(operation);
     }
 
     // The render thread: the host time of the block about to be written (`frames` frames), from
@@ -328,6 +362,14 @@ void PulseOutput::stop()
     }
     // The stream's callbacks have ended: nothing publishes a latency after this.
     latencySeconds_.store(0, std::memory_order_relaxed);
+}
+
+void PulseOutput::wake()
+{
+    if (!stream_)
+        return;
+    PulseConnection::Lock lock(stream_->connection);
+    stream_->wake();
 }
 
 double PulseOutput::presentationLatency() const

@@ -2,7 +2,9 @@
 // context of its own, whose write callback (thread "tv-render") renders the blocks. Host times
 // come from the stream's smoothed timing information. The sink is the bound device, else the
 // server's default. A configuration change is posted when the server moves the stream, the
-// stream fails, or the sink changes its sample rate while the stream plays there.
+// stream fails, or the sink changes its sample rate while the stream plays there. While the
+// engine is idle (nothing plays) the stream is corked after a quarter of a second, until the
+// engine queues its next control operation.
 #pragma once
 
 #include "AudioCore/Engine/OutputBackend.h"
@@ -24,6 +26,7 @@ public:
     double deviceSampleRate() const override;
     void start(double sampleRate, RenderSource& source) override;
     void stop() override;
+    void wake() override;
     double presentationLatency() const override;
     bool playbackTrailsRendering() const override { return true; }
     std::optional<quint32> boundDevice() const override;
@@ -32,8 +35,8 @@ public:
     // Times the stream ran dry since this output was made.
     qint64 underrunCount() const { return underruns_.load(); }
     // Times the host-time mapping stepped since this output was made: a provisional mapping at
-    // each start and after each underrun, and the one taken from the stream's timing when it
-    // then plays. Between steps, block host times advance by frames ÷ rate (within 0.1 %).
+    // each start, after each underrun and when the stream resumes after idling corked, and the
+    // one taken from the stream's timing when it then plays. Between steps, block host times advance by frames ÷ rate (within 0.1 %).
     // Counted on the render thread before the block's render.
     qint64 hostTimeSteps() const { return hostTimeSteps_.load(); }
 
