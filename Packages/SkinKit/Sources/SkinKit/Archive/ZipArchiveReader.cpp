@@ -8,11 +8,13 @@
 // window; instead a member is abandoned as soon as it inflates past its declared size.
 //
 // Hostile archives: every inflated byte, kept or dropped, counts toward one archive-wide
-// inflation budget (four times the total cap), and the central directory may list at most
-// maxEntries members, so the work of one open is bounded however members lie about their sizes.
+// inflation budget (twice the total cap), and the central directory may list at most maxEntries
+// members, checked from the end records before libzip reads the directory, so the work of one
+// open is bounded however members lie about their sizes.
 // A member the limits' filter does not want is skipped from its name alone, never inflated.
 #include "SkinKit/Archive/ZipArchiveReader.h"
 
+#include "SkinKit/Archive/ZipDirectoryCount.h"
 #include "SkinKit/SkinError.h"
 
 #include <QFile>
@@ -29,7 +31,7 @@ namespace {
 constexpr zip_uint64_t chunkBytes = 16384;
 // Real skins hold tens of members; a directory of thousands is a bomb, not a skin.
 constexpr zip_int64_t maxEntries = 4096;
-constexpr std::int64_t inflationBudgetFactor = 4;
+constexpr std::int64_t inflationBudgetFactor = 2;
 
 struct ArchiveCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -75,6 +77,14 @@ public:
 private:
     std::int64_t left_;
 };
+
+// Refuses an archive whose end records announce more members than the cap, before libzip reads
+// them; an archive that cannot be read is left to libzip's own error.
+void refuseLongDirectory(std::int64_t archiveBytes, const ZipDirectoryCount::ReadAt& readAt)
+{
+    if (ZipDirectoryCount::largestAnnounced(archiveBytes, readAt) > zip_uint64_t(maxEntries))
+        throw damagedArchive();
+}
 
 bool isPlainFile(zip_t* archive, zip_uint64_t index, const QString& name)
 {
@@ -194,6 +204,13 @@ QHash<QString, QByteArray> readMembers(zip_t* archive, const SkinArchive::Limits
 
 QHash<QString, QByteArray> readFile(const QString& path, const SkinArchive::Limits& limits)
 {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        refuseLongDirectory(file.size(), [&file](std::int64_t offset, std::int64_t size) {
+            return file.seek(offset) ? file.read(size) : QByteArray();
+        });
+        file.close();
+    }
     int errorCode = 0;
     ArchiveHandle archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode));
     if (!archive) {
@@ -208,6 +225,11 @@ QHash<QString, QByteArray> readFile(const QString& path, const SkinArchive::Limi
 
 QHash<QString, QByteArray> readBuffer(QByteArrayView bytes, const SkinArchive::Limits& limits)
 {
+    refuseLongDirectory(bytes.size(), [bytes](std::int64_t offset, std::int64_t size) {
+        if (offset < 0 || offset >= bytes.size())
+            return QByteArray();
+        return bytes.sliced(offset, std::min<std::int64_t>(size, bytes.size() - offset)).toByteArray();
+    });
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), zip_uint64_t(bytes.size()), 0, &error);
