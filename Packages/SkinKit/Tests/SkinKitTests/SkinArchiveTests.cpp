@@ -65,6 +65,19 @@ TEST_F(SkinArchiveTest, FileLooksUpExtensionsInOrder)
     EXPECT_EQ(archive.file("cbuttons", {"bmp"}), std::nullopt);
 }
 
+TEST(SkinArchive, TakeRemovesWhatFileFinds)
+{
+    SkinArchive archive(QHash<QString, QByteArray>{{"main.png", "png"}, {"main.bmp", "bmp"}});
+    const SkinArchive kept = archive;
+    EXPECT_EQ(archive.take("Main", {"BMP", "png"}), QByteArray("bmp"));
+    EXPECT_EQ(archive.file("main", {"bmp"}), std::nullopt);
+    EXPECT_EQ(archive.take("main", {"bmp", "png"}), QByteArray("png"));
+    EXPECT_EQ(archive.take("main", {"bmp", "png"}), std::nullopt);
+    EXPECT_TRUE(archive.files().isEmpty());
+    // A copy keeps its members.
+    EXPECT_EQ(kept.files().size(), 2);
+}
+
 TEST(SkinArchive, FromFilesLowerCasesWholeKeys)
 {
     const SkinArchive archive(QHash<QString, QByteArray>{{"MAIN.BMP", "m"}, {"Cursors/X.cur", "c"}});
