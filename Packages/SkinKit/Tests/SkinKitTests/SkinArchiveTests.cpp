@@ -175,6 +175,23 @@ TEST_F(SkinArchiveTest, WrongCrcWithTheDeclaredLengthKeepsTheBytes)
     }
 }
 
+// Deflated data that ends before its deflate stream does is damage, whatever the declared size.
+TEST_F(SkinArchiveTest, ADeflateStreamCutShortIsDropped)
+{
+    const QByteArray data = QByteArray("viscolor ").repeated(4000);
+    const QByteArray deflated = ZipBuilder::deflate(data);
+    ZipBuilder::Entry cut;
+    cut.name = "a/viscolor.txt";
+    cut.data = data;
+    cut.method = Method::deflated;
+    cut.payload = deflated.first(deflated.size() / 2);
+    ZipBuilder::Entry whole = cut;
+    whole.name = "b/viscolor.txt";
+    whole.payload = deflated;
+    EXPECT_EQ(open(ZipBuilder().add(cut)).files().size(), 0);
+    EXPECT_EQ(open(ZipBuilder().add(cut).add(whole)).files().value("viscolor.txt"), data);
+}
+
 TEST_F(SkinArchiveTest, DamagedMembersAreDroppedWhileTheArchiveOpens)
 {
     const QByteArray data = QByteArray("0123456789").repeated(100);
