@@ -67,9 +67,9 @@ qsizetype parseAsSkintool(const QString& path)
 qsizetype parseAsThumbnail(const QString& path)
 {
     try {
-        const SkinArchive archive(
+        SkinArchive archive(
             path, SkinParser::onlyMembersRead(SkinArchive::Limits::defaults(), SkinParser::Cursors::skip));
-        return SkinParser::parse(archive, SkinParser::Cursors::skip).sheets().size();
+        return SkinParser::parse(std::move(archive), SkinParser::Cursors::skip).sheets().size();
     } catch (const SkinError&) {
         return -1;
     }

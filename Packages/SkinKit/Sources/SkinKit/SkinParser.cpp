@@ -64,7 +64,7 @@ QString visColorFallback(int parsedCount)
 
 } // namespace
 
-Skin SkinParser::parse(const SkinArchive& archive, Cursors cursorLoading)
+Skin SkinParser::parse(SkinArchive archive, Cursors cursorLoading)
 {
     if (archive.files().contains(QStringLiteral("skin.xml")))
         throw SkinError::modernSkin();
@@ -76,8 +76,10 @@ Skin SkinParser::parse(const SkinArchive& archive, Cursors cursorLoading)
     PixelBudget budget;
     const QStringList sheetNames = SkinSprites::sheets().keys();
     for (const QString& name : sheetNames) {
+        // Taken out of the archive: once decoded, its bytes are freed (when the archive was
+        // handed over) and the next sheet's image can reuse their memory.
         const std::optional<QByteArray> bytes =
-            archive.file(name, {QStringLiteral("bmp"), QStringLiteral("png")});
+            archive.take(name, {QStringLiteral("bmp"), QStringLiteral("png")});
         if (!bytes) {
             missing.insert(name);
             continue;

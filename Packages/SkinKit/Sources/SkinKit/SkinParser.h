@@ -22,7 +22,9 @@ public:
     // Throws SkinError: modernSkin when the archive holds skin.xml, noBitmaps when no sheet decodes.
     // Sheets, then cursors, share one PixelBudget: an item past it is skipped with a warning and
     // takes its fallback (a generated sheet, the system cursor).
-    static Skin parse(const SkinArchive& archive, Cursors cursors = Cursors::load);
+    // The archive is taken by value: a caller that hands it over (std::move) has each sheet's
+    // bytes freed as soon as the sheet is decoded; a caller that keeps it shares its bytes.
+    static Skin parse(SkinArchive archive, Cursors cursors = Cursors::load);
 
     // Opens the file with the limits and parses it; throws SkinError (unreadableArchive too).
     // Only the members the parse reads are inflated.

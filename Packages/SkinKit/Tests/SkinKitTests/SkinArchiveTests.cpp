@@ -65,6 +65,19 @@ TEST_F(SkinArchiveTest, FileLooksUpExtensionsInOrder)
     EXPECT_EQ(archive.file("cbuttons", {"bmp"}), std::nullopt);
 }
 
+TEST(SkinArchive, TakeRemovesWhatFileFinds)
+{
+    SkinArchive archive(QHash<QString, QByteArray>{{"main.png", "png"}, {"main.bmp", "bmp"}});
+    const SkinArchive kept = archive;
+    EXPECT_EQ(archive.take("Main", {"BMP", "png"}), QByteArray("bmp"));
+    EXPECT_EQ(archive.file("main", {"bmp"}), std::nullopt);
+    EXPECT_EQ(archive.take("main", {"bmp", "png"}), QByteArray("png"));
+    EXPECT_EQ(archive.take("main", {"bmp", "png"}), std::nullopt);
+    EXPECT_TRUE(archive.files().isEmpty());
+    // A copy keeps its members.
+    EXPECT_EQ(kept.files().size(), 2);
+}
+
 TEST(SkinArchive, FromFilesLowerCasesWholeKeys)
 {
     const SkinArchive archive(QHash<QString, QByteArray>{{"MAIN.BMP", "m"}, {"Cursors/X.cur", "c"}});
@@ -162,6 +175,23 @@ TEST_F(SkinArchiveTest, WrongCrcWithTheDeclaredLengthKeepsTheBytes)
     }
 }
 
+// Deflated data that ends before its deflate stream does is damage, whatever the declared size.
+TEST_F(SkinArchiveTest, ADeflateStreamCutShortIsDropped)
+{
+    const QByteArray data = QByteArray("viscolor ").repeated(4000);
+    const QByteArray deflated = ZipBuilder::deflate(data);
+    ZipBuilder::Entry cut;
+    cut.name = "a/viscolor.txt";
+    cut.data = data;
+    cut.method = Method::deflated;
+    cut.payload = deflated.first(deflated.size() / 2);
+    ZipBuilder::Entry whole = cut;
+    whole.name = "b/viscolor.txt";
+    whole.payload = deflated;
+    EXPECT_EQ(open(ZipBuilder().add(cut)).files().size(), 0);
+    EXPECT_EQ(open(ZipBuilder().add(cut).add(whole)).files().value("viscolor.txt"), data);
+}
+
 TEST_F(SkinArchiveTest, DamagedMembersAreDroppedWhileTheArchiveOpens)
 {
     const QByteArray data = QByteArray("0123456789").repeated(100);
@@ -232,7 +262,7 @@ void expectDamagedArchive(const std::function<void()>& open)
 
 // Members that understate their size are abandoned one chunk past the declared size, so many of
 // them cost little: here ten members of 1 MiB declared as 100 bytes stay far within the budget
-// (four times the 1 MiB total) that inflating each in full would exhaust.
+// (twice the 1 MiB total) that inflating each in full would exhaust.
 TEST_F(SkinArchiveTest, AMemberIsAbandonedSoonAfterItsDeclaredSize)
 {
     ZipBuilder zip;
@@ -244,16 +274,16 @@ TEST_F(SkinArchiveTest, AMemberIsAbandonedSoonAfterItsDeclaredSize)
 }
 
 // Members that inflate to their declared size and then fail are dropped, but every byte they
-// inflated counts: past four times the total cap the archive is refused as damaged.
+// inflated counts: past twice the total cap the archive is refused as damaged.
 TEST_F(SkinArchiveTest, DroppedBytesCountTowardTheInflationBudget)
 {
     ZipBuilder zip;
-    for (int i = 0; i < 5; ++i) // 5 × (1 MiB − 1) inflated, 4 MiB allowed
+    for (int i = 0; i < 3; ++i) // 3 × (1 MiB − 1) inflated, 2 MiB allowed
         zip.add(lyingZeros(QString("short%1.bmp").arg(i), 1 * MiB - 1, quint32(1 * MiB)));
     expectDamagedArchive([&] { open(zip, SkinArchive::Limits(8 * MiB, 1 * MiB)); });
 
     ZipBuilder withinBudget;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         withinBudget.add(lyingZeros(QString("short%1.bmp").arg(i), 1 * MiB - 1, quint32(1 * MiB)));
     EXPECT_TRUE(open(withinBudget, SkinArchive::Limits(8 * MiB, 1 * MiB)).files().isEmpty());
 }
@@ -293,7 +323,7 @@ TEST_F(SkinArchiveTest, MembersTheFilterDoesNotWantAreNeverInflated)
 {
     // The liars come first, while the whole total is left for them.
     ZipBuilder zip;
-    for (int i = 0; i < 5; ++i) // 5 × (1 MiB − 1) inflated, 4 MiB allowed
+    for (int i = 0; i < 5; ++i) // 5 × (1 MiB − 1) inflated, 2 MiB allowed
         zip.add(lyingZeros(QString("unused%1.bmp").arg(i), 1 * MiB - 1, quint32(1 * MiB)));
     zip.add("main.bmp", "kept").add("region.txt", "region");
     const SkinArchive::Limits limits(8 * MiB, 1 * MiB);

@@ -18,13 +18,13 @@ using SkinKitTestSupport::CursorBuilder;
 
 namespace {
 
-// A few bytes declaring the largest sheet allowed (4096 × 2048 = 2^23 px): an RLE stream that ends
-// at once, so every pixel is decoded from nothing.
-QByteArray largestSheetBomb()
+// A few bytes declaring a large sheet (by default the largest allowed, 4096 × 2048 = 2^23 px): an
+// RLE stream that ends at once, so every pixel is decoded from nothing.
+QByteArray largestSheetBomb(int height = 2048)
 {
     BmpBuilder bmp;
     bmp.width = 4096;
-    bmp.height = 2048;
+    bmp.height = height;
     bmp.bitsPerPixel = 8;
     bmp.compression = 1;
     bmp.colorsUsed = 1;
@@ -44,20 +44,21 @@ QByteArray stillCursor32()
 
 TEST(SkinPixelBudget, SheetsAndCursorsPastTheBudgetAreSkippedWithAWarning)
 {
-    // Four largest sheets spend the 32 Mpx budget whole; the fifth and the cursor are skipped.
+    // A largest sheet (8 Mpx) and one of 4 Mpx spend the 12 Mpx budget whole; the next sheet, of
+    // 8 Mpx, and the cursor are skipped and take their fallbacks.
     const QStringList names = SkinSprites::sheets().keys();
     QHash<QString, QByteArray> files;
-    for (qsizetype i = 0; i < 5; ++i)
-        files.insert(names[i].toLower() + ".bmp", largestSheetBomb());
+    files.insert(names[0].toLower() + ".bmp", largestSheetBomb());
+    files.insert(names[1].toLower() + ".bmp", largestSheetBomb(1024));
+    files.insert(names[2].toLower() + ".bmp", largestSheetBomb());
     files.insert("close.cur", stillCursor32());
     const SkinArchive archive(files);
 
     const Skin skin = SkinParser::parse(archive);
-    int decoded = 0;
-    for (qsizetype i = 0; i < 5; ++i)
-        decoded += skin.sheets().value(names[i]).size() == QSize(4096, 2048) ? 1 : 0;
-    EXPECT_EQ(decoded, 4);
-    EXPECT_TRUE(skin.warnings().contains(names[4].toLower() + ".bmp skipped: the skin's pixel budget is spent"))
+    EXPECT_EQ(skin.sheets().value(names[0]).size(), QSize(4096, 2048));
+    EXPECT_EQ(skin.sheets().value(names[1]).size(), QSize(4096, 1024));
+    EXPECT_NE(skin.sheets().value(names[2]).size(), QSize(4096, 2048));
+    EXPECT_TRUE(skin.warnings().contains(names[2].toLower() + ".bmp skipped: the skin's pixel budget is spent"))
         << skin.warnings().join('\n').toStdString();
     EXPECT_TRUE(skin.warnings().contains("close.cur skipped: the skin's pixel budget is spent"));
     EXPECT_TRUE(skin.cursors().isEmpty());
@@ -90,6 +91,30 @@ TEST(SkinPixelBudget, CursorFramesAreDecodedWhileAWholeFrameFits)
     ASSERT_TRUE(cursor);
     EXPECT_EQ(cursor->frames.size(), 3);
     EXPECT_EQ(frames.remaining(), 65536 + 2048 - 3 * 1024);
+}
+
+// Cursors spend at most their own part of the skin's budget, 64 frames of 256 × 256 px: an
+// animated cursor of 65 such frames keeps 64, the next cursor is skipped, and the skin's budget
+// is charged what the frames took.
+TEST(SkinPixelBudget, CursorsSpendAtMostTheirPartOfTheBudget)
+{
+    QImage large(256, 256, QImage::Format_ARGB32);
+    large.fill(qRgb(200, 10, 10));
+    CursorBuilder::Entry entry;
+    entry.width = 0;
+    entry.height = 0;
+    entry.data = CursorBuilder::png(large);
+    const QByteArray icon = CursorBuilder::chunk("icon", CursorBuilder::directory(2, {entry}));
+    const QByteArray bomb =
+        CursorBuilder::riff(CursorBuilder::anih(0, 6) + CursorBuilder::list("fram", icon.repeated(65)));
+
+    PixelBudget budget;
+    const SkinCursors cursors = SkinCursors::load(
+        SkinArchive(QHash<QString, QByteArray>{{"close.cur", bomb}, {"eqclose.cur", stillCursor32()}}), budget);
+    ASSERT_TRUE(cursors.cursor("close"));
+    EXPECT_EQ(cursors.cursor("close")->frames.size(), 64);
+    EXPECT_EQ(cursors.overBudget, QStringList{"eqclose.cur"});
+    EXPECT_EQ(budget.remaining(), PixelBudget::skinPixels - PixelBudget::cursorPixels);
 }
 
 TEST(SkinPixelBudget, TakeChargesOnlyWhatFits)

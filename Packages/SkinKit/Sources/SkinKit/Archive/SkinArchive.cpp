@@ -60,4 +60,18 @@ std::optional<QByteArray> SkinArchive::file(const QString& base, const QStringLi
     return std::nullopt;
 }
 
+std::optional<QByteArray> SkinArchive::take(const QString& base, const QStringList& extensions)
+{
+    const QString stem = base.toLower() + QLatin1Char('.');
+    for (const QString& extension : extensions) {
+        const auto it = files_.find(stem + extension.toLower());
+        if (it != files_.end()) {
+            QByteArray bytes = std::move(it.value());
+            files_.erase(it);
+            return bytes;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace SkinKit

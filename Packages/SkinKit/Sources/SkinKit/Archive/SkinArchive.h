@@ -54,6 +54,10 @@ public:
     // order that is present; nothing when none is or the list is empty.
     std::optional<QByteArray> file(const QString& base, const QStringList& extensions) const;
 
+    // The member that file() finds, removed from this archive: a reader that owns the archive
+    // frees each member once it is done with it, so the memory is there for what comes next.
+    std::optional<QByteArray> take(const QString& base, const QStringList& extensions);
+
 private:
     QHash<QString, QByteArray> files_;
 };

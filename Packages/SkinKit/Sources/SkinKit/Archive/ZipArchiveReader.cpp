@@ -1,26 +1,34 @@
 // Member extraction over libzip (1.7.3 on Debian 12).
 //
-// libzip verifies a member's CRC-32 and then its length when the stream ends, and has no switch
-// to skip the CRC check on a whole-member read. A CRC mismatch is tolerated (the bytes are kept
-// as they come): by the time zip_fread reports ZIP_ER_CRC every byte has been delivered, so the
-// buffer is kept when its length equals the declared size. Every other read error, and a length
-// that differs from the declared size, drops the member. Members are never read through a length
-// window; instead a member is abandoned as soon as it inflates past its declared size.
+// libzip computes the CRC-32 of every byte it decompresses and has no switch to skip the check
+// on a whole-member read; that sum was a quarter of a skin's parse. Deflated members, which is
+// what skins mostly hold, are therefore read raw (ZIP_FL_COMPRESSED) and inflated here with zlib,
+// and no CRC-32 is computed. Stored members are read raw too, but libzip still checks their sum,
+// as it does for members of other methods, which go through its decompression. A CRC mismatch is
+// tolerated (the bytes are kept as they come): by the time zip_fread reports ZIP_ER_CRC every
+// byte has been delivered, so the buffer is kept when its length equals the declared size. Every
+// other read error, and a length that differs from the declared size, drops the member. Members
+// are never read through a length window; instead a member is abandoned as soon as it inflates
+// past its declared size.
 //
 // Hostile archives: every inflated byte, kept or dropped, counts toward one archive-wide
-// inflation budget (four times the total cap), and the central directory may list at most
-// maxEntries members, so the work of one open is bounded however members lie about their sizes.
+// inflation budget (twice the total cap), and the central directory may list at most maxEntries
+// members, checked from the end records before libzip reads the directory, so the work of one
+// open is bounded however members lie about their sizes.
 // A member the limits' filter does not want is skipped from its name alone, never inflated.
 #include "SkinKit/Archive/ZipArchiveReader.h"
 
+#include "SkinKit/Archive/ZipDirectoryCount.h"
 #include "SkinKit/SkinError.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <zip.h>
+#include <zlib.h>
 
 namespace SkinKit::ZipArchiveReader {
 
@@ -29,7 +37,7 @@ namespace {
 constexpr zip_uint64_t chunkBytes = 16384;
 // Real skins hold tens of members; a directory of thousands is a bomb, not a skin.
 constexpr zip_int64_t maxEntries = 4096;
-constexpr std::int64_t inflationBudgetFactor = 4;
+constexpr std::int64_t inflationBudgetFactor = 2;
 
 struct ArchiveCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -76,6 +84,14 @@ private:
     std::int64_t left_;
 };
 
+// Refuses an archive whose end records announce more members than the cap, before libzip reads
+// them; an archive that cannot be read is left to libzip's own error.
+void refuseLongDirectory(std::int64_t archiveBytes, const ZipDirectoryCount::ReadAt& readAt)
+{
+    if (ZipDirectoryCount::largestAnnounced(archiveBytes, readAt) > zip_uint64_t(maxEntries))
+        throw damagedArchive();
+}
+
 bool isPlainFile(zip_t* archive, zip_uint64_t index, const QString& name)
 {
     if (name.endsWith(QLatin1Char('/')))
@@ -106,15 +122,89 @@ QString extensionOf(const QString& key)
     return dot < 0 ? QString() : key.sliced(dot + 1);
 }
 
+// One member's decompressed bytes, read in pieces: stored and deflated members from their raw
+// data (inflated here, without a CRC-32), others through libzip's decompression.
+class MemberStream {
+public:
+    MemberStream(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat)
+    {
+        const bool plain = (stat.valid & ZIP_STAT_COMP_METHOD) && (stat.valid & ZIP_STAT_ENCRYPTION_METHOD)
+            && stat.encryption_method == ZIP_EM_NONE
+            && (stat.comp_method == ZIP_CM_STORE || stat.comp_method == ZIP_CM_DEFLATE);
+        file_.reset(zip_fopen_index(archive, index, plain ? ZIP_FL_COMPRESSED : 0));
+        if (file_ && plain && stat.comp_method == ZIP_CM_DEFLATE) {
+            if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK)
+                file_.reset();
+            else
+                inflating_ = true;
+        }
+    }
+
+    ~MemberStream()
+    {
+        if (inflating_)
+            inflateEnd(&stream_);
+    }
+
+    MemberStream(const MemberStream&) = delete;
+    MemberStream& operator=(const MemberStream&) = delete;
+
+    bool isOpen() const { return bool(file_); }
+
+    // Up to `size` bytes into `out`: how many were read, 0 at the member's end, -1 on an error.
+    std::int64_t read(char* out, zip_uint64_t size)
+    {
+        if (!inflating_)
+            return zip_fread(file_.get(), out, size);
+        if (ended_)
+            return 0;
+        stream_.next_out = reinterpret_cast<Bytef*>(out);
+        stream_.avail_out = uInt(size);
+        while (stream_.avail_out > 0) {
+            if (stream_.avail_in == 0) {
+                // The raw data ending before the deflate stream does is damage.
+                const zip_int64_t got = zip_fread(file_.get(), input_.data(), input_.size());
+                if (got <= 0)
+                    return -1;
+                stream_.next_in = reinterpret_cast<Bytef*>(input_.data());
+                stream_.avail_in = uInt(got);
+            }
+            const int status = inflate(&stream_, Z_NO_FLUSH);
+            if (status == Z_STREAM_END) {
+                ended_ = true;
+                break;
+            }
+            if (status != Z_OK)
+                return -1;
+        }
+        return std::int64_t(size - stream_.avail_out);
+    }
+
+    // Whether the error was only libzip's CRC-32 check, which comes after every byte. libzip
+    // checks it on stored members even when they are read raw; inflated ones have none.
+    bool failedOnCrcOnly() const
+    {
+        return !inflating_ && zip_error_code_zip(zip_file_get_error(file_.get())) == ZIP_ER_CRC;
+    }
+
+private:
+    FileHandle file_;
+    bool inflating_ = false;
+    bool ended_ = false;
+    z_stream stream_{};
+    std::array<char, chunkBytes> input_{};
+};
+
 // The member's bytes, or nothing when it passes a cap or its declared size, or fails to
 // decompress. Throws the damaged-archive error once the budget is spent.
-std::optional<QByteArray> extract(zip_t* archive, zip_uint64_t index, zip_uint64_t declaredSize,
+std::optional<QByteArray> extract(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
                                   std::int64_t runningTotal, const SkinArchive::Limits& limits,
                                   InflationBudget& budget)
 {
-    FileHandle file(zip_fopen_index(archive, index, 0));
-    if (!file)
+    MemberStream file(archive, index, stat);
+    if (!file.isOpen())
         return std::nullopt;
+    const zip_uint64_t declaredSize = stat.size;
 
     // Inflated straight into the member's buffer, one byte past the declared size (or the cap) so
     // a member that inflates further is seen; the buffer's pages are touched only as bytes arrive.
@@ -123,10 +213,9 @@ std::optional<QByteArray> extract(zip_t* archive, zip_uint64_t index, zip_uint64
     zip_uint64_t filled = 0;
     for (;;) {
         const zip_uint64_t wanted = std::min<zip_uint64_t>(chunkBytes, capacity - filled);
-        const zip_int64_t read = zip_fread(file.get(), buffer.data() + filled, wanted);
+        const std::int64_t read = file.read(buffer.data() + filled, wanted);
         if (read < 0) {
-            const bool crcOnly = zip_error_code_zip(zip_file_get_error(file.get())) == ZIP_ER_CRC;
-            if (crcOnly && filled == declaredSize) {
+            if (file.failedOnCrcOnly() && filled == declaredSize) {
                 buffer.truncate(qsizetype(filled));
                 return buffer;
             }
@@ -181,7 +270,7 @@ QHash<QString, QByteArray> readMembers(zip_t* archive, const SkinArchive::Limits
         // dropped without inflating it.
         if (stat.size > zip_uint64_t(limits.maxTotalBytes - total))
             continue;
-        std::optional<QByteArray> bytes = extract(archive, index, stat.size, total, limits, budget);
+        std::optional<QByteArray> bytes = extract(archive, index, stat, total, limits, budget);
         if (!bytes)
             continue;
         total += bytes->size();
@@ -194,6 +283,13 @@ QHash<QString, QByteArray> readMembers(zip_t* archive, const SkinArchive::Limits
 
 QHash<QString, QByteArray> readFile(const QString& path, const SkinArchive::Limits& limits)
 {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        refuseLongDirectory(file.size(), [&file](std::int64_t offset, std::int64_t size) {
+            return file.seek(offset) ? file.read(size) : QByteArray();
+        });
+        file.close();
+    }
     int errorCode = 0;
     ArchiveHandle archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode));
     if (!archive) {
@@ -208,6 +304,11 @@ QHash<QString, QByteArray> readFile(const QString& path, const SkinArchive::Limi
 
 QHash<QString, QByteArray> readBuffer(QByteArrayView bytes, const SkinArchive::Limits& limits)
 {
+    refuseLongDirectory(bytes.size(), [bytes](std::int64_t offset, std::int64_t size) {
+        if (offset < 0 || offset >= bytes.size())
+            return QByteArray();
+        return bytes.sliced(offset, std::min<std::int64_t>(size, bytes.size() - offset)).toByteArray();
+    });
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), zip_uint64_t(bytes.size()), 0, &error);

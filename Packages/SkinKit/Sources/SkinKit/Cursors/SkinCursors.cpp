@@ -4,6 +4,8 @@
 #include "SkinKit/Cursors/CursorBitmap.h"
 #include "SkinKit/Cursors/CursorParser.h"
 
+#include <algorithm>
+
 namespace SkinKit {
 
 const QStringList& SkinCursors::names()
@@ -29,20 +31,23 @@ SkinCursors SkinCursors::load(const SkinArchive& archive)
 
 SkinCursors SkinCursors::load(const SkinArchive& archive, PixelBudget& budget)
 {
+    PixelBudget allowance(std::min(budget.remaining(), PixelBudget::cursorPixels));
+    const std::int64_t granted = allowance.remaining();
     SkinCursors cursors;
     for (const QString& name : names()) {
         const std::optional<QByteArray> bytes = archive.file(name, {QStringLiteral("cur")});
         if (!bytes)
             continue;
-        if (budget.remaining() < CursorBitmap::maxFramePixels) {
+        if (allowance.remaining() < CursorBitmap::maxFramePixels) {
             cursors.overBudget.append(name.toLower() + QStringLiteral(".cur"));
             continue;
         }
-        if (std::optional<SkinCursor> cursor = CursorParser::parse(*bytes, budget))
+        if (std::optional<SkinCursor> cursor = CursorParser::parse(*bytes, allowance))
             cursors.byName.insert(name, std::move(*cursor));
         else
             cursors.unreadable.append(name.toLower() + QStringLiteral(".cur"));
     }
+    budget.take(granted - allowance.remaining());
     cursors.unreadable.sort();
     return cursors;
 }

@@ -22,8 +22,9 @@ public:
 
     // Never fails: a member over 8 MiB or that decodes to nothing ends in unreadable.
     static SkinCursors load(const SkinArchive& archive);
-    // The same, every frame charged to the skin's budget; members reached once less than a
-    // frame's worth is left are not decoded and end in overBudget.
+    // The same, every frame charged to the skin's budget, of which cursors spend at most
+    // PixelBudget::cursorPixels; members reached once less than a frame's worth is left are not
+    // decoded and end in overBudget.
     static SkinCursors load(const SkinArchive& archive, PixelBudget& budget);
 
     static const SkinCursors& empty();

@@ -10,10 +10,14 @@ namespace SkinKit {
 
 class PixelBudget {
 public:
-    // 32 Mpx: far above the quarter megapixel a real skin needs and its largest legitimate sheets,
-    // and four of the largest sheets allowed; 128 MiB of decoded pixels at most, so a hostile skin
-    // keeps the whole process within 200 MB.
-    static constexpr std::int64_t skinPixels = 32LL * 1024 * 1024;
+    // 12 Mpx: one sheet of the largest size allowed (2^23 px) and room for the rest, some fifty
+    // times the quarter megapixel a real skin needs. Every decoded pixel is fresh memory the
+    // process must touch (4 bytes each, 48 MiB at most here), which is what a hostile skin costs:
+    // so it stays well within 1 s of CPU and 200 MB.
+    static constexpr std::int64_t skinPixels = 12LL * 1024 * 1024;
+    // The part of it that cursor frames may spend: 4 Mpx, 64 frames of the largest size (256 ×
+    // 256) or 4,096 of the usual 32 × 32, against the few hundred frames of real animated cursors.
+    static constexpr std::int64_t cursorPixels = 4LL * 1024 * 1024;
 
     explicit PixelBudget(std::int64_t pixels = skinPixels) : remaining_(pixels) {}
 

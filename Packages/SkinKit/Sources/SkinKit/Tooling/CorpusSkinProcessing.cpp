@@ -62,9 +62,9 @@ CorpusOutcome CorpusRunner::processSkin(const QString& archivePath)
     CorpusOutcome outcome;
     const Clock::time_point start = Clock::now();
     try {
-        const SkinArchive archive(archivePath, SkinArchive::Limits::defaults());
+        SkinArchive archive(archivePath, SkinArchive::Limits::defaults());
         outcome.entries = archive.files().size();
-        const Skin skin = SkinParser::parse(archive);
+        const Skin skin = SkinParser::parse(std::move(archive));
         outcome.parseMs = millisecondsSince(start);
         outcome.warnings = skin.warnings();
         outcome.fallbacks = skin.fallbacks();
