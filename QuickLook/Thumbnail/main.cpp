@@ -123,5 +123,6 @@ int main(int argc, char** argv)
     }
 
     QuickLook::HeadlessApplication application(argc > 0 ? argv[0] : nullptr);
-    return writeThumbnail(*request);
+    // The thumbnail is written (or not) and its file closed; nothing is left to tear down.
+    QuickLook::HeadlessApplication::exitWithoutTeardown(writeThumbnail(*request));
 }
