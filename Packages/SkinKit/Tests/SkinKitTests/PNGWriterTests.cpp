@@ -81,3 +81,38 @@ TEST(PNGWriter, ReadsAnyFormatAnImagePluginReads)
     ASSERT_TRUE(writer.write(opaqueImage(9, 4)));
     EXPECT_EQ(PNGWriter::read(path).size(), QSize(9, 4));
 }
+
+// The preview's fast encoding keeps every pixel: opaque and translucent, rows that repeat the row
+// above and rows that do not, and images of other formats.
+TEST(PNGWriter, FastDataReadsBackPixelForPixel)
+{
+    const auto pattern = [](QImage::Format format, int alpha) {
+        QImage image(9, 7, format);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixelColor(x, y, QColor((x / 3) * 90, (y / 2) * 40, (x * y) % 256, y == 3 ? alpha : 255));
+        return image;
+    };
+    const struct {
+        const char* name;
+        QImage image;
+    } cases[] = {
+        {"opaque premultiplied", pattern(QImage::Format_ARGB32_Premultiplied, 255)},
+        {"translucent premultiplied", pattern(QImage::Format_ARGB32_Premultiplied, 77)},
+        {"fully transparent row", pattern(QImage::Format_ARGB32, 0)},
+        {"RGB32", pattern(QImage::Format_RGB32, 255)},
+        {"RGB888", pattern(QImage::Format_RGB888, 255)},
+        {"one pixel", opaqueImage(1, 1)},
+        {"one flat colour", opaqueImage(300, 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QByteArray> bytes = PNGWriter::data(c.image, PNGWriter::Compression::fast);
+        ASSERT_TRUE(bytes.has_value());
+        const QImage read = QImage::fromData(*bytes, "PNG");
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(read.size(), c.image.size());
+        EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32), c.image.convertToFormat(QImage::Format_ARGB32));
+    }
+    EXPECT_FALSE(PNGWriter::data(QImage(), PNGWriter::Compression::fast).has_value());
+}
