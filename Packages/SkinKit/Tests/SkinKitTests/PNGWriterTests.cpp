@@ -19,6 +19,21 @@ QImage opaqueImage(int width, int height)
     return image;
 }
 
+// Pixels that do not compress: the encoded stream outgrows any first guess of its size.
+QImage noise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    quint32 state = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = 0xff000000u | (state >> 8);
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 TEST(PNGWriter, DataOfAnImageStartsWithThePngSignature)
@@ -104,6 +119,7 @@ TEST(PNGWriter, FastDataReadsBackPixelForPixel)
         {"RGB888", pattern(QImage::Format_RGB888, 255)},
         {"one pixel", opaqueImage(1, 1)},
         {"one flat colour", opaqueImage(300, 40)},
+        {"noise, larger than the output's first buffer", noise(300, 200)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

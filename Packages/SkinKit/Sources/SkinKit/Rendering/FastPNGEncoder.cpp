@@ -4,14 +4,20 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace SkinKit {
 
 namespace {
 
 enum RowFilter : unsigned char { filterSub = 1, filterUp = 2 };
+
+// Matches only one byte back need no more than zlib's smallest window and hash table.
+constexpr int windowBits = 9;
+constexpr int memoryLevel = 1;
 
 void appendBigEndian(QByteArray& bytes, quint32 value)
 {
@@ -67,54 +73,93 @@ void rgbaSamples(const uchar* source, int width, uchar* out)
     std::memcpy(out, source, size_t(width) * 4);
 }
 
-// The rows, each behind its filter byte, as the IDAT chunks hold them before deflating.
-QByteArray filteredRows(const QImage& image, int channels,
-                        void (*samples)(const uchar* source, int width, uchar* out))
+// Deflates the rows one by one, each behind its filter byte, into the zlib stream of the IDAT
+// chunk: one stream at the fastest level that looks for matches only one byte back, since after
+// the filters the rows are mostly runs of zeros. No buffer of the whole image is made.
+class RowDeflater {
+public:
+    RowDeflater() { m_ready = deflateInit2(&m_stream, Z_BEST_SPEED, Z_DEFLATED, windowBits, memoryLevel, Z_RLE) == Z_OK; }
+    ~RowDeflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+    RowDeflater(const RowDeflater&) = delete;
+    RowDeflater& operator=(const RowDeflater&) = delete;
+
+    bool add(const uchar* bytes, size_t length, bool last)
+    {
+        if (!m_ready)
+            return false;
+        m_stream.next_in = const_cast<uchar*>(bytes);
+        m_stream.avail_in = uInt(length);
+        const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+        for (;;) {
+            if (m_stream.avail_out == 0) {
+                const qsizetype used = m_out.size();
+                m_out.resize(used + std::max<qsizetype>(used, 16384));
+                m_stream.next_out = reinterpret_cast<Bytef*>(m_out.data() + used);
+                m_stream.avail_out = uInt(m_out.size() - used);
+            }
+            const int result = deflate(&m_stream, flush);
+            if (result == Z_STREAM_END)
+                return true;
+            if (result != Z_OK && result != Z_BUF_ERROR)
+                return false;
+            // Room was left, so deflate stopped for want of input.
+            if (m_stream.avail_out != 0)
+                return !last && m_stream.avail_in == 0;
+        }
+    }
+
+    // The whole stream once the last row went in.
+    QByteArray finished()
+    {
+        m_out.truncate(qsizetype(m_stream.total_out));
+        return m_out;
+    }
+
+private:
+    z_stream m_stream{};
+    bool m_ready = false;
+    QByteArray m_out;
+};
+
+std::optional<QByteArray> deflatedRows(const QImage& image, int channels,
+                                       void (*samples)(const uchar* source, int width, uchar* out))
 {
     const int width = image.width();
-    const qsizetype rowBytes = qsizetype(width) * channels;
+    const size_t rowBytes = size_t(width) * size_t(channels);
     const size_t sourceBytes = size_t(width) * size_t(image.depth() / 8);
-    QByteArray rows(image.height() * (rowBytes + 1), Qt::Uninitialized);
-    auto* out = reinterpret_cast<uchar*>(rows.data());
+    if (rowBytes + 1 > std::numeric_limits<uInt>::max())
+        return std::nullopt;
+    std::vector<uchar> sub(rowBytes + 1);
+    sub[0] = filterSub;
+    const std::vector<uchar> up = [&] {
+        std::vector<uchar> zeros(rowBytes + 1, 0);
+        zeros[0] = filterUp;
+        return zeros;
+    }();
+    RowDeflater deflater;
     const uchar* above = nullptr;
     for (int y = 0; y < image.height(); ++y) {
         const uchar* source = image.constScanLine(y);
+        const bool last = y + 1 == image.height();
+        bool added = false;
         if (above && std::memcmp(source, above, sourceBytes) == 0) {
-            *out++ = filterUp;
-            std::memset(out, 0, size_t(rowBytes));
+            added = deflater.add(up.data(), up.size(), last);
         } else {
-            *out++ = filterSub;
+            uchar* out = sub.data() + 1;
             samples(source, width, out);
-            for (qsizetype i = rowBytes - 1; i >= channels; --i)
-                out[i] = uchar(out[i] - out[i - channels]);
+            for (size_t i = rowBytes - 1; i >= size_t(channels); --i)
+                out[i] = uchar(out[i] - out[i - size_t(channels)]);
+            added = deflater.add(sub.data(), sub.size(), last);
         }
-        out += rowBytes;
+        if (!added)
+            return std::nullopt;
         above = source;
     }
-    return rows;
-}
-
-// One zlib stream at the fastest level with matches only one byte back: after the filters the
-// rows are mostly runs of zeros, which this finds without hashing.
-std::optional<QByteArray> deflated(const QByteArray& data)
-{
-    if (data.size() > qsizetype(std::numeric_limits<uInt>::max() / 2))
-        return std::nullopt;
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 9, 1, Z_RLE) != Z_OK)
-        return std::nullopt;
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    const qsizetype length = qsizetype(stream.total_out);
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END)
-        return std::nullopt;
-    out.truncate(length);
-    return out;
+    return deflater.finished();
 }
 
 } // namespace
@@ -129,12 +174,12 @@ std::optional<QByteArray> FastPNGEncoder::encode(const QImage& image)
     const bool opaque = isOpaque(argb);
     std::optional<QByteArray> idat;
     if (opaque) {
-        idat = deflated(filteredRows(argb, 3, rgbSamples));
+        idat = deflatedRows(argb, 3, rgbSamples);
     } else {
         const QImage rgba = argb.convertToFormat(QImage::Format_RGBA8888);
         if (rgba.isNull())
             return std::nullopt;
-        idat = deflated(filteredRows(rgba, 4, rgbaSamples));
+        idat = deflatedRows(rgba, 4, rgbaSamples);
     }
     if (!idat)
         return std::nullopt;
