@@ -32,7 +32,7 @@ public:
         // Qt's default: the smaller file, for files that are kept.
         standard,
         // For images shown once (a preview page): FastPNGEncoder, several times faster to encode
-        // than Qt's writer at any level, for pixel art scaled by whole numbers also smaller.
+        // than Qt's writer at any level, for a somewhat larger file.
         fast,
     };
 
