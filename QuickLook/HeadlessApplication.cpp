@@ -2,6 +2,9 @@
 
 #include <QGuiApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace QuickLook {
 
 namespace {
@@ -18,5 +21,12 @@ HeadlessApplication::HeadlessApplication(char* programName)
 }
 
 HeadlessApplication::~HeadlessApplication() = default;
+
+void HeadlessApplication::exitWithoutTeardown(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
 
 } // namespace QuickLook

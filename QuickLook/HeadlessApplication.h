@@ -20,6 +20,12 @@ public:
     HeadlessApplication(const HeadlessApplication&) = delete;
     HeadlessApplication& operator=(const HeadlessApplication&) = delete;
 
+    // Ends the process with `status` at once, without tearing the application down: Qt's offscreen
+    // platform frees its font database on the way out, and for a program that drew no text that
+    // first loads the whole fontconfig set-up, which costs more than a thumbnail. Standard output
+    // and error are flushed; files the program wrote must already be closed.
+    [[noreturn]] static void exitWithoutTeardown(int status);
+
 private:
     int argc_ = 1;
     char* argv_[2];

@@ -22,12 +22,15 @@ ThumbnailReply ThumbnailProvider::provideThumbnail(const QString& path, QSizeF m
 {
     using namespace SkinKit;
 
-    // The archive and the parsed skin live only until the image is rendered.
+    // The archive and the parsed skin live only until the image is rendered. Only what the main
+    // window draws is read: no cursors, no sheets of the other windows.
+    constexpr auto cursors = SkinParser::Cursors::skip;
+    constexpr auto sheets = SkinParser::Sheets::mainWindow;
     std::optional<Skin> skin;
     {
         const SkinArchive archive(
-            path, SkinParser::onlyMembersRead(SkinArchive::Limits::defaults(), SkinParser::Cursors::skip));
-        skin.emplace(SkinParser::parse(archive, SkinParser::Cursors::skip));
+            path, SkinParser::onlyMembersRead(SkinArchive::Limits::defaults(), cursors, sheets));
+        skin.emplace(SkinParser::parse(archive, cursors, sheets));
     }
     const ThumbnailFit::Result fit
         = ThumbnailFit::fit(maximumSize, minimumSize, scale, mainWindowSize);

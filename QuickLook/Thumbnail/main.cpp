@@ -14,6 +14,7 @@
 #include "Support/AtomicFile.h"
 #include "Thumbnail/ThumbnailProvider.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -94,6 +95,9 @@ int writeThumbnail(const Request& request)
         return exitUnreadable;
     }
 
+    // Qt's own handler writes the PNG; asking for a writer would otherwise load every installed
+    // image plugin first (GIF, ICO, JPEG, SVG and their libraries), none of which writes PNG.
+    QCoreApplication::setLibraryPaths({});
     try {
         SkinKit::PNGWriter::write(canvas, request.output);
     } catch (const Support::AtomicFileError& error) {
@@ -123,5 +127,6 @@ int main(int argc, char** argv)
     }
 
     QuickLook::HeadlessApplication application(argc > 0 ? argv[0] : nullptr);
-    return writeThumbnail(*request);
+    // The thumbnail is written (or not) and its file closed; nothing is left to tear down.
+    QuickLook::HeadlessApplication::exitWithoutTeardown(writeThumbnail(*request));
 }

@@ -67,6 +67,19 @@ TEST_F(ThumbnailProviderTest, SharpThumbnailIsTheUnclippedRenderPixelForPixel)
     EXPECT_EQ(reply.drawnImage(), QuickLookFixtures::idleRender(SkinFactory(), 2));
 }
 
+// The thumbnail reads only the main window's sheets; where some of those are missing it still
+// draws what a whole parse would (the generated ones included).
+TEST_F(ThumbnailProviderTest, ASkinWithoutSomeMainWindowSheetsDrawsAsAWholeParseDoes)
+{
+    const SkinFactory skin = SkinFactory::withoutSheets()
+                                 .sheet("MAIN", SkinFactory::Format::bmp)
+                                 .sheet("EQMAIN", SkinFactory::Format::bmp)
+                                 .sheet("PLEDIT", SkinFactory::Format::png);
+    const QString path = skin.writeWsz(folder.path(), QStringLiteral("partial.wsz"));
+    const ThumbnailReply reply = ThumbnailProvider::provideThumbnail(path, {275, 116}, {0, 0}, 1);
+    EXPECT_EQ(reply.drawnImage(), QuickLookFixtures::idleRender(skin, 1));
+}
+
 TEST_F(ThumbnailProviderTest, PaintsNothingOutsideTheCentredImage)
 {
     const QImage canvas

@@ -62,9 +62,24 @@ QString visColorFallback(int parsedCount)
     return QStringLiteral("viscolor.txt has %1 of 24 colours; defaults for %2").arg(parsedCount).arg(range);
 }
 
+// The sheets of the equalizer, playlist and general windows, which the main window never draws.
+bool isOtherWindowSheet(const QString& name)
+{
+    return name == QLatin1String("EQMAIN") || name == QLatin1String("EQ_EX")
+        || name == QLatin1String("GEN") || name == QLatin1String("PLEDIT");
+}
+
+QStringList sheetsRead(SkinParser::Sheets sheets)
+{
+    QStringList names = SkinSprites::sheets().keys();
+    if (sheets == SkinParser::Sheets::mainWindow)
+        names.removeIf(isOtherWindowSheet);
+    return names;
+}
+
 } // namespace
 
-Skin SkinParser::parse(SkinArchive archive, Cursors cursorLoading)
+Skin SkinParser::parse(SkinArchive archive, Cursors cursorLoading, Sheets sheetsToRead)
 {
     if (archive.files().contains(QStringLiteral("skin.xml")))
         throw SkinError::modernSkin();
@@ -74,7 +89,7 @@ Skin SkinParser::parse(SkinArchive archive, Cursors cursorLoading)
     QSet<QString> missing;
     QSet<QString> undecodable;
     PixelBudget budget;
-    const QStringList sheetNames = SkinSprites::sheets().keys();
+    const QStringList sheetNames = sheetsRead(sheetsToRead);
     for (const QString& name : sheetNames) {
         // Taken out of the archive: once decoded, its bytes are freed (when the archive was
         // handed over) and the next sheet's image can reuse their memory.
@@ -117,7 +132,7 @@ Skin SkinParser::parse(SkinArchive archive, Cursors cursorLoading)
     QStringList fallbacks;
     QSet<QString> generatedSheets;
     for (const QString& name : GeneratedBaseSkin::sheetNames()) {
-        if (sheets.contains(name))
+        if (sheets.contains(name) || !sheetNames.contains(name))
             continue;
         if (name == QLatin1String("NUMBERS") && sheets.contains(QStringLiteral("NUMS_EX")))
             continue;
@@ -195,7 +210,7 @@ Skin SkinParser::parse(const QString& path, const SkinArchive::Limits& limits)
     return parse(SkinArchive(path, onlyMembersRead(limits, Cursors::load)));
 }
 
-bool SkinParser::readsMember(const QString& key, Cursors cursorLoading)
+bool SkinParser::readsMember(const QString& key, Cursors cursorLoading, Sheets sheets)
 {
     static const QSet<QString> skinMembers = [] {
         QSet<QString> keys{QStringLiteral("viscolor.txt"), QStringLiteral("region.txt"),
@@ -212,12 +227,17 @@ bool SkinParser::readsMember(const QString& key, Cursors cursorLoading)
             keys.insert(name.toLower() + QStringLiteral(".cur"));
         return keys;
     }();
+    const bool isImage = key.endsWith(u".bmp") || key.endsWith(u".png");
+    if (sheets == Sheets::mainWindow && isImage && isOtherWindowSheet(key.chopped(4).toUpper()))
+        return false;
     return skinMembers.contains(key) || (cursorLoading == Cursors::load && cursorMembers.contains(key));
 }
 
-SkinArchive::Limits SkinParser::onlyMembersRead(const SkinArchive::Limits& limits, Cursors cursorLoading)
+SkinArchive::Limits SkinParser::onlyMembersRead(const SkinArchive::Limits& limits, Cursors cursorLoading,
+                                                Sheets sheets)
 {
-    return limits.only([cursorLoading](const QString& key) { return readsMember(key, cursorLoading); });
+    return limits.only(
+        [cursorLoading, sheets](const QString& key) { return readsMember(key, cursorLoading, sheets); });
 }
 
 } // namespace SkinKit

@@ -19,6 +19,21 @@ QImage opaqueImage(int width, int height)
     return image;
 }
 
+// Pixels that do not compress: the encoded stream outgrows any first guess of its size.
+QImage noise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    quint32 state = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = 0xff000000u | (state >> 8);
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 TEST(PNGWriter, DataOfAnImageStartsWithThePngSignature)
@@ -80,4 +95,40 @@ TEST(PNGWriter, ReadsAnyFormatAnImagePluginReads)
     QImageWriter writer(path, "jpeg");
     ASSERT_TRUE(writer.write(opaqueImage(9, 4)));
     EXPECT_EQ(PNGWriter::read(path).size(), QSize(9, 4));
+}
+
+// The preview's fast encoding keeps every pixel: opaque and translucent, rows that repeat the row
+// above and rows that do not, and images of other formats.
+TEST(PNGWriter, FastDataReadsBackPixelForPixel)
+{
+    const auto pattern = [](QImage::Format format, int alpha) {
+        QImage image(9, 7, format);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixelColor(x, y, QColor((x / 3) * 90, (y / 2) * 40, (x * y) % 256, y == 3 ? alpha : 255));
+        return image;
+    };
+    const struct {
+        const char* name;
+        QImage image;
+    } cases[] = {
+        {"opaque premultiplied", pattern(QImage::Format_ARGB32_Premultiplied, 255)},
+        {"translucent premultiplied", pattern(QImage::Format_ARGB32_Premultiplied, 77)},
+        {"fully transparent row", pattern(QImage::Format_ARGB32, 0)},
+        {"RGB32", pattern(QImage::Format_RGB32, 255)},
+        {"RGB888", pattern(QImage::Format_RGB888, 255)},
+        {"one pixel", opaqueImage(1, 1)},
+        {"one flat colour", opaqueImage(300, 40)},
+        {"noise, larger than the output's first buffer", noise(300, 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QByteArray> bytes = PNGWriter::data(c.image, PNGWriter::Compression::fast);
+        ASSERT_TRUE(bytes.has_value());
+        const QImage read = QImage::fromData(*bytes, "PNG");
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(read.size(), c.image.size());
+        EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32), c.image.convertToFormat(QImage::Format_ARGB32));
+    }
+    EXPECT_FALSE(PNGWriter::data(QImage(), PNGWriter::Compression::fast).has_value());
 }

@@ -1,5 +1,7 @@
 #include "SkinKit/Parsers/RegionParser.h"
 #include "SkinKit/Parsers/VisColorParser.h"
+#include "SkinKit/Rendering/MainWindowRenderer.h"
+#include "SkinKit/Rendering/MainWindowState.h"
 #include "SkinKit/Skin.h"
 #include "SkinKit/SkinError.h"
 #include "SkinKit/SkinParser.h"
@@ -134,6 +136,63 @@ TEST(SkinParser, ReadsOnlyTheMembersOfItsNames)
     for (const auto& c : cases) {
         EXPECT_EQ(SkinParser::readsMember(c.key, Cursors::load), c.withCursors) << c.key;
         EXPECT_EQ(SkinParser::readsMember(c.key, Cursors::skip), c.withoutCursors) << c.key;
+    }
+}
+
+TEST(SkinParser, AMainWindowParseReadsNoSheetOfTheOtherWindows)
+{
+    using Cursors = SkinParser::Cursors;
+    using Sheets = SkinParser::Sheets;
+    const struct {
+        const char* key;
+        bool read;
+    } cases[] = {
+        {"main.bmp", true},    {"titlebar.png", true}, {"text.bmp", true},    {"balance.bmp", true},
+        {"eqmain.bmp", false}, {"eq_ex.png", false},   {"gen.bmp", false},    {"pledit.bmp", false},
+        {"pledit.txt", true},  {"viscolor.txt", true}, {"region.txt", true},  {"normal.cur", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SkinParser::readsMember(c.key, Cursors::skip, Sheets::mainWindow), c.read) << c.key;
+    EXPECT_TRUE(SkinParser::readsMember("eqmain.bmp", Cursors::skip));
+}
+
+// The other windows' sheets are neither decoded, generated nor reported, and the main window
+// comes out the same as from a whole parse, also where its own sheets are generated.
+TEST(SkinParser, AMainWindowParseDrawsTheSameMainWindow)
+{
+    using Sheets = SkinParser::Sheets;
+    const QStringList otherWindows = {"EQMAIN", "EQ_EX", "GEN", "PLEDIT"};
+    const struct {
+        const char* name;
+        SkinFactory factory;
+    } cases[] = {
+        {"complete", SkinFactory()},
+        {"only main.bmp", onlyMain()},
+        {"no nums_ex, text or balance, undecodable titlebar",
+         SkinFactory()
+             .sheet("NUMS_EX", Format::absent)
+             .sheet("TEXT", Format::absent)
+             .sheet("BALANCE", Format::absent)
+             .sheet("TITLEBAR", Format::undecodable)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SkinArchive archive = c.factory.archive();
+        const Skin whole = SkinParser::parse(archive, SkinParser::Cursors::skip);
+        const Skin mainWindow = SkinParser::parse(archive, SkinParser::Cursors::skip, Sheets::mainWindow);
+        for (const QString& sheet : otherWindows) {
+            EXPECT_FALSE(mainWindow.sheets().contains(sheet)) << sheet.toStdString();
+            const QString member = sheet.toLower() + ".bmp";
+            for (const QString& text : mainWindow.warnings() + mainWindow.fallbacks())
+                EXPECT_FALSE(text.contains(member)) << text.toStdString();
+        }
+        for (const QString& sheet : whole.sheets().keys()) {
+            EXPECT_TRUE(otherWindows.contains(sheet) || mainWindow.sheets().contains(sheet))
+                << sheet.toStdString();
+        }
+        for (const bool clip : {false, true})
+            EXPECT_EQ(MainWindowRenderer::render(mainWindow, MainWindowState::idle(), 2, clip),
+                      MainWindowRenderer::render(whole, MainWindowState::idle(), 2, clip));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "SkinKit/Rendering/PNGWriter.h"
 
+#include "SkinKit/Rendering/FastPNGEncoder.h"
 #include "Support/AtomicFile.h"
 
 #include <QBuffer>
@@ -19,43 +20,17 @@ QString PNGWriter::WriteError::description() const
     return {};
 }
 
-namespace {
-
-// Qt maps a PNG quality of 0…100 to zlib levels 9…0; 85 is level 1.
-constexpr int fastQuality = 85;
-
-bool isOpaque(const QImage& image)
-{
-    if (!image.hasAlphaChannel())
-        return true;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
-        return false;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(row[x]) != 255)
-                return false;
-    }
-    return true;
-}
-
-} // namespace
-
 std::optional<QByteArray> PNGWriter::data(const QImage& image, Compression compression)
 {
     if (image.isNull())
         return std::nullopt;
+    if (compression == Compression::fast)
+        return FastPNGEncoder::encode(image);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly))
         return std::nullopt;
     QImageWriter writer(&buffer, "png");
-    if (compression == Compression::fast) {
-        writer.setQuality(fastQuality);
-        // Three channels to filter and deflate instead of four; the pixels are the same.
-        if (image.hasAlphaChannel() && isOpaque(image))
-            return writer.write(image.convertToFormat(QImage::Format_RGB32)) ? std::optional(bytes) : std::nullopt;
-    }
     if (!writer.write(image))
         return std::nullopt;
     return bytes;

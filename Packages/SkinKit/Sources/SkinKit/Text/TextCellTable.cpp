@@ -42,10 +42,18 @@ TextCellTable::TextCellTable()
     // deburred letters and those whose lower case is a sprite's code (a full lower-case mapping
     // starts with the simple one).
     const std::vector<bool> codes = spriteCodes();
-    const auto& deburred = TextFont::deburredLetters();
+    std::vector<bool> named(codes.size(), false);
     for (int unit = 0; unit < 0x10000; ++unit) {
         const char32_t lower = QChar::toLower(char32_t(unit));
-        if ((lower >= 0x10000 || !codes[lower]) && !deburred.contains(char16_t(unit)))
+        if (lower < 0x10000 && codes[lower])
+            named[size_t(unit)] = true;
+    }
+    const auto& deburred = TextFont::deburredLetters();
+    for (auto it = deburred.cbegin(); it != deburred.cend(); ++it)
+        named[size_t(it.key())] = true;
+
+    for (int unit = 0; unit < 0x10000; ++unit) {
+        if (!named[size_t(unit)])
             continue;
         const std::optional<QString> name = TextFont::spriteName(char16_t(unit));
         if (!name)
