@@ -2,6 +2,7 @@
 
 #include "Support/CheckedNumbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -206,6 +207,12 @@ private:
     void items(QList<StoredQueue::Item>& list)
     {
         expect('[');
+        // Room for every entry at once: growing a list of ten thousand entries step by step took
+        // as long as reading them. Each entry has its one "duration" key, so the count of that
+        // word in the rest of the text is at least the number of entries, and usually equal; no
+        // entry is shorter than {"artist":"","duration":0,"title":""}, which bounds the room.
+        const QByteArrayView rest(at_, end_ - at_);
+        list.reserve(std::min(rest.count("\"duration\""), rest.size() / 37));
         skipSpace();
         if (peek() == ']') {
             ++at_;
