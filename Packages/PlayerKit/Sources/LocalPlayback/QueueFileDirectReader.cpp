@@ -1,6 +1,7 @@
 #include "LocalPlayback/QueueFileDirectReader.h"
 
 #include "Support/CheckedNumbers.h"
+#include "Support/JSONLexing.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,6 +14,7 @@ namespace {
 
 using MusicBackendKit::MediaID;
 using MusicBackendKit::MediaKind;
+using namespace Support::JSONLexing;
 
 // Thrown when the text holds something this reader leaves to Qt's.
 struct Declined {};
@@ -77,27 +79,6 @@ constexpr KeySet bit(Key key)
 constexpr bool has(KeySet keys, KeySet wanted)
 {
     return (keys & wanted) == wanted;
-}
-
-bool isNoncharacter(char32_t scalar)
-{
-    return (scalar >= 0xFDD0 && scalar <= 0xFDEF) || (scalar & 0xFFFE) == 0xFFFE;
-}
-
-bool isDigit(unsigned char unit)
-{
-    return unit >= '0' && unit <= '9';
-}
-
-int hexValue(unsigned char unit)
-{
-    if (unit >= '0' && unit <= '9')
-        return unit - '0';
-    if (unit >= 'a' && unit <= 'f')
-        return unit - 'a' + 10;
-    if (unit >= 'A' && unit <= 'F')
-        return unit - 'A' + 10;
-    return -1;
 }
 
 // A whole number in the type's range, as the file's rules want for integers.
@@ -359,82 +340,19 @@ private:
             if (unit == '\\') {
                 text.append(decoded(run, at_));
                 ++at_;
-                text.append(escape());
+                const std::optional<char16_t> escaped = escapedUnit(at_, end_);
+                if (!escaped)
+                    throw Declined{};
+                text.append(QChar(*escaped));
                 run = at_;
             } else if (unit < 0x20) {
                 throw Declined{};
             } else if (unit < 0x80) {
                 ++at_;
-            } else {
-                skipNonAscii();
+            } else if (!skipUTF8Character(at_, end_)) {
+                throw Declined{};
             }
         }
-    }
-
-    QChar escape()
-    {
-        const unsigned char unit = peek();
-        ++at_;
-        switch (unit) {
-        case '"': return u'"';
-        case '\\': return u'\\';
-        case '/': return u'/';
-        case 'b': return u'\b';
-        case 'f': return u'\f';
-        case 'n': return u'\n';
-        case 'r': return u'\r';
-        case 't': return u'\t';
-        case 'u': break;
-        default: throw Declined{};
-        }
-        char16_t code = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int digit = hexValue(peek());
-            if (digit < 0)
-                throw Declined{};
-            code = char16_t(code << 4 | digit);
-            ++at_;
-        }
-        if (code == 0 || QChar::isSurrogate(code) || isNoncharacter(code))
-            throw Declined{};
-        return QChar(code);
-    }
-
-    // One character of strict UTF-8 (no overlong forms, no surrogates, at most U+10FFFF), and
-    // not a noncharacter.
-    void skipNonAscii()
-    {
-        const unsigned char lead = *at_;
-        int length = 0;
-        char32_t scalar = 0;
-        char32_t lowest = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            scalar = lead & 0x1F;
-            lowest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            scalar = lead & 0x0F;
-            lowest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            scalar = lead & 0x07;
-            lowest = 0x10000;
-        } else {
-            throw Declined{};
-        }
-        if (end_ - at_ < length)
-            throw Declined{};
-        for (int i = 1; i < length; ++i) {
-            const unsigned char next = at_[i];
-            if ((next & 0xC0) != 0x80)
-                throw Declined{};
-            scalar = scalar << 6 | (next & 0x3F);
-        }
-        if (scalar < lowest || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)
-            || isNoncharacter(scalar))
-            throw Declined{};
-        at_ += length;
     }
 
     static QString decoded(const unsigned char* begin, const unsigned char* end)
@@ -449,42 +367,17 @@ private:
     double number()
     {
         const unsigned char* start = at_;
-        const bool negative = peek() == '-';
-        if (negative)
-            ++at_;
-        if (!isDigit(peek()))
+        const std::optional<NumberText<unsigned char>> scanned = scanNumber(at_, end_);
+        if (!scanned)
             throw Declined{};
-        if (*at_ == '0')
-            ++at_;
-        else
-            skipDigits();
-        const unsigned char* integerEnd = at_;
-        bool integral = true;
-        if (at_ != end_ && *at_ == '.') {
-            integral = false;
-            ++at_;
-            if (!isDigit(peek()))
-                throw Declined{};
-            skipDigits();
-        }
-        if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
-            integral = false;
-            ++at_;
-            if (peek() == '+' || peek() == '-')
-                ++at_;
-            if (!isDigit(peek()))
-                throw Declined{};
-            skipDigits();
-        }
-
-        const unsigned char* digits = negative ? start + 1 : start;
-        if (integral) {
-            if (integerEnd - digits > 15 || (negative && *digits == '0'))
+        if (scanned->integral) {
+            const unsigned char* digits = scanned->digits;
+            if (scanned->digitsEnd - digits > 15 || (scanned->negative && *digits == '0'))
                 throw Declined{};
             qint64 magnitude = 0;
-            for (const unsigned char* digit = digits; digit != integerEnd; ++digit)
+            for (const unsigned char* digit = digits; digit != scanned->digitsEnd; ++digit)
                 magnitude = magnitude * 10 + qint64(*digit - '0');
-            return double(negative ? -magnitude : magnitude);
+            return double(scanned->negative ? -magnitude : magnitude);
         }
 
         char text[64];
@@ -497,12 +390,6 @@ private:
         if (error != std::errc() || end != text + length || !std::isnormal(real))
             throw Declined{};
         return real;
-    }
-
-    void skipDigits()
-    {
-        while (at_ != end_ && isDigit(*at_))
-            ++at_;
     }
 
     const unsigned char* at_;
