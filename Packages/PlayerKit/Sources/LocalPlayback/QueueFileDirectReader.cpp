@@ -4,8 +4,6 @@
 #include "Support/JSONLexing.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 
 namespace LocalPlayback {
@@ -371,25 +369,15 @@ private:
         if (!scanned)
             throw Declined{};
         if (scanned->integral) {
-            const unsigned char* digits = scanned->digits;
-            if (scanned->digitsEnd - digits > 15 || (scanned->negative && *digits == '0'))
+            const std::optional<qint64> integer = integerValue(*scanned, 15);
+            if (!integer)
                 throw Declined{};
-            qint64 magnitude = 0;
-            for (const unsigned char* digit = digits; digit != scanned->digitsEnd; ++digit)
-                magnitude = magnitude * 10 + qint64(*digit - '0');
-            return double(scanned->negative ? -magnitude : magnitude);
+            return double(*integer);
         }
-
-        char text[64];
-        const qsizetype length = at_ - start;
-        if (length >= qsizetype(sizeof text))
+        const std::optional<double> real = normalDoubleValue(start, at_);
+        if (!real)
             throw Declined{};
-        std::memcpy(text, start, size_t(length));
-        double real = 0;
-        const auto [end, error] = std::from_chars(text, text + length, real);
-        if (error != std::errc() || end != text + length || !std::isnormal(real))
-            throw Declined{};
-        return real;
+        return *real;
     }
 
     const unsigned char* at_;

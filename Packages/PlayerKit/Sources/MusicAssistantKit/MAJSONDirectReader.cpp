@@ -2,7 +2,6 @@
 
 #include "Support/JSONLexing.h"
 
-#include <charconv>
 #include <cmath>
 #include <unordered_map>
 
@@ -277,25 +276,15 @@ private:
         if (!scanned)
             throw Declined{};
         if (scanned->integral) {
-            const Unit* digits = scanned->digits;
-            if (scanned->digitsEnd - digits > 18 || (scanned->negative && *digits == '0'))
+            const std::optional<qint64> integer = integerValue(*scanned, 18);
+            if (!integer)
                 throw Declined{};
-            qint64 magnitude = 0;
-            for (const Unit* digit = digits; digit != scanned->digitsEnd; ++digit)
-                magnitude = magnitude * 10 + qint64(*digit - '0');
-            return MAJSON(scanned->negative ? -magnitude : magnitude);
+            return MAJSON(*integer);
         }
-
-        char text[64];
-        const qsizetype length = at_ - start;
-        if (length >= qsizetype(sizeof text))
+        const std::optional<double> value = normalDoubleValue(start, at_);
+        if (!value)
             throw Declined{};
-        for (qsizetype i = 0; i < length; ++i)
-            text[i] = char(start[i]);
-        double real = 0;
-        const auto [end, error] = std::from_chars(text, text + length, real);
-        if (error != std::errc() || end != text + length || !std::isnormal(real))
-            throw Declined{};
+        const double real = *value;
         if (std::trunc(real) != real)
             return MAJSON(real);
         if (std::fabs(real) >= twoToThe53)

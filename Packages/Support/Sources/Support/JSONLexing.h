@@ -7,7 +7,10 @@
 #pragma once
 
 #include <QChar>
+#include <QtGlobal>
 
+#include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace Support::JSONLexing {
@@ -153,6 +156,37 @@ std::optional<NumberText<Unit>> scanNumber(const Unit*& at, const Unit* end)
         skipDigits();
     }
     return number;
+}
+
+// The value of an integer literal of at most `maxDigits` digits; nothing for a longer one and for
+// "-0", whose sign an integer cannot keep.
+template <typename Unit>
+std::optional<qint64> integerValue(const NumberText<Unit>& number, int maxDigits)
+{
+    if (number.digitsEnd - number.digits > maxDigits || (number.negative && *number.digits == '0'))
+        return std::nullopt;
+    qint64 magnitude = 0;
+    for (const Unit* digit = number.digits; digit != number.digitsEnd; ++digit)
+        magnitude = magnitude * 10 + qint64(*digit - '0');
+    return number.negative ? -magnitude : magnitude;
+}
+
+// The nearest double to a number's text, when it is a normal one (not zero, subnormal or out of
+// range) and the text is short.
+template <typename Unit>
+std::optional<double> normalDoubleValue(const Unit* begin, const Unit* end)
+{
+    char text[64];
+    const qsizetype length = end - begin;
+    if (length >= qsizetype(sizeof text))
+        return std::nullopt;
+    for (qsizetype i = 0; i < length; ++i)
+        text[i] = char(begin[i]);
+    double real = 0;
+    const auto [last, error] = std::from_chars(text, text + length, real);
+    if (error != std::errc() || last != text + length || !std::isnormal(real))
+        return std::nullopt;
+    return real;
 }
 
 } // namespace Support::JSONLexing
