@@ -1,6 +1,9 @@
 // queue.json is read back at every launch and may have been edited or damaged: decoding any
 // bytes either gives no queue or a queue whose current row lies inside it and that writes and
-// reads back unchanged.
+// reads back unchanged. The direct reader takes only texts that Qt's reader reads to the same
+// records.
+#include "LocalPlayback/QueueFileDirectReader.h"
+#include "LocalPlayback/QueueFileReader.h"
 #include "LocalPlayback/QueueStore.h"
 
 #include <cstdint>
@@ -8,8 +11,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using LocalPlayback::QueueFileDirectReader;
+    using LocalPlayback::QueueFileReader;
     using LocalPlayback::QueueStore;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (const auto direct = QueueFileDirectReader::read(bytes)) {
+        const auto throughQt = QueueFileReader::readWithQt(bytes);
+        if (!throughQt || !(*throughQt == *direct))
+            std::abort();
+    }
     const std::optional<QueueStore::LoadedQueue> loaded = QueueStore::decode(bytes);
     if (!loaded)
         return 0;

@@ -1,12 +1,15 @@
 #include "MusicAssistantKit/MAJSONDirectReader.h"
 
-#include <charconv>
+#include "Support/JSONLexing.h"
+
 #include <cmath>
 #include <unordered_map>
 
 namespace MusicAssistantKit {
 
 namespace {
+
+using namespace Support::JSONLexing;
 
 // Thrown when the text holds something this reader leaves to Qt's.
 struct Declined {};
@@ -16,27 +19,6 @@ constexpr int maxDepth = 512;
 
 // Whole doubles at or above this magnitude are left to Qt: the exact rules near 2^63 are its.
 constexpr double twoToThe53 = 9007199254740992.0;
-
-bool isNoncharacter(char32_t scalar)
-{
-    return (scalar >= 0xFDD0 && scalar <= 0xFDEF) || (scalar & 0xFFFE) == 0xFFFE;
-}
-
-bool isDigit(char32_t unit)
-{
-    return unit >= '0' && unit <= '9';
-}
-
-int hexValue(char32_t unit)
-{
-    if (unit >= '0' && unit <= '9')
-        return int(unit - '0');
-    if (unit >= 'a' && unit <= 'f')
-        return int(unit - 'a' + 10);
-    if (unit >= 'A' && unit <= 'F')
-        return int(unit - 'A' + 10);
-    return -1;
-}
 
 // The text of an ASCII key as it stands in the input, for keeping one string per distinct key:
 // a page of albums repeats the same few dozen keys thousands of times.
@@ -243,31 +225,10 @@ private:
 
     QChar escape()
     {
-        const Unit unit = peek();
-        ++at_;
-        switch (unit) {
-        case '"': return u'"';
-        case '\\': return u'\\';
-        case '/': return u'/';
-        case 'b': return u'\b';
-        case 'f': return u'\f';
-        case 'n': return u'\n';
-        case 'r': return u'\r';
-        case 't': return u'\t';
-        case 'u': break;
-        default: throw Declined{};
-        }
-        char16_t code = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int digit = hexValue(peek());
-            if (digit < 0)
-                throw Declined{};
-            code = char16_t(code << 4 | digit);
-            ++at_;
-        }
-        if (code == 0 || QChar::isSurrogate(code) || isNoncharacter(code))
+        const std::optional<char16_t> unit = escapedUnit(at_, end_);
+        if (!unit)
             throw Declined{};
-        return QChar(code);
+        return QChar(*unit);
     }
 
     // One character of UTF-16: a surrogate pair or a unit that is neither a surrogate nor a
@@ -292,37 +253,8 @@ private:
     void skipNonAscii()
         requires std::same_as<Unit, unsigned char>
     {
-        const unsigned char lead = *at_;
-        int length = 0;
-        char32_t scalar = 0;
-        char32_t lowest = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            scalar = lead & 0x1F;
-            lowest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            scalar = lead & 0x0F;
-            lowest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            scalar = lead & 0x07;
-            lowest = 0x10000;
-        } else {
+        if (!skipUTF8Character(at_, end_))
             throw Declined{};
-        }
-        if (end_ - at_ < length)
-            throw Declined{};
-        for (int i = 1; i < length; ++i) {
-            const unsigned char next = at_[i];
-            if ((next & 0xC0) != 0x80)
-                throw Declined{};
-            scalar = scalar << 6 | (next & 0x3F);
-        }
-        if (scalar < lowest || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)
-            || isNoncharacter(scalar))
-            throw Declined{};
-        at_ += length;
     }
 
     static QString decoded(const Unit* begin, const Unit* end)
@@ -340,65 +272,24 @@ private:
     MAJSON number()
     {
         const Unit* start = at_;
-        const bool negative = *at_ == '-';
-        if (negative)
-            ++at_;
-        if (!isDigit(peek()))
+        const std::optional<NumberText<Unit>> scanned = scanNumber(at_, end_);
+        if (!scanned)
             throw Declined{};
-        if (*at_ == '0')
-            ++at_;
-        else
-            skipDigits();
-        const Unit* integerEnd = at_;
-        bool integral = true;
-        if (at_ != end_ && *at_ == '.') {
-            integral = false;
-            ++at_;
-            if (!isDigit(peek()))
+        if (scanned->integral) {
+            const std::optional<qint64> integer = integerValue(*scanned, 18);
+            if (!integer)
                 throw Declined{};
-            skipDigits();
+            return MAJSON(*integer);
         }
-        if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
-            integral = false;
-            ++at_;
-            if (peek() == '+' || peek() == '-')
-                ++at_;
-            if (!isDigit(peek()))
-                throw Declined{};
-            skipDigits();
-        }
-
-        const Unit* digits = negative ? start + 1 : start;
-        if (integral) {
-            if (integerEnd - digits > 18 || (negative && *digits == '0'))
-                throw Declined{};
-            qint64 magnitude = 0;
-            for (const Unit* digit = digits; digit != integerEnd; ++digit)
-                magnitude = magnitude * 10 + qint64(*digit - '0');
-            return MAJSON(negative ? -magnitude : magnitude);
-        }
-
-        char text[64];
-        const qsizetype length = at_ - start;
-        if (length >= qsizetype(sizeof text))
+        const std::optional<double> value = normalDoubleValue(start, at_);
+        if (!value)
             throw Declined{};
-        for (qsizetype i = 0; i < length; ++i)
-            text[i] = char(start[i]);
-        double real = 0;
-        const auto [end, error] = std::from_chars(text, text + length, real);
-        if (error != std::errc() || end != text + length || !std::isnormal(real))
-            throw Declined{};
+        const double real = *value;
         if (std::trunc(real) != real)
             return MAJSON(real);
         if (std::fabs(real) >= twoToThe53)
             throw Declined{};
         return MAJSON(qint64(real));
-    }
-
-    void skipDigits()
-    {
-        while (at_ != end_ && isDigit(*at_))
-            ++at_;
     }
 
     const Unit* at_;
