@@ -25,7 +25,8 @@ int RowTextCache::draw(QPainter& painter, const QRect& rect, const QFont& font, 
         laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
         laidOut.prepare(painter.transform(), font);
         found = entries_.insert(std::move(key),
-                                Entry{std::move(laidOut), metrics.horizontalAdvance(elided), metrics.height()});
+                                Entry{std::move(laidOut), metrics.horizontalAdvance(elided),
+                                                 QFontMetricsF(font).height()});
     }
     painter.setFont(font);
     painter.drawStaticText(QPointF(rect.left(), rect.top() + (rect.height() - found->height) / 2.0), found->text);

@@ -47,7 +47,7 @@ private:
     struct Entry {
         QStaticText text;
         int advance = 0;
-        int height = 0;
+        qreal height = 0;
     };
 
     QHash<Key, Entry> entries_;
