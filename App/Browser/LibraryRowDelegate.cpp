@@ -5,6 +5,7 @@
 #include "Browser/FavoriteMenuItem.h"
 #include "Browser/LibraryStyle.h"
 #include "Browser/PagedListAdapter.h"
+#include "Browser/RowTextCache.h"
 #include "Browser/SymbolIcon.h"
 #include "LibraryBrowser/FavoritesModel.h"
 #include "PlayerModel.h"
@@ -139,8 +140,7 @@ void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         font.setWeight(QFont::DemiBold);
         painter->setFont(font);
         painter->setPen(LibraryStyle::secondary());
-        painter->drawText(row, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(font).elidedText(title, Qt::ElideRight, row.width()));
+        texts_.draw(*painter, row, font, title);
         painter->restore();
         return;
     }
@@ -208,34 +208,26 @@ void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // Title and detail line
     const int width = std::max(0, right - left + 1);
     const QFontMetrics titleMetrics(option.font);
-    const QList<DetailPart> parts = detailParts(index.data(DetailRole));
-    const bool hasDetail = index.data(DetailRole).isValid();
-    painter->setFont(option.font);
+    const QVariant detail = index.data(DetailRole);
     painter->setPen(rowDelegateColor(Style::primary, option));
-    if (!hasDetail) {
-        painter->drawText(QRect(left, row.top(), width, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          titleMetrics.elidedText(title, Qt::ElideRight, width));
+    if (!detail.isValid()) {
+        texts_.draw(*painter, QRect(left, row.top(), width, row.height()), option.font, title);
     } else {
-        const QFontMetrics captionMetrics(LibraryStyle::caption());
+        const QFont caption = LibraryStyle::caption();
+        const QFontMetrics captionMetrics(caption);
         const int block = titleMetrics.height() + 2 + captionMetrics.height();
         const int top = row.top() + (row.height() - block) / 2;
-        painter->drawText(QRect(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          titleMetrics.elidedText(title, Qt::ElideRight, width));
+        texts_.draw(*painter, QRect(left, top, width, titleMetrics.height()), option.font, title);
         int x = left;
         const int detailTop = top + titleMetrics.height() + 2;
-        for (const DetailPart& part : parts) {
+        for (const DetailPart& part : detailParts(detail)) {
             const int room = left + width - x;
             if (room <= 0)
                 break;
-            const QFont font = part.monospacedDigits ? LibraryStyle::monospacedDigits(LibraryStyle::caption())
-                                                     : LibraryStyle::caption();
-            const QFontMetrics metrics(font);
-            const QString text = metrics.elidedText(part.text, Qt::ElideRight, room);
-            painter->setFont(font);
+            const QFont font = part.monospacedDigits ? LibraryStyle::monospacedDigits(caption) : caption;
             painter->setPen(rowDelegateColor(part.style, option));
-            painter->drawText(QRect(x, detailTop, room, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                              text);
-            x += metrics.horizontalAdvance(text) + detailSpacing;
+            x += texts_.draw(*painter, QRect(x, detailTop, room, captionMetrics.height()), font, part.text)
+                 + detailSpacing;
         }
     }
     painter->restore();

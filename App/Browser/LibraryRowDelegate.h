@@ -28,6 +28,7 @@
 // Main thread.
 #pragma once
 
+#include "Browser/RowTextCache.h"
 #include "MusicBackendKit/MediaID.h"
 
 #include <QPointer>
@@ -107,6 +108,8 @@ public:
 private:
     PlayerModel& player_;
     QPointer<AlbumArtView> artwork_;
+    // Painting keeps the rows' laid-out texts.
+    mutable RowTextCache texts_;
 };
 
 } // namespace Tavlen

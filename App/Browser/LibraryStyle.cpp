@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPalette>
 #include <QWidget>
 
@@ -42,17 +43,25 @@ QColor favoritePink() { return QColor(0xd6, 0x33, 0x6c); }
 
 QFont monospacedDigits(const QFont& font)
 {
+    // Rows ask for every paint; the answer for a font never changes.
+    static QHash<QFont, QFont> answers;
+    if (const auto found = answers.constFind(font); found != answers.constEnd())
+        return *found;
+    if (answers.size() >= 64)
+        answers.clear();
+    QFont answer = font;
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(QLatin1Char('0'));
     for (char digit = '1'; digit <= '9'; ++digit) {
         if (metrics.horizontalAdvance(QLatin1Char(digit)) != width) {
-            QFont mono(QStringLiteral("DejaVu Sans Mono"));
-            mono.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() : 10.0);
-            mono.setBold(font.bold());
-            return mono;
+            answer = QFont(QStringLiteral("DejaVu Sans Mono"));
+            answer.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() : 10.0);
+            answer.setBold(font.bold());
+            break;
         }
     }
-    return font;
+    answers.insert(font, answer);
+    return answer;
 }
 
 void makeSecondary(QWidget& widget)
