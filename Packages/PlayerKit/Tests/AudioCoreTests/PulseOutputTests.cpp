@@ -308,12 +308,9 @@ TEST_F(PulseOutputTest, AnIdleSourceIsCorkedUntilWoken)
 
 TEST_F(PulseOutputTest, APausedEngineCorksAndPlaysAgainWhenAskedTo)
 {
-    AudioEngine engine(std::make_unique<PulseOutput>(server.address()));
-    engine.attach(*engine.playerNode());
-    engine.attach(*engine.equalizerUnit());
-    engine.connect(*engine.playerNode(), *engine.equalizerUnit(), {48000, 2});
-    devices.bind(a, engine.outputNode());
-    engine.start();
+    const auto engine = makeEngine(48000);
+    devices.bind(a, engine->outputNode());
+    engine->start();
     // Nothing plays yet: the stream idles corked.
     ASSERT_TRUE(waitUntil([&] { return pulseStreamCorked(server) == true; }, 10s));
     auto buffer = PcmBuffer::make({48000, 2}, 4800);
@@ -321,13 +318,13 @@ TEST_F(PulseOutputTest, APausedEngineCorksAndPlaysAgainWhenAskedTo)
         buffer->channelData(0)[frame] = buffer->channelData(1)[frame] = 0.1f;
     buffer->setFrameLength(4800);
     std::atomic<bool> played{false};
-    engine.playerNode()->scheduleBuffer(buffer, std::nullopt, CompletionType::dataPlayedBack, [&] { played = true; });
-    engine.playerNode()->play();
+    engine->playerNode()->scheduleBuffer(buffer, std::nullopt, CompletionType::dataPlayedBack, [&] { played = true; });
+    engine->playerNode()->play();
     ASSERT_TRUE(waitUntil([&] { return played.load(); }, 10s));
     EXPECT_EQ(pulseStreamCorked(server), false);
-    engine.playerNode()->pause();
+    engine->playerNode()->pause();
     EXPECT_TRUE(waitUntil([&] { return pulseStreamCorked(server) == true; }, 10s));
-    engine.stop();
+    engine->stop();
 }
 
 TEST_F(PulseOutputTest, HostTimesFollowTheStreamSteadily)
