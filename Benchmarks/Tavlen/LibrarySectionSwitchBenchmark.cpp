@@ -39,9 +39,64 @@ void sectionSwitchIdle()
     }
 }
 
-struct SectionSwitchBench {
+// The library window in its host over the fixture, and the sidebar that the timed clicks go to.
+struct SectionSwitchWindow {
+    explicit SectionSwitchWindow(BackendCapabilities capabilities) : f(QVariantMap(), capabilities) {}
+    ~SectionSwitchWindow()
+    {
+        host.close();
+        sectionSwitchIdle();
+    }
+    // Shows the window over what the fake holds by now.
+    void open()
+    {
+        library = std::make_unique<TavlenTestSupport::RealLibraryObjects>(f);
+        view = new Tavlen::LibraryWindowView(*f.model, *library->fallback, library->environment());
+        host.setCentralWidget(view);
+        host.resize(960, 600);
+        host.show();
+        sectionSwitchIdle();
+        sidebar = view->findChild<Tavlen::LibrarySidebarView*>(QStringLiteral("library.sections"));
+    }
+    void click(const Tavlen::LibrarySidebarRules::Item& item)
+    {
+        const auto row = sidebar->rows().rowOf(item);
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
+                          sidebar->visualRect(sidebar->rows().index(*row, 0)).center());
+        sectionSwitchIdle();
+        benchmark::DoNotOptimize(host.grab());
+    }
+    void click(LibrarySection section) { click(Tavlen::LibrarySidebarRules::Item::ofSection(section)); }
+    void leaveTo(LibrarySection section)
+    {
+        view->model()->setSection(section);
+        sectionSwitchIdle();
+        benchmark::DoNotOptimize(host.grab());
+    }
+
+    TavlenTestSupport::PlayerModelFixture f;
+    std::unique_ptr<TavlenTestSupport::RealLibraryObjects> library;
+    QMainWindow host;
+    Tavlen::LibraryWindowView* view = nullptr;
+    Tavlen::LibrarySidebarView* sidebar = nullptr;
+};
+
+// Times clicks on the item, each from the section shown before it.
+void sectionSwitchTimed(benchmark::State& state, SectionSwitchWindow& bench, LibrarySection from,
+                        const Tavlen::LibrarySidebarRules::Item& item)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.leaveTo(from);
+        state.ResumeTiming();
+        bench.click(item);
+    }
+}
+
+struct SectionSwitchBench : SectionSwitchWindow {
     SectionSwitchBench()
-        : f(QVariantMap(), BackendCapabilities::remoteOutputs | BackendCapabilities::playlists | BackendCapabilities::radio)
+        : SectionSwitchWindow(BackendCapabilities::remoteOutputs | BackendCapabilities::playlists
+                              | BackendCapabilities::radio)
     {
         for (int i = 0; i < 10000; ++i) {
             f.musicAssistant->library.albums.append(
@@ -66,13 +121,7 @@ struct SectionSwitchBench {
                 MediaID(MediaKind::artist, QString::number(i)), QStringLiteral("Artist %1").arg(i), std::nullopt,
                 std::nullopt));
         }
-        library = std::make_unique<TavlenTestSupport::RealLibraryObjects>(f);
-        view = new Tavlen::LibraryWindowView(*f.model, *library->fallback, library->environment());
-        host.setCentralWidget(view);
-        host.resize(960, 600);
-        host.show();
-        sectionSwitchIdle();
-        sidebar = view->findChild<Tavlen::LibrarySidebarView*>(QStringLiteral("library.sections"));
+        open();
         auto& model = *view->model();
         model.setSection(LibrarySection::albums);
         sectionSwitchIdle();
@@ -89,42 +138,13 @@ struct SectionSwitchBench {
         model.setSection(LibrarySection::albums);
         sectionSwitchIdle();
     }
-    ~SectionSwitchBench()
-    {
-        host.close();
-        sectionSwitchIdle();
-    }
-    void click(LibrarySection section)
-    {
-        const auto row = sidebar->rows().rowOf(Tavlen::LibrarySidebarRules::Item::ofSection(section));
-        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
-                          sidebar->visualRect(sidebar->rows().index(*row, 0)).center());
-        sectionSwitchIdle();
-        benchmark::DoNotOptimize(host.grab());
-    }
-    void leaveTo(LibrarySection section)
-    {
-        view->model()->setSection(section);
-        sectionSwitchIdle();
-        benchmark::DoNotOptimize(host.grab());
-    }
-
-    TavlenTestSupport::PlayerModelFixture f;
-    std::unique_ptr<TavlenTestSupport::RealLibraryObjects> library;
-    QMainWindow host;
-    Tavlen::LibraryWindowView* view = nullptr;
-    Tavlen::LibrarySidebarView* sidebar = nullptr;
 };
 
 void SectionSwitchToLoadedAlbums(benchmark::State& state)
 {
     SectionSwitchBench bench;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.leaveTo(LibrarySection::radio);
-        state.ResumeTiming();
-        bench.click(LibrarySection::albums);
-    }
+    sectionSwitchTimed(state, bench, LibrarySection::radio,
+                       Tavlen::LibrarySidebarRules::Item::ofSection(LibrarySection::albums));
 }
 
 void SectionSwitchToUnloadedArtists(benchmark::State& state)
@@ -144,12 +164,8 @@ void SectionSwitchToUnloadedArtists(benchmark::State& state)
 void SectionSwitchBack(benchmark::State& state)
 {
     SectionSwitchBench bench;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.leaveTo(LibrarySection::artists);
-        state.ResumeTiming();
-        bench.click(LibrarySection::albums);
-    }
+    sectionSwitchTimed(state, bench, LibrarySection::artists,
+                       Tavlen::LibrarySidebarRules::Item::ofSection(LibrarySection::albums));
 }
 
 void SectionSwitchToPlaylists(benchmark::State& state)
@@ -181,15 +197,15 @@ BENCHMARK(SectionSwitchToPlaylists)->Unit(benchmark::kMillisecond)->Iterations(2
 
 namespace {
 
-struct SectionSwitchLibraryBench {
+struct SectionSwitchLibraryBench : SectionSwitchWindow {
     static constexpr int favoriteTracks = 10000;
     static constexpr int stations = 1000;
     static constexpr int rowItems = 200;
 
     SectionSwitchLibraryBench()
-        : f(QVariantMap(), BackendCapabilities::remoteOutputs | BackendCapabilities::playlists
-                               | BackendCapabilities::radio | BackendCapabilities::favorites
-                               | BackendCapabilities::recommendations)
+        : SectionSwitchWindow(BackendCapabilities::remoteOutputs | BackendCapabilities::playlists
+                              | BackendCapabilities::radio | BackendCapabilities::favorites
+                              | BackendCapabilities::recommendations)
     {
         auto& fake = f.musicAssistant->library;
         for (int i = 0; i < favoriteTracks; ++i) {
@@ -221,13 +237,7 @@ struct SectionSwitchLibraryBench {
         fake.recommendationItems.insert(row.id(), items);
         rowKey = row.id();
 
-        library = std::make_unique<TavlenTestSupport::RealLibraryObjects>(f);
-        view = new Tavlen::LibraryWindowView(*f.model, *library->fallback, library->environment());
-        host.setCentralWidget(view);
-        host.resize(960, 600);
-        host.show();
-        sectionSwitchIdle();
-        sidebar = view->findChild<Tavlen::LibrarySidebarView*>(QStringLiteral("library.sections"));
+        open();
         auto& model = *view->model();
         model.setSection(LibrarySection::favorites);
         sectionSwitchIdle();
@@ -245,65 +255,26 @@ struct SectionSwitchLibraryBench {
         model.selectDiscoverRow(rowKey);
         sectionSwitchIdle();
     }
-    ~SectionSwitchLibraryBench()
-    {
-        host.close();
-        sectionSwitchIdle();
-    }
-    void click(const Tavlen::LibrarySidebarRules::Item& item)
-    {
-        const auto row = sidebar->rows().rowOf(item);
-        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
-                          sidebar->visualRect(sidebar->rows().index(*row, 0)).center());
-        sectionSwitchIdle();
-        benchmark::DoNotOptimize(host.grab());
-    }
-    void leaveTo(LibrarySection section)
-    {
-        view->model()->setSection(section);
-        sectionSwitchIdle();
-        benchmark::DoNotOptimize(host.grab());
-    }
 
-    TavlenTestSupport::PlayerModelFixture f;
-    std::unique_ptr<TavlenTestSupport::RealLibraryObjects> library;
-    QMainWindow host;
-    Tavlen::LibraryWindowView* view = nullptr;
-    Tavlen::LibrarySidebarView* sidebar = nullptr;
     QString rowKey;
 };
 
 void SectionSwitchToFavorites(benchmark::State& state)
 {
     SectionSwitchLibraryBench bench;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.leaveTo(LibrarySection::radio);
-        state.ResumeTiming();
-        bench.click(Tavlen::LibrarySidebarRules::Item::ofSection(LibrarySection::favorites));
-    }
+    sectionSwitchTimed(state, bench, LibrarySection::radio, Tavlen::LibrarySidebarRules::Item::ofSection(LibrarySection::favorites));
 }
 
 void SectionSwitchToRadio(benchmark::State& state)
 {
     SectionSwitchLibraryBench bench;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.leaveTo(LibrarySection::favorites);
-        state.ResumeTiming();
-        bench.click(Tavlen::LibrarySidebarRules::Item::ofSection(LibrarySection::radio));
-    }
+    sectionSwitchTimed(state, bench, LibrarySection::favorites, Tavlen::LibrarySidebarRules::Item::ofSection(LibrarySection::radio));
 }
 
 void SectionSwitchToDiscoverRow(benchmark::State& state)
 {
     SectionSwitchLibraryBench bench;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.leaveTo(LibrarySection::radio);
-        state.ResumeTiming();
-        bench.click(Tavlen::LibrarySidebarRules::Item::ofDiscoverRow(bench.rowKey));
-    }
+    sectionSwitchTimed(state, bench, LibrarySection::radio, Tavlen::LibrarySidebarRules::Item::ofDiscoverRow(bench.rowKey));
 }
 
 } // namespace
