@@ -3,10 +3,11 @@
 #include "Browser/LibraryStyle.h"
 #include "Browser/SymbolIcon.h"
 #include "MusicLibraryKit/ArtworkCache.h"
+#include "Support/CancelledError.h"
+#include "Support/ThreadHop.h"
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 
 #include <algorithm>
@@ -26,7 +27,29 @@ public:
         const auto artwork = co_await std::move(loading);
         if (!view)
             co_return;
-        view->inFlightDone(cache.get(), ref, artwork.has_value() && !artwork->image.isNull());
+        const bool hasImage = artwork.has_value() && !artwork->image.isNull();
+        QList<AlbumArtView::Thumbnail> thumbnails;
+        const QList<AlbumArtView::Shape> shapes =
+            hasImage && view->isActive(cache.get()) ? view->shapesPainted() : QList<AlbumArtView::Shape>();
+        if (!shapes.isEmpty()) {
+            auto making = Support::runOnWorker([image = artwork->image, shapes] {
+                QList<AlbumArtView::Thumbnail> made;
+                for (const AlbumArtView::Shape& shape : shapes) {
+                    const qreal ratio = shape.second / 100.0;
+                    made.append({shape, AlbumArtView::thumbnail(image, std::max(1, int(std::lround(shape.first * ratio))),
+                                                                AlbumArtView::cornerRadius * ratio)});
+                }
+                return made;
+            });
+            try {
+                thumbnails = co_await std::move(making);
+            } catch (const Support::CancelledError&) {
+                // Shutting down; the rows make their own if anyone still paints.
+            }
+            if (!view)
+                co_return;
+        }
+        view->inFlightDone(cache.get(), ref, hasImage, thumbnails);
     }
 };
 
@@ -64,15 +87,48 @@ void AlbumArtView::request(const std::optional<ArtworkRef>& ref)
     AlbumArtViewTask::run(QPointer<AlbumArtView>(this), cache, *ref);
 }
 
-void AlbumArtView::inFlightDone(const ArtworkCache* cache, const ArtworkRef& ref, bool hasImage)
+bool AlbumArtView::isActive(const ArtworkCache* cache)
 {
     // Compared with the cache active now, not the one last painted from: a source switch since the
     // request (with nothing painted meanwhile) must still drop the answer.
-    if (cache != current().get())
+    return cache == current().get();
+}
+
+void AlbumArtView::inFlightDone(const ArtworkCache* cache, const ArtworkRef& ref, bool hasImage,
+                                const QList<Thumbnail>& thumbnails)
+{
+    if (!isActive(cache))
         return;
     inFlight_.remove(ref);
-    if (hasImage)
-        Q_EMIT imageArrived(ref);
+    if (!hasImage)
+        return;
+    for (const Thumbnail& made : thumbnails) {
+        QPixmap pixmap = QPixmap::fromImage(made.image);
+        pixmap.setDevicePixelRatio(made.shape.second / 100.0);
+        hold(Key{ref, made.shape.first, made.shape.second}, pixmap);
+    }
+    Q_EMIT imageArrived(ref);
+}
+
+QImage AlbumArtView::thumbnail(const QImage& image, int pixels, qreal radius)
+{
+    const QImage scaled = image.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QImage result = scaled.copy((scaled.width() - pixels) / 2, (scaled.height() - pixels) / 2, pixels, pixels)
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Rounded by multiplying with a mask: far cheaper than drawing through a rounded clip.
+    QImage mask(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRoundedRect(QRectF(0, 0, pixels, pixels), radius, radius);
+    painter.end();
+    painter.begin(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(0, 0, mask);
+    painter.end();
+    return result;
 }
 
 QPixmap AlbumArtView::pixmap(const ArtworkRef& ref, int side, qreal ratio)
@@ -90,19 +146,14 @@ QPixmap AlbumArtView::pixmap(const ArtworkRef& ref, int side, qreal ratio)
     if (!artwork || artwork->image.isNull())
         return {};
     const int pixels = std::max(1, int(std::lround(side * ratio)));
-    const QImage scaled =
-        artwork->image.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QPixmap result(pixels, pixels);
-    result.fill(Qt::transparent);
-    {
-        QPainter painter(&result);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(0, 0, pixels, pixels), cornerRadius * ratio, cornerRadius * ratio);
-        painter.setClipPath(clip);
-        painter.drawImage(QPoint((pixels - scaled.width()) / 2, (pixels - scaled.height()) / 2), scaled);
-    }
+    QPixmap result = QPixmap::fromImage(thumbnail(artwork->image, pixels, cornerRadius * ratio));
     result.setDevicePixelRatio(ratio);
+    hold(key, result);
+    return result;
+}
+
+void AlbumArtView::hold(const Key& key, const QPixmap& pixmap)
+{
     if (pixmaps_.size() >= pixmapLimit) {
         // Drop the older half: rows far from view.
         QList<qint64> ages;
@@ -118,14 +169,14 @@ QPixmap AlbumArtView::pixmap(const ArtworkRef& ref, int side, qreal ratio)
                 ++it;
         }
     }
-    pixmaps_.insert(key, {result, ++uses_});
-    return result;
+    pixmaps_.insert(key, {pixmap, ++uses_});
 }
 
 void AlbumArtView::paint(QPainter& painter, const QRect& rect, const std::optional<ArtworkRef>& ref)
 {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int side = std::min(rect.width(), rect.height());
+    shapes_.insert(Shape(side, int(std::lround(ratio * 100))));
     QPixmap shown = ref ? pixmap(*ref, side, ratio) : QPixmap();
     if (shown.isNull())
         shown = placeholder(side, ratio);
@@ -144,7 +195,7 @@ QString AlbumArtView::placeholderLabel()
 
 QPixmap AlbumArtView::placeholder(int side, qreal ratio)
 {
-    const std::pair<int, int> key(side, int(std::lround(ratio * 100)));
+    const Shape key(side, int(std::lround(ratio * 100)));
     if (auto found = placeholders_.constFind(key); found != placeholders_.constEnd())
         return *found;
     const int pixels = std::max(1, int(std::lround(side * ratio)));

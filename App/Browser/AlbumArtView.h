@@ -11,7 +11,9 @@
 //
 // Pixmaps: scaled to fill the square, cropped, clipped to a 4-px rounded rectangle, kept by
 // (reference, side, device pixel ratio) for the active cache only, at most `pixmapLimit` of them
-// (a few screens' worth); the cache remains the store. The placeholder (quaternary rounded
+// (a few screens' worth); the cache remains the store. An image that arrives is made into
+// pixmaps for the sides and ratios the loader has painted at, on a worker thread, before rows
+// are told; an image that was already in memory is made into one as its row is painted. The placeholder (quaternary rounded
 // square, "music.note" at 0.4 × side in the secondary colour, label "No artwork") is rendered once
 // per side and ratio.
 //
@@ -21,6 +23,8 @@
 #include "MusicBackendKit/ArtworkRef.h"
 
 #include <QHash>
+#include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPixmap>
 #include <QSet>
@@ -58,6 +62,9 @@ public:
 
     // The placeholder of a side, at a ratio (rendered once per loader).
     QPixmap placeholder(int side, qreal ratio);
+    // `image` scaled to fill a square of `pixels`, cropped to it, its corners rounded to `radius`
+    // pixels. Any thread.
+    static QImage thumbnail(const QImage& image, int pixels, qreal radius);
     // The point size of the placeholder's music note for a side (16 for 40).
     static int placeholderSymbolSide(int side);
     static QString placeholderLabel();
@@ -82,9 +89,19 @@ private:
         }
     };
 
+    // A side and a ratio (in percent) that rows were painted at.
+    using Shape = std::pair<int, int>;
+    struct Thumbnail {
+        Shape shape;
+        QImage image;
+    };
+
     std::shared_ptr<MusicLibraryKit::ArtworkCache> current();
+    bool isActive(const MusicLibraryKit::ArtworkCache* cache);
+    QList<Shape> shapesPainted() const { return shapes_.values(); }
     void inFlightDone(const MusicLibraryKit::ArtworkCache* cache, const MusicBackendKit::ArtworkRef& ref,
-                      bool hasImage);
+                      bool hasImage, const QList<Thumbnail>& thumbnails);
+    void hold(const Key& key, const QPixmap& pixmap);
 
     ActiveCache activeCache_;
     // The cache the bookkeeping below belongs to; compared by identity, held weakly.
@@ -92,7 +109,8 @@ private:
     const MusicLibraryKit::ArtworkCache* cacheIdentity_ = nullptr;
     QSet<MusicBackendKit::ArtworkRef> inFlight_;
     QHash<Key, std::pair<QPixmap, qint64>> pixmaps_; // pixmap, last use
-    QHash<std::pair<int, int>, QPixmap> placeholders_; // by side and ratio percent
+    QHash<Shape, QPixmap> placeholders_;
+    QSet<Shape> shapes_;
     qint64 uses_ = 0;
     qint64 requestsMade_ = 0;
 

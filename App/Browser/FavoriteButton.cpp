@@ -52,7 +52,7 @@ void paint(QPainter& painter, const QRect& rect, const State& state, bool rowHov
 {
     if (!isDrawn(state, rowHovered))
         return;
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal ratio = LibraryStyle::pixelRatio(painter);
     QImage heart = SymbolIcon::icon(state.symbol)
                        .pixmap(rect.size(), ratio)
                        .toImage()

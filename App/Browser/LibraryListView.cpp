@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,6 +27,13 @@ LibraryListView::LibraryListView(QWidget* parent) : QListView(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Hover repaints only the rows the pointer entered and left.
     viewport()->setAttribute(Qt::WA_Hover);
+    // A slim, flat scroll bar: the handle over a clear track, no arrow buttons. It repaints on
+    // every scroll step, and the default style's gradient bar cost more than the rows it scrolled.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 11px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: palette(mid); border-radius: 3px; margin: 2px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
 void LibraryListView::setModel(QAbstractItemModel* model)

@@ -109,6 +109,10 @@ QRect LibraryRowDelegate::heartRect(const QRect& row)
 
 QSize LibraryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // A list's rows share one height, which Qt takes from its last row; a paged list's footer is
+    // as tall as the row above it.
+    if (index.row() > 0 && index.data(PagedListAdapter::IsFooterRole).toBool())
+        return sizeHint(option, index.siblingAtRow(index.row() - 1));
     const QFontMetrics title(option.font);
     const QFontMetrics caption(LibraryStyle::caption());
     if (index.data(IsHeaderRole).toBool())

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHash>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPalette>
 #include <QWidget>
 
@@ -76,6 +78,13 @@ void makeSecondaryCaption(QWidget& widget)
 {
     widget.setFont(caption());
     makeSecondary(widget);
+}
+
+qreal pixelRatio(const QPainter& painter)
+{
+    if (const QPaintEngine* engine = painter.paintEngine(); engine && engine->paintDevice())
+        return engine->paintDevice()->devicePixelRatioF();
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
 }
 
 } // namespace Tavlen::LibraryStyle

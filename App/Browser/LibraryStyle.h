@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 
+class QPainter;
 class QWidget;
 
 namespace Tavlen::LibraryStyle {
@@ -29,6 +30,10 @@ QColor favoritePink();
 
 // `font` itself when its digits share one advance width, else DejaVu Sans Mono at its size.
 QFont monospacedDigits(const QFont& font);
+
+// The device pixel ratio of what `painter` draws into. A widget rendered into an image paints
+// through a painter whose device() is the widget; the pixels land in the image, at its ratio.
+qreal pixelRatio(const QPainter& painter);
 
 // Gives the widget the caption font and the secondary text colour.
 void makeSecondaryCaption(QWidget& widget);

@@ -1,8 +1,9 @@
 #include "Browser/RowTextCache.h"
 
+#include "Browser/LibraryStyle.h"
+
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPaintDevice>
 
 #include <cmath>
 
@@ -12,7 +13,7 @@ int RowTextCache::draw(QPainter& painter, const QRect& rect, const QFont& font, 
 {
     if (text.isEmpty() || rect.width() <= 0)
         return 0;
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal ratio = LibraryStyle::pixelRatio(painter);
     Key key{text, font, rect.width(), int(std::lround(ratio * 100))};
     auto found = entries_.find(key);
     if (found == entries_.end()) {
@@ -23,7 +24,7 @@ int RowTextCache::draw(QPainter& painter, const QRect& rect, const QFont& font, 
         QStaticText laidOut(elided);
         laidOut.setTextFormat(Qt::PlainText);
         laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
-        laidOut.prepare(painter.transform(), font);
+        // Laid out on its first draw, for the painter's font and scale of that moment.
         found = entries_.insert(std::move(key),
                                 Entry{std::move(laidOut), metrics.horizontalAdvance(elided),
                                                  QFontMetricsF(font).height()});

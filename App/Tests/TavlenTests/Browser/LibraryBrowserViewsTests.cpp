@@ -207,6 +207,11 @@ TEST(AlbumArtViewTest, ALateImageOfAReplacedCacheIsPaintedNowhere)
     Tavlen::AlbumArtView art(h.artwork());
     int arrived = 0;
     QObject::connect(&art, &Tavlen::AlbumArtView::imageArrived, [&arrived] { ++arrived; });
+    // Rows were painted at 40 px, so an arriving image is made into a thumbnail before rows hear of it.
+    QImage canvas(40, 40, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    art.paint(painter, canvas.rect(), ArtworkRef(QStringLiteral("r1")));
+    painter.end();
     h.f.musicAssistant->hold(Op::artwork);
     art.request(ArtworkRef(QStringLiteral("r1")));
     settleViews();
@@ -223,6 +228,37 @@ TEST(AlbumArtViewTest, ALateImageOfAReplacedCacheIsPaintedNowhere)
     EXPECT_EQ(arrived, 0);
     EXPECT_TRUE(art.pixmap(ArtworkRef(QStringLiteral("r1")), 40, 1).isNull());
     EXPECT_EQ(art.pixmapsHeld(), 0);
+}
+
+TEST(AlbumArtViewTest, AnArrivingImageIsReadyForEverySideAndRatioRowsWerePaintedAt)
+{
+    BrowserViewsHarness h;
+    h.f.musicAssistant->library.artwork.insert(ArtworkRef(QStringLiteral("r1")),
+                                               browserViewsPNG(Qt::red, QSize(60, 30)));
+    Tavlen::AlbumArtView art(h.artwork());
+    int arrived = 0;
+    QObject::connect(&art, &Tavlen::AlbumArtView::imageArrived, [&arrived] { ++arrived; });
+    for (const qreal ratio : {1.0, 2.0}) {
+        QImage canvas(QSize(40, 40) * ratio, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(ratio);
+        QPainter painter(&canvas);
+        art.paint(painter, QRect(0, 0, 40, 40), ArtworkRef(QStringLiteral("r1")));
+    }
+    EXPECT_EQ(art.pixmapsHeld(), 0);
+
+    art.request(ArtworkRef(QStringLiteral("r1")));
+    ASSERT_TRUE(waitUntilAcrossThreads([&arrived] { return arrived == 1; }));
+    EXPECT_EQ(art.pixmapsHeld(), 2);
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QPixmap pixmap = art.pixmap(ArtworkRef(QStringLiteral("r1")), 40, ratio);
+        EXPECT_EQ(pixmap.size(), QSize(40, 40) * ratio);
+        EXPECT_EQ(pixmap.devicePixelRatio(), ratio);
+        const QImage pixels = pixmap.toImage();
+        EXPECT_EQ(pixels.pixelColor(0, 0).alpha(), 0) << ratio;               // the rounded corner
+        EXPECT_EQ(pixels.pixelColor(pixels.width() / 2, 0), QColor(Qt::red)); // cropped, not letterboxed
+        EXPECT_EQ(pixels.pixelColor(pixels.width() / 2, pixels.height() / 2), QColor(Qt::red));
+    }
+    EXPECT_EQ(art.pixmapsHeld(), 2);
 }
 
 TEST(AlbumArtViewTest, PlaceholderIsAQuaternarySquareWithANoteAtFourTenths)
@@ -301,6 +337,12 @@ TEST(AlbumListViewTest, ClickSelectsDoubleClickPlaysAndADragCarriesThePressedAlb
     EXPECT_EQ(first.data(LibraryRowDelegate::FavoriteValueRole).toString(), QStringLiteral("Off"));
     EXPECT_EQ(Tavlen::MenuEntry::titles(view->menu(0)),
               (QStringList{"Play", "Add to Queue", "-", "Add to Playlist", "Favorite"}));
+
+    // Rows are one height, which Qt samples from the last row, the footer: it must not be shorter
+    // than the album rows, whose artwork would then overlap.
+    const int rowHeight = list.visualRect(first).height();
+    EXPECT_GE(rowHeight, 40 + 2 * LibraryRowDelegate::verticalPadding);
+    EXPECT_EQ(list.visualRect(list.model()->index(1, 0)).top(), list.visualRect(first).top() + rowHeight);
 }
 
 TEST(AlbumListViewTest, EmptyLoadedListSaysNoAlbumsAndOnlyRowsInViewRequestArtwork)

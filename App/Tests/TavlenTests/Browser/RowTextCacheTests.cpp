@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,45 @@ TEST(RowTextCacheLimit, StartsAgainWhenFull)
     EXPECT_EQ(cache.size(), Tavlen::RowTextCache::limit);
     cache.draw(painter, QRect(0, 0, 200, 20), QApplication::font(), QStringLiteral("one more"));
     EXPECT_EQ(cache.size(), 1);
+}
+
+// A widget rendered into an image paints through a painter whose device is the widget; its texts
+// are laid out for the image's ratio, and kept apart from those the widget's own ratio needs.
+class RowTextWidget : public QWidget {
+public:
+    Tavlen::RowTextCache cache;
+    QList<qreal> ratios;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(Qt::black);
+        ratios << Tavlen::LibraryStyle::pixelRatio(painter);
+        cache.draw(painter, QRect(7, 5, 200, 23), QApplication::font(), QStringLiteral("ABBA"));
+    }
+};
+
+TEST(RowTextCacheRatio, RenderingIntoAnImageUsesTheImagesRatio)
+{
+    RowTextWidget widget;
+    widget.setAttribute(Qt::WA_OpaquePaintEvent);
+    widget.resize(220, 40);
+    QImage expected = rowTextCanvas(2.0);
+    {
+        QPainter painter(&expected);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(7, 5, 200, 23), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ABBA"));
+    }
+    for (int round = 0; round < 2; ++round) {
+        QImage atOne = rowTextCanvas(1.0);
+        widget.render(&atOne);
+        QImage atTwo = rowTextCanvas(2.0);
+        widget.render(&atTwo);
+        EXPECT_EQ(atTwo, expected) << "round " << round;
+    }
+    EXPECT_EQ(widget.ratios, QList<qreal>({1.0, 2.0, 1.0, 2.0}));
+    EXPECT_EQ(widget.cache.size(), 2);
 }
 
 } // namespace
