@@ -2,12 +2,17 @@
 #include "SkinLibrary/SkinLibraryError.h"
 #include "SkinLibraryTestSupport/IndexFixtures.h"
 #include "SkinLibraryTestSupport/RawConnection.h"
+#include "SkinLibraryTestSupport/SleepHookVfs.h"
 
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 using namespace SkinLibrary;
 using SkinLibraryTestSupport::IndexFixtures;
@@ -157,6 +162,35 @@ TEST(SQLiteDatabase, BusyWriteLockFailsAfterTheTimeoutWithNothingChanged)
     EXPECT_FALSE(ran);
     other.release();
     db.transaction([&] { db.execute("INSERT INTO t VALUES (1)"); });
+}
+
+// A lock held elsewhere as the file is opened (SQLite holds one for a moment while another
+// connection checkpoints its log on close) is waited for from the first pragma on. The holder
+// lets go when the opening connection first sleeps, so the open succeeds only if it waited.
+TEST(SQLiteDatabase, OpeningWaitsForALockHeldElsewhere)
+{
+    TestSupport::TemporaryFolder folder;
+    const QString path = folder.filePath("db.sqlite");
+    bool holding = false;
+    std::function<void()> letGo;
+    SkinLibraryTestSupport::SleepHookVfs vfs([&] {
+        if (std::exchange(holding, false))
+            letGo();
+    });
+    RawConnection other(path);
+    other.exec("CREATE TABLE t (v INTEGER)");
+    // Rollback journal: an exclusive transaction keeps readers out too.
+    other.exec("BEGIN EXCLUSIVE");
+    letGo = [&other] { other.release(); };
+    holding = true;
+
+    std::optional<SQLiteDatabase> db;
+    ASSERT_NO_THROW(db.emplace(path));
+    EXPECT_EQ(vfs.sleeps(), 1);
+    EXPECT_FALSE(holding);
+    auto mode = db->temporaryStatement(QStringLiteral("PRAGMA journal_mode"));
+    ASSERT_TRUE(mode->step());
+    EXPECT_EQ(mode->text(0), QStringLiteral("wal"));
 }
 
 TEST(SQLiteDatabase, SettingsOfTheConnection)

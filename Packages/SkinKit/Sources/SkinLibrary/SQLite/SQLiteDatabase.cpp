@@ -20,6 +20,12 @@ SQLiteDatabase::SQLiteDatabase(const QString& path, int busyTimeoutMilliseconds)
         throw SkinLibraryError::sqlite(opened, message);
     }
     db_ = db;
+    // The busy timeout goes on before the first statement, not only with the pragma at the end
+    // of the list: "PRAGMA journal_mode=WAL" already reads the file and needs a lock. SQLite
+    // 3.40 without a busy handler fails such a statement at once with SQLITE_BUSY, and another
+    // connection does hold the file's lock for a moment, for example while it checkpoints its
+    // log as it closes; the open then failed although a short wait would have succeeded.
+    sqlite3_busy_timeout(db_, busyTimeoutMilliseconds);
     const QString pragmas[] = {
         QStringLiteral("PRAGMA journal_mode=WAL"),
         QStringLiteral("PRAGMA synchronous=NORMAL"),

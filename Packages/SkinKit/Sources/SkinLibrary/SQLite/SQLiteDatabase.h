@@ -25,9 +25,10 @@ class SQLiteDatabase {
 public:
     static constexpr int defaultBusyTimeoutMilliseconds = 5000;
 
-    // Opens (creating when missing) the file at `path` and runs the five settings pragmas, the
-    // last being "PRAGMA busy_timeout=<busyTimeoutMilliseconds>". Any failure closes the handle
-    // and throws SkinLibraryError::sqlite with the failing call's code.
+    // Opens (creating when missing) the file at `path` and runs the settings pragmas, among them
+    // "PRAGMA busy_timeout=<busyTimeoutMilliseconds>"; that timeout is in force from the first
+    // pragma on, so a lock held elsewhere is waited for during the open too. Any failure closes
+    // the handle and throws SkinLibraryError::sqlite with the failing call's code.
     explicit SQLiteDatabase(const QString& path, int busyTimeoutMilliseconds = defaultBusyTimeoutMilliseconds);
     // Empties the statement cache, then closes the connection (deferred until statements held
     // elsewhere are finalized).
