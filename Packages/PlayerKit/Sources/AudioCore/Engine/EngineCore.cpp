@@ -737,7 +737,10 @@ bool EngineCore::waitUntilRenderable(int frames, std::chrono::nanoseconds timeou
                 if (!ring)
                     return false;
                 available = ring->readable();
-                if (available < needed && !decoded)
+                // A block that takes the last frame in the ring must also see that the decoder
+                // has ended, or it keeps the segment for a later block and its completion
+                // arrives a pump late.
+                if (available <= needed && !decoded)
                     return false;
             }
             needed -= available;

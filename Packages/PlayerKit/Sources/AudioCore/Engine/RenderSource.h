@@ -24,7 +24,8 @@ public:
 
     // Manual rendering, on the pumping thread outside render(): applies pending control
     // operations, then waits (at most `timeout`) until the next `frames` frames need no decoded
-    // audio that is not ready yet. False on timeout.
+    // audio that is not ready yet, and a segment they play to its last decoded frame is known to
+    // end there. False on timeout.
     virtual bool waitUntilRenderable(int frames, std::chrono::nanoseconds timeout) = 0;
     // Manual rendering: runs the completion and length handlers that are due, on this thread.
     virtual void deliverCallbacks() = 0;

@@ -5,7 +5,9 @@
 // Latency is 0; there is no device to bind.
 //
 // Before each block the pump waits (at most 5 s, then it throws AudioEngineError) until the
-// decoded audio the block needs is ready, so the capture never holds starvation silence.
+// decoded audio the block needs is ready, so the capture never holds starvation silence, and
+// until a file segment the block plays to its end is known to end, so its completion is
+// delivered by that pump.
 #pragma once
 
 #include "AudioCore/Engine/OutputBackend.h"
