@@ -18,6 +18,21 @@ namespace Tavlen {
 using MusicBackendKit::ArtworkRef;
 using MusicLibraryKit::ArtworkCache;
 
+namespace {
+
+// Device pixels of a side of `side` points.
+int albumArtPixels(int side, qreal ratio)
+{
+    return std::max(1, int(std::lround(side * ratio)));
+}
+
+int albumArtRatioPercent(qreal ratio)
+{
+    return int(std::lround(ratio * 100));
+}
+
+} // namespace
+
 class AlbumArtViewTask {
 public:
     // Holds the cache it asks until the answer; tells the view only while it lives.
@@ -36,7 +51,7 @@ public:
                 QList<AlbumArtView::Thumbnail> made;
                 for (const AlbumArtView::Shape& shape : shapes) {
                     const qreal ratio = shape.second / 100.0;
-                    made.append({shape, AlbumArtView::thumbnail(image, std::max(1, int(std::lround(shape.first * ratio))),
+                    made.append({shape, AlbumArtView::thumbnail(image, albumArtPixels(shape.first, ratio),
                                                                 AlbumArtView::cornerRadius * ratio)});
                 }
                 return made;
@@ -136,7 +151,7 @@ QPixmap AlbumArtView::pixmap(const ArtworkRef& ref, int side, qreal ratio)
     const std::shared_ptr<ArtworkCache> cache = current();
     if (!cache || side <= 0)
         return {};
-    const Key key{ref, side, int(std::lround(ratio * 100))};
+    const Key key{ref, side, albumArtRatioPercent(ratio)};
     auto found = pixmaps_.find(key);
     if (found != pixmaps_.end()) {
         found->second = ++uses_;
@@ -145,7 +160,7 @@ QPixmap AlbumArtView::pixmap(const ArtworkRef& ref, int side, qreal ratio)
     const auto artwork = cache->cached(ref);
     if (!artwork || artwork->image.isNull())
         return {};
-    const int pixels = std::max(1, int(std::lround(side * ratio)));
+    const int pixels = albumArtPixels(side, ratio);
     QPixmap result = QPixmap::fromImage(thumbnail(artwork->image, pixels, cornerRadius * ratio));
     result.setDevicePixelRatio(ratio);
     hold(key, result);
@@ -174,9 +189,9 @@ void AlbumArtView::hold(const Key& key, const QPixmap& pixmap)
 
 void AlbumArtView::paint(QPainter& painter, const QRect& rect, const std::optional<ArtworkRef>& ref)
 {
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal ratio = LibraryStyle::pixelRatio(painter);
     const int side = std::min(rect.width(), rect.height());
-    shapes_.insert(Shape(side, int(std::lround(ratio * 100))));
+    shapes_.insert(Shape(side, albumArtRatioPercent(ratio)));
     QPixmap shown = ref ? pixmap(*ref, side, ratio) : QPixmap();
     if (shown.isNull())
         shown = placeholder(side, ratio);
@@ -195,10 +210,10 @@ QString AlbumArtView::placeholderLabel()
 
 QPixmap AlbumArtView::placeholder(int side, qreal ratio)
 {
-    const Shape key(side, int(std::lround(ratio * 100)));
+    const Shape key(side, albumArtRatioPercent(ratio));
     if (auto found = placeholders_.constFind(key); found != placeholders_.constEnd())
         return *found;
-    const int pixels = std::max(1, int(std::lround(side * ratio)));
+    const int pixels = albumArtPixels(side, ratio);
     QPixmap result(pixels, pixels);
     result.fill(Qt::transparent);
     {
@@ -207,7 +222,7 @@ QPixmap AlbumArtView::placeholder(int side, qreal ratio)
         painter.setPen(Qt::NoPen);
         painter.setBrush(LibraryStyle::quaternary());
         painter.drawRoundedRect(QRectF(0, 0, pixels, pixels), cornerRadius * ratio, cornerRadius * ratio);
-        const int symbol = std::max(1, int(std::lround(placeholderSymbolSide(side) * ratio)));
+        const int symbol = albumArtPixels(placeholderSymbolSide(side), ratio);
         QImage note = SymbolIcon::icon(QStringLiteral("music.note")).pixmap(symbol, symbol).toImage()
                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         // Tinted in the secondary colour.

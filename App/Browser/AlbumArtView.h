@@ -13,9 +13,9 @@
 // (reference, side, device pixel ratio) for the active cache only, at most `pixmapLimit` of them
 // (a few screens' worth); the cache remains the store. An image that arrives is made into
 // pixmaps for the sides and ratios the loader has painted at, on a worker thread, before rows
-// are told; an image that was already in memory is made into one as its row is painted. The placeholder (quaternary rounded
-// square, "music.note" at 0.4 × side in the secondary colour, label "No artwork") is rendered once
-// per side and ratio.
+// are told; an image that was already in memory is made into one as its row is painted. The
+// placeholder (quaternary rounded square, "music.note" at 0.4 × side in the secondary colour,
+// label "No artwork") is rendered once per side and ratio.
 //
 // Main thread.
 #pragma once
