@@ -214,6 +214,12 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"absolutePath", "/music/./a/../b.mp3", Resolved::file("/music/b.mp3")},
         ResolveCase{"parentFolders", "../../up.mp3", Resolved::file("/up.mp3")},
         ResolveCase{"tildeIsLiteral", "~/a.mp3", Resolved::file("/lists/sub/~/a.mp3")},
+        ResolveCase{"fileUrlOfLocalhost", "file://localhost/Users/me/Music/a%20b.mp3",
+                    Resolved::file("/Users/me/Music/a b.mp3")},
+        ResolveCase{"fileUrlOfLocalhostAnyCase", "FILE://LocalHost/x/../y.mp3", Resolved::file("/y.mp3")},
+        ResolveCase{"fileUrlOfLocalhostWithoutPath", "file://localhost", Resolved::skip("file://localhost", streams)},
+        ResolveCase{"fileUrlOfLocalhostWithPort", "file://localhost:80/a.mp3",
+                    Resolved::skip("file://localhost:80/a.mp3", streams)},
         ResolveCase{"fileUrlOfAnotherHost", "file://server/share/a.mp3", Resolved::skip("file://server/share/a.mp3", streams)},
         ResolveCase{"fileUrlWithoutPath", "file:", Resolved::skip("file:", streams)}),
     [](const auto& info) { return std::string(info.param.id); });

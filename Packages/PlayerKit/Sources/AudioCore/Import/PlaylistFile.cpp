@@ -331,7 +331,10 @@ PlaylistFile::Resolved PlaylistFile::resolve(const Entry& entry, const QString& 
     const std::optional<QString> scheme = urlScheme(location);
     if (scheme && *scheme == QLatin1String("file")) {
         // Only "file:" locations are URLs; parsing them does their percent-decoding.
-        const QUrl url(location, QUrl::StrictMode);
+        QUrl url(location, QUrl::StrictMode);
+        // The host "localhost" names this machine, as an empty host does (RFC 8089).
+        if (url.authority() == QLatin1String("localhost"))
+            url.setHost(QString());
         const QString path = url.isValid() && url.isLocalFile() ? url.toLocalFile() : QString();
         if (!path.startsWith(u'/') || path.startsWith(u"//"))
             return Resolved::skip(location, streamsNotSupported);
