@@ -2,6 +2,7 @@
 #include "Preview/PreviewFolder.h"
 #include "Preview/PreviewProvider.h"
 #include "QuickLookFixtures.h"
+#include "TestSupport/FifoWithoutWriter.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include "SkinKitTestSupport/SkinFactory.h"
@@ -54,6 +55,19 @@ TEST_F(PreviewProgramTest, UnreadableSkinWritesTheFailurePageOnly)
     EXPECT_EQ(listing(out), QStringList{"index.html"});
     EXPECT_TRUE(outputs.read("page/index.html").contains("<h1>Can't preview Classic</h1>"));
     EXPECT_EQ(inputs.read("Classic.wsz"), "not a ZIP archive");
+}
+
+// A FIFO named like a skin, which no process writes to, gets the failure page at once.
+TEST_F(PreviewProgramTest, AFifoNamedLikeASkinGetsTheFailurePageAtOnce)
+{
+    const TestSupport::FifoWithoutWriter fifo(inputs.filePath("Stuck.wsz"));
+
+    const ProgramResult result = InstalledPrograms::run("tavlen-preview", {fifo.path()});
+
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.standardOutput.contains(
+        "<h1>Can't preview Stuck</h1>\n<p>Unreadable archive: Not a regular file</p>"))
+        << result.standardOutput.toStdString();
 }
 
 TEST_F(PreviewProgramTest, HostileReadmeIsShownEscaped)

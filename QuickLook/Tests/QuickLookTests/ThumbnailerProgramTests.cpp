@@ -1,5 +1,6 @@
 #include "InstalledPrograms.h"
 #include "QuickLookFixtures.h"
+#include "TestSupport/FifoWithoutWriter.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include "SkinKit/Rendering/PNGWriter.h"
@@ -125,6 +126,19 @@ TEST_F(ThumbnailerProgramTest, UnreadableSkinExitsOneAndWritesNothing)
         EXPECT_EQ(inputs.read(c.name), c.bytes);
         EXPECT_EQ(listing(inputs.path()), inputListing);
     }
+}
+
+// A FIFO named like a skin, which no process writes to, is refused at once instead of waiting.
+TEST_F(ThumbnailerProgramTest, AFifoNamedLikeASkinIsRefusedAtOnce)
+{
+    const TestSupport::FifoWithoutWriter fifo(inputs.filePath("stuck.wsz"));
+    const QString output = outputs.filePath("out.png");
+
+    const ProgramResult result = InstalledPrograms::thumbnail("256", fifo.path(), output);
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError, "tavlen-thumbnailer: Unreadable archive: Not a regular file\n");
+    EXPECT_TRUE(listing(outputs.path()).isEmpty());
 }
 
 TEST_F(ThumbnailerProgramTest, MalformedCommandLinesAreUsageErrors)

@@ -2,6 +2,7 @@
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "SkinKitTestSupport/SkinFactory.h"
+#include "TestSupport/FifoWithoutWriter.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QThreadPool>
@@ -77,6 +78,21 @@ TEST(PlayerModelSkinLoadTest, ABrokenArchiveKeepsTheGoodSkinAndASuccessClearsThe
 
     f.model->loadSkin(good);
     skinLoadWait([&] { return !f.model->errorMessage().has_value(); });
+}
+
+// "Open Skin…", a dropped file and the command line all load through loadSkin: a FIFO named like
+// a skin, which no process writes to, fails at once with a reason instead of holding a worker.
+TEST(PlayerModelSkinLoadTest, AFifoNamedLikeASkinFailsAtOnce)
+{
+    TestSupport::TemporaryFolder folder;
+    const TestSupport::FifoWithoutWriter fifo(folder.filePath(QStringLiteral("stuck.wsz")));
+    PlayerModelFixture f;
+
+    f.model->loadSkin(fifo.path());
+    skinLoadWait([&] { return f.model->errorMessage().has_value(); });
+
+    EXPECT_EQ(f.model->errorMessage(), QStringLiteral("stuck.wsz: Unreadable archive: Not a regular file"));
+    EXPECT_FALSE(f.model->skin().has_value());
 }
 
 TEST(PlayerModelSkinLoadTest, AReadThatFinishesAfterANewerRequestIsDropped)

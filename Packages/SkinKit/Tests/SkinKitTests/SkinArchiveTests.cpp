@@ -1,10 +1,12 @@
 #include "SkinKit/Archive/SkinArchive.h"
 #include "SkinKit/SkinError.h"
 #include "SkinKitTestSupport/ZipBuilder.h"
+#include "TestSupport/FifoWithoutWriter.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <optional>
 
 using namespace SkinKit;
 using SkinKitTestSupport::ZipBuilder;
@@ -218,19 +220,35 @@ TEST_F(SkinArchiveTest, DamagedMembersAreDroppedWhileTheArchiveOpens)
     EXPECT_EQ(archive.files().keys(), QStringList{"good.txt"});
 }
 
+// Every file that is no readable archive fails at once with the reason; a FIFO (here one no
+// process writes to) or a folder named like a skin is refused without being read.
 TEST_F(SkinArchiveTest, UnreadableFilesThrowUnreadableArchive)
 {
-    const QString notZip = folder.write("notes.wsz", "just some text, no archive at all\n");
-    const QString missing = folder.filePath("missing.wsz");
-    for (const QString& path : {notZip, missing}) {
-        try {
-            SkinArchive archive(path, SkinArchive::Limits::defaults());
-            FAIL() << "opened " << path.toStdString();
-        } catch (const SkinError& error) {
-            EXPECT_EQ(error.kind, SkinError::Kind::unreadableArchive);
-            EXPECT_TRUE(error.description().startsWith("Unreadable archive: "));
-            EXPECT_GT(error.description().size(), QString("Unreadable archive: ").size());
-        }
+    const TestSupport::FifoWithoutWriter fifo(folder.filePath("fifo.wsz"));
+    QDir().mkpath(folder.filePath("folder.wsz"));
+    const struct {
+        const char* id;
+        QString path;
+        QString description;
+    } cases[] = {
+        {"notZip", folder.write("notes.wsz", "just some text, no archive at all\n"),
+         "Unreadable archive: Not a zip archive"},
+        {"missing", folder.filePath("missing.wsz"), "Unreadable archive: No such file"},
+        {"fifo", fifo.path(), "Unreadable archive: Not a regular file"},
+        {"folder", folder.filePath("folder.wsz"), "Unreadable archive: Not a regular file"},
+    };
+    for (const auto& c : cases) {
+        std::optional<SkinError> error;
+        ASSERT_TRUE(fifo.returnsAtOnce([&] {
+            try {
+                SkinArchive archive(c.path, SkinArchive::Limits::defaults());
+            } catch (const SkinError& thrown) {
+                error = thrown;
+            }
+        })) << c.id << " waited for a writer";
+        ASSERT_TRUE(error) << c.id << " opened";
+        EXPECT_EQ(error->kind, SkinError::Kind::unreadableArchive) << c.id;
+        EXPECT_EQ(error->description(), c.description) << c.id;
     }
 }
 

@@ -39,8 +39,10 @@ public:
         Limits only(std::function<bool(const QString& key)> filter) const;
     };
 
-    // Opens the ZIP file at a local path. Throws SkinError (unreadableArchive) when the file is
-    // missing, unreadable or no ZIP archive; a bad member is dropped silently.
+    // Opens the ZIP file at a local path, the one way a skin file is opened. Throws SkinError
+    // (unreadableArchive) when the file is missing, unreadable, no regular file (a FIFO or a
+    // device named like a skin is refused at once, without waiting for it) or no ZIP archive; a
+    // bad member is dropped silently.
     SkinArchive(const QString& path, const Limits& limits);
 
     // An archive from ready members: no limits, no extension filter; every key is lower-cased as

@@ -20,13 +20,15 @@
 
 #include "SkinKit/Archive/ZipDirectoryCount.h"
 #include "SkinKit/SkinError.h"
+#include "Support/RegularFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -279,26 +281,100 @@ QHash<QString, QByteArray> readMembers(zip_t* archive, const SkinArchive::Limits
     return files;
 }
 
+// The archive over `source`, which it owns from now on (freed here when the open fails). Throws
+// the reader's error.
+ArchiveHandle openSource(zip_source_t* source)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    ArchiveHandle archive(zip_open_from_source(source, ZIP_RDONLY, &error));
+    if (!archive) {
+        zip_source_free(source);
+        // libzip 1.7 also answers "No such file" for a directory entry whose ZIP64 fields are
+        // announced (a size of 0xFFFFFFFF) but missing; the archive is there, so that is damage.
+        const bool damaged = zip_error_code_zip(&error) == ZIP_ER_NOENT;
+        const QString text = damaged ? errorText(ZIP_ER_INCONS) : errorText(&error);
+        zip_error_fini(&error);
+        throw SkinError::unreadableArchive(text);
+    }
+    zip_error_fini(&error);
+    return archive;
+}
+
+// A descriptor of the skin file, opened without waiting (a FIFO or a device named like a skin is
+// refused at once, never read); the reasons read like libzip's own.
+int openArchiveFile(const QString& path)
+{
+    try {
+        return Support::openRegularFile(path);
+    } catch (const Support::RegularFileError& error) {
+        switch (error.kind) {
+        case Support::RegularFileError::Kind::notFound:
+            throw SkinError::unreadableArchive(errorText(ZIP_ER_NOENT));
+        case Support::RegularFileError::Kind::notRegularFile:
+            throw SkinError::unreadableArchive(QStringLiteral("Not a regular file"));
+        case Support::RegularFileError::Kind::tooLarge:
+        case Support::RegularFileError::Kind::unreadable:
+            break;
+        }
+        throw SkinError::unreadableArchive(errorText(ZIP_ER_OPEN));
+    }
+}
+
+// Up to `size` bytes of the file at `offset`; fewer at its end, none on an error.
+QByteArray readAt(int fd, std::int64_t offset, std::int64_t size)
+{
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::pread(fd, bytes.data() + filled, size_t(bytes.size() - filled), off_t(offset + filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return QByteArray();
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
 } // namespace
 
 QHash<QString, QByteArray> readFile(const QString& path, const SkinArchive::Limits& limits)
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        refuseLongDirectory(file.size(), [&file](std::int64_t offset, std::int64_t size) {
-            return file.seek(offset) ? file.read(size) : QByteArray();
+    const int fd = openArchiveFile(path);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        throw SkinError::unreadableArchive(errorText(ZIP_ER_READ));
+    }
+    try {
+        refuseLongDirectory(std::int64_t(info.st_size), [fd](std::int64_t offset, std::int64_t size) {
+            return readAt(fd, offset, size);
         });
-        file.close();
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
-    int errorCode = 0;
-    ArchiveHandle archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode));
-    if (!archive) {
-        // libzip 1.7 also answers "No such file" for a directory entry whose ZIP64 fields are
-        // announced (a size of 0xFFFFFFFF) but missing; for a file that is there, that is damage.
-        if (errorCode == ZIP_ER_NOENT && QFileInfo::exists(path))
-            throw damagedArchive();
-        throw SkinError::unreadableArchive(errorText(errorCode));
+    // The stream takes the descriptor (close-on-exec, as opened) and the source the stream.
+    FILE* stream = ::fdopen(fd, "rb");
+    if (!stream) {
+        ::close(fd);
+        throw SkinError::unreadableArchive(errorText(ZIP_ER_OPEN));
     }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+    if (!source) {
+        std::fclose(stream);
+        const QString text = errorText(&error);
+        zip_error_fini(&error);
+        throw SkinError::unreadableArchive(text);
+    }
+    zip_error_fini(&error);
+    const ArchiveHandle archive = openSource(source);
     return readMembers(archive.get(), limits);
 }
 
@@ -317,15 +393,8 @@ QHash<QString, QByteArray> readBuffer(QByteArrayView bytes, const SkinArchive::L
         zip_error_fini(&error);
         throw SkinError::unreadableArchive(text);
     }
-    ArchiveHandle archive(zip_open_from_source(source, ZIP_RDONLY, &error));
-    if (!archive) {
-        zip_source_free(source);
-        const bool damaged = zip_error_code_zip(&error) == ZIP_ER_NOENT; // see readFile
-        const QString text = damaged ? errorText(ZIP_ER_INCONS) : errorText(&error);
-        zip_error_fini(&error);
-        throw SkinError::unreadableArchive(text);
-    }
     zip_error_fini(&error);
+    const ArchiveHandle archive = openSource(source);
     return readMembers(archive.get(), limits);
 }
 

@@ -1,6 +1,7 @@
 // The libzip side of SkinArchive: walks a ZIP archive's central directory and extracts the
 // members that pass the limits. Internal to the skin engine; the fuzz target reads from memory
-// through readBuffer, SkinArchive from a file through readFile.
+// through readBuffer, SkinArchive from a file through readFile, which opens regular files only
+// (Support::openRegularFile) and hands libzip the descriptor.
 #pragma once
 
 #include "SkinKit/Archive/SkinArchive.h"
