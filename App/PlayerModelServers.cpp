@@ -12,6 +12,7 @@
 #include "PlayerModel.h"
 
 #include "LibraryBrowser/PlaybackRouter.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantServerRanking.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "Ports/FallbackPort.h"
 #include "Ports/LibrarySourcesPort.h"
@@ -31,12 +32,6 @@ namespace {
 // How long one reconnecting spell may last before the server is given up.
 constexpr std::chrono::seconds serverDropDelay{10};
 
-// Stand-in until the server selection lands: MusicAssistantServerRanking::noneReachableText.
-QString serverChangeNoneReachableText()
-{
-    return QStringLiteral("No Music Assistant server reachable");
-}
-
 } // namespace
 
 void PlayerModel::musicAssistantServerChanged(const std::optional<MusicAssistantServerConfiguration>& from,
@@ -50,7 +45,7 @@ void PlayerModel::musicAssistantServerChanged(const std::optional<MusicAssistant
         if (musicAssistantActive) {
             disconnectFromServer(backend);
             fallback_->report(
-                std::make_exception_ptr(MusicBackendKit::MusicBackendError::unreachable(serverChangeNoneReachableText())),
+                std::make_exception_ptr(MusicBackendKit::MusicBackendError::unreachable(MusicAssistantKit::MusicAssistantServerRanking::noneReachableText())),
                 sourceID);
         }
         return;

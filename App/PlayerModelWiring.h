@@ -92,8 +92,6 @@ public:
     static constexpr std::chrono::seconds selectionProbeTimeout{3};
     static constexpr std::chrono::seconds selectionDebounce{2};
     static constexpr std::chrono::seconds discoveryProbeTimeout{3};
-    // "No Music Assistant server reachable": the Music Assistant source's probe without a server.
-    static QString noServerReachableText() { return QStringLiteral("No Music Assistant server reachable"); }
     // Skin library controller: the first pass over a stored folder waits this long after launch;
     // the thumbnail cache's limits.
     static constexpr std::chrono::milliseconds skinLibraryStartupDelay{2000};

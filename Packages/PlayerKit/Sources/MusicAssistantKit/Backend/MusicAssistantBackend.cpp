@@ -5,6 +5,7 @@
 
 #include "MusicAssistantKit/Backend/MusicAssistantBackendLog.h"
 #include "MusicAssistantKit/Client/MusicAssistantError.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantServerRanking.h"
 #include "MusicAssistantKit/Transport/MAHTTPTransport.h"
 #include "MusicAssistantKit/Transport/MAWebSocketTransportFactory.h"
 
@@ -161,7 +162,7 @@ QCoro::Task<MusicAssistantServerConfiguration> MusicAssistantBackend::requireCon
     if (mode_ == Mode::address)
         throw MusicBackendError::notConfigured(QStringLiteral("Add a Music Assistant server under Settings \u203A Library."));
     if (hasVerifiedServer_ && hasVerifiedServer_())
-        throw MusicBackendError::unreachable(QStringLiteral("No Music Assistant server reachable"));
+        throw MusicBackendError::unreachable(MusicAssistantServerRanking::noneReachableText());
     throw MusicBackendError::notConfigured(
         QStringLiteral("Add a Music Assistant server under Settings \u203A Music Assistant."));
 }
