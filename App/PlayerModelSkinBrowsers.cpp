@@ -9,32 +9,14 @@
 #include "Ports/MuseumBrowserPort.h"
 #include "Ports/SkinBrowserPort.h"
 #include "Ports/SkinLibraryPort.h"
+#include "SkinBrowser/SkinBrowserFormat.h"
 #include "Support/Defaults.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace Tavlen {
 
 namespace {
-
-// The path of `file` relative to `folder` when it lies inside it at any depth, links resolved on
-// both sides first; none otherwise.
-std::optional<QString> skinsFolderRelativePath(const QString& file, const QString& folder)
-{
-    const auto resolved = [](const QString& path) {
-        const QFileInfo info(path);
-        const QString canonical = info.canonicalFilePath();
-        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-    };
-    const QString root = resolved(folder);
-    const QString target = resolved(file);
-    const QString relative = QDir(root).relativeFilePath(target);
-    if (relative.isEmpty() || relative == QLatin1String(".") || relative == QLatin1String("..")
-        || relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative))
-        return std::nullopt;
-    return relative;
-}
 
 QCoro::Task<void> indexMuseumDownload(QPointer<PlayerModel> model, std::shared_ptr<SkinLibraryPort> library,
                                       QString path)
@@ -100,7 +82,7 @@ MuseumBrowserPort& PlayerModel::museumBrowser()
 void PlayerModel::trashDownloadedMuseumSkin(const QString& path)
 {
     const std::optional<QString> folder = skinLibrary_->folder();
-    const std::optional<QString> relative = folder ? skinsFolderRelativePath(path, *folder) : std::nullopt;
+    const std::optional<QString> relative = folder ? SkinBrowser::SkinBrowserFormat::relativePath(path, *folder) : std::nullopt;
     if (!relative) {
         skinBrowser().setTrashError(QStringLiteral("\u201C") + QFileInfo(path).fileName()
                                     + QStringLiteral("\u201D is not in the skins folder."));

@@ -108,6 +108,24 @@ TEST(PlayerModelSkinBrowserTest, OnlyFilesInsideTheSkinsFolderAreTrashed)
     EXPECT_FALSE(f.model->museumBrowserCreated());
 }
 
+// A skins folder reached through a link: a downloaded skin already gone from it still lies inside
+// it, so its trashing goes on to the skin browser (which reports the missing file).
+TEST(PlayerModelSkinBrowserTest, AFileGoneFromALinkedSkinsFolderIsStillInIt)
+{
+    TestSupport::TemporaryFolder real;
+    TestSupport::TemporaryFolder links;
+    ASSERT_TRUE(QDir().mkpath(real.filePath(QStringLiteral("Museum"))));
+    ASSERT_TRUE(QFile::link(real.path(), links.filePath(QStringLiteral("Skins"))));
+    PlayerModelFixture f;
+    f.skinLibrary->skinsFolder = links.filePath(QStringLiteral("Skins"));
+
+    f.model->trashDownloadedMuseumSkin(links.filePath(QStringLiteral("Skins/Museum/gone.wsz")));
+    TestSupport::runPending();
+
+    EXPECT_EQ(f.skinBrowser->trashError, std::nullopt);
+    EXPECT_EQ(f.skinBrowser->calls, QStringList{QStringLiteral("moveToTrash Museum/gone.wsz")});
+}
+
 TEST(MuseumWiringTest, TheStandardWiringNamesTheFoldersLimitsAndUserAgent)
 {
     const Tavlen::MuseumWiring wiring = Tavlen::MuseumWiring::standard(QStringLiteral("/home/u/.cache"), std::nullopt);
