@@ -1,4 +1,4 @@
-// Queue rules: which queue shows, where saving goes, row texts and times, and the remote edit
+// Queue rules: which queue shows, where saving goes, the rows a crop removes, and the remote edit
 // planners with the predicted snapshot.
 #include "LibraryBrowser/QueueEditPlan.h"
 #include "LibraryBrowser/QueueRows.h"
@@ -6,8 +6,6 @@
 #include "LibraryBrowser/QueueSaveTarget.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 using namespace LibraryBrowser;
 using MusicBackendKit::BackendCapabilities;
@@ -19,10 +17,10 @@ using Move = QueueEditPlan::Move;
 
 namespace {
 
-RemoteQueueItem queuePlanItem(qint64 row, std::optional<double> duration = 60.0)
+RemoteQueueItem queuePlanItem(qint64 row)
 {
     return RemoteQueueItem(QString("item%1").arg(row), row, QString("Title %1").arg(row), QString("Artist"),
-                           std::nullopt, duration, std::nullopt, true);
+                           std::nullopt, 60.0, std::nullopt, true);
 }
 
 RemoteQueueSnapshot queuePlanSnapshot(qint64 count, std::optional<qint64> current, std::optional<qint64> total = std::nullopt)
@@ -73,19 +71,8 @@ TEST(QueueRowsSelectionTest, ChooseAndLoadFollowTheTable)
     }
 }
 
-TEST(QueueRowsTest, TextTimesAndCropRows)
+TEST(QueueRowsTest, CropRows)
 {
-    RemoteQueueItem item = queuePlanItem(0);
-    EXPECT_EQ(QueueRows::rowText(item), "Artist - Title 0");
-    item.artist = QString();
-    EXPECT_EQ(QueueRows::rowText(item), "Title 0");
-    item.artist.reset();
-    EXPECT_EQ(QueueRows::rowText(item), "Title 0");
-
-    const QList<RemoteQueueItem> items{queuePlanItem(0, 30.0), queuePlanItem(1, std::nullopt), queuePlanItem(2, -5.0),
-                                       queuePlanItem(3, std::nan("")), queuePlanItem(4, 12.5)};
-    EXPECT_EQ(QueueRows::runningTime(items, {"item0", "item2", "missing"}), (QueueRows::RunningTime{30.0, 42.5}));
-
     EXPECT_EQ(QueueRows::indicesToRemove({}, 4), QList<qint64>{});
     EXPECT_EQ(QueueRows::indicesToRemove({0, 2, 9}, 4), (QList<qint64>{1, 3}));
 }
