@@ -33,12 +33,23 @@ bool fitsSheetCaps(QSize size)
         && size.height() <= maxSheetSide && pixelCount(size) <= maxSheetPixels;
 }
 
-// The width and height that hold every sprite of the sheet.
+// Sprites drawn with whatever part of them the sheet holds: the two working lamps overlap (x 36
+// and 39, 9 wide) and only their left columns are ever shown, so the 42-pixel playpaus.bmp that
+// classic skins carry cuts the second one without losing anything the window shows.
+bool isDrawnClippedToSheet(const QString& spriteName)
+{
+    return spriteName == QLatin1String("MAIN_NOT_WORKING_INDICATOR")
+        || spriteName == QLatin1String("MAIN_WORKING_INDICATOR");
+}
+
+// The width and height that hold every sprite of the sheet a window draws whole.
 QSize spriteExtent(const QString& sheet)
 {
     std::int64_t width = 0;
     std::int64_t height = 0;
     for (const Sprite& sprite : SkinSprites::sheets().value(sheet)) {
+        if (isDrawnClippedToSheet(sprite.name))
+            continue;
         width = std::max(width, sprite.x + sprite.width);
         height = std::max(height, sprite.y + sprite.height);
     }

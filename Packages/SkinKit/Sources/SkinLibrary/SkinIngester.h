@@ -17,7 +17,8 @@ namespace SkinLibrary {
 class SkinIngester final : public SkinIngesting {
 public:
     // The version of the inspection rules; skins inspected under a lower one are inspected again.
-    static constexpr qint64 parserVersion = 1;
+    // 2: a playpaus.bmp 42 pixels wide is no longer short (version 1 called such skins partial).
+    static constexpr qint64 parserVersion = 2;
 
     // SkinIngesting
     SkinDigests digests(const QString& path) const override;

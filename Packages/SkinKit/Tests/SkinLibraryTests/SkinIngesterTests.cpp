@@ -4,6 +4,7 @@
 
 #include "SkinKit/Skin.h"
 #include "SkinKit/SkinParser.h"
+#include "SkinKitTestSupport/SkinFactory.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,9 @@ TEST(SkinIngester, InspectionsFollowTheEngine)
          {"Modern (Winamp 3/5) skin; not supported"}},
         {"text only", SkinArchives::noBitmaps(), SkinStatus::failed, "Only text.", {"No classic skin bitmaps found"}},
         {"full", SkinArchives::ok(), SkinStatus::ok, std::nullopt, {}},
+        // The 42-pixel playpaus.bmp of classic skins holds every lamp the main window shows.
+        {"classic playpaus", SkinKitTestSupport::SkinFactory().sheetSize("PLAYPAUS", {42, 9}).zipBytes(),
+         SkinStatus::ok, std::nullopt, {}},
         {"partial", SkinArchives::partial(), SkinStatus::partial, std::nullopt, {}},
     };
     for (const SkinIngesterCase& c : cases) {

@@ -3,7 +3,7 @@
 #include "SkinKitTestSupport/SkinFactory.h"
 #include "TestSupport/TemporaryFolder.h"
 
-#include <QImage>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace SkinKit;
@@ -106,18 +106,45 @@ TEST_F(CorpusSkinProcessingTest, TwoCallsAgreeButForTheTimings)
     EXPECT_EQ(first.mainWindowComplete, false);
 }
 
-// A main sheet cut short (here 87 rows of the 116 its sprites need) is drawn as it is, but the
-// skin is partial and its main window incomplete.
-TEST_F(CorpusSkinProcessingTest, AMainSheetSmallerThanItsSpritesIsPartial)
+// A sheet is short only where it cuts a sprite the main window draws whole; it is then drawn as it
+// is, with a warning that makes the skin partial. The two overlapping working lamps of PLAYPAUS
+// (x 36 and 39, 9 wide, only their left columns shown) are drawn clipped to the sheet, so the
+// 42-pixel playpaus.bmp of classic skins, and a narrower one that holds the three play-state
+// lamps, is whole.
+TEST_F(CorpusSkinProcessingTest, OnlyASheetThatCutsAWholeSpriteIsShort)
 {
-    QImage shortMain(275, 87, QImage::Format_ARGB32_Premultiplied);
-    shortMain.fill(qRgb(10, 20, 30));
-    const CorpusOutcome outcome = process(SkinFactory().sheetImage("MAIN", shortMain));
-    EXPECT_EQ(outcome.status, "partial");
-    EXPECT_TRUE(outcome.warnings.contains(QString("main.bmp is 275") + QChar(0x00D7) + "87, smaller than the 275"
-                                          + QChar(0x00D7) + "116 its sprites need"))
-        << outcome.warnings.join("; ").toStdString();
-    ASSERT_TRUE(outcome.mainWindowComplete);
-    EXPECT_FALSE(*outcome.mainWindowComplete);
-    EXPECT_TRUE(outcome.renderMs);
+    const auto shortSheet = [](const char* member, QSize size, QSize needed) {
+        const auto text = [](QSize s) { return QString::number(s.width()) + QChar(0x00D7) + QString::number(s.height()); };
+        return QString(member) + " is " + text(size) + ", smaller than the " + text(needed) + " its sprites need";
+    };
+    const struct {
+        const char* sheet;
+        QSize size;
+        std::optional<QString> warning;
+        bool mainWindowComplete;
+    } cases[] = {
+        {"PLAYPAUS", {48, 9}, std::nullopt, true},
+        {"PLAYPAUS", {42, 9}, std::nullopt, true},
+        {"PLAYPAUS", {27, 9}, std::nullopt, true},
+        {"PLAYPAUS", {26, 9}, shortSheet("playpaus.bmp", {26, 9}, {27, 9}), true},
+        {"PLAYPAUS", {42, 8}, shortSheet("playpaus.bmp", {42, 8}, {27, 9}), false},
+        {"MAIN", {275, 116}, std::nullopt, true},
+        {"MAIN", {275, 87}, shortSheet("main.bmp", {275, 87}, {275, 116}), false},
+        {"MAIN", {425, 100}, shortSheet("main.bmp", {425, 100}, {275, 116}), false},
+        {"VOLUME", {68, 433}, std::nullopt, true},
+        {"VOLUME", {68, 421}, shortSheet("volume.bmp", {68, 421}, {68, 433}), true},
+        {"BALANCE", {47, 433}, std::nullopt, true},
+        {"BALANCE", {68, 433}, std::nullopt, true},
+        {"BALANCE", {38, 433}, shortSheet("balance.bmp", {38, 433}, {47, 433}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sheet) + " " + std::to_string(c.size.width()) + "x"
+                     + std::to_string(c.size.height()));
+        const CorpusOutcome outcome = process(SkinFactory().sheetSize(c.sheet, c.size));
+        EXPECT_EQ(outcome.status, c.warning ? "partial" : "ok");
+        EXPECT_EQ(outcome.warnings, c.warning ? QStringList{*c.warning} : QStringList{});
+        EXPECT_EQ(outcome.mainWindowComplete, c.mainWindowComplete);
+        EXPECT_TRUE(outcome.renderMs);
+    }
 }
+
