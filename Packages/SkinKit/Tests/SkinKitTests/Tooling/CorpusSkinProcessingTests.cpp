@@ -141,7 +141,7 @@ TEST_F(CorpusSkinProcessingTest, OnlyASheetThatCutsAWholeSpriteIsShort)
         SCOPED_TRACE(std::string(c.sheet) + " " + std::to_string(c.size.width()) + "x"
                      + std::to_string(c.size.height()));
         const CorpusOutcome outcome = process(SkinFactory().sheetSize(c.sheet, c.size));
-        EXPECT_EQ(outcome.status, c.warning ? "partial" : "ok");
+        EXPECT_EQ(outcome.status, QString(c.warning ? "partial" : "ok"));
         EXPECT_EQ(outcome.warnings, c.warning ? QStringList{*c.warning} : QStringList{});
         EXPECT_EQ(outcome.mainWindowComplete, c.mainWindowComplete);
         EXPECT_TRUE(outcome.renderMs);
