@@ -44,9 +44,8 @@ void PlayerModel::musicAssistantServerChanged(const std::optional<MusicAssistant
     if (!to) {
         if (musicAssistantActive) {
             disconnectFromServer(backend);
-            fallback_->report(
-                std::make_exception_ptr(MusicBackendKit::MusicBackendError::unreachable(MusicAssistantKit::MusicAssistantServerRanking::noneReachableText())),
-                sourceID);
+            const QString reason = MusicAssistantKit::MusicAssistantServerRanking::noneReachableText();
+            fallback_->report(std::make_exception_ptr(MusicBackendKit::MusicBackendError::unreachable(reason)), sourceID);
         }
         return;
     }

@@ -82,7 +82,8 @@ MuseumBrowserPort& PlayerModel::museumBrowser()
 void PlayerModel::trashDownloadedMuseumSkin(const QString& path)
 {
     const std::optional<QString> folder = skinLibrary_->folder();
-    const std::optional<QString> relative = folder ? SkinBrowser::SkinBrowserFormat::relativePath(path, *folder) : std::nullopt;
+    const std::optional<QString> relative =
+        folder ? SkinBrowser::SkinBrowserFormat::relativePath(path, *folder) : std::nullopt;
     if (!relative) {
         skinBrowser().setTrashError(QStringLiteral("\u201C") + QFileInfo(path).fileName()
                                     + QStringLiteral("\u201D is not in the skins folder."));

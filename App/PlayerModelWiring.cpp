@@ -125,7 +125,8 @@ QCoro::Task<void> wiringProbeMusicAssistant(QPointer<MusicAssistantKit::MusicAss
     }
     const std::shared_ptr<MusicAssistantBackend> backend = weakBackend.lock();
     if (!server || !backend)
-        throw MusicBackendKit::MusicBackendError::unreachable(MusicAssistantKit::MusicAssistantServerRanking::noneReachableText());
+        throw MusicBackendKit::MusicBackendError::unreachable(
+            MusicAssistantKit::MusicAssistantServerRanking::noneReachableText());
     auto probing = backend->probe(token);
     co_await std::move(probing);
 }
