@@ -340,17 +340,21 @@ void PlayerModel::setBalance(float balance)
     send(TransportCommand::setBalance(value));
 }
 
+// Shuffle and repeat ask the selected output for the opposite of what it does now: the local
+// player's state while it plays its own queue, else what the output's source last reported
+// (an unreported state counts as off, so the first press turns it on).
 void PlayerModel::toggleShuffle()
 {
-    // A remote output or a Sendspin stream is always asked to shuffle: the model holds no remote
-    // shuffle state.
-    const bool on = playsOwnQueue() ? !player().isShuffled() : true;
-    send(TransportCommand::setShuffle(on));
+    const bool reported = nowPlaying_.output == selectedOutput_ && nowPlaying_.isShuffled.value_or(false);
+    const bool shuffled = playsOwnQueue() ? player().isShuffled() : reported;
+    send(TransportCommand::setShuffle(!shuffled));
 }
 
 void PlayerModel::toggleRepeat()
 {
-    send(TransportCommand::setRepeat(player().repeatMode() == AudioCore::RepeatMode::off));
+    const bool reported = nowPlaying_.output == selectedOutput_ && nowPlaying_.repeats.value_or(false);
+    const bool repeating = playsOwnQueue() ? player().repeatMode() != AudioCore::RepeatMode::off : reported;
+    send(TransportCommand::setRepeat(!repeating));
 }
 
 std::optional<double> PlayerModel::positionFraction() const

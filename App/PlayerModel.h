@@ -329,6 +329,8 @@ public:
     // Slider drags; NaN and infinities are ignored entirely.
     void setVolume(float volume);
     void setBalance(float balance);
+    // Ask the selected output for the opposite of its shuffle or repeat state: the local
+    // player's, or what the output's source last reported (unreported counts as off).
     void toggleShuffle();
     void toggleRepeat();
     // Where the position bar stands, 0…1; none while it is inactive.

@@ -147,10 +147,16 @@ void PlaylistModel::setRemote(std::optional<RemoteQueueSnapshot> remote)
     if (remote == remote_)
         return;
     const bool switchesList = remote.has_value() != remote_.has_value();
+    const std::optional<int> currentBefore = currentIndex();
     remote_ = std::move(remote);
     const bool rowsDiffer = rebuildRemoteTracks();
-    if (switchesList || rowsDiffer)
+    if (switchesList || rowsDiffer) {
         shownListChanged();
+    } else if (currentIndex() != currentBefore) {
+        // The same rows with another current item: the marked row and the shade line move; the
+        // sums stay valid.
+        Q_EMIT tracksChanged();
+    }
     Q_EMIT remoteChanged();
 }
 

@@ -9,8 +9,9 @@
 //
 // Observation: every stored property notifies only when its value really changes. Everything
 // derived from the shown list follows tracksChanged(): the player's queue or current track
-// changed, the remote rows changed, or outputChanged() (whether the list is local can change with
-// the selected output or This Mac's feed, which this model cannot see).
+// changed, the remote snapshot changed (its rows or only its current item), or outputChanged()
+// (whether the list is local can change with the selected output or This Mac's feed, which this
+// model cannot see).
 //
 // Paint cost: views read the derived values on every repaint, with up to 100,000 rows. The
 // running-time sums and the selected row set are computed once per change of their inputs and

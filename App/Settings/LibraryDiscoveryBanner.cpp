@@ -2,6 +2,7 @@
 
 #include "Browser/LibraryStyle.h"
 #include "Browser/ProgressView.h"
+#include "Settings/AddressProposalRow.h"
 #include "Settings/DiscoveredServerRow.h"
 #include "Settings/SettingsSection.h"
 
@@ -47,6 +48,10 @@ LibraryDiscoveryBanner::LibraryDiscoveryBanner(MusicAssistantKit::MusicAssistant
 
     using Discovery = MusicAssistantKit::MusicAssistantDiscoveryModel;
     connect(&discovery_, &Discovery::offersChanged, this, [this] {
+        rebuildRows();
+        redraw();
+    });
+    connect(&settings_, &MusicAssistantKit::MusicAssistantSettingsModel::addressProposalsChanged, this, [this] {
         rebuildRows();
         redraw();
     });
@@ -102,19 +107,23 @@ void LibraryDiscoveryBanner::redraw()
     spinner_->setVisible(now == SettingsRules::BannerState::searching);
     find_->setEnabled(SettingsRules::bannerButtonEnabled(now));
     rows_->setVisible(started_);
-    noneFound_->setVisible(SettingsRules::bannerShowsNoneFound(now, !discovery_.offers().isEmpty()));
+    noneFound_->setVisible(SettingsRules::bannerShowsNoneFound(
+        now, !discovery_.offers().isEmpty() || !settings_.addressProposals().isEmpty()));
 }
 
 void LibraryDiscoveryBanner::rebuildRows()
 {
     // Rows go with deleteLater: the press of a row's own button may be what changed the offers.
-    for (DiscoveredServerRow* old : rows_->findChildren<DiscoveredServerRow*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* old : rows_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         old->hide();
         old->setParent(nullptr);
         old->deleteLater();
     }
     if (!started_)
         return;
+    // A configured server found at a new address first: it is why no server is reachable here.
+    for (const auto& proposal : settings_.addressProposals())
+        rows_->layout()->addWidget(new AddressProposalRow(settings_, proposal, rows_));
     QPointer<MusicAssistantKit::MusicAssistantDiscoveryModel> discovery(&discovery_);
     QPointer<MusicAssistantKit::MusicAssistantSettingsModel> settings(&settings_);
     QPointer<LibraryDiscoveryBanner> self(this);

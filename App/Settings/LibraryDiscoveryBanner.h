@@ -1,8 +1,10 @@
 // The library window's banner while no Music Assistant server is reachable: "No Music Assistant
 // server reachable on this network." and "Find Servers on This Network" ("library.findServers").
 // The first press makes the banner a user of the discovery (start()); later presses search
-// again. Once started it lists the offers, each with "Add…" (add the server, recompute the
-// offers, open Settings on the tab last used), or "No servers found." after a search found none.
+// again. Once started it lists the configured servers the discovery found at a new address, each
+// with the settings' proposal and its two actions (use the new address, keep the current one),
+// then the offers, each with "Add…" (add the server, recompute the offers, open Settings on the
+// tab last used), or "No servers found." after a search found neither.
 //
 //   idle ──press: start()──► searching ──search ends──► done ──press: searchAgain()──► searching
 //     ▲                       (waiting: started, no search finished yet)

@@ -4,6 +4,7 @@
 #include "Browser/ProgressView.h"
 #include "Browser/SymbolIcon.h"
 #include "SendspinController.h"
+#include "Settings/AddressProposalRow.h"
 #include "Settings/DiscoveredServersSection.h"
 #include "Settings/ServerListModel.h"
 #include "Settings/ServerRowDelegate.h"
@@ -437,24 +438,8 @@ void MusicAssistantSettingsView::rebuildProposals()
         old->setParent(nullptr);
         old->deleteLater();
     }
-    for (const auto& proposal : model_.addressProposals()) {
-        auto* row = new QWidget(proposals_);
-        row->setObjectName(QStringLiteral("maAddressProposal"));
-        auto* rowLayout = new QVBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        auto* text = SettingsSection::label(model_.addressProposalText(proposal), row, true);
-        text->setFont(LibraryStyle::caption());
-        auto* use = new QPushButton(tr("Use New Address"));
-        use->setObjectName(QStringLiteral("ma.useNewAddress"));
-        auto* keep = new QPushButton(tr("Keep Current Address"));
-        keep->setObjectName(QStringLiteral("ma.keepAddress"));
-        const QUuid id = proposal.configurationID;
-        connect(use, &QPushButton::clicked, this, [this, id] { model_.confirmAddressProposal(id); });
-        connect(keep, &QPushButton::clicked, this, [this, id] { model_.dismissAddressProposal(id); });
-        rowLayout->addWidget(text);
-        rowLayout->addWidget(SettingsSection::hbox({use, keep, nullptr}, row));
-        proposals_->layout()->addWidget(row);
-    }
+    for (const auto& proposal : model_.addressProposals())
+        proposals_->layout()->addWidget(new AddressProposalRow(model_, proposal, proposals_));
     proposals_->setVisible(!model_.addressProposals().isEmpty());
 }
 

@@ -94,9 +94,9 @@ bool bannerButtonEnabled(BannerState state)
     return state == BannerState::idle || state == BannerState::done;
 }
 
-bool bannerShowsNoneFound(BannerState state, bool hasOffers)
+bool bannerShowsNoneFound(BannerState state, bool listsServers)
 {
-    return state == BannerState::done && !hasOffers;
+    return state == BannerState::done && !listsServers;
 }
 
 SectionStatus sectionStatus(bool hasOffers, bool isSearching, bool hasSearched)

@@ -40,8 +40,8 @@ bool canAddNetwork(const QString& draft);
 enum class BannerState { idle, searching, waiting, done };
 BannerState bannerState(bool started, bool isSearching, bool hasSearched);
 bool bannerButtonEnabled(BannerState state);
-// The banner's "No servers found." line.
-bool bannerShowsNoneFound(BannerState state, bool hasOffers);
+// The banner's "No servers found." line; `listsServers`: it shows offers or moved servers.
+bool bannerShowsNoneFound(BannerState state, bool listsServers);
 
 // The discovered section's status line while it has no offers.
 enum class SectionStatus { none, looking, noneFound };

@@ -172,14 +172,14 @@ WelcomeView::WelcomeView(bool openMuseumOnAppear, std::function<void()> onContin
     auto* continueRow = new QHBoxLayout;
     continueRow->setContentsMargins(12, 12, 12, 12);
     continueRow->addStretch();
-    QPushButton* continueButton = button(QStringLiteral("Continue"), QStringLiteral("welcome.continue"));
-    continueButton->setDefault(true);
-    continueButton->setAutoDefault(true);
-    connect(continueButton, &QPushButton::clicked, this, [this] {
+    continue_ = button(QStringLiteral("Continue"), QStringLiteral("welcome.continue"));
+    continue_->setDefault(true);
+    continue_->setAutoDefault(true);
+    connect(continue_, &QPushButton::clicked, this, [this] {
         if (onContinue_)
             onContinue_();
     });
-    continueRow->addWidget(continueButton);
+    continueRow->addWidget(continue_);
     stack->addLayout(continueRow);
 
     connect(&defaults_, &Support::Defaults::changed, this, [this](const QString& key) {

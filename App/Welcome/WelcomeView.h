@@ -41,6 +41,7 @@ public:
     ~WelcomeView() override;
 
     bool hasVerifiedServer() const { return hasVerifiedServer_; }
+    QPushButton* continueButton() const { return continue_; }
     // Re-reads every value shown.
     void refresh();
 
@@ -72,6 +73,7 @@ private:
     QLabel* musicStatus_ = nullptr;
     QPushButton* openLibrary_ = nullptr;
     QLabel* musicAssistantStatus_ = nullptr;
+    QPushButton* continue_ = nullptr;
 };
 
 } // namespace Tavlen

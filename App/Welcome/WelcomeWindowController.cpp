@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -12,12 +14,16 @@ namespace Tavlen {
 
 namespace {
 
-// The welcome window: runs its close hook once for every close it accepts.
+// The welcome window: runs its close hook once for every close it accepts, and its Return hook
+// for Return and Enter that no control inside took. Only a dialog gives its default button those
+// keys; here they come up to the window from whichever control has the focus (the view's other
+// buttons do not take them), and the window is their receiver when nothing has the focus. The
+// rule is QDialog's: no modifier, or the keypad's for Enter.
 class WelcomeWindow final : public QWidget {
 public:
-    explicit WelcomeWindow(std::function<void()> onClose)
+    WelcomeWindow(std::function<void()> onClose, std::function<void()> onReturn)
         : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-          onClose_(std::move(onClose))
+          onClose_(std::move(onClose)), onReturn_(std::move(onReturn))
     {
     }
 
@@ -29,8 +35,22 @@ protected:
             onClose_();
     }
 
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const bool plain = event->modifiers() == Qt::NoModifier
+            || (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+        if (returnKey && plain && onReturn_) {
+            event->accept();
+            onReturn_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
 private:
     std::function<void()> onClose_;
+    std::function<void()> onReturn_;
 };
 
 } // namespace
@@ -49,10 +69,15 @@ void WelcomeWindowController::show(bool openMuseum)
 {
     const bool created = !window_;
     if (created) {
-        window_ = std::make_unique<WelcomeWindow>([this] {
-            if (onDismiss_)
-                onDismiss_();
-        });
+        window_ = std::make_unique<WelcomeWindow>(
+            [this] {
+                if (onDismiss_)
+                    onDismiss_();
+            },
+            [this] {
+                if (view_ && view_->continueButton()->isEnabled())
+                    view_->continueButton()->click();
+            });
         window_->setObjectName(QStringLiteral("welcome"));
         window_->setWindowTitle(QStringLiteral("Welcome to Tavlen"));
         window_->setFixedSize(width, height);

@@ -1,8 +1,9 @@
 // Owns the welcome window, the first-run window: created by the first show (520 × 560, "Welcome to
 // Tavlen", objectName "welcome", title and close button only, not resizable, centred on the
 // primary screen's available area), kept for the life of the controller; closing hides it. Every
-// show puts a newly built WelcomeView into it and brings it forward and active. Every close runs
-// onDismiss once (the application stores the completed first-run version).
+// show puts a newly built WelcomeView into it and brings it forward and active. Return and Enter
+// that no focused button takes press the view's "Continue". Every close runs onDismiss once (the
+// application stores the completed first-run version).
 //
 // Main thread.
 #pragma once

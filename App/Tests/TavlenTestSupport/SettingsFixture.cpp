@@ -62,6 +62,9 @@ SettingsFixture::SettingsFixture(QVariantMap stored)
     discovery = std::make_unique<MusicAssistantDiscoveryModel>(MusicAssistantServerStore(defaults), browser,
                                                                fetch.fetch(), clock, std::chrono::seconds(3));
     settings->setOnServersChanged([this] { selection->serversEdited(); });
+    discovery->setOnConfiguredServerMoved([this](const QUuid& id, const QString& serverID, const QUrl& url) {
+        settings->adoptDiscoveredAddress(url, id, serverID);
+    });
 
     // This Mac
     sendspin = std::make_unique<Tavlen::SendspinController>(sendspinPlayer, musicAssistantPort, defaults,

@@ -10,6 +10,8 @@
 #include "SkinKit/Skin.h"
 #include "SkinKit/SkinParser.h"
 
+#include <QFile>
+
 
 namespace TavlenEndToEnd {
 namespace {
@@ -46,6 +48,23 @@ TEST_F(EndToEndFirstLaunch, MainAndWelcomeMapThenEqualizerAndPlaylistOpenBelowMa
     EXPECT_EQ(equalizer.geometry.topLeft(), main->geometry.bottomLeft() + QPoint(0, 1)) << "equalizer below main";
     EXPECT_EQ(playlist.geometry.topLeft(), equalizer.geometry.bottomLeft() + QPoint(0, 1))
         << "playlist below the equalizer";
+}
+
+TEST_F(EndToEndFirstLaunch, ReturnInTheWelcomeWindowContinuesAndRecordsTheFirstRun)
+{
+    launch();
+    ASSERT_TRUE(waitFor([this] { return windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
+        << "the welcome window did not appear";
+    const XWindow welcome = *windowTitled(QStringLiteral("Welcome to Tavlen"));
+    // The focus lands on the window's first control, a button other than "Continue".
+    XInput::focus(welcome.id);
+    XInput::key(QStringLiteral("Return"));
+    EXPECT_TRUE(waitFor([this] { return !windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
+        << "Return left the welcome window open";
+    EXPECT_TRUE(waitFor([this] {
+        QFile defaults(user->configFolder() + QStringLiteral("/defaults.json"));
+        return defaults.open(QIODevice::ReadOnly) && defaults.readAll().contains("\"firstRunVersion\"");
+    })) << "closing by Return did not record the first run";
 }
 
 TEST_F(EndToEndFirstLaunch, SkinWithRegionIsDrawnAsTheRendererDrawsItAndShapesTheWindow)

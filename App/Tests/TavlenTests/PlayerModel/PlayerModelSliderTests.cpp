@@ -110,40 +110,47 @@ TEST(PlayerModelSliderTest, NonFiniteValuesChangeNothingAtAll)
     EXPECT_TRUE(PlayerModelFixture::transports(*f.folder).isEmpty());
 }
 
-TEST(PlayerModelSliderTest, ShuffleOnARemoteOutputOrStreamIsAlwaysOn)
+TEST(PlayerModelSliderTest, ShuffleAndRepeatAskTheOutputForTheOppositeOfItsState)
 {
-    PlayerModelFixture f;
-    f.player->setShuffled(true);
+    // The local player shuffles and repeats one item throughout: only This Mac's own queue reads it.
+    const struct {
+        const char* id;
+        QString output;
+        bool stream;                  // This Mac plays a Music Assistant stream
+        std::optional<bool> reported; // shuffle and repeat as the output's source reports them
+        QStringList remote;           // sent to the Music Assistant backend
+        QStringList local;            // sent to the folder backend
+    } cases[] = {
+        {"remote, nothing reported", "kitchen", false, std::nullopt,
+         {"kitchen setShuffle true", "kitchen setRepeat true"}, {}},
+        {"remote, both off", "kitchen", false, false, {"kitchen setShuffle true", "kitchen setRepeat true"}, {}},
+        {"remote, both on", "kitchen", false, true, {"kitchen setShuffle false", "kitchen setRepeat false"}, {}},
+        {"stream, both on", "this-mac", true, true, {"this-mac setShuffle false", "this-mac setRepeat false"}, {}},
+        {"stream, both off", "this-mac", true, false, {"this-mac setShuffle true", "this-mac setRepeat true"}, {}},
+        {"own queue, reports aside", "this-mac", false, false, {},
+         {"this-mac setShuffle false", "this-mac setRepeat false"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        PlayerModelFixture f;
+        f.player->setShuffled(true);
+        f.player->setRepeatMode(AudioCore::RepeatMode::one);
+        f.select(c.output);
+        if (c.stream)
+            f.feedState->setFeed(LibraryBrowser::ThisMacFeed::musicAssistant);
+        TestSupport::runPending();
+        NowPlaying reported = sliderNowPlaying(c.output, NowPlaying::State::playing, 200, 10, f.wallNow());
+        reported.isShuffled = c.reported;
+        reported.repeats = c.reported;
+        f.model->setNowPlaying(reported);
 
-    f.select(QStringLiteral("kitchen"));
-    f.model->toggleShuffle();
-    f.select(OutputDevice::thisMacID().rawValue);
-    f.feedState->setFeed(LibraryBrowser::ThisMacFeed::musicAssistant);
-    f.model->toggleShuffle();
-    TestSupport::runPending();  // the router reads the feed when the command is carried out
-    f.feedState->setFeed(LibraryBrowser::ThisMacFeed::local);
-    f.model->toggleShuffle();
-    TestSupport::runPending();
+        f.model->toggleShuffle();
+        f.model->toggleRepeat();
+        TestSupport::runPending(); // the router reads the feed when the command is carried out
 
-    EXPECT_EQ(PlayerModelFixture::transports(*f.musicAssistant),
-              (QStringList{"kitchen setShuffle true", "this-mac setShuffle true"}));
-    EXPECT_EQ(PlayerModelFixture::transports(*f.folder), QStringList{"this-mac setShuffle false"});
-}
-
-TEST(PlayerModelSliderTest, RepeatFollowsTheLocalRepeatModeForEveryOutput)
-{
-    PlayerModelFixture f;
-    f.select(QStringLiteral("kitchen"));
-    f.player->setRepeatMode(AudioCore::RepeatMode::one);
-    f.model->toggleRepeat();
-    f.player->setRepeatMode(AudioCore::RepeatMode::off);
-    f.model->toggleRepeat();
-    f.player->setRepeatMode(AudioCore::RepeatMode::all);
-    f.model->toggleRepeat();
-    TestSupport::runPending();
-
-    EXPECT_EQ(PlayerModelFixture::transports(*f.musicAssistant),
-              (QStringList{"kitchen setRepeat false", "kitchen setRepeat true", "kitchen setRepeat false"}));
+        EXPECT_EQ(PlayerModelFixture::transports(*f.musicAssistant), c.remote);
+        EXPECT_EQ(PlayerModelFixture::transports(*f.folder), c.local);
+    }
 }
 
 TEST(PlayerModelSliderTest, SeekWithoutAnActiveBarSendsNothingButClearsTheDrag)

@@ -4,11 +4,13 @@
 #include "SettingsTesting.h"
 
 #include "Browser/ProgressView.h"
+#include "Settings/AddressProposalRow.h"
 #include "Settings/DiscoveredServerRow.h"
 #include "Settings/DiscoveredServersSection.h"
 #include "Settings/LibraryDiscoveryBanner.h"
 
 #include "MusicAssistantKit/Discovery/MusicAssistantDiscoveryModel.h"
+#include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
 #include "MusicAssistantKit/Settings/MusicAssistantSettingsModel.h"
 #include "TavlenTestSupport/SettingsFixture.h"
 
@@ -185,4 +187,43 @@ TEST_F(DiscoveryViewsTest, BannerDestroyedWhileStartedStopsOnce)
     EXPECT_EQ(fixture.discovery->userCount(), 2);
     host.reset();
     EXPECT_EQ(fixture.discovery->userCount(), 1);
+}
+
+TEST_F(DiscoveryViewsTest, BannerShowsAVerifiedServerFoundAtANewAddressAndMovesItThere)
+{
+    // "Den" is configured and verified at an address that no longer answers; the network
+    // announces it at another one.
+    const QUrl stored(QStringLiteral("http://192.168.1.20:8095"));
+    const QUrl moved(QStringLiteral("http://den:8095"));
+    fixture.storeServers({SettingsFixture::server(QStringLiteral("Den"), stored.toString(), QStringLiteral("S1"))});
+    fixture.fetch.silence(stored);
+    fixture.fetch.silence(discoveryViewsWellKnown);
+    fixture.fetch.answer(moved, fixture.fetch.info("S1", QStringLiteral("Den")));
+    auto* banner = new LibraryDiscoveryBanner(*fixture.discovery, *fixture.settings, [] {});
+    host = std::make_unique<SettingsHost>(banner);
+    QTest::mouseClick(host->find(QStringLiteral("library.findServers")), Qt::LeftButton);
+    fixture.browser->announce(QStringLiteral("den"));
+    fixture.settle();
+    advance(3s); // the well-known host and the stored address stay silent
+    ASSERT_EQ(banner->state(), SettingsRules::BannerState::done);
+
+    EXPECT_TRUE(rows().isEmpty()) << "a configured server is not offered";
+    EXPECT_FALSE(host->shows(QStringLiteral("bannerNoneFound")));
+    const QList<AddressProposalRow*> proposals = host->window->findChildren<AddressProposalRow*>();
+    ASSERT_EQ(proposals.size(), 1);
+    ASSERT_TRUE(proposals.at(0)->isVisibleTo(host->window.get()));
+    EXPECT_EQ(proposals.at(0)->textLabel()->text(),
+              QStringLiteral("Den answers at a new address: http://den:8095. Use it only if you moved this server; its token "
+                             "will be sent there."));
+    EXPECT_EQ(proposals.at(0)->useButton()->text(), QStringLiteral("Use New Address"));
+
+    QTest::mouseClick(proposals.at(0)->useButton(), Qt::LeftButton);
+    fixture.settle();
+    SettingsHost::settle();
+    const QList<MusicAssistantKit::MusicAssistantServerConfiguration> servers =
+        MusicAssistantKit::MusicAssistantServerStore(fixture.defaults).load();
+    ASSERT_EQ(servers.size(), 1);
+    EXPECT_EQ(servers.at(0).address.baseURL, moved);
+    EXPECT_EQ(servers.at(0).address.serverID, QStringLiteral("S1"));
+    EXPECT_TRUE(host->window->findChildren<AddressProposalRow*>().isEmpty());
 }

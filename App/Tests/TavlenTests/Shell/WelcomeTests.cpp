@@ -117,6 +117,41 @@ TEST(ShellWelcomeWindow, EveryCloseStoresTheFirstRunVersion)
     EXPECT_TRUE(defaults.integerValue(key).isAbsent());
 }
 
+TEST(ShellWelcomeWindow, ReturnAndEnterContinueWhicheverControlHasTheFocus)
+{
+    ShellRig rig;
+    Tavlen::WelcomeWindowController& welcome = rig.delegate->welcome();
+    Support::Defaults& defaults = rig.model().defaults();
+    const QString key = QStringLiteral("firstRunVersion");
+    welcome.show(false);
+    ShellRig::settle();
+    QStringList controls;
+    for (const QWidget* child : welcome.window()->findChildren<QWidget*>())
+        if (child->focusPolicy() != Qt::NoFocus && child->isEnabled() && !child->objectName().isEmpty())
+            controls << child->objectName();
+    ASSERT_GE(controls.size(), 6);
+    for (const QString& control : std::as_const(controls)) {
+        for (const Qt::Key pressed : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(testing::Message() << control.toStdString() << (pressed == Qt::Key_Return ? " Return" : " Enter"));
+            defaults.remove(key);
+            welcome.show(false);
+            ShellRig::settle();
+            QWidget* window = welcome.window();
+            QApplication::setActiveWindow(window);
+            QWidget* focused = welcome.view()->findChild<QWidget*>(control);
+            ASSERT_NE(focused, nullptr);
+            focused->setFocus(Qt::OtherFocusReason);
+            ASSERT_EQ(window->focusWidget(), focused);
+            // Sent to the window, which delivers it to its focus widget like a key typed.
+            QTest::keyClick(window->windowHandle(), pressed,
+                            pressed == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            ShellRig::settle();
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_EQ(defaults.integerValue(key).valueOr(0), 1);
+        }
+    }
+}
+
 TEST(ShellWelcomeView, TheMuseumOpensOnAppearWhenAskedAndOpenLibraryFollowsTheFolder)
 {
     ShellRig rig({{"firstRunVersion", qint64(1)}});

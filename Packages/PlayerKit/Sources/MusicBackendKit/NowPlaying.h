@@ -35,6 +35,10 @@ struct NowPlaying {
     Date updatedAt;                   // when elapsed was true
     std::optional<float> volume;      // fraction 0…1
     std::optional<ArtworkRef> artwork;
+    // How the output's queue plays on, when the source reports it: in shuffled order, and
+    // repeating (one item or the whole queue).
+    std::optional<bool> isShuffled;
+    std::optional<bool> repeats;
 
     NowPlaying() = default;
     NowPlaying(OutputDevice::ID output, State state, std::optional<MediaID> item,
@@ -62,7 +66,7 @@ struct NowPlaying {
         return Support::hashFields(seed, n.output, static_cast<int>(n.state), n.item, n.title,
                                    n.artist, n.album, n.duration, n.elapsed,
                                    qint64(n.updatedAt.time_since_epoch().count()), n.volume,
-                                   n.artwork);
+                                   n.artwork, n.isShuffled, n.repeats);
     }
 
 private:

@@ -226,6 +226,34 @@ TEST(NowPlayingMapper, VolumeAndArtwork)
               std::nullopt);
 }
 
+TEST(NowPlayingMapper, ShuffleAndRepeatComeFromTheQueue)
+{
+    struct MapperPlayOnCase {
+        const char* id;
+        QString queue;
+        std::optional<bool> shuffled;
+        std::optional<bool> repeats;
+    };
+    const QList<MapperPlayOnCase> cases{
+        {"repeat off, shuffle off", uR"(,"shuffle_enabled":false,"repeat_mode":"off")"_s, false, false},
+        {"repeat one, shuffle on", uR"(,"shuffle_enabled":true,"repeat_mode":"one")"_s, true, true},
+        {"repeat all", uR"(,"repeat_mode":"all")"_s, std::nullopt, true},
+        {"a mode this program does not know", uR"(,"repeat_mode":"twice")"_s, std::nullopt, std::nullopt},
+        {"queue without either", uR"(,"state":"playing")"_s, std::nullopt, std::nullopt},
+        {"no queue", {}, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const NowPlaying snapshot = mappingSnapshot(u",\"playback_state\":\"playing\""_s, c.queue);
+        EXPECT_EQ(snapshot.isShuffled, c.shuffled) << c.id;
+        EXPECT_EQ(snapshot.repeats, c.repeats) << c.id;
+    }
+    // A change of either alone is a change the watch hands on.
+    const NowPlaying off = mappingSnapshot({}, uR"(,"repeat_mode":"off")"_s);
+    EXPECT_FALSE(MANowPlayingWatch::same(off, mappingSnapshot({}, uR"(,"repeat_mode":"all")"_s), nowPlayingMappingNow));
+    EXPECT_FALSE(MANowPlayingWatch::same(
+        off, mappingSnapshot({}, uR"(,"repeat_mode":"off","shuffle_enabled":true)"_s), nowPlayingMappingNow));
+}
+
 TEST(NowPlayingMapper, SamenessIgnoresPositionsWithinHalfASecond)
 {
     NowPlaying playing = mappingSnapshot(u",\"playback_state\":\"playing\",\"elapsed_time\":10,\"elapsed_time_last_updated\":1700000000"_s, {});

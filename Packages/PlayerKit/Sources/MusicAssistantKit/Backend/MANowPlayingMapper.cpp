@@ -1,5 +1,6 @@
 #include "MusicAssistantKit/Backend/MANowPlayingMapper.h"
 
+#include "MusicAssistantKit/MARepeatMode.h"
 #include "MusicAssistantKit/MAURI.h"
 
 #include <QUrl>
@@ -155,6 +156,14 @@ NowPlaying MANowPlayingMapper::snapshot(const MusicBackendKit::OutputDevice::ID&
     if (player && player->volumeLevel) {
         const double level = *player->volumeLevel;
         result.volume = level > 0 ? float(std::min(level, 100.0) / 100.0) : 0.0f;
+    }
+
+    // Shuffle and repeat: the queue's own; a repeat mode this program does not know is unknown.
+    if (queue) {
+        result.isShuffled = queue->shuffleEnabled;
+        if (queue->repeatMode)
+            if (auto mode = fromRawValue<MARepeatMode>(*queue->repeatMode))
+                result.repeats = *mode != MARepeatMode::off;
     }
 
     // Artwork
