@@ -407,6 +407,8 @@ void AppDelegate::willTerminate()
         autosaver->flush();
     if (SendspinController* sendspin = model_->sendspinController())
         sendspin->shutdown();
+    // Last: the settings the steps above changed, with any still waiting for their write.
+    model_->defaults().flush();
 }
 
 } // namespace Tavlen

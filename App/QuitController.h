@@ -2,7 +2,7 @@
 // SIGINT) calls requestQuit(), the first phase: with outputs to stop, the quit waits for their stop
 // (bounded by the player model's quit time-out) while the event loop keeps running; a second
 // request during that wait ends at once. Terminating runs the will-terminate steps (layout saved,
-// queue flushed, Sendspin shut down) while the loop still runs, then the terminate action
+// queue flushed, Sendspin shut down, settings written) while the loop still runs, then the terminate action
 // (QCoreApplication::exit in production), once.
 //
 //   running ──requestQuit, nothing to stop──▶ terminated

@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,8 +12,16 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QThread>
 #include <QUrl>
 #include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace Tavlen {
 
@@ -23,8 +32,17 @@ struct SingleInstance::Connection {
     bool done = false;
 };
 
-SingleInstance::SingleInstance(QString runtimeFolder, Support::Sleeper& sleeper, QObject* parent)
-    : QObject(parent), runtimeFolder_(std::move(runtimeFolder)), sleeper_(sleeper)
+namespace {
+
+// The pause between two connection attempts while the instance does not listen yet, and the
+// longest single wait of the hand-over, so the lock is checked again in between.
+constexpr qint64 singleInstanceSliceMilliseconds = 100;
+
+} // namespace
+
+SingleInstance::SingleInstance(QString runtimeFolder, Support::Sleeper& sleeper,
+                               std::chrono::milliseconds handOverBound, QObject* parent)
+    : QObject(parent), runtimeFolder_(std::move(runtimeFolder)), sleeper_(sleeper), handOverBound_(handOverBound)
 {
 }
 
@@ -35,6 +53,11 @@ SingleInstance::~SingleInstance()
         if (connection->socket)
             connection->socket->disconnect(this);
     }
+    // The socket file goes before the lock, so a launch that gets the lock finds no socket of ours.
+    delete server_;
+    server_ = nullptr;
+    if (lockDescriptor_ >= 0)
+        ::close(lockDescriptor_);
 }
 
 QString SingleInstance::socketPath() const
@@ -42,51 +65,112 @@ QString SingleInstance::socketPath() const
     return QDir(runtimeFolder_).filePath(socketName());
 }
 
+QString SingleInstance::lockPath() const
+{
+    return QDir(runtimeFolder_).filePath(lockName());
+}
+
 bool SingleInstance::isListening() const
 {
     return server_ && server_->isListening();
 }
 
-bool SingleInstance::handOverOrListen(const QStringList& files)
-{
-    if (sendTo(files))
-        return true;
-    listen();
-    return false;
-}
-
-bool SingleInstance::sendTo(const QStringList& files)
-{
-    if (!QFileInfo::exists(socketPath()))
-        return false;
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(1000)) {
-        qCInfo(lcApp) << "single instance: stale socket (" << socket.errorString() << "); taking over";
-        return false;
-    }
-    socket.write(encode(files));
-    if (!socket.waitForBytesWritten(1000)) {
-        qCInfo(lcApp) << "single instance: the running instance took no message; taking over";
-        return false;
-    }
-    QByteArray answer;
-    while (answer.size() < 2 && socket.waitForReadyRead(2000))
-        answer += socket.readAll();
-    if (answer.startsWith("ok"))
-        return true;
-    qCInfo(lcApp) << "single instance: the running instance did not answer; taking over";
-    return false;
-}
-
-bool SingleInstance::listen()
+SingleInstance::Launch SingleInstance::handOverOrListen(const QStringList& files)
 {
     QDir folder(runtimeFolder_);
     if (!folder.exists()) {
         folder.mkpath(QStringLiteral("."));
         QFile::setPermissions(runtimeFolder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    QLocalServer::removeServer(socketPath());
+    if (!openLock()) {
+        // No instance can be told apart without the lock: run, but leave a socket that may be
+        // another process's where it is.
+        listen(false);
+        return Launch::instance;
+    }
+    if (tryLock()) {
+        listen(true);
+        return Launch::instance;
+    }
+    return handOver(files);
+}
+
+bool SingleInstance::openLock()
+{
+    // Close-on-exec: a program this one starts must not keep the lock after it ends.
+    lockDescriptor_ = ::open(QFile::encodeName(lockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockDescriptor_ >= 0) {
+        if (::flock(lockDescriptor_, LOCK_EX | LOCK_NB) == 0 || errno == EWOULDBLOCK)
+            return true; // taken now or held elsewhere: tryLock() tells (taking it again changes nothing)
+        const int error = errno;
+        ::close(lockDescriptor_);
+        lockDescriptor_ = -1;
+        errno = error;
+    }
+    qCWarning(lcApp).noquote() << QStringLiteral("single instance: cannot lock %1 (%2); running without the "
+                                                 "one-instance check")
+                                      .arg(lockPath(), qt_error_string(errno));
+    return false;
+}
+
+bool SingleInstance::tryLock()
+{
+    return ::flock(lockDescriptor_, LOCK_EX | LOCK_NB) == 0;
+}
+
+SingleInstance::Launch SingleInstance::handOver(const QStringList& files)
+{
+    const QByteArray message = encode(files);
+    const QDeadlineTimer deadline(handOverBound_);
+    QLocalSocket socket;
+    QByteArray answer;
+    bool sent = false;
+    while (!deadline.hasExpired()) {
+        if (tryLock()) {
+            qCInfo(lcApp) << "single instance: the running instance has ended; this launch is the instance";
+            socket.abort();
+            listen(true);
+            return Launch::instance;
+        }
+        const QDeadlineTimer slice(std::min(deadline.remainingTime(), singleInstanceSliceMilliseconds));
+        if (!sent) {
+            socket.connectToServer(socketPath());
+            if (!socket.waitForConnected(int(slice.remainingTime()))) {
+                // The instance does not listen yet (it is starting, or ending), or its socket is gone.
+                socket.abort();
+                QThread::msleep(std::max<qint64>(0, slice.remainingTime()));
+                continue;
+            }
+            socket.write(message);
+            sent = true;
+        }
+        if (socket.bytesToWrite() > 0)
+            socket.waitForBytesWritten(int(slice.remainingTime()));
+        else
+            socket.waitForReadyRead(int(slice.remainingTime()));
+        answer += socket.readAll();
+        if (answer.startsWith("ok"))
+            return Launch::handedOver;
+        if (socket.state() == QLocalSocket::UnconnectedState) {
+            // Closed without an answer (the instance is ending): send again, or take the lock.
+            socket.abort();
+            answer.clear();
+            sent = false;
+            QThread::msleep(std::max<qint64>(0, slice.remainingTime()));
+        }
+    }
+    qCWarning(lcApp).noquote()
+        << QStringLiteral("single instance: Tavlen is running (it holds %1) but did not take the files within %2 s; "
+                          "this launch ends")
+               .arg(lockPath())
+               .arg(double(handOverBound_.count()) / 1000.0);
+    return Launch::unanswered;
+}
+
+bool SingleInstance::listen(bool removeStaleSocket)
+{
+    if (removeStaleSocket)
+        QLocalServer::removeServer(socketPath());
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);

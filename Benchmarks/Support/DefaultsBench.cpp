@@ -1,5 +1,6 @@
-// Defaults::set of a small value in the JSON file store, including the atomic rewrite of the
-// file (temporary file, flush to disk, rename): target 2 ms. Its floor is writing the same bytes
+// Defaults::set of a small value in the JSON file store, then its atomic rewrite of the file
+// (temporary file, flush to disk, rename), which the store does on its writer thread and flush()
+// does at once: target 2 ms. Its floor is writing the same bytes
 // over the file in place with no flush or rename, what an unsafe store would pay.
 #include "Support/DefaultsCodec.h"
 #include "Support/JsonFileDefaults.h"
@@ -47,8 +48,10 @@ void DefaultsSetWithAtomicWrite(benchmark::State& state)
 
     qint64 volume = 0;
     const auto start = Clock::now();
-    for (auto _ : state)
+    for (auto _ : state) {
         defaults.set(QStringLiteral("volume"), ++volume); // a different value: a real write each time
+        defaults.flush();
+    }
     const double setMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count()
                          / double(state.iterations());
 

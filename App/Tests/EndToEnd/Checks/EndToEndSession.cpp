@@ -87,10 +87,15 @@ PlayerProcess& EndToEndSession::launch(const QStringList& arguments)
 
 std::optional<int> EndToEndSession::runSecond(const QStringList& arguments)
 {
-    PlayerProcess second(environment(), logPath(), arguments);
-    if (!second.started())
+    const std::unique_ptr<PlayerProcess> second = startSecond(arguments);
+    if (!second->started())
         return std::nullopt;
-    return second.waitForExit(patience);
+    return second->waitForExit(patience);
+}
+
+std::unique_ptr<PlayerProcess> EndToEndSession::startSecond(const QStringList& arguments)
+{
+    return std::make_unique<PlayerProcess>(environment(), logPath(), arguments);
 }
 
 std::optional<int> EndToEndSession::quitWithShortcut()

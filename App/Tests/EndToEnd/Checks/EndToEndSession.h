@@ -34,6 +34,8 @@ protected:
     // Runs a second `tavlen` with the arguments to its end; its exit status (nothing on a crash or
     // when it does not end in time).
     std::optional<int> runSecond(const QStringList& arguments);
+    // Starts a second `tavlen` with the arguments and leaves it running.
+    std::unique_ptr<PlayerProcess> startSecond(const QStringList& arguments);
     // Quits the running player with Ctrl+Q pressed on its main window; its exit status.
     std::optional<int> quitWithShortcut();
 

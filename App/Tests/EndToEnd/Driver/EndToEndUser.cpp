@@ -22,7 +22,7 @@ EndToEndUser::EndToEndUser() : root_(QDir::tempPath() + QStringLiteral("/tavlen-
     endToEndUserMake(filesFolder());
     for (const char* folder : {".config", ".local/share", ".cache"})
         endToEndUserMake(home() + QLatin1Char('/') + QLatin1String(folder));
-    const QString runtime = endToEndUserMake(root_.path() + QStringLiteral("/runtime"));
+    const QString runtime = endToEndUserMake(runtimeFolder());
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Where the desktop's music folder is, as a new user's desktop writes it.
     QFile userDirs(home() + QStringLiteral("/.config/user-dirs.dirs"));
@@ -60,6 +60,11 @@ QString EndToEndUser::filesFolder() const
     return home() + QStringLiteral("/Files");
 }
 
+QString EndToEndUser::runtimeFolder() const
+{
+    return root_.path() + QStringLiteral("/runtime");
+}
+
 QProcessEnvironment EndToEndUser::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -67,7 +72,7 @@ QProcessEnvironment EndToEndUser::environment() const
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/.local/share"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root_.path() + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     for (const char* name : {"WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
                              "QT_AUTO_SCREEN_SCALE_FACTOR"})

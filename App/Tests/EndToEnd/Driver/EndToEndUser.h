@@ -21,6 +21,7 @@ public:
     QString configFolder() const; // the player's own settings folder below XDG_CONFIG_HOME
     QString dataFolder() const;   // the player's own data folder below XDG_DATA_HOME
     QString filesFolder() const;  // <home>/Files: loose files a test opens
+    QString runtimeFolder() const; // XDG_RUNTIME_DIR: the single-instance lock and socket
 
     // The process environment of a player launched by this user: the caller's display, session
     // bus and sound server with this user's folders, and the X11 platform.

@@ -10,12 +10,17 @@
 #include "Window/WindowDockingCoordinator.h"
 #include "WindowRegistry.h"
 
+#include "Support/JsonFileDefaults.h"
+#include "Support/ManualClock.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using LibraryBrowser::FirstRunDecision;
 using ShellTesting::ShellRig;
@@ -170,4 +175,35 @@ TEST(ShellAppDelegate, QuitSavesTheLayoutBeforeTheLoopEndsAndClosingWindowsQuits
     EXPECT_EQ(rig.terminations, 1);
     EXPECT_EQ(savedBeforeTerminate, 0) << "the layout is saved before the terminate action";
     EXPECT_TRUE(d.quitController().hasTerminated());
+}
+
+TEST(ShellAppDelegate, QuitAndTheQuitSignalWriteTheWaitingSettingsBeforeTheLoopEnds)
+{
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "Quit Tavlen");
+        TestSupport::TemporaryFolder folder;
+        const QString path = folder.filePath(QStringLiteral("defaults.json"));
+        // The store's clock never moves: only the quit can write the file.
+        Support::ManualClock storeClock;
+        Support::JsonFileDefaults store(path, storeClock);
+        store.set(QStringLiteral("firstRunVersion"), 1);
+        ShellRig rig({}, &store);
+        rig.launch();
+        Tavlen::AppDelegate& d = *rig.delegate;
+        store.set(QStringLiteral("volume"), 0.25);
+        ASSERT_FALSE(QFile::exists(path));
+
+        if (bySignal) {
+            d.quitController().watchSignals();
+            std::raise(SIGTERM);
+            ASSERT_TRUE(TavlenTestSupport::PlayerModelFixture::waitUntil([&] { return rig.terminations == 1; }));
+        } else {
+            d.menus().action(QStringLiteral("Quit Tavlen"))->trigger();
+            ASSERT_EQ(rig.terminations, 1);
+        }
+        const Support::JsonFileDefaults written(path);
+        EXPECT_EQ(written.doubleValue(QStringLiteral("volume")).value(), 0.25);
+        EXPECT_EQ(written.integerValue(QStringLiteral("firstRunVersion")).value(), 1);
+        EXPECT_TRUE(written.contains(QStringLiteral("windowLayout"))) << "the layout saved at quit";
+    }
 }

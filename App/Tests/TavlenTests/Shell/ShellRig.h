@@ -32,7 +32,9 @@ struct ShellRig {
     // The folder panel's answer, given at once.
     static QCoro::Task<std::optional<QString>> answerPanel(std::optional<QString> answer) { co_return answer; }
 
-    explicit ShellRig(QVariantMap stored = {}) : fixture(std::move(stored))
+    // `store`, when given, is the model's defaults store in place of the fixture's in-memory one
+    // (the shell's own models keep the latter); it must outlive the rig.
+    explicit ShellRig(QVariantMap stored = {}, Support::Defaults* store = nullptr) : fixture(std::move(stored), store)
     {
         QDir().mkpath(home());
         QDir().mkpath(music());

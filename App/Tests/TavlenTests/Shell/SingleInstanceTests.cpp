@@ -1,6 +1,7 @@
-// The single instance against a real QLocalServer in a temporary runtime folder per test (CTest
-// runs cases as parallel processes that share the real one). A second launch runs its blocking
-// hand-over on a thread of its own while the test's thread serves the instance.
+// The single instance against a real lock and QLocalServer in a temporary runtime folder per test
+// (CTest runs cases as parallel processes that share the real one). A second launch runs its
+// blocking hand-over on a thread of its own while the test's thread serves the instance, or on
+// the test's thread to keep the instance from answering.
 #include "SingleInstance.h"
 
 #include "Support/ManualClock.h"
@@ -43,7 +44,7 @@ struct SingleInstanceRig {
         std::thread launch([&] {
             Support::ManualClock otherClock;
             SingleInstance other(runtime.path(), otherClock);
-            outcome = other.handOverOrListen(files) ? 1 : 0;
+            outcome = other.handOverOrListen(files) == SingleInstance::Launch::handedOver ? 1 : 0;
             // Wakes the test's event loop, which waits for events.
             QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
         });
@@ -74,7 +75,7 @@ QByteArray singleInstanceFrame(const QByteArray& body)
 TEST(ShellSingleInstance, ASecondLaunchHandsItsFilesOverAndAnEmptyListIsAReopen)
 {
     SingleInstanceRig rig;
-    ASSERT_FALSE(rig.instance.handOverOrListen({}));
+    ASSERT_EQ(rig.instance.handOverOrListen({}), SingleInstance::Launch::instance);
     ASSERT_TRUE(rig.instance.isListening());
     EXPECT_EQ(QFileInfo(rig.instance.socketPath()).fileName(), QStringLiteral("co.quorbel.tavlen.socket"));
 
@@ -87,7 +88,7 @@ TEST(ShellSingleInstance, ASecondLaunchHandsItsFilesOverAndAnEmptyListIsAReopen)
 TEST(ShellSingleInstance, BadClientsAreDroppedAndTheInstanceAnswersTheNextOne)
 {
     SingleInstanceRig rig;
-    ASSERT_FALSE(rig.instance.handOverOrListen({}));
+    ASSERT_EQ(rig.instance.handOverOrListen({}), SingleInstance::Launch::instance);
     TestSupport::LogCapture log;
 
     struct BadClientCase {
@@ -135,6 +136,37 @@ TEST(ShellSingleInstance, RelativeAndEmptyPathsAreDroppedOneByOne)
     EXPECT_EQ(SingleInstance::decode(R"({"files":"/a"})"), std::nullopt);
 }
 
+TEST(ShellSingleInstance, ALaunchTheInstanceDoesNotAnswerEndsWithoutTakingItsPlace)
+{
+    struct UnansweredCase {
+        const char* id;
+        bool socketGone; // the instance holds the lock, but its socket file was removed
+    };
+    for (const UnansweredCase& c : {UnansweredCase{"instance busy", false}, UnansweredCase{"socket gone", true}}) {
+        SCOPED_TRACE(c.id);
+        SingleInstanceRig rig;
+        ASSERT_EQ(rig.instance.handOverOrListen({}), SingleInstance::Launch::instance);
+        if (c.socketGone)
+            ASSERT_TRUE(QFile::remove(rig.instance.socketPath()));
+        TestSupport::LogCapture log;
+
+        // The second launch waits on the instance's own thread, so the instance is busy for the
+        // whole wait, however long it is.
+        SingleInstance second(rig.runtime.path(), rig.clock, std::chrono::milliseconds(300));
+        EXPECT_EQ(second.handOverOrListen({"/music/a.mp3"}), SingleInstance::Launch::unanswered);
+        EXPECT_FALSE(second.isListening());
+        EXPECT_TRUE(log.contains(QStringLiteral("did not take the files")));
+        EXPECT_EQ(QFileInfo::exists(rig.instance.socketPath()), !c.socketGone);
+        if (c.socketGone)
+            continue;
+        // Free again, the instance still opens what the launch left in its socket, and the
+        // socket file is still the instance's.
+        EXPECT_TRUE(PlayerModelFixture::waitUntil([&] { return !rig.received.isEmpty(); }));
+        EXPECT_TRUE(rig.secondLaunch({"/music/b.mp3"}));
+        EXPECT_EQ(rig.received, QList<QStringList>({{"/music/a.mp3"}, {"/music/b.mp3"}}));
+    }
+}
+
 TEST(ShellSingleInstance, AStaleSocketFileIsTakenOver)
 {
     TestSupport::TemporaryFolder runtime;
@@ -144,7 +176,7 @@ TEST(ShellSingleInstance, AStaleSocketFileIsTakenOver)
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
     SingleInstance instance(runtime.path(), clock);
-    EXPECT_FALSE(instance.handOverOrListen({"/a.mp3"}));
+    EXPECT_EQ(instance.handOverOrListen({"/a.mp3"}), SingleInstance::Launch::instance);
     EXPECT_TRUE(instance.isListening());
 }
 

@@ -1,10 +1,14 @@
-// The user-defaults store: the settings of the system, by key, read once at start and written
-// at the moment they change. Values are the store's types (DefaultsValue.h): bool, integer
+// The user-defaults store: the settings of the system, by key, read once at start and kept
+// when they change. Values are the store's types (DefaultsValue.h): bool, integer
 // (qint64), double, string, data, list and dictionary. Keys are the settings' own names.
 //
 // This class holds everything the stores share (the values, typed reads, change detection and
 // the signal); a store only says how a new snapshot of all values is kept: JsonFileDefaults in
 // the config folder, InMemoryDefaults for tests.
+//
+// Reads are always answered from memory. A store may keep a snapshot later than the change
+// (JsonFileDefaults gathers the changes of a short while into one file write); flush() keeps
+// what is still waiting at once.
 //
 // Threads: every member may be called from any thread. Writes are serialised: each set() or
 // remove() updates the values, hands the store the complete new snapshot, then emits changed()
@@ -38,6 +42,10 @@ public:
 
     // Removes the key; nothing happens when it is absent.
     void remove(const QString& key);
+
+    // Keeps a snapshot the store still holds back, now, on the calling thread, and returns once
+    // it is kept. The quit path calls it after its last change. Nothing to do by default.
+    virtual void flush() {}
 
     // Typed reads: absent, a value of another type, or the value. An integer also reads as a
     // double; nothing else converts.

@@ -5,6 +5,8 @@
 #include "Support/Logging.h"
 
 #include <QFile>
+#include <QMutexLocker>
+#include <QThread>
 
 namespace Support {
 
@@ -28,14 +30,19 @@ QString JsonFileDefaults::standardPath()
     return AppPaths::configFolder() + QStringLiteral("/defaults.json");
 }
 
-JsonFileDefaults::JsonFileDefaults(const QString& path, QObject* parent)
-    : JsonFileDefaults(path, load(path), parent)
+JsonFileDefaults::JsonFileDefaults(const QString& path, Sleeper& sleeper, QObject* parent)
+    : JsonFileDefaults(path, load(path), sleeper, parent)
 {
 }
 
-JsonFileDefaults::JsonFileDefaults(const QString& path, Loaded loaded, QObject* parent)
-    : Defaults(std::move(loaded.values), parent), path_(path), writable_(loaded.writable)
+JsonFileDefaults::JsonFileDefaults(const QString& path, Loaded loaded, Sleeper& sleeper, QObject* parent)
+    : Defaults(std::move(loaded.values), parent), path_(path), writable_(loaded.writable), sleeper_(sleeper)
 {
+}
+
+JsonFileDefaults::~JsonFileDefaults()
+{
+    flush();
 }
 
 JsonFileDefaults::Loaded JsonFileDefaults::load(const QString& path)
@@ -71,8 +78,46 @@ void JsonFileDefaults::keep(const QVariantMap& values)
 {
     if (!writable_)
         return;
+    {
+        QMutexLocker lock(&waitingMutex_);
+        waiting_ = values;
+        if (writeStarted_)
+            return;
+        writeStarted_ = true;
+    }
+    if (QThread::currentThread() == thread())
+        startWriteDelay();
+    else
+        QMetaObject::invokeMethod(this, [this] { startWriteDelay(); }, Qt::QueuedConnection);
+}
+
+void JsonFileDefaults::startWriteDelay()
+{
+    writeDelayTimer_.start(sleeper_, writeDelay, [this] { writer_.post([this] { writeWaiting(); }); });
+}
+
+void JsonFileDefaults::flush()
+{
+    // The timer would find nothing to write; on the store's thread it is stopped, not left to run
+    // into a loop that may have ended.
+    if (QThread::currentThread() == thread())
+        writeDelayTimer_.cancel();
+    writeWaiting();
+}
+
+void JsonFileDefaults::writeWaiting()
+{
+    QMutexLocker file(&fileMutex_);
+    std::optional<QVariantMap> values;
+    {
+        QMutexLocker lock(&waitingMutex_);
+        values.swap(waiting_);
+        writeStarted_ = false;
+    }
+    if (!values)
+        return;
     try {
-        AtomicFile::write(path_, DefaultsCodec::encode(values));
+        AtomicFile::write(path_, DefaultsCodec::encode(*values));
     } catch (const AtomicFileError& error) {
         qCWarning(lcDefaults).noquote() << "settings not saved:" << error.description();
     }

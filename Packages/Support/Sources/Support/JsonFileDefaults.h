@@ -1,5 +1,14 @@
 // The user-defaults store of the application: a JSON file (DefaultsCodec.h) in the config
-// folder, read once when the store is made and rewritten whole, atomically, at each change.
+// folder, read once when the store is made and rewritten whole, atomically, after changes.
+//
+// A change is not written by the thread that makes it: an equalizer or volume drag sets a value
+// per step, and a whole-file write with its flush to disk costs milliseconds (far more on a slow
+// or network home). The first change after a write starts a timer of `writeDelay` on the store's
+// thread (the one that made it, which runs an event loop); when it fires, the newest values are
+// written on the store's own writer thread. Changes made meanwhile join that write, so a long
+// drag writes twice a second and a crash loses at most the changes of the last `writeDelay`
+// (and the write under way). flush() writes what is waiting at once; the quit path and the
+// destructor call it.
 //
 // A file that cannot be read as defaults is never overwritten: it is renamed aside with a
 // ".corrupt" suffix (a free name, so an older damaged copy stays too), one line is logged and
@@ -8,7 +17,15 @@
 // in effect in memory and the next successful write keeps it.
 #pragma once
 
+#include "Support/ClockTimer.h"
 #include "Support/Defaults.h"
+#include "Support/SerialExecutor.h"
+#include "Support/SystemClock.h"
+
+#include <QMutex>
+
+#include <chrono>
+#include <optional>
 
 namespace Support {
 
@@ -16,14 +33,23 @@ class JsonFileDefaults final : public Defaults {
     Q_OBJECT
 
 public:
+    static constexpr std::chrono::milliseconds writeDelay{500};
+
     // "defaults.json" in AppPaths::configFolder().
     static QString standardPath();
 
-    explicit JsonFileDefaults(const QString& path = standardPath(), QObject* parent = nullptr);
+    // `sleeper` times the delay before a write (a manual clock in tests).
+    explicit JsonFileDefaults(const QString& path = standardPath(), Sleeper& sleeper = SystemClock::shared(),
+                              QObject* parent = nullptr);
+    // Writes what is still waiting.
+    ~JsonFileDefaults() override;
 
     QString path() const { return path_; }
     // False when the file found at start could be neither read nor moved aside.
     bool isWritable() const { return writable_; }
+
+    // Defaults
+    void flush() override;
 
 protected:
     // Defaults
@@ -35,10 +61,22 @@ private:
         bool writable;
     };
     static Loaded load(const QString& path);
-    JsonFileDefaults(const QString& path, Loaded loaded, QObject* parent);
+    JsonFileDefaults(const QString& path, Loaded loaded, Sleeper& sleeper, QObject* parent);
+
+    // On the store's thread: the write follows `writeDelay` from now.
+    void startWriteDelay();
+    // Writes the waiting values, if any; on the writer thread or flush()'s caller.
+    void writeWaiting();
 
     QString path_;
     bool writable_;
+    Sleeper& sleeper_;
+    ClockTimer writeDelayTimer_; // the store's thread only
+    QMutex waitingMutex_;
+    std::optional<QVariantMap> waiting_; // the newest values not yet written
+    bool writeStarted_ = false;          // a write of `waiting_` is timed or queued
+    QMutex fileMutex_;                   // one write at a time, taking `waiting_` inside it
+    SerialExecutor writer_{QStringLiteral("Defaults")}; // last: finishes its queued writes first on destruction
 };
 
 } // namespace Support

@@ -13,6 +13,9 @@
 // before the next starts. Call run() from other threads than the executor's own (a job that
 // calls run() on its own executor would run the new job at once, ahead of the queue).
 //
+// post() queues `fn` the same way with nothing to await: for work whose caller does not wait
+// (a write behind a change). `fn` must not throw.
+//
 // Destruction finishes every job handed in before it (blocking until they are done), then stops
 // the thread. A job that destroys its own executor cannot wait for itself: the thread then stops
 // after the queued jobs on its own and is freed later, never joined from itself.
@@ -42,6 +45,12 @@ public:
     QCoro::Task<std::invoke_result_t<Fn&>> run(Fn fn)
     {
         return runOnThreadOf(context_, std::move(fn));
+    }
+
+    template <typename Fn>
+    void post(Fn fn)
+    {
+        QMetaObject::invokeMethod(context_, std::move(fn), Qt::QueuedConnection);
     }
 
     // The executor's thread, for checks ("is this running on the store's thread?").

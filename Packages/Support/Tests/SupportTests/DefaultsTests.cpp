@@ -3,14 +3,21 @@
 #include "Support/DefaultsValue.h"
 #include "Support/InMemoryDefaults.h"
 #include "Support/JsonFileDefaults.h"
+#include "Support/ManualClock.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPoint>
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using Support::Defaults;
 using Support::DefaultsCodec;
@@ -18,6 +25,7 @@ using Support::DefaultsError;
 using Support::DefaultsReadStatus;
 using Support::InMemoryDefaults;
 using Support::JsonFileDefaults;
+using Support::ManualClock;
 using TestSupport::LogCapture;
 using TestSupport::TemporaryFolder;
 
@@ -60,6 +68,50 @@ QVariantMap everyType()
         {QStringLiteral("$topLevelDollar"), QStringLiteral("fine")},
     };
 }
+
+// The atomic replacements of one file (the rename, or the link of a file not there before, that
+// ends each whole-file write), as the kernel reports them for its folder.
+class FileReplacements {
+public:
+    FileReplacements(const QString& folder, QString name)
+        : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(std::move(name))
+    {
+        inotify_add_watch(descriptor_, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CREATE);
+    }
+    ~FileReplacements() { ::close(descriptor_); }
+
+    // Every replacement reported so far.
+    int count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = ::read(descriptor_, buffer, sizeof buffer)) > 0;) {
+            for (const char* at = buffer; at < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && QFile::decodeName(event->name) == name_)
+                    ++count_;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count_;
+    }
+
+    // Waits (at most a generous bound, never on the test's luck) until `wanted` replacements
+    // have been reported.
+    bool waitFor(int wanted)
+    {
+        while (count() < wanted) {
+            pollfd ready{descriptor_, POLLIN, 0};
+            if (::poll(&ready, 1, 30000) <= 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    int descriptor_;
+    QString name_;
+    int count_ = 0;
+};
 
 } // namespace
 
@@ -172,6 +224,7 @@ TEST_P(DamagedFile, isKeptAsideWithOneLogLineAndTheStoreStartsEmpty)
     EXPECT_TRUE(log.contains(QStringLiteral("co.quorbel.tavlen.Defaults: damaged defaults file moved aside")));
 
     defaults.set(QStringLiteral("a"), true);
+    defaults.flush();
     EXPECT_EQ(JsonFileDefaults(path).boolValue(QStringLiteral("a")).value(), true);
     EXPECT_EQ(folder.read(QStringLiteral("defaults.json.corrupt")), damaged);
 }
@@ -213,9 +266,60 @@ TEST(Defaults, failedWriteIsLoggedAndTheValueStaysInEffect)
     LogCapture log;
     JsonFileDefaults defaults(folder.filePath(QStringLiteral("plain/defaults.json")));
     defaults.set(QStringLiteral("a"), 1);
+    defaults.flush();
     EXPECT_EQ(defaults.integerValue(QStringLiteral("a")).value(), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("settings not saved")));
     EXPECT_EQ(folder.read(QStringLiteral("plain")), QByteArray("a file where the folder should be"));
+}
+
+TEST(Defaults, aBurstOfChangesIsWrittenAFewTimesAndTheLastValueReachesTheFile)
+{
+    TemporaryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("defaults.json"));
+    FileReplacements replacements(folder.path(), QStringLiteral("defaults.json"));
+    ManualClock clock;
+    JsonFileDefaults defaults(path, clock);
+
+    // A volume drag: 1,000 steps, one per millisecond of the store's clock.
+    for (qint64 step = 1; step <= 1000; ++step) {
+        defaults.set(QStringLiteral("volume"), step);
+        EXPECT_EQ(defaults.integerValue(QStringLiteral("volume")).value(), step);
+        clock.advance(std::chrono::milliseconds(1));
+    }
+    defaults.flush();
+    EXPECT_EQ(JsonFileDefaults(path).integerValue(QStringLiteral("volume")).value(), 1000);
+    const int writes = replacements.count();
+    EXPECT_GE(writes, 1);
+    EXPECT_LE(writes, 4) << "a write per step, or close to it";
+}
+
+TEST(Defaults, aChangeIsWrittenByTheStoreOnceTheDelayHasPassed)
+{
+    TemporaryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("defaults.json"));
+    FileReplacements replacements(folder.path(), QStringLiteral("defaults.json"));
+    ManualClock clock;
+    JsonFileDefaults defaults(path, clock);
+
+    defaults.set(QStringLiteral("a"), 1);
+    defaults.set(QStringLiteral("a"), 2);
+    EXPECT_FALSE(QFile::exists(path)) << "the caller wrote the file";
+    clock.advance(JsonFileDefaults::writeDelay - std::chrono::nanoseconds(1));
+    EXPECT_EQ(replacements.count(), 0);
+    // What a crash from here on would leave: the values of the delay that has passed.
+    clock.advance(std::chrono::nanoseconds(1));
+    ASSERT_TRUE(replacements.waitFor(1));
+    EXPECT_EQ(JsonFileDefaults(path).integerValue(QStringLiteral("a")).value(), 2);
+
+    // A change from another thread starts the delay on the store's thread.
+    std::thread other([&defaults] { defaults.set(QStringLiteral("b"), true); });
+    other.join();
+    QCoreApplication::sendPostedEvents();
+    clock.advance(JsonFileDefaults::writeDelay);
+    ASSERT_TRUE(replacements.waitFor(2));
+    EXPECT_EQ(JsonFileDefaults(path).boolValue(QStringLiteral("b")).value(), true);
+    defaults.flush();
+    EXPECT_EQ(replacements.count(), 2) << "flush wrote what was already written";
 }
 
 TEST(Defaults, standardPathIsInTheConfigFolder)
