@@ -1,9 +1,11 @@
 #include "Preview/PreviewFolder.h"
 
 #include "Preview/PreviewReply.h"
+#include "Support/AppPaths.h"
 #include "Support/AtomicFile.h"
 #include "Support/SystemMessage.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,6 +62,13 @@ QByteArray PreviewFolder::localHTML(const PreviewReply& reply)
         html.replace("src=\"cid:" + name + '"', "src=\"" + name + ".png\"");
     }
     return html;
+}
+
+QString PreviewFolder::cacheFolderFor(const QString& input)
+{
+    const QByteArray path = QFileInfo(input).absoluteFilePath().toUtf8();
+    const QByteArray key = QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(16);
+    return QDir(Support::AppPaths::cacheFolder()).filePath(QStringLiteral("Previews/") + QString::fromLatin1(key));
 }
 
 void PreviewFolder::write(const PreviewReply& reply, const QString& folder)

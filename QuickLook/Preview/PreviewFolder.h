@@ -21,6 +21,12 @@ public:
     // The page's bytes with each src="cid:<name>" of an attachment made src="<name>.png";
     // nothing else changes.
     static QByteArray localHTML(const PreviewReply& reply);
+
+    // Where the page of the skin at `input` is kept for a browser: "Previews/<key>" below the
+    // application's caches folder, the key being the first 16 hex digits of the SHA-256 of the
+    // input's absolute path. Each skin keeps its own folder, so a page a browser still shows is
+    // never replaced by another skin's; previewing the same skin again replaces its page.
+    static QString cacheFolderFor(const QString& input);
 };
 
 } // namespace QuickLook

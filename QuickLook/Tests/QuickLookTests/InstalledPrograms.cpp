@@ -11,17 +11,20 @@ QString InstalledPrograms::path(const QString& relative)
     return QStringLiteral(QUICKLOOK_INSTALL_PREFIX "/") + relative;
 }
 
-ProgramResult InstalledPrograms::run(const QString& program, const QStringList& arguments)
+ProgramResult InstalledPrograms::run(const QString& program, const QStringList& arguments,
+                                     const QHash<QString, QString>& variables)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString searchPath = path("bin") + u':' + environment.value("PATH");
-    environment.insert("PATH", searchPath);
+    environment.insert("PATH", path("bin") + u':' + environment.value("PATH"));
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     environment.insert("QT_QPA_PLATFORM", "xcb");
     // A desktop session has a private runtime folder; without one Qt warns on stderr.
     const QTemporaryDir runtime;
     environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    const QString searchPath = environment.value("PATH");
 
     ProgramResult result;
     const QString executable

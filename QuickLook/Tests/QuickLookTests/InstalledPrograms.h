@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +20,10 @@ public:
     // A path below the install prefix, e.g. "share/thumbnailers/tavlen.thumbnailer".
     static QString path(const QString& relative);
 
-    // Runs a program of the installed bin folder by name.
-    static ProgramResult run(const QString& program, const QStringList& arguments);
+    // Runs a program of the installed bin folder by name; `variables` are set over the
+    // environment described above (PATH included: the program is looked up on the PATH it gets).
+    static ProgramResult run(const QString& program, const QStringList& arguments,
+                             const QHash<QString, QString>& variables = {});
 
     // Reads Exec from the installed tavlen.thumbnailer, substitutes %s, %i and %o and runs it.
     static ProgramResult thumbnail(const QString& size, const QString& input,

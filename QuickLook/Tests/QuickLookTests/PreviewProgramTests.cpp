@@ -105,15 +105,47 @@ TEST_F(PreviewProgramTest, WriteFailureExitsThreeAndLeavesNoFileOfTheRun)
 
 TEST_F(PreviewProgramTest, MalformedCommandLinesAreUsageErrors)
 {
-    const QList<QStringList> cases = {{}, {skin, outputs.filePath("a"), "extra"}, {""}};
+    const QList<QStringList> cases = {{},           {skin, outputs.filePath("a"), "extra"}, {""},
+                                      {"--open"},   {"--open", skin, outputs.filePath("a")},
+                                      {"--open", ""}};
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        const ProgramResult result = InstalledPrograms::run("tavlen-preview", arguments);
+        const ProgramResult result = InstalledPrograms::run(
+            "tavlen-preview", arguments, {{"XDG_CACHE_HOME", outputs.filePath("cache")}});
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_EQ(result.standardError, "usage: tavlen-preview INPUT [OUTDIR]\n");
+        EXPECT_EQ(result.standardError, "usage: tavlen-preview INPUT [OUTDIR]\n"
+                                        "       tavlen-preview --open INPUT\n");
         EXPECT_TRUE(result.standardOutput.isEmpty());
     }
     EXPECT_TRUE(listing(outputs.path()).isEmpty());
+}
+
+TEST_F(PreviewProgramTest, OpenSaysWhatStoppedIt)
+{
+    // Only the installed programs on PATH: no xdg-open to start.
+    const QString onlyInstalled = InstalledPrograms::path("bin");
+    const QString cache = outputs.filePath("cache");
+    const QString pages = cache + "/co.quorbel.tavlen/Previews";
+
+    const ProgramResult unopened = InstalledPrograms::run(
+        "tavlen-preview", {"--open", skin}, {{"PATH", onlyInstalled}, {"XDG_CACHE_HOME", cache}});
+
+    EXPECT_EQ(unopened.exitCode, 4);
+    EXPECT_TRUE(unopened.standardError.startsWith("tavlen-preview: cannot start xdg-open: "))
+        << unopened.standardError.toStdString();
+    const QStringList written = listing(pages);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(listing(pages + '/' + written[0]), (QStringList{"index.html", "main.png"}));
+
+    // A caches folder that cannot be made: nothing is written, nothing is opened.
+    const QString blocked = outputs.write("blocked", "mine");
+    const ProgramResult unwritten = InstalledPrograms::run(
+        "tavlen-preview", {"--open", skin}, {{"PATH", onlyInstalled}, {"XDG_CACHE_HOME", blocked}});
+
+    EXPECT_EQ(unwritten.exitCode, 3);
+    EXPECT_TRUE(unwritten.standardError.startsWith("tavlen-preview: " + blocked.toUtf8()))
+        << unwritten.standardError.toStdString();
+    EXPECT_EQ(outputs.read("blocked"), "mine");
 }
 
 } // namespace
