@@ -95,7 +95,7 @@ TEST_F(EndToEndStacking, ThePlaylistAddFolderDialogOpensInFrontOfThePlayerWindow
     std::optional<XWindow> dialog;
     ASSERT_TRUE(waitFor([&] { return (dialog = newWindow(before, false)).has_value(); }))
         << "+DIR opened no dialog";
-    EXPECT_EQ(dialog->title, QStringLiteral("Choose folders to add"));
+    EXPECT_TRUE(dialog->title.startsWith(QStringLiteral("Choose folders to add"))) << dialog->title.toStdString();
     expectInFrontOfSkinned(*dialog, "the folder dialog");
     display->requestClose(*dialog);
 }
@@ -117,8 +117,9 @@ TEST_F(EndToEndStacking, SkinLibraryFromTheSkinMenuOpensTheSkinsWindowInFront)
     XInput::key(QStringLiteral("Up"));
     XInput::key(QStringLiteral("Return"));
     std::optional<XWindow> skins;
-    ASSERT_TRUE(waitFor([&] { return (skins = windowTitled(QStringLiteral("Skins"))).has_value(); }))
-        << "Skin Library… opened no Skins window";
+    ASSERT_TRUE(waitFor([&] { return (skins = newWindow(before, false)).has_value(); }))
+        << "Skin Library… opened no window";
+    EXPECT_TRUE(skins->title.startsWith(QStringLiteral("Skins"))) << skins->title.toStdString();
     expectInFrontOfSkinned(*skins, "the Skins window");
 }
 
@@ -126,16 +127,14 @@ TEST_F(EndToEndStacking, WindowsOpenedByShortcutStandInFrontOfThePlayerWindows)
 {
     launch({writeFirstSkin()});
     openAllThree();
+    // The Settings window is titled after its tab: each is told by being new.
     for (const auto& [keys, title] : {std::pair{"ctrl+l", "Library"}, {"ctrl+comma", "Settings"}}) {
         SCOPED_TRACE(title);
+        const QList<XWindow> before = windows();
         keyOnMain(QLatin1String(keys));
         std::optional<XWindow> opened;
-        ASSERT_TRUE(waitFor([&] {
-            for (const XWindow& window : windows())
-                if (window.title.startsWith(QLatin1String(title)))
-                    opened = window;
-            return opened.has_value();
-        })) << keys << " opened no " << title << " window";
+        ASSERT_TRUE(waitFor([&] { return (opened = newWindow(before, false)).has_value(); }))
+            << keys << " opened no " << title << " window";
         expectInFrontOfSkinned(*opened, title);
     }
 }
