@@ -55,8 +55,7 @@ TEST(PlayerModelSkinLoadTest, ASuccessPublishesTheSkinAndTellsEveryone)
         expected += "[My.Skin.wsz] " + warning.toStdString() + "\n";
     EXPECT_EQ(printed, expected);
     ASSERT_TRUE(f.model->notice()) << "a partial skin says so where it is applied";
-    EXPECT_EQ(f.model->notice()->text, QStringLiteral("My.Skin is partial"));
-    EXPECT_EQ(f.model->notice()->detail, f.model->skin()->warnings().constFirst());
+    EXPECT_EQ(f.model->notice()->text, "My.Skin is partial: " + f.model->skin()->warnings().constFirst());
 }
 
 TEST(PlayerModelSkinLoadTest, ABrokenArchiveKeepsTheGoodSkinAndASuccessClearsTheError)

@@ -26,7 +26,7 @@ StatusNotice StatusNotice::skinFailed(const QString& name, Clock::time_point sho
 
 StatusNotice StatusNotice::skinPartial(const QString& name, const QString& firstWarning, Clock::time_point shownAt)
 {
-    return StatusNotice{name + QStringLiteral(" is partial"), firstWarning, shownAt};
+    return StatusNotice{name + QStringLiteral(" is partial: ") + firstWarning, std::nullopt, shownAt};
 }
 
 StatusNotice StatusNotice::playbackFailed(const PlaybackFailure& failure, Clock::time_point shownAt)
