@@ -176,6 +176,14 @@ WelcomeWindowController& AppDelegate::welcome()
                              qint64(LibraryBrowser::FirstRunPolicy::currentVersion));
             });
         welcome_->onCreate = [this](QWidget& window) { menus_->addActionsTo(window); };
+        welcome_->playerFrame = [this] {
+            QRect frame;
+            for (const SkinWindowController* controller : {player_.get(), equalizer_.get(), playlist_.get()}) {
+                if (controller && controller->window().isVisible())
+                    frame |= controller->window().frameGeometry();
+            }
+            return frame;
+        };
     }
     return *welcome_;
 }

@@ -259,6 +259,9 @@ void PlayerModel::applyLoadedSkin(const QString& path, LoadedSkin loaded)
     for (const QString& warning : skin_->warnings())
         std::fprintf(stdout, "%s%s\n", prefix.constData(), warning.toUtf8().constData());
     std::fflush(stdout);
+    // A partial skin says so where it is applied, not only in the Skins window's tooltip.
+    if (!skin_->warnings().isEmpty())
+        post(StatusNotice::skinPartial(file.completeBaseName(), skin_->warnings().constFirst(), clock_.now()));
     skinBrowser().skinDidLoad(path);
 }
 

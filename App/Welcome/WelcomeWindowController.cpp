@@ -1,5 +1,6 @@
 #include "Welcome/WelcomeWindowController.h"
 
+#include "Welcome/WelcomePlacement.h"
 #include "Welcome/WelcomeView.h"
 
 #include <QCloseEvent>
@@ -100,9 +101,8 @@ void WelcomeWindowController::show(bool openMuseum)
     window_->layout()->addWidget(view_);
     if (created) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(0, 0), window_->size());
-            frame.moveCenter(screen->availableGeometry().center());
-            window_->move(frame.topLeft());
+            const QRect occupied = playerFrame ? playerFrame() : QRect();
+            window_->move(WelcomePlacement::topLeft(window_->size(), screen->availableGeometry(), occupied));
         }
     }
     window_->show();

@@ -1,8 +1,9 @@
 // Owns the welcome window, the first-run window: created by the first show (520 × 560, "Welcome to
 // Tavlen", objectName "welcome", title and close button only, not resizable, centred on the
-// primary screen's available area), kept for the life of the controller; closing hides it. Every
-// show puts a newly built WelcomeView into it and brings it forward and active. Return and Enter
-// that no focused button takes press the view's "Continue". Every close runs onDismiss once (the
+// primary screen's available area or beside the player's windows where they lie there,
+// WelcomePlacement), kept for the life of the controller; closing hides it. Every show puts a
+// newly built WelcomeView into it and brings it forward and active. Return and Enter that no
+// focused button takes press the view's "Continue". Every close runs onDismiss once (the
 // application stores the completed first-run version).
 //
 // Main thread.
@@ -13,6 +14,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -48,6 +50,9 @@ public:
     WelcomeView* view() const { return view_; }
     // Called with the window when it is created, so the application's menu actions reach it.
     std::function<void(QWidget&)> onCreate;
+    // The frame of the player's shown windows together (empty when none is shown), which the
+    // window is placed clear of when it is created.
+    std::function<QRect()> playerFrame;
 
 private:
     PlayerModel& model_;

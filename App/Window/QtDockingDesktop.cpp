@@ -1,5 +1,7 @@
 #include "Window/QtDockingDesktop.h"
 
+#include "Window/X11Stacking.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -35,9 +37,18 @@ std::optional<QRect> QtDockingDesktop::primaryGeometry() const
     return all.first()->geometry();
 }
 
-void QtDockingDesktop::raise(QWidget& window)
+void QtDockingDesktop::raiseClicked(QWidget& window)
 {
+    const std::optional<X11Stacking> x11 = X11Stacking::ofApplication();
+    if (x11 && x11->isManaged(window))
+        return;
     window.raise();
+}
+
+void QtDockingDesktop::stack(QWidget& window, QWidget& reference, Place place)
+{
+    if (const std::optional<X11Stacking> x11 = X11Stacking::ofApplication())
+        x11->restack(window, reference, place == Place::above ? X11Stacking::Place::above : X11Stacking::Place::below);
 }
 
 void QtDockingDesktop::watch(QScreen* screen)

@@ -15,6 +15,10 @@ SkinWindow::SkinWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The window shows the skin's pixels only: where no view draws (a sheet smaller than the
+    // window), it is transparent, never the toolkit's window colour. Set before the native
+    // window exists, which then gets a visual with alpha where the display has one.
+    setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     // The QWindow exists from here on, so the filter sees the very first press.
     create();
@@ -88,16 +92,8 @@ bool SkinWindow::handleWindowEvent(QEvent* event)
         if ((mouse.button() == Qt::RightButton || metaClick) && onRightMouseDown
             && onRightMouseDown(mouse))
             return true;
-        if (mouse.button() == Qt::LeftButton) {
-            // Posted, so it runs after Qt has dispatched this press.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (onLeftMouseDown)
-                        onLeftMouseDown();
-                },
-                Qt::QueuedConnection);
-        }
+        if (mouse.button() == Qt::LeftButton && onLeftMouseDown)
+            onLeftMouseDown();
         return false;
     }
     case QEvent::MouseMove:

@@ -3,7 +3,8 @@
 // controller. Presses are seen at the QWindow (an event filter on windowHandle()), before Qt
 // picks the child widget that gets them, so a hook sees every press on the window whichever view
 // lies under it. Closing only hides the window (WA_DeleteOnClose stays off): the same window
-// comes back when it is shown again.
+// comes back when it is shown again. Its background is transparent: it shows what its views draw
+// and nothing else.
 #pragma once
 
 #include "SkinKit/Menus/WinampHotkey.h"
@@ -27,8 +28,9 @@ public:
     explicit SkinWindow(QWidget* parent = nullptr);
     ~SkinWindow() override;
 
-    // Run through the event loop after every left press has been dispatched (the controller
-    // raises the docked group).
+    // Run for every left press before it is dispatched (the controller brings the docked group
+    // forward), so whatever the press opens (a pop-up, a dialog, a window) comes after it and
+    // stands in front.
     std::function<void()> onLeftMouseDown;
     // Offered right presses and Meta+left presses (the classic control-click) before dispatch;
     // true consumes the press, so no view sees it.

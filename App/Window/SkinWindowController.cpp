@@ -2,6 +2,7 @@
 
 #include "Window/DockingDesktop.h"
 #include "Window/MainMenuBuilder.h"
+#include "Window/MainWindowCoverage.h"
 #include "Window/SkinCursorController.h"
 #include "Window/SkinShapeView.h"
 #include "Window/SkinWindow.h"
@@ -16,8 +17,12 @@
 
 #include "Support/CheckedNumbers.h"
 
+#include <QHash>
 #include <QMenu>
+#include <QSet>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
@@ -32,6 +37,18 @@ constexpr int controllerGeometryLimit = 1'000'000;
 int controllerPixels(double value)
 {
     return Support::roundedInt<int>(value, 0, controllerGeometryLimit).value_or(0);
+}
+
+// The outline's mask cut down to the pixels the skin covers; either may be null (no limit).
+QImage controllerCovered(const QImage& outline, const QImage& covered)
+{
+    if (covered.isNull() || outline.isNull() || outline.size() != covered.size())
+        return outline.isNull() ? covered : outline;
+    QImage both = outline.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&both);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(0, 0, covered);
+    return both;
 }
 
 } // namespace
@@ -82,7 +99,10 @@ SkinWindowController::SkinWindowController(SkinWindowKind kind, WindowModelPort 
 
     QPointer<SkinWindowController> self(this);
     window_->onLeftMouseDown = [self] {
-        if (self && self->coordinator_)
+        if (!self)
+            return;
+        self->desktop_.raiseClicked(*self->window_);
+        if (self->coordinator_)
             self->coordinator_->raiseGroup(*self);
     };
     window_->onHotkey = [self](SkinKit::WinampHotkey hotkey) {
@@ -199,10 +219,21 @@ QMenu* SkinWindowController::mainMenu()
             if (self && self->model_.performCommand)
                 self->model_.performCommand(command);
         });
+    // The skin's menu has its own "Skins" and "Playback": an application menu of the same title
+    // adds its other items to that submenu instead of standing in the menu a second time.
+    QHash<QString, QMenu*> submenus;
+    for (QAction* action : menu->actions()) {
+        if (action->menu())
+            submenus.insert(action->menu()->title(), action->menu());
+    }
     bool separated = false;
     for (const QPointer<QMenu>& applicationMenu : std::as_const(applicationMenus_)) {
         if (!applicationMenu)
             continue;
+        if (QMenu* own = submenus.value(applicationMenu->title())) {
+            joinApplicationMenu(*own, *applicationMenu);
+            continue;
+        }
         if (!separated) {
             menu->addSeparator();
             separated = true;
@@ -210,6 +241,32 @@ QMenu* SkinWindowController::mainMenu()
         menu->addMenu(applicationMenu);
     }
     return menu;
+}
+
+void SkinWindowController::joinApplicationMenu(QMenu& own, QMenu& application)
+{
+    // The application menu brings its items up to date when it is about to show.
+    connect(&own, &QMenu::aboutToShow, &application, &QMenu::aboutToShow);
+    QSet<QString> titles;
+    for (const QAction* action : own.actions()) {
+        if (!action->isSeparator())
+            titles.insert(action->text());
+    }
+    // Separators are kept between the items that join, never two in a row or at the end.
+    bool separate = true;
+    for (QAction* action : application.actions()) {
+        if (action->isSeparator()) {
+            separate = true;
+            continue;
+        }
+        if (titles.contains(action->text()))
+            continue;
+        if (separate) {
+            own.addSeparator();
+            separate = false;
+        }
+        own.addAction(action);
+    }
 }
 
 void SkinWindowController::popUpMainMenu(QPointF skinPoint)
@@ -264,12 +321,13 @@ void SkinWindowController::performLayout()
     const SkinKit::Skin* skin = model_.skin ? model_.skin() : nullptr;
     const std::optional<QList<SkinKit::SkinRegion::Polygon>> polygons =
         kind_.polygons(skin ? &skin->region() : nullptr, mode_);
-    if (polygons) {
-        shape_->apply(SkinKit::SkinRegion::path(*polygons, s),
-                      SkinKit::SkinRegion::maskImage(*polygons, base, s));
-    } else {
-        shape_->apply(std::nullopt, QImage());
-    }
+    QImage mask = polygons ? SkinKit::SkinRegion::maskImage(*polygons, base, s) : QImage();
+    if (skin && kind_.windowKind() == WindowDocking::WindowKind::main && mode_ == SkinWindowMode::normal)
+        mask = controllerCovered(mask, MainWindowCoverage::mask(*skin, s));
+    std::optional<QPainterPath> path;
+    if (polygons)
+        path = SkinKit::SkinRegion::path(*polygons, s);
+    shape_->apply(std::move(path), mask);
 
     if (const std::optional<SkinKit::PlaylistLayout::Steps> steps = kind_.playlistSteps()) {
         const QSizeF full = SkinKit::PlaylistLayout(*steps).size();

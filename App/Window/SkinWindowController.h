@@ -78,7 +78,8 @@ public:
     // Run when the window closes.
     std::function<void()> onClose;
 
-    // The application's menus, added after the skin's entries of the main menu.
+    // The application's menus, added after the skin's entries of the main menu; one titled like a
+    // submenu of the skin's ("Skins", "Playback") joins its items missing there to that submenu.
     void setApplicationMenus(QList<QMenu*> menus);
 
     // Shows the window, positioning it the first time (below `below` when given, else centred).
@@ -119,6 +120,7 @@ private:
     double modelScale() const;
     void observe();
     void applyLevel();
+    static void joinApplicationMenu(QMenu& own, QMenu& application);
     void constrainToScreen();
     void watchScreen();
 

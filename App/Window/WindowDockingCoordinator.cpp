@@ -402,13 +402,23 @@ void WindowDockingCoordinator::raiseGroup(SkinWindowController& controller)
         for (const WindowKind child : behind)
             moveInList(child, frontToBack_.indexOf(WindowKind::main));
     }
-    for (qsizetype i = frontToBack_.size() - 1; i >= 0; --i) {
-        const WindowKind kind = frontToBack_[i];
+    // The key window stands where the click or activation put it; the rest of the group is
+    // ordered around it, each window directly next to its neighbour in the list. Nothing is
+    // raised, so a window the click opened (a pop-up, a dialog, another window) stays in front.
+    QList<QWidget*> stacked;
+    for (const WindowKind kind : std::as_const(frontToBack_)) {
         if (!group.contains(kind))
             continue;
         if (SkinWindowController* entry = this->controller(kind))
-            desktop_.raise(entry->window());
+            stacked.append(&entry->window());
     }
+    const qsizetype keyAt = stacked.indexOf(&controller.window());
+    if (keyAt < 0)
+        return;
+    for (qsizetype i = keyAt - 1; i >= 0; --i)
+        desktop_.stack(*stacked[i], *stacked[i + 1], DockingDesktop::Place::above);
+    for (qsizetype i = keyAt + 1; i < stacked.size(); ++i)
+        desktop_.stack(*stacked[i], *stacked[i - 1], DockingDesktop::Place::below);
 }
 
 void WindowDockingCoordinator::attachChildWindows(SkinWindowController& controller)

@@ -12,7 +12,9 @@
 //
 // Child windows are emulated: nothing follows the main window unless this coordinator moves it,
 // so the attached set only decides stacking (an attached child stays in front of main). Qt has
-// no application window order, so the coordinator keeps its own front-to-back list of kinds.
+// no application window order, so the coordinator keeps its own front-to-back list of kinds; it
+// applies it around the clicked or activated window, never by raising the group above the
+// application's other windows.
 //
 // Main thread only. Saves go through WindowLayoutStore; nothing is saved during a drag.
 #pragma once
@@ -84,7 +86,8 @@ public:
     void drag(SkinWindowController& controller, QPoint origin);
     void dragEnded(SkinWindowController& controller);
 
-    // Brings the visible group forward with the controller's window in front.
+    // Orders the rest of the visible group directly around the controller's window, which a
+    // click or an activation has just brought forward; the controller's window itself stays.
     void raiseGroup(SkinWindowController& controller);
     void attachChildWindows(SkinWindowController& controller);
     // The kind's window leaves the child relation (closing or hiding it).

@@ -1,5 +1,6 @@
 #include "EndToEndSession.h"
 
+#include "MprisRemote.h"
 #include "XInput.h"
 
 #include <QDir>
@@ -21,6 +22,16 @@ void EndToEndSession::SetUp()
     display = std::make_unique<XDisplay>();
     ASSERT_TRUE(display->isOpen()) << "cannot connect to the display server";
     user = std::make_unique<EndToEndUser>();
+    if (const QString program = qEnvironmentVariable("TAVLEN_END_TO_END_WINDOW_MANAGER"); !program.isEmpty()) {
+        ASSERT_FALSE(display->hasWindowManager()) << "another window manager runs on the display";
+        // In the new user's environment, whose empty configuration folder leaves the package's
+        // own configuration in force; there is no session manager to talk to.
+        windowManager = std::make_unique<ChildProcess>(program, user->environment(), logPath(),
+                                                       QStringList{QStringLiteral("--sm-disable")});
+        ASSERT_TRUE(windowManager->started()) << program.toStdString() << " did not start";
+        ASSERT_TRUE(waitFor([this] { return display->hasWindowManager(); }))
+            << program.toStdString() << " did not take the display";
+    }
     sound = std::make_unique<SoundMonitor>();
 }
 
@@ -51,6 +62,12 @@ void EndToEndSession::TearDown()
             std::cerr << "player output:\n" << log.readAll().right(20000).toStdString() << "\n";
     }
     sound.reset();
+    windowManager.reset();
+    // The next test starts its own window manager once this one has left the display.
+    if (display) {
+        EXPECT_TRUE(waitFor([this] { return !display->hasWindowManager(); }, 5000))
+            << "the window manager stayed on the display";
+    }
     user.reset();
     display.reset();
 }
@@ -111,6 +128,12 @@ bool EndToEndSession::waitFor(const std::function<bool()>& condition, int millis
     return QTest::qWaitFor(condition, milliseconds);
 }
 
+void EndToEndSession::settlePlayer()
+{
+    MprisRemote::playbackStatus();
+    MprisRemote::playbackStatus();
+}
+
 QList<XWindow> EndToEndSession::windows() const
 {
     return player ? display->windowsOf(player->pid()) : QList<XWindow>();
@@ -128,7 +151,7 @@ QList<XWindow> EndToEndSession::skinnedWindows() const
 {
     QList<XWindow> skinned;
     for (const XWindow& window : windows())
-        if (window.title.isEmpty() || window.title == QStringLiteral("Tavlen"))
+        if (!window.overrideRedirect && (window.title.isEmpty() || window.title == QStringLiteral("Tavlen")))
             skinned.append(window);
     std::stable_sort(skinned.begin(), skinned.end(), [](const XWindow& a, const XWindow& b) {
         return a.geometry.y() < b.geometry.y();
@@ -144,9 +167,9 @@ std::optional<XWindow> EndToEndSession::mainWindow() const
     return skinned.constFirst();
 }
 
-bool EndToEndSession::waitForSkinDrawn(const SkinKitTestSupport::SkinFactory& skin)
+bool EndToEndSession::waitForSkinDrawn(const SkinKitTestSupport::SkinFactory& skin, std::optional<QPoint> at)
 {
-    const QPoint probe = EndToEndFixtures::backgroundProbe();
+    const QPoint probe = at.value_or(EndToEndFixtures::backgroundProbe());
     const QRgb colour = skin.expectedColor(QStringLiteral("MAIN"), probe) & 0xffffff;
     return waitFor([&] {
         const std::optional<XWindow> main = mainWindow();
@@ -165,6 +188,20 @@ QImage EndToEndSession::shot(const XWindow& window) const
 void EndToEndSession::keep(const QString& name, const QImage& image)
 {
     kept_.append({name, image});
+}
+
+QString EndToEndSession::writeFirstSkin()
+{
+    return EndToEndFixtures::firstSkin().writeWsz(user->skinsFolder(), QStringLiteral("first.wsz"));
+}
+
+QList<XWindow> EndToEndSession::openAllThree()
+{
+    keyOnMain(QStringLiteral("ctrl+2"));
+    EXPECT_TRUE(waitFor([this] { return skinnedWindows().size() == 2; })) << "Ctrl+2 opened no equalizer";
+    keyOnMain(QStringLiteral("ctrl+3"));
+    EXPECT_TRUE(waitFor([this] { return skinnedWindows().size() == 3; })) << "Ctrl+3 opened no playlist";
+    return skinnedWindows();
 }
 
 void EndToEndSession::clickMain(QPoint skinPixel)

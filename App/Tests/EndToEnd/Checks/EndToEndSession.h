@@ -1,4 +1,5 @@
-// The fixture of every end-to-end test: a new user, the display, a private sound sink, and the
+// The fixture of every end-to-end test: a new user, the display (with the window manager that
+// TAVLEN_END_TO_END_WINDOW_MANAGER names, when it names one), a private sound sink, and the
 // player launched as that user. Waits are on conditions, polled and bounded. A failed test leaves
 // a screenshot of the whole screen, and every image it kept, as PNG files named after the test in
 // the EndToEndScreenshots folder beside the executable's build output.
@@ -40,20 +41,30 @@ protected:
     std::optional<int> quitWithShortcut();
 
     bool waitFor(const std::function<bool()>& condition, int milliseconds = patience);
+    // Returns once the player has handled what it was sent and what it posted itself before: two
+    // calls over the session bus, each answered from its event loop, so work queued before them
+    // has run and its requests have reached the display server.
+    void settlePlayer();
 
     QList<XWindow> windows() const;
-    // The skinned windows are the player's frameless windows without a title; the first is the
-    // main window (placed first, topmost on screen).
+    // The skinned windows are the player's frameless windows without a title (pop-up menus left
+    // out); the first is the main window (placed first, topmost on screen).
     std::optional<XWindow> windowTitled(const QString& title) const;
     QList<XWindow> skinnedWindows() const;
     std::optional<XWindow> mainWindow() const;
 
-    // Waits until the main window shows the skin's main background at a pixel no other sprite covers.
-    bool waitForSkinDrawn(const SkinKitTestSupport::SkinFactory& skin);
+    // Waits until the main window shows the skin's main background at a pixel no other sprite
+    // covers (the fixtures' background probe unless given).
+    bool waitForSkinDrawn(const SkinKitTestSupport::SkinFactory& skin, std::optional<QPoint> probe = std::nullopt);
 
     QImage shot(const XWindow& window) const;
     // Keeps an image to be written if the test fails.
     void keep(const QString& name, const QImage& image);
+
+    // Writes the fixtures' first skin into the skins folder; its path.
+    QString writeFirstSkin();
+    // Opens the equalizer and the playlist with their shortcuts; the three skinned windows.
+    QList<XWindow> openAllThree();
 
     // Clicks and keys aimed at the main window, at skin pixels (scale 1).
     void clickMain(QPoint skinPixel);
@@ -61,6 +72,9 @@ protected:
 
     std::unique_ptr<EndToEndUser> user;
     std::unique_ptr<XDisplay> display;
+    // The window manager that TAVLEN_END_TO_END_WINDOW_MANAGER names ("openbox"); none on the bare
+    // display server.
+    std::unique_ptr<ChildProcess> windowManager;
     std::unique_ptr<SoundMonitor> sound;
     std::unique_ptr<PlayerProcess> player;
 

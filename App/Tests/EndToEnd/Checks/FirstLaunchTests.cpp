@@ -45,8 +45,9 @@ TEST_F(EndToEndFirstLaunch, MainAndWelcomeMapThenEqualizerAndPlaylistOpenBelowMa
     EXPECT_EQ(equalizer.geometry.size(), QSize(275, 116));
     EXPECT_GE(playlist.geometry.width(), 275);
     EXPECT_GE(playlist.geometry.height(), 116);
-    EXPECT_EQ(equalizer.geometry.topLeft(), main->geometry.bottomLeft() + QPoint(0, 1)) << "equalizer below main";
-    EXPECT_EQ(playlist.geometry.topLeft(), equalizer.geometry.bottomLeft() + QPoint(0, 1))
+    // Frames touch (under a window manager each window may have a border of its own).
+    EXPECT_EQ(equalizer.frame.topLeft(), main->frame.bottomLeft() + QPoint(0, 1)) << "equalizer below main";
+    EXPECT_EQ(playlist.frame.topLeft(), equalizer.frame.bottomLeft() + QPoint(0, 1))
         << "playlist below the equalizer";
 }
 

@@ -27,21 +27,6 @@ constexpr int windowsTestsQuitBound = 2000;
 
 class EndToEndWindows : public EndToEndSession {
 protected:
-    QString writeFirstSkin()
-    {
-        return EndToEndFixtures::firstSkin().writeWsz(user->skinsFolder(), QStringLiteral("first.wsz"));
-    }
-
-    // Opens the equalizer and the playlist with their shortcuts; the three skinned windows.
-    QList<XWindow> openAllThree()
-    {
-        keyOnMain(QStringLiteral("ctrl+2"));
-        EXPECT_TRUE(waitFor([this] { return skinnedWindows().size() == 2; })) << "Ctrl+2 opened no equalizer";
-        keyOnMain(QStringLiteral("ctrl+3"));
-        EXPECT_TRUE(waitFor([this] { return skinnedWindows().size() == 3; })) << "Ctrl+3 opened no playlist";
-        return skinnedWindows();
-    }
-
     void quitAndCheck()
     {
         keyOnMain(QStringLiteral("ctrl+q"));

@@ -36,6 +36,22 @@ SkinFactory EndToEndFixtures::secondSkin()
     return skin;
 }
 
+SkinFactory EndToEndFixtures::shortSkin()
+{
+    SkinFactory skin;
+    skin.sheetSize(QStringLiteral("MAIN"), QSize(275, 87))
+        .member(QStringLiteral("viscolor.txt"), SkinFactory::visColorText(24))
+        .member(QStringLiteral("pledit.txt"), SkinFactory::cleanPlEditText());
+    return skin;
+}
+
+QList<QPoint> EndToEndFixtures::uncoveredByShortSkin()
+{
+    // Right of the repeat button, left of the transport buttons, below them, and the row between
+    // the sheet's end and the buttons' top.
+    return {{262, 100}, {4, 100}, {60, 112}, {120, 87}, {272, 114}};
+}
+
 QPoint EndToEndFixtures::cutCorner()
 {
     return {1, 1};

@@ -6,6 +6,8 @@
 
 #include "SkinKitTestSupport/SkinFactory.h"
 
+#include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,11 @@ struct EndToEndFixtures {
     static SkinKitTestSupport::SkinFactory secondSkin();
     // The main window's pixels the first skin's region leaves out (window coordinates, scale 1).
     static QPoint cutCorner();
+    // A skin whose main sheet is 275 × 87, laid out for another player: the rows below it show
+    // only the sprites of other sheets (transport, shuffle and repeat buttons), and no region.
+    static SkinKitTestSupport::SkinFactory shortSkin();
+    // Pixels of the main window (window coordinates, scale 1) that the short skin leaves uncovered.
+    static QList<QPoint> uncoveredByShortSkin();
     // A pixel of the main window's background that no button, indicator or text covers (window
     // coordinates, scale 1): it shows the main sheet's own colour once the skin is drawn.
     static QPoint backgroundProbe();

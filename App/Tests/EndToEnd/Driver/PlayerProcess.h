@@ -1,38 +1,18 @@
-// The built `tavlen` as a child process of the test, with a bounded life: the destructor ends
-// one still running (terminate, then kill). Its output goes to a log file the test can show.
+// The built `tavlen` as a child process of the test.
 #pragma once
 
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QString>
-#include <QStringList>
-
-#include <memory>
-#include <optional>
+#include "ChildProcess.h"
 
 namespace TavlenEndToEnd {
 
-class PlayerProcess {
+class PlayerProcess : public ChildProcess {
 public:
     static QString binary();
 
-    PlayerProcess(const QProcessEnvironment& environment, const QString& logPath, const QStringList& arguments = {});
-    ~PlayerProcess();
-    PlayerProcess(const PlayerProcess&) = delete;
-    PlayerProcess& operator=(const PlayerProcess&) = delete;
-
-    bool started() const;
-    qint64 pid() const;
-    bool running() const;
-    // Waits for the end, at most `milliseconds`; the exit status when it ended normally.
-    std::optional<int> waitForExit(int milliseconds);
-    bool crashed() const;
-    QString log() const;
-
-private:
-    std::unique_ptr<QProcess> process_;
-    QString logPath_;
-    qint64 pid_ = 0;
+    PlayerProcess(const QProcessEnvironment& environment, const QString& logPath, const QStringList& arguments = {})
+        : ChildProcess(binary(), environment, logPath, arguments)
+    {
+    }
 };
 
 } // namespace TavlenEndToEnd

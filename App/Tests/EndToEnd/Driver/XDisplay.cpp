@@ -65,6 +65,42 @@ QString XDisplay::textProperty(std::uint32_t window, std::uint32_t property) con
                              xcb_get_property_value_length(reply.get()));
 }
 
+std::optional<std::uint32_t> XDisplay::windowProperty(std::uint32_t window, std::uint32_t property) const
+{
+    XDisplayReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) != 4)
+        return std::nullopt;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+bool XDisplay::ownedBy(std::uint32_t window, std::uint32_t pidAtom, qint64 pid) const
+{
+    XDisplayReply<xcb_get_property_reply_t> owner(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    return owner && xcb_get_property_value_length(owner.get()) == 4
+           && *static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) == std::uint32_t(pid);
+}
+
+std::optional<std::uint32_t> XDisplay::clientOf(std::uint32_t window, std::uint32_t pidAtom, qint64 pid,
+                                                int depth) const
+{
+    if (ownedBy(window, pidAtom, pid))
+        return window;
+    if (depth == 0)
+        return std::nullopt;
+    XDisplayReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+    if (!tree)
+        return std::nullopt;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        if (const std::optional<std::uint32_t> client = clientOf(children[i], pidAtom, pid, depth - 1))
+            return client;
+    }
+    return std::nullopt;
+}
+
 QList<XWindow> XDisplay::windowsOf(qint64 pid) const
 {
     QList<XWindow> windows;
@@ -76,28 +112,43 @@ QList<XWindow> XDisplay::windowsOf(qint64 pid) const
         xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
     if (!tree)
         return windows;
+    // The root's children come bottom to top; a frame holds its client two levels down at most.
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        const xcb_window_t child = children[i];
-        XDisplayReply<xcb_get_property_reply_t> owner(xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, child, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-        if (!owner || xcb_get_property_value_length(owner.get()) != 4
-            || *static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) != std::uint32_t(pid))
+        const std::optional<std::uint32_t> client = clientOf(children[i], pidAtom, pid, 2);
+        if (!client)
             continue;
         XDisplayReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-            connection_, xcb_get_window_attributes(connection_, child), nullptr));
+            connection_, xcb_get_window_attributes(connection_, *client), nullptr));
         XDisplayReply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, child), nullptr));
-        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, *client), nullptr));
+        XDisplayReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            connection_, xcb_translate_coordinates(connection_, *client, root_, 0, 0), nullptr));
+        XDisplayReply<xcb_get_geometry_reply_t> outer(
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, children[i]), nullptr));
+        if (!attributes || !geometry || !origin || !outer || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
         XWindow window;
-        window.id = child;
-        window.geometry = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+        window.id = *client;
+        window.geometry = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        window.frame = QRect(outer->x, outer->y, outer->width + 2 * outer->border_width,
+                             outer->height + 2 * outer->border_width);
         window.viewable = true;
-        window.title = textProperty(child, nameAtom);
+        window.overrideRedirect = attributes->override_redirect != 0;
+        window.title = textProperty(*client, nameAtom);
         windows.append(window);
     }
     return windows;
+}
+
+bool XDisplay::hasWindowManager() const
+{
+    if (!isOpen())
+        return false;
+    const std::uint32_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const std::optional<std::uint32_t> window = windowProperty(root_, check);
+    // The check window names itself; a stale property names a window that is gone.
+    return window && windowProperty(*window, check) == window;
 }
 
 QImage XDisplay::screenshot(const QRect& area) const

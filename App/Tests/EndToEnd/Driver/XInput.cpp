@@ -24,6 +24,12 @@ void XInput::click(QPoint screen)
          QStringLiteral("1")});
 }
 
+void XInput::rightClick(QPoint screen)
+{
+    run({QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y()), QStringLiteral("click"),
+         QStringLiteral("3")});
+}
+
 void XInput::doubleClick(QPoint screen)
 {
     run({QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y()), QStringLiteral("click"),

@@ -16,6 +16,7 @@ public:
     static bool available();
 
     static void click(QPoint screen);
+    static void rightClick(QPoint screen);
     static void doubleClick(QPoint screen);
     // Presses the left button at `from`, moves through a few steps to `to`, and releases.
     static void drag(QPoint from, QPoint to);

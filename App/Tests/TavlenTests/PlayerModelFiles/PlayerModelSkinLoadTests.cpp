@@ -1,4 +1,5 @@
-// Skin loading: the success and failure steps, the generation guard and the warnings printed.
+// Skin loading: the success and failure steps, the generation guard, the warnings printed and the
+// notice of a partial skin.
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "SkinKitTestSupport/SkinFactory.h"
@@ -54,6 +55,8 @@ TEST(PlayerModelSkinLoadTest, ASuccessPublishesTheSkinAndTellsEveryone)
     for (const QString& warning : f.model->skin()->warnings())
         expected += "[My.Skin.wsz] " + warning.toStdString() + "\n";
     EXPECT_EQ(printed, expected);
+    ASSERT_TRUE(f.model->notice()) << "a partial skin says so where it is applied";
+    EXPECT_EQ(f.model->notice()->text, "My.Skin is partial: " + f.model->skin()->warnings().constFirst());
 }
 
 TEST(PlayerModelSkinLoadTest, ABrokenArchiveKeepsTheGoodSkinAndASuccessClearsTheError)

@@ -11,9 +11,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -130,4 +132,43 @@ TEST(ShellAppMenus, CtrlTwoWorksFromASkinnedWindowTheLibraryAndTheWelcomeWindow)
         expected = !expected;
         EXPECT_EQ(rig.model().isEQWindowOpen(), expected);
     }
+}
+
+// The skinned windows' main menu: the skin's own entries with its "Skins" and "Playback" once, in
+// the skin's order, each with the application menu's items it lacks; then the other menus.
+TEST(ShellAppMenus, TheSkinMainMenuShowsSkinsAndPlaybackOnceWithTheApplicationsItems)
+{
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
+    rig.launch();
+    const std::unique_ptr<QMenu> menu(rig.delegate->player().mainMenu());
+    QStringList submenus;
+    QHash<QString, QMenu*> byTitle;
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            submenus << action->text();
+            byTitle.insert(action->text(), action->menu());
+        }
+    }
+    EXPECT_EQ(submenus, QStringList({"Skins", "Options", "Playback", "Tavlen", "File", "Window", "Help"}));
+    ASSERT_TRUE(byTitle.contains(QStringLiteral("Skins")) && byTitle.contains(QStringLiteral("Playback")));
+
+    const auto titles = [](const QMenu& submenu) {
+        QStringList rows;
+        for (const QAction* action : submenu.actions())
+            rows << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return rows;
+    };
+    EXPECT_EQ(titles(*byTitle.value(QStringLiteral("Skins"))),
+              QStringList({"Open Skin…", "-", "Next Skin", "Previous Skin", "Random Skin", "-", "Skin Library…"}));
+    QStringList playback = titles(*byTitle.value(QStringLiteral("Playback")));
+    EXPECT_EQ(playback.mid(0, 6), QStringList({"Previous", "Play", "Pause", "Stop", "Next", "-"}));
+    EXPECT_NE(playback.last(), QStringLiteral("-"));
+    playback.removeAll(QStringLiteral("-"));
+    EXPECT_TRUE(playback.contains(QStringLiteral("Seek Back 5 Seconds")));
+    EXPECT_EQ(playback.removeDuplicates(), 0) << playback.join(QStringLiteral(", ")).toStdString();
+
+    // The joined items stay current: showing the submenu brings the application menu's state.
+    QSignalSpy refreshed(rig.delegate->menus().menus()[2], &QMenu::aboutToShow);
+    Q_EMIT byTitle.value(QStringLiteral("Playback"))->aboutToShow();
+    EXPECT_EQ(refreshed.count(), 1);
 }

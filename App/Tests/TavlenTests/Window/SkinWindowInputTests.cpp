@@ -1,5 +1,5 @@
-// Input through the window's QWindow: which widget a press reaches under the skin's outline and
-// the drag strip's cut-outs, the main menu on right and Meta presses, hotkeys, and title drags.
+// Input through the window's QWindow: which widget a press reaches under the skin's outline (and
+// the pixels a short sheet leaves out of it) and the drag strip's cut-outs, the main menu on right and Meta presses, hotkeys, and title drags.
 #include "WindowTestRig.h"
 
 #include "Window/SkinShapeView.h"
@@ -7,6 +7,8 @@
 #include "Window/TitleBarDragView.h"
 
 #include "SkinKit/Rendering/ImageDiff.h"
+#include "SkinKit/SkinParser.h"
+#include "SkinKitTestSupport/SkinFactory.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -120,6 +122,32 @@ INSTANTIATE_TEST_SUITE_P(Outlines, SkinWindowOutline,
                                            SkinOutlineCase{"shade1", 1, true},
                                            SkinOutlineCase{"shade2", 2, true}),
                          [](const auto& info) { return std::string(info.param.id); });
+
+// A main sheet of 275 × 87 (laid out for another player) leaves rows that only other sheets'
+// sprites cover: the window's shape keeps the pixels the skin draws and leaves the rest to the
+// desktop. A skin that covers the whole window keeps the plain rectangle.
+TEST_F(SkinWindowInput, AShortMainSheetLeavesItsUncoveredPixelsOutOfTheShape)
+{
+    SkinKitTestSupport::SkinFactory shortSheet;
+    shortSheet.sheetSize(QStringLiteral("MAIN"), QSize(275, 87));
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        rig.model.scale = scale;
+        rig.model.skin = SkinKit::SkinParser::parse(shortSheet.archive());
+        auto main = rig.make(SkinWindowKind::main());
+        const QRegion shape = main->window().mask();
+        // The sheet, the previous and shuffle buttons (their own sheets) below its end.
+        for (const QPoint covered : {QPoint(100, 50), QPoint(20, 95), QPoint(170, 95)})
+            EXPECT_TRUE(shape.contains(covered * scale)) << covered.x() << "," << covered.y();
+        // Right of the repeat button, left of and below the transport buttons, the row between.
+        for (const QPoint uncovered : {QPoint(262, 100), QPoint(4, 100), QPoint(60, 112), QPoint(120, 87)})
+            EXPECT_FALSE(shape.contains(uncovered * scale)) << uncovered.x() << "," << uncovered.y();
+
+        rig.model.skin = SkinKit::SkinParser::parse(SkinKitTestSupport::SkinFactory().archive());
+        auto whole = rig.make(SkinWindowKind::main());
+        EXPECT_TRUE(whole->window().mask().isEmpty());
+    }
+}
 
 TEST_F(SkinWindowInput, PlaylistAndSkinsWithoutTheSectionAreFullRectangles)
 {

@@ -311,26 +311,40 @@ TEST_F(DockingCoordinatorTest, ReleaseOutOfReachIsMovedBackThenSaved)
     EXPECT_EQ(saveCount(), 1);
 }
 
-TEST_F(DockingCoordinatorTest, RaiseGroupOrder)
+// A press brings only the pressed window forward; the rest of the group is ordered next to it,
+// never raised, so whatever the press opens stays in front. An activation raises nothing.
+TEST_F(DockingCoordinatorTest, RaiseGroupOrdersTheGroupAroundTheClickedWindow)
 {
+    using Place = Tavlen::DockingDesktop::Place;
+    using Stacking = FakeDockingDesktop::Stacking;
     showAt(*main, {100, 100});
     showAt(*playlist, {100, 332});
     showAt(*equalizer, {100, 216});
     // Hidden or minimized: no raise.
     rig.desktop.raised.clear();
+    rig.desktop.stacked.clear();
     auto spare = rig.make(SkinWindowKind::equalizer());
     coordinator.raiseGroup(*spare);
     EXPECT_TRUE(rig.desktop.raised.isEmpty());
+    EXPECT_TRUE(rig.desktop.stacked.isEmpty());
 
-    coordinator.raiseGroup(*equalizer);  // the equalizer was clicked last
+    coordinator.raiseGroup(*equalizer);  // the equalizer was activated last
+    EXPECT_TRUE(rig.desktop.raised.isEmpty()) << "an activation raises nothing";
+    for (const Stacking& stacking : std::as_const(rig.desktop.stacked))
+        EXPECT_NE(stacking.window, &equalizer->window()) << "the activated window stays where it is";
     WindowTestRig::settle();
     rig.desktop.raised.clear();
+    rig.desktop.stacked.clear();
     QTest::mousePress(main->window().windowHandle(), Qt::LeftButton, {}, QPoint(100, 60), 1000);
+    EXPECT_EQ(rig.desktop.raised, (QList<QWidget*>{&main->window()})) << "raised as the press arrives";
     QTest::mouseRelease(main->window().windowHandle(), Qt::LeftButton, {}, QPoint(100, 60));
     WindowTestRig::settle();
-    ASSERT_GE(rig.desktop.raised.size(), 3);
-    const QList<QWidget*> last = rig.desktop.raised.mid(rig.desktop.raised.size() - 3);
-    EXPECT_EQ(last, (QList<QWidget*>{&main->window(), &playlist->window(), &equalizer->window()}));
+    EXPECT_EQ(rig.desktop.raised, (QList<QWidget*>{&main->window()}));
+    ASSERT_GE(rig.desktop.stacked.size(), 2);
+    // The attached children stand in front of main, the equalizer clicked before the playlist.
+    EXPECT_EQ(rig.desktop.stacked.mid(rig.desktop.stacked.size() - 2),
+              (QList<Stacking>{{&playlist->window(), &main->window(), Place::above},
+                               {&equalizer->window(), &playlist->window(), Place::above}}));
     EXPECT_EQ(coordinator.frontToBack(),
               (QList<WindowKind>{WindowKind::equalizer, WindowKind::playlist, WindowKind::main}));
 }
@@ -350,11 +364,11 @@ TEST_F(DockingCoordinatorTest, MinimizingDetachesAndDeminimizingReattaches)
     WindowTestRig::settle();
     EXPECT_EQ(coordinator.attachedKinds(), both);
 
-    rig.desktop.raised.clear();
+    rig.desktop.stacked.clear();
     equalizer->window().showMinimized();
     WindowTestRig::settle();
     coordinator.raiseGroup(*equalizer);
-    EXPECT_TRUE(rig.desktop.raised.isEmpty());
+    EXPECT_TRUE(rig.desktop.stacked.isEmpty());
 }
 
 TEST_F(DockingCoordinatorTest, ResizeThatChangesNothingStillSaves)

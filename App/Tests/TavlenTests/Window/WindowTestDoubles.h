@@ -1,5 +1,5 @@
 // Test doubles of the skinned windows' collaborators: a docking desktop with a settable screen
-// list and a raise log, and a handful of player-model values behind a WindowModelPort, with a
+// list and a log of its stacking calls, and a handful of player-model values behind a WindowModelPort, with a
 // change notice like the model's change signals.
 #pragma once
 
@@ -35,9 +35,22 @@ public:
         return screens_;
     }
     std::optional<QRect> primaryGeometry() const override { return primary_; }
-    void raise(QWidget& window) override { raised.append(&window); }
+    void raiseClicked(QWidget& window) override { raised.append(&window); }
+    void stack(QWidget& window, QWidget& reference, Place place) override
+    {
+        stacked.append({&window, &reference, place});
+    }
 
+    // Windows brought to the front for a click, in order.
     QList<QWidget*> raised;
+    struct Stacking {
+        QWidget* window = nullptr;
+        QWidget* reference = nullptr;
+        Place place = Place::below;
+        friend bool operator==(const Stacking&, const Stacking&) = default;
+    };
+    // Windows ordered next to another, in order.
+    QList<Stacking> stacked;
     // How often the screen list was read.
     mutable int screenReads = 0;
 

@@ -24,6 +24,11 @@ StatusNotice StatusNotice::skinFailed(const QString& name, Clock::time_point sho
     return StatusNotice{QStringLiteral("Could not load ") + name, std::nullopt, shownAt};
 }
 
+StatusNotice StatusNotice::skinPartial(const QString& name, const QString& firstWarning, Clock::time_point shownAt)
+{
+    return StatusNotice{name + QStringLiteral(" is partial: ") + firstWarning, std::nullopt, shownAt};
+}
+
 StatusNotice StatusNotice::playbackFailed(const PlaybackFailure& failure, Clock::time_point shownAt)
 {
     const QString prefix = QStringLiteral("Could not play ");

@@ -30,6 +30,9 @@ struct StatusNotice {
     // skipped.
     static std::optional<StatusNotice> skipped(const LocalImport& result, Clock::time_point shownAt);
     static StatusNotice skinFailed(const QString& name, Clock::time_point shownAt);
+    // "<name> is partial: <first warning>", on the one line the main window's marquee shows: a skin
+    // that loaded with parts missing or drawn short.
+    static StatusNotice skinPartial(const QString& name, const QString& firstWarning, Clock::time_point shownAt);
     static StatusNotice playbackFailed(const PlaybackFailure& failure, Clock::time_point shownAt);
 };
 
