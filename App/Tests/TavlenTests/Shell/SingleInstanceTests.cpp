@@ -146,8 +146,9 @@ TEST(ShellSingleInstance, ALaunchTheInstanceDoesNotAnswerEndsWithoutTakingItsPla
         SCOPED_TRACE(c.id);
         SingleInstanceRig rig;
         ASSERT_EQ(rig.instance.handOverOrListen({}), SingleInstance::Launch::instance);
-        if (c.socketGone)
+        if (c.socketGone) {
             ASSERT_TRUE(QFile::remove(rig.instance.socketPath()));
+        }
         TestSupport::LogCapture log;
 
         // The second launch waits on the instance's own thread, so the instance is busy for the
