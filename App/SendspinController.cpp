@@ -158,11 +158,12 @@ QCoro::Task<void> SendspinController::watchStates(QPointer<SendspinController> s
             break;
         case ConnectionState::Kind::failed:
         case ConnectionState::Kind::disconnected:
-            self->stopSession(SendspinGoodbyeReason::restart);
-            break;
         case ConnectionState::Kind::reconnecting:
         case ConnectionState::Kind::connecting:
         case ConnectionState::Kind::authenticating:
+            // Until the client has checked the server again, whatever answers at the address
+            // must not get the token.
+            self->stopSession(SendspinGoodbyeReason::restart);
             break;
         }
     }

@@ -7,7 +7,7 @@
 //
 // Events, each queued as one operation in arrival order:
 //   backend connected                  → decide()                        watchStates / start()
-//   backend failed or disconnected     → halt(restart) if running        stopSession()
+//   backend in any other state         → halt(restart) if running        stopSession()
 //   will sleep                         → halt(restart) if running        stopSession()
 //   did wake, isEnabled changed        → decide()                        reevaluate()
 //   server in use changes              → halt(restart) if running        stopSession() (player model)
@@ -18,7 +18,11 @@
 // halt and a following begin never interleave.
 //
 // Secrets: the endpoint's token goes only into the configuration handed to the player; neither it
-// nor the endpoint is logged.
+// nor the endpoint is logged. The Sendspin socket sends the token before it learns which server
+// answers, so a session runs only while the backend's connection is up and verified: the backend
+// gives an endpoint only then, and a connection that is lost (reconnecting), or is being made or
+// authenticated, halts the session; the `connected` that follows the server's check starts it
+// again.
 //
 // Threads: main thread only.
 #pragma once

@@ -34,7 +34,8 @@ public:
     // One list per change of the server's players or queues: every output with its state,
     // leader and update stamp. Empty while no server answers.
     virtual Support::Channel<QList<MusicBackendKit::OutputActivity>> playbackActivity() = 0;
-    // Base URL and token of the live connection; none without one.
+    // Base URL and token of the live connection to the verified server; none without one, and
+    // none while the connection is being restored.
     virtual std::optional<MusicAssistantKit::MusicAssistantSendspinEndpoint> sendspinEndpoint() const = 0;
     // Which Sendspin client id is This Mac's player; none clears it.
     virtual void setLocalSendspinClientID(std::optional<QString> id) = 0;

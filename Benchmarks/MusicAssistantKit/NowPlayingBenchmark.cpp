@@ -105,7 +105,7 @@ public:
 
 class NowPlayingBenchHTTP final : public MAHTTPTransport {
 public:
-    QCoro::Task<MAHTTPResponse> get(QUrl, Headers, std::chrono::nanoseconds, Support::CancellationToken) override
+    QCoro::Task<MAHTTPResponse> get(QUrl, Headers, std::chrono::nanoseconds, qsizetype, Support::CancellationToken) override
     {
         MAHTTPResponse response;
         response.status = 404;

@@ -32,7 +32,9 @@ qsizetype utf8Length(QStringView text)
     return bytes;
 }
 
-bool exceedsFrameCap(const QString& frame)
+} // namespace
+
+bool MAEnvelope::exceedsFrameCap(const QString& frame)
 {
     // Every UTF-16 unit takes one to three bytes of UTF-8: count only when it could matter.
     if (frame.size() > MAEnvelope::maxFrameBytes)
@@ -41,6 +43,8 @@ bool exceedsFrameCap(const QString& frame)
         return false;
     return utf8Length(frame) > MAEnvelope::maxFrameBytes;
 }
+
+namespace {
 
 // A string as sent, or an integral number within qint64 in decimal digits.
 std::optional<QString> messageIDOf(const MAJSON& frame)

@@ -32,11 +32,17 @@ struct MAEnvelope {
 
     std::variant<MAServerInfo, Result, Error, MAServerEvent, Unknown> value = Unknown{};
 
-    // The largest message accepted from a server, in bytes of UTF-8 (64 MiB). A larger frame is
-    // unknown without being parsed; the transports cap their sockets and bodies with it too.
-    static constexpr qsizetype maxFrameBytes = 64 * 1024 * 1024;
+    // The largest message accepted from a server, in bytes of UTF-8 (8 MiB). The largest real
+    // replies are pages of library items: the server sends long listings in parts of at most
+    // 500 items, a few KiB each, so a part takes a few MiB. A larger frame is unknown without
+    // being parsed; the client refuses it as the end of the connection, and the socket caps its
+    // messages with it too.
+    static constexpr qsizetype maxFrameBytes = 8 * 1024 * 1024;
 
-    // Never throws for any text.
+    // Whether the frame takes more than maxFrameBytes of UTF-8. Cheap below a third of the cap.
+    static bool exceedsFrameCap(const QString& frame);
+
+    // Never throws for any text. CPU-bound on large frames: the client calls it off its thread.
     static MAEnvelope parse(const QString& frame);
 
     friend bool operator==(const MAEnvelope&, const MAEnvelope&) = default;

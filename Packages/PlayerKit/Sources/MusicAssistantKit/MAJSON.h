@@ -63,7 +63,14 @@ public:
     static MAJSON array(std::initializer_list<MAJSON> elements);
     static MAJSON object(std::initializer_list<Member> members);
 
-    // One JSON text; a bare scalar at top level is accepted. Throws MAJSONParseError.
+    // The most values (scalars, arrays and objects) one parsed text may hold. The largest real
+    // reply, a part of a library listing, holds about a hundred thousand; the budget keeps a
+    // hostile text of tiny values from costing many times its size in memory and time.
+    static constexpr qsizetype maxValues = 1'000'000;
+
+    // One JSON text; a bare scalar at top level is accepted. Throws MAJSONParseError; a text
+    // that could hold more than maxValues values is refused with DocumentTooLarge before any
+    // value is built.
     static MAJSON parse(const QString& text);
     static MAJSON parse(const QByteArray& utf8);
 

@@ -1,5 +1,7 @@
-// MAJSON::parse: well-formed text in the common forms is read directly (MAJSONDirectReader);
-// everything else, errors included, over Qt's JSON reader, which then decides.
+// MAJSON::parse: a text that could hold more values than the budget is refused first, by a scan
+// that builds nothing; then well-formed text in the common forms is read directly
+// (MAJSONDirectReader); everything else, errors included, over Qt's JSON reader, which then
+// decides.
 //
 // Qt 6.4's QJsonDocument::fromJson takes only an object or an array at top level, so the text is
 // read as "[" + text + "]" and must hold exactly one element: "1,2" and the empty text fail, and
@@ -112,6 +114,35 @@ MAJSON parseWrapped(const QByteArray& wrapped)
     return Converter().convert(*values.constBegin());
 }
 
+// Where a text could first hold more than `budget` values, or none. Counted without parsing:
+// one value, plus one for each comma and each opening bracket outside strings, never fewer than
+// the text really holds. A text of fewer units than the budget cannot exceed it.
+template <typename Unit>
+std::optional<qsizetype> valueBudgetExceededAt(const Unit* begin, const Unit* end, qsizetype budget)
+{
+    if (end - begin <= budget)
+        return std::nullopt;
+    qsizetype values = 1;
+    bool inString = false;
+    for (const Unit* at = begin; at != end; ++at) {
+        const Unit unit = *at;
+        if (inString) {
+            if (unit == Unit('\\')) {
+                if (at + 1 != end)
+                    ++at;
+            } else if (unit == Unit('"')) {
+                inString = false;
+            }
+        } else if (unit == Unit('"')) {
+            inString = true;
+        } else if (unit == Unit(',') || unit == Unit('[') || unit == Unit('{')) {
+            if (++values > budget)
+                return at - begin;
+        }
+    }
+    return std::nullopt;
+}
+
 QByteArray wrap(QByteArrayView utf8)
 {
     QByteArray wrapped;
@@ -126,6 +157,9 @@ QByteArray wrap(QByteArrayView utf8)
 
 MAJSON MAJSON::parse(const QByteArray& utf8)
 {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.constData());
+    if (const auto at = valueBudgetExceededAt(bytes, bytes + utf8.size(), maxValues))
+        throw MAJSONParseError(QJsonParseError::DocumentTooLarge, *at);
     if (std::optional<MAJSON> value = MAJSONDirectReader::read(QByteArrayView(utf8)))
         return std::move(*value);
     return parseWrapped(wrap(utf8));
@@ -133,6 +167,9 @@ MAJSON MAJSON::parse(const QByteArray& utf8)
 
 MAJSON MAJSON::parse(const QString& text)
 {
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    if (const auto at = valueBudgetExceededAt(units, units + text.size(), maxValues))
+        throw MAJSONParseError(QJsonParseError::DocumentTooLarge, *at);
     if (std::optional<MAJSON> value = MAJSONDirectReader::read(QStringView(text)))
         return std::move(*value);
     const QByteArray utf8 = text.toUtf8();

@@ -26,7 +26,7 @@ const AddressInputCase addressInputCases[] = {
     {"nas", "http://nas:8095"},
     {"NAS.local", "http://nas.local:8095"},
     {"192.168.1.20", "http://192.168.1.20:8095"},
-    {"203.0.113.5", "http://203.0.113.5:8095"},
+    {"203.0.113.5", "https://203.0.113.5"},
     {"  nas  ", "http://nas:8095"},
     {"music.example.com", "https://music.example.com"},
     {"music.example.com:8443", "https://music.example.com:8443"},
@@ -148,7 +148,7 @@ TEST(AddressInput, HostTests)
         {"[fe80::1]", true, false},
         {"10.0.0.256", false, false},
         {"10.0.0.1", true, false},
-        {"203.0.113.5", true, false},
+        {"203.0.113.5", false, false},
         {"1.2.3.", false, false},
         {"printer", true, false},
         {"a.b", false, false},
@@ -162,6 +162,68 @@ TEST(AddressInput, HostTests)
     for (const AddressHostCase& c : cases) {
         EXPECT_EQ(MusicAssistantAddressInput::isLocalHost(QString::fromLatin1(c.host)), c.local) << c.host;
         EXPECT_EQ(MusicAssistantAddressInput::isTailscaleMagicDNS(QString::fromLatin1(c.host)), c.tailnet) << c.host;
+    }
+}
+
+// One rule decides for every host: what the address field makes of it, how a plain address to
+// it is classified, and whether the transports reach that address without TLS.
+TEST(AddressInput, OneRuleForEveryHost)
+{
+    using Security = MusicAssistantAddressSecurity;
+    struct Case {
+        const char* host;
+        std::variant<const char*, Problem> parsed; // the URL's text, or the problem
+        Security::Value plain;                     // the class of "http://" + host
+    };
+    const Case cases[] = {
+        // Public IP literals need TLS in every spelling; without a scheme they get https.
+        {"8.8.8.8", "https://8.8.8.8", Security::requiresTLS},
+        {"[::ffff:8.8.8.8]", "https://[::ffff:8.8.8.8]", Security::requiresTLS},
+        {"[2a00:1450:4001::64]", "https://[2a00:1450:4001::64]", Security::requiresTLS},
+        {"134744072", "https://8.8.8.8", Security::requiresTLS},
+        {"172.32.0.1", "https://172.32.0.1", Security::requiresTLS},
+        // Private ones may stay plain, also when the URL parser rewrites their spelling.
+        {"10.0.0.5", "http://10.0.0.5:8095", Security::local},
+        {"[::ffff:192.168.1.2]", "http://[::ffff:192.168.1.2]:8095", Security::local},
+        {"100.64.0.1", "http://100.64.0.1:8095", Security::local},
+        {"169.254.3.4", "http://169.254.3.4:8095", Security::local},
+        {"[fd00::5]", "http://[fd00::5]:8095", Security::local},
+        {"0x7f.1", "http://127.0.0.1:8095", Security::local},
+        {"2130706433", "http://127.0.0.1:8095", Security::local},
+        // Names: single labels, ".local", loopback names and VPN device names, one trailing dot
+        // ignored; nothing else.
+        {"printer", "http://printer:8095", Security::local},
+        {"localhost.", "http://localhost.:8095", Security::local},
+        {"x.localhost", "http://x.localhost:8095", Security::local},
+        {"evil.local.", "http://evil.local.:8095", Security::local},
+        {"a..local", Problem::invalid, Security::requiresTLS},
+        {"a.b.ts.net", "http://a.b.ts.net:8095", Security::tailnet},
+        {"evil.ts.net", "https://evil.ts.net", Security::requiresTLS},
+        {"127.0.0.1.nip.io", "https://127.0.0.1.nip.io", Security::requiresTLS},
+        {"music.example.com", "https://music.example.com", Security::requiresTLS},
+        // The address field refuses both; a URL holding them reaches "evil.com.local" (decoded,
+        // a ".local" name) and "evil.com".
+        {"evil.com%2elocal", Problem::invalid, Security::local},
+        {"user@evil.com", Problem::credentialsNotAllowed, Security::requiresTLS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        const QString host = QString::fromLatin1(c.host);
+        const auto parsed = MusicAssistantAddressInput::parse(host);
+        if (const char* const* url = std::get_if<const char*>(&c.parsed)) {
+            ASSERT_TRUE(std::holds_alternative<QUrl>(parsed)) << addressInputShow(parsed);
+            EXPECT_EQ(MusicAssistantAddressInput::displayText(std::get<QUrl>(parsed)), QString::fromLatin1(*url));
+            EXPECT_TRUE(Support::PlainTransportRule::permits(std::get<QUrl>(parsed)));
+        } else {
+            EXPECT_EQ(addressInputShow(parsed), addressInputShow(std::get<Problem>(c.parsed)));
+        }
+        for (const char* scheme : {"http://", "ws://"}) {
+            const QUrl plain(QString::fromLatin1(scheme) + host);
+            EXPECT_EQ(MusicAssistantAddressSecurity::classify(plain), c.plain) << scheme;
+            EXPECT_EQ(Support::PlainTransportRule::permits(plain), c.plain != Security::requiresTLS) << scheme;
+            EXPECT_EQ(MusicAssistantAddressInput::isLocalHost(plain.host()), c.plain == Security::local);
+            EXPECT_EQ(MusicAssistantAddressInput::isTailscaleMagicDNS(plain.host()), c.plain == Security::tailnet);
+        }
     }
 }
 

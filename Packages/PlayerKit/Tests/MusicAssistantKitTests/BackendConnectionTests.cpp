@@ -354,6 +354,50 @@ TEST_F(BackendTest, EndpointWhileConnectedAndTheTokenNeverShows)
         EXPECT_FALSE(line.contains(u"SECRET-TOKEN-123"_s)) << line.toStdString();
 }
 
+// The Sendspin socket sends the token before it can tell which server answers: the endpoint
+// exists only while the client is connected to the server the configuration verified.
+TEST_F(BackendTest, TheEndpointOnlyWhileConnectedToTheVerifiedServer)
+{
+    ChannelRecorder<State> states(backend->connectionStates());
+    connectNow();
+    ASSERT_TRUE(backend->sendspinEndpoint());
+
+    server.abort();
+    ASSERT_TRUE(spinUntil([&] { return states.values().contains(State::reconnecting(1)); }));
+    EXPECT_TRUE(backend->isConnected());
+    EXPECT_FALSE(backend->sendspinEndpoint());
+
+    clock.advance(1300ms);
+    TestSupport::runPending();
+    ASSERT_TRUE(spinUntil([&] { return states.values().constLast() == State::connected(); }));
+    ASSERT_TRUE(backend->sendspinEndpoint());
+    EXPECT_EQ(backend->sendspinEndpoint()->baseURL, server.baseURL());
+
+    // Another server now answers at the address: the client refuses it, and no endpoint comes.
+    server.greeting = FakeMusicAssistantServer::serverInfoFrame(u"xyz"_s);
+    server.abort();
+    ASSERT_TRUE(spinUntil([&] { return states.values().constLast() == State::reconnecting(1); }));
+    clock.advance(1300ms);
+    TestSupport::runPending();
+    ASSERT_TRUE(spinUntil([&] { return states.values().constLast().kind == State::Kind::failed; }));
+    EXPECT_FALSE(backend->sendspinEndpoint());
+
+    // A configuration without a verified server id (address mode accepts one) gives none either.
+    auto addressBackend = MusicAssistantBackend::createForAddress(
+        [&]() -> QCoro::Task<std::optional<MusicAssistantKit::MusicAssistantServerAddress>> {
+            co_return MusicAssistantKit::MusicAssistantServerAddress{server.baseURL(), std::nullopt};
+        },
+        [](const MusicAssistantKit::MusicAssistantServerAddress&)
+            -> QCoro::Task<std::optional<MusicAssistantKit::MusicAssistantToken>> {
+            co_return MusicAssistantKit::MusicAssistantToken(u"T"_s);
+        },
+        factory, http, clock);
+    TestSupport::runTask(addressBackend->connect({}));
+    EXPECT_TRUE(addressBackend->isConnected());
+    EXPECT_FALSE(addressBackend->sendspinEndpoint());
+    addressBackend.reset();
+}
+
 TEST_F(BackendTest, DestructionClosesTheSocketAndStopsEverything)
 {
     ChannelRecorder<State> states(backend->connectionStates());

@@ -1,8 +1,10 @@
 #include "ClientFixture.h"
 
+#include "MusicAssistantKit/MAEnvelope.h"
 #include "MusicAssistantKit/MAJSON.h"
 #include "MusicAssistantKit/MARequest.h"
 #include "MusicAssistantKit/Models/MAPlayer.h"
+#include "MusicAssistantKit/Transport/MAWebSocketTransport.h"
 
 #include "Support/CancellationSource.h"
 
@@ -10,6 +12,9 @@
 #include "TestSupport/RunTask.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
 
 using namespace MusicAssistantKit;
 using namespace std::chrono_literals;
@@ -265,6 +270,20 @@ TEST_F(CallTest, AFinalReconnectFailureEndsInFailedAndFinishesEvents)
     EXPECT_EQ(server.connections, 2);
 }
 
+// Connected without an expected id, the client still reconnects only to the server it first
+// authenticated with: another one at the address gets no token and ends the reconnects.
+TEST_F(CallTest, AReconnectFindsTheFirstServerOrSendsNoToken)
+{
+    server.closeCurrent(1001);
+    ASSERT_TRUE(waitForState(State::reconnecting(1)));
+    const QStringList sentBefore = server.received;
+    server.greeting = NetworkTestSupport::FakeMusicAssistantServer::serverInfoFrame("xyz");
+    clock.advance(1s);
+    ASSERT_TRUE(waitForState(State::failed(MusicAssistantError::serverMismatch())));
+    EXPECT_EQ(server.connections, 2);
+    EXPECT_EQ(server.received, sentBefore); // nothing at all on the new socket
+}
+
 TEST_F(CallTest, DisconnectEndsEverythingAndNoReconnectFollows)
 {
     Started<MAJSON> waiting(client->call(MARequest::playersAll()));
@@ -327,4 +346,88 @@ TEST_F(CallTest, EventsReachEachSubscriberNewestSixtyFour)
     server.pushEvent(QStringLiteral("after"));
     EXPECT_EQ(nextEvent(later)->event, QStringLiteral("after"));
     EXPECT_EQ(nextEvent(slow)->event, QStringLiteral("after"));
+}
+
+// A reply over the frame cap is refused by the socket before anything reads it: the calls that
+// waited fail with a sentence that says so, and the client reconnects. One at the cap is read.
+TEST_F(CallTest, AFrameOverTheCapEndsTheConnectionUnread)
+{
+    const auto replyOfBytes = [](const QString& id, qsizetype bytes) {
+        const QString head = QStringLiteral(R"({"message_id":"%1","result":")").arg(id);
+        const QString tail = QStringLiteral(R"("})");
+        return head + QString(bytes - head.size() - tail.size(), u'x') + tail;
+    };
+    Started<MAJSON> atCap(client->call(MARequest::playersAll()));
+    server.send(replyOfBytes(waitForRequest(1), MAEnvelope::maxFrameBytes));
+    ASSERT_TRUE(atCap.waitDone(60000));
+    EXPECT_GT(atCap.value().stringData()->size(), MAEnvelope::maxFrameBytes - 64);
+
+    Started<MAJSON> over(client->call(MARequest::playersAll()));
+    Started<MAJSON> other(client->call(MARequest::playersAll()));
+    server.send(replyOfBytes(waitForRequest(2), MAEnvelope::maxFrameBytes + 1));
+    ASSERT_TRUE(over.waitDone(60000));
+    ASSERT_TRUE(other.waitDone());
+    const MusicAssistantError tooLarge = MusicAssistantError::transport(MusicAssistantError::replyTooLargeCode);
+    EXPECT_EQ(failureOf(over), tooLarge);
+    EXPECT_EQ(failureOf(other), tooLarge);
+    EXPECT_EQ(tooLarge.description(), QStringLiteral("The Music Assistant server's answer was too large to read."));
+    EXPECT_TRUE(waitForState(State::reconnecting(1)));
+}
+
+namespace {
+
+// The production socket factory, counting the frames its sockets hand to the client.
+class FrameCountingFactory final : public MAWebSocketTransportFactory {
+public:
+    std::unique_ptr<MAWebSocketTransport> makeTransport(const QUrl& baseURL) override
+    {
+        std::unique_ptr<MAWebSocketTransport> transport = real.makeTransport(baseURL);
+        QObject::connect(transport.get(), &MAWebSocketTransport::frameReceived, [this] { ++frames; });
+        return transport;
+    }
+
+    URLSessionWebSocketTransportFactory real;
+    int frames = 0;
+};
+
+} // namespace
+
+// Frames are read on a worker: with every worker of the pool held, a reply that has arrived
+// waits unread while the client's thread runs on, and is handled once a worker is free.
+TEST_F(CallTest, FramesAreReadOffTheClientsThread)
+{
+    FrameCountingFactory counting;
+    client = std::make_unique<MusicAssistantClient>(server.baseURL(), counting, http, clock, 25s, 10s, 15s,
+                                                    exactPolicy());
+    connectNow();
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int workers = pool->maxThreadCount();
+    QSemaphore busy;
+    QSemaphore gate;
+    for (int i = 0; i < workers; ++i)
+        pool->start([&] {
+            busy.release();
+            gate.acquire();
+        });
+    auto freeWorkers = qScopeGuard([&] {
+        gate.release(workers);
+        pool->waitForDone();
+    });
+    ASSERT_TRUE(busy.tryAcquire(workers, 10000));
+
+    Started<MAJSON> call(client->call(MARequest::playersAll()));
+    const int framesBefore = counting.frames;
+    server.reply(waitForRequest(requests.size() + 1), MAJSON(QStringLiteral("ok")).encodedString());
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return counting.frames == framesBefore + 1; }));
+    NetworkTestSupport::spinFor(20);
+    EXPECT_EQ(client->pendingCallCount(), 1);
+    EXPECT_FALSE(call.done());
+
+    freeWorkers.dismiss();
+    gate.release(workers);
+    ASSERT_TRUE(call.waitDone());
+    EXPECT_EQ(call.value(), MAJSON(QStringLiteral("ok")));
+    pool->waitForDone();
+    client.reset(); // before the factory it was made with
 }

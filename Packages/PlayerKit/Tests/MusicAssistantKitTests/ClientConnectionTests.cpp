@@ -84,6 +84,26 @@ TEST_F(ClientTest, ServerInfoProbeBuildsTheInfoAddressAndChecksTheReply)
     EXPECT_EQ(responder.requests.size(), asked);
 }
 
+// Every discovered server is probed: its "/info" is read up to 64 KiB, never more.
+TEST_F(ClientTest, AServerInfoReplyOverItsCapIsRefused)
+{
+    qsizetype size = 0;
+    NetworkTestSupport::FakeHTTPResponder responder;
+    responder.respond = [&size](const NetworkTestSupport::FakeHTTPResponder::Request&) {
+        QByteArray body = NetworkTestSupport::FakeMusicAssistantServer::serverInfoFrame().toUtf8();
+        body.append(QByteArray(size - body.size(), ' '));
+        return NetworkTestSupport::FakeHTTPResponder::json(body);
+    };
+    size = MusicAssistantClient::maxServerInfoBytes;
+    Started<MAServerInfo> atCap(MusicAssistantClient::serverInfo(responder.baseURL(), http, 5s));
+    ASSERT_TRUE(atCap.waitDone());
+    EXPECT_EQ(atCap.value().serverID, QStringLiteral("abc"));
+    size = MusicAssistantClient::maxServerInfoBytes + 1;
+    Started<MAServerInfo> over(MusicAssistantClient::serverInfo(responder.baseURL(), http, 5s));
+    ASSERT_TRUE(over.waitDone());
+    EXPECT_EQ(NetworkTestSupport::failureAs<MusicAssistantError>(over.failure()), MusicAssistantError::transport(-1103));
+}
+
 TEST_F(ClientTest, ACancelledServerInfoProbeEndsCancelled)
 {
     NetworkTestSupport::FakeHTTPResponder responder;
@@ -120,11 +140,11 @@ TEST_F(ClientTest, OneBaseAddressServesTheSocketInfoCommandListAndImages)
     ASSERT_TRUE(commands.waitDone());
     EXPECT_TRUE(commands.value().contains(QStringLiteral("players/all")));
 
-    Started<MAHTTPResponse> image(http.get(*MAImageProxy::url(base, QStringLiteral("a b"), 256), {}, 5s));
+    Started<MAHTTPResponse> image(http.get(*MAImageProxy::url(base, QStringLiteral("a b"), 256), {}, 5s, 1024));
     ASSERT_TRUE(image.waitDone());
     EXPECT_EQ(image.value().status, 200);
     EXPECT_EQ(image.value().body, "PNG");
-    Started<MAHTTPResponse> unknown(http.get(*MAImageProxy::url(base, QStringLiteral("other"), 256), {}, 5s));
+    Started<MAHTTPResponse> unknown(http.get(*MAImageProxy::url(base, QStringLiteral("other"), 256), {}, 5s, 1024));
     ASSERT_TRUE(unknown.waitDone());
     EXPECT_EQ(unknown.value().status, 404);
 

@@ -207,6 +207,33 @@ TEST(MAJSONParser, reportsReaderTextAndOffsetInCallersText)
     }
 }
 
+// A text of many tiny values costs many times its size once read: past the budget it is refused
+// before a value is built, in both encodings; commas inside strings are no values.
+TEST(MAJSONParser, refusesMoreValuesThanTheBudget)
+{
+    const auto zeros = [](qsizetype count) {
+        QByteArray text = "[0";
+        text.reserve(2 * count + 1);
+        for (qsizetype i = 1; i < count; ++i)
+            text.append(",0");
+        return text.append(']');
+    };
+    EXPECT_EQ(MAJSON::parse(zeros(MAJSON::maxValues - 1)).arrayData()->size(), MAJSON::maxValues - 1);
+    const QByteArray over = zeros(MAJSON::maxValues);
+    for (const auto& parse : {std::function<MAJSON()>([&] { return MAJSON::parse(over); }),
+                              std::function<MAJSON()>([&] { return MAJSON::parse(QString::fromLatin1(over)); })}) {
+        try {
+            parse();
+            FAIL() << "read";
+        } catch (const MAJSONParseError& error) {
+            EXPECT_EQ(error.kind(), QJsonParseError::DocumentTooLarge);
+            EXPECT_EQ(error.offset(), 2 * (MAJSON::maxValues - 1)); // at the comma one too many
+        }
+    }
+    const QString commas = uR"([")"_s + QString(2 * MAJSON::maxValues, u',') + uR"(\"", ""])"_s;
+    EXPECT_EQ(MAJSON::parse(commas).arrayData()->size(), 2);
+}
+
 TEST(MAJSONParser, acceptsNestingUpToTheReaderLimit)
 {
     const MAJSON deep = MAJSON::parse(QByteArray(1000, '[') + QByteArray(1000, ']'));

@@ -52,18 +52,19 @@ protected:
 
     MAHTTPResponse get(const QUrl& url, MAHTTPTransport::Headers headers = {}, std::chrono::nanoseconds timeout = 5s)
     {
-        Started<MAHTTPResponse> task(http.get(url, std::move(headers), timeout));
+        Started<MAHTTPResponse> task(http.get(url, std::move(headers), timeout, bodyCap));
         EXPECT_TRUE(task.waitDone());
         return task.value();
     }
 
     std::optional<MusicAssistantError> failure(const QUrl& url)
     {
-        Started<MAHTTPResponse> task(http.get(url, {}, 5s));
+        Started<MAHTTPResponse> task(http.get(url, {}, 5s, bodyCap));
         EXPECT_TRUE(task.waitDone());
         return NetworkTestSupport::failureAs<MusicAssistantError>(task.failure());
     }
 
+    static constexpr qsizetype bodyCap = 1024 * 1024;
     Support::ManualClock clock;
     URLSessionHTTPTransport http{clock};
     FakeHTTPResponder responder;
@@ -120,7 +121,7 @@ TEST_F(HTTPTransportTest, AStalledServerTimesOutOnTheClock)
         response.stall = true;
         return response;
     };
-    Started<MAHTTPResponse> task(http.get(responder.baseURL(), {}, 5s));
+    Started<MAHTTPResponse> task(http.get(responder.baseURL(), {}, 5s, bodyCap));
     ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return responder.requests.size() == 1; }));
     clock.advance(4900ms);
     NetworkTestSupport::spinFor(20);
@@ -144,14 +145,19 @@ TEST_F(HTTPTransportTest, RefusesWhatItMustNotFetch)
     EXPECT_EQ(failure(QUrl(QStringLiteral("http://127.0.0.1:%1/info").arg(port))), MusicAssistantError::transport(-1004));
 }
 
-TEST_F(HTTPTransportTest, ABodyOverTheCapFails)
+TEST_F(HTTPTransportTest, ABodyOverTheCallersCapFails)
 {
-    responder.respond = [](const FakeHTTPResponder::Request&) {
-        return FakeHTTPResponder::json(QByteArray(MAEnvelope::maxFrameBytes + 1, 'x'));
-    };
-    Started<MAHTTPResponse> task(http.get(responder.baseURL(), {}, 5s));
-    ASSERT_TRUE(task.waitDone(60000));
-    EXPECT_EQ(NetworkTestSupport::failureAs<MusicAssistantError>(task.failure()), MusicAssistantError::transport(-1103));
+    for (const qsizetype size : {qsizetype(64 * 1024), qsizetype(256 * 1024)}) {
+        responder.respond = [size](const FakeHTTPResponder::Request&) {
+            return FakeHTTPResponder::json(QByteArray(size, 'x'));
+        };
+        Started<MAHTTPResponse> atCap(http.get(responder.baseURL(), {}, 5s, size));
+        ASSERT_TRUE(atCap.waitDone());
+        EXPECT_EQ(atCap.value().body.size(), size);
+        Started<MAHTTPResponse> over(http.get(responder.baseURL(), {}, 5s, size - 1));
+        ASSERT_TRUE(over.waitDone());
+        EXPECT_EQ(NetworkTestSupport::failureAs<MusicAssistantError>(over.failure()), MusicAssistantError::transport(-1103));
+    }
 }
 
 TEST_F(HTTPTransportTest, ACancelledRequestIsAbortedAndEndsCancelled)
@@ -176,7 +182,7 @@ TEST_F(HTTPTransportTest, ACancelledRequestIsAbortedAndEndsCancelled)
         responder.requests.clear();
         const int closedBefore = responder.closedConnections;
         Support::CancellationSource cancel;
-        Started<MAHTTPResponse> task(http.get(responder.baseURL(), {}, 5s, cancel.token()));
+        Started<MAHTTPResponse> task(http.get(responder.baseURL(), {}, 5s, bodyCap, cancel.token()));
         ASSERT_TRUE(NetworkTestSupport::spinUntil(c.readyToCancel));
         EXPECT_FALSE(task.done());
         cancel.cancel();
@@ -197,7 +203,7 @@ TEST_F(HTTPTransportTest, AnAlreadyCancelledTokenSendsNothing)
     responder.respond = [](const FakeHTTPResponder::Request&) { return FakeHTTPResponder::json("{}"); };
     Support::CancellationSource cancel;
     cancel.cancel();
-    Started<MAHTTPResponse> task(http.get(responder.baseURL(), {}, 5s, cancel.token()));
+    Started<MAHTTPResponse> task(http.get(responder.baseURL(), {}, 5s, bodyCap, cancel.token()));
     ASSERT_TRUE(task.waitDone());
     EXPECT_TRUE(NetworkTestSupport::isCancellation(task.failure()));
     NetworkTestSupport::spinFor(30);

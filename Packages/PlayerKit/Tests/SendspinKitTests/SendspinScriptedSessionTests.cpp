@@ -142,6 +142,33 @@ TEST(SendspinScriptedSession, AFailedTokenSendEndsWithTheTransportsOwnError)
     EXPECT_TRUE(rig.transports->scripts[0]->connected);
 }
 
+TEST(SendspinScriptedSession, ATextMessageOverTheCapEndsTheConnectionUnread)
+{
+    // stream/clear with a payload member padded to `units` UTF-16 units in all.
+    const auto streamClear = [](qsizetype units) {
+        const QString head = uR"({"type":"stream/clear","payload":{"pad":")"_s;
+        const QString tail = u"\"}}"_s;
+        return head + QString(units - head.size() - tail.size(), u'x') + tail;
+    };
+    ScriptedSendspinRig rig;
+    rig.transports->prepare = [&](FakeSendspinScript& script) { rig.answerEverything(script); };
+    TestSupport::runTask(rig.session->start());
+    EXPECT_TRUE(rig.nextEvent().as<SendspinEvent::Connected>());
+    EXPECT_TRUE(rig.nextEvent().as<SendspinEvent::Synchronized>());
+
+    rig.transports->scripts[0]->deliverText(streamClear(SendspinSession::maxTextUnits));
+    EXPECT_TRUE(rig.nextNonAudio().as<SendspinEvent::StreamCleared>());
+    rig.transports->scripts[0]->deliverText(streamClear(SendspinSession::maxTextUnits + 1));
+    const SendspinEvent ended = rig.nextNonAudio();
+    ASSERT_TRUE(ended.as<SendspinEvent::Disconnected>());
+    EXPECT_EQ(ended.as<SendspinEvent::Disconnected>()->error, SendspinError::transport(u"message too large"_s));
+    EXPECT_EQ(ended.as<SendspinEvent::Disconnected>()->error->description(),
+              u"The Sendspin connection failed (message too large)."_s);
+    // The session dropped the connection's transport (a real one closes its socket then).
+    TestSupport::runPending();
+    EXPECT_TRUE(rig.transports->scripts[0]->released);
+}
+
 TEST(SendspinScriptedSession, StopCancelsTheReceiveAndClosesTheTransport)
 {
     ScriptedSendspinRig rig;

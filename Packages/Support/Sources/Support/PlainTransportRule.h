@@ -1,7 +1,17 @@
-// Which hosts may be reached over plain http or ws. Plain traffic is allowed only where it stays
-// private: IP literals, loopback, single-label host names, ".local" names and names in the VPN
-// service's device domain (".ts.net", encrypted underneath). Every other host needs https or wss.
-// Callers check before any lookup or connection.
+// Which hosts may be reached over plain http or ws: the one rule that the address input, its
+// security classification, server discovery and every transport read. Plain traffic is allowed
+// only where it stays private:
+//   - IP literals of private networks: loopback (127/8, ::1), RFC 1918 (10/8, 172.16/12,
+//     192.168/16), link-local (169.254/16, fe80::/10), shared address space (100.64/10, where
+//     VPNs such as Tailscale live), unique-local (fc00::/7) and the IPv4-mapped forms of these;
+//   - names: a single label ("nas"), a ".local" name, a loopback name ("localhost",
+//     "x.localhost"), and a device name of the VPN's domain with at least two labels before
+//     ".ts.net" ("<device>.<tailnet>.ts.net", encrypted underneath).
+// Every other host, public IP literals included, needs https or wss.
+//
+// An IPv4 literal is judged by the address the resolver reads from it, so the numeric forms it
+// also accepts ("2130706433", "0x7f.1", "127.1") count by their value, and a single label made
+// of digits is no name. Callers check before any lookup or connection.
 #pragma once
 
 class QString;
@@ -11,17 +21,25 @@ namespace Support {
 
 class PlainTransportRule {
 public:
-    // Whether `host` may be reached without TLS. Compared case-insensitively; one trailing dot
-    // is ignored. An empty host is refused.
+    // Where a host lies, as far as plain transport goes.
+    enum class HostKind {
+        local,   // a private IP literal, a single label, a ".local" or loopback name
+        tailnet, // a device name of the VPN's domain
+        other,   // anything else: TLS required
+    };
+
+    // Compared case-insensitively; "[" and "]" are trimmed from both ends and one trailing dot
+    // of a name is ignored. An empty or malformed host (an empty label, "a..local") is other.
+    static HostKind kindOf(const QString& host);
+
+    // kindOf(host) is not other.
     static bool allowsPlainTransport(const QString& host);
 
     // Whether the address may be used as it is: always for https and wss; for http and ws only
     // when the host is allowed plain transport. Other schemes are not judged here (true).
     static bool permits(const QUrl& url);
 
-    // The VPN service's device names: "<device>.<tailnet>.ts.net". Compared case-insensitively,
-    // brackets trimmed; one or more non-empty labels must stand before ".ts.net" (so "a..ts.net",
-    // "..ts.net" and "x.ts.net." are not). allowsPlainTransport drops a trailing dot first.
+    // kindOf(host) is tailnet.
     static bool isTailscaleMagicDNS(const QString& host);
 
     // The VPN service's device-domain suffix, leading dot included: ".ts.net". The one place

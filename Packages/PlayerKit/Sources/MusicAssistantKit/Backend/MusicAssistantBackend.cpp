@@ -436,7 +436,15 @@ QCoro::Task<void> MusicAssistantBackend::probe(Support::CancellationToken cancel
 
 std::optional<MusicAssistantSendspinEndpoint> MusicAssistantBackend::sendspinEndpoint() const
 {
-    if (!client_ || !connectedBaseURL_ || !connectedToken_)
+    if (!client_ || !connectedBaseURL_ || !connectedToken_ || !connectedConfiguration_)
+        return std::nullopt;
+    // The Sendspin socket sends the token before any check of its own: it gets one only while
+    // the client is connected to the server whose id the configuration has verified.
+    if (client_->state().kind != ConnectionState::Kind::connected)
+        return std::nullopt;
+    const std::optional<QString>& verifiedID = connectedConfiguration_->address.serverID;
+    const std::optional<MAServerInfo>& info = client_->serverInfo();
+    if (!verifiedID || !info || info->serverID != *verifiedID)
         return std::nullopt;
     return MusicAssistantSendspinEndpoint(*connectedBaseURL_, *connectedToken_);
 }

@@ -129,6 +129,9 @@ public:
     QCoro::Task<QList<MusicBackendKit::LibraryTrack>> tracksOfPlaylist(MusicBackendKit::MediaID playlist,
                                                                       Token token) override;
     QCoro::Task<MusicBackendKit::SearchResults> search(QString query, qint64 limit, Token token) override;
+    // Artwork bodies are read up to 16 MiB: an image at the proxy's original size (size 0) takes
+    // a few MiB.
+    static constexpr qsizetype maxArtworkBytes = 16 * 1024 * 1024;
     QCoro::Task<QByteArray> artwork(MusicBackendKit::ArtworkRef ref, qint64 maxPixels, Token token) override;
 
     // MusicBackend: outputs and playback
@@ -153,7 +156,9 @@ public:
     // Whether the configured server answers "/info" within 5 s as the expected server; builds
     // no client and changes nothing.
     QCoro::Task<void> probe(Support::CancellationToken cancel = {});
-    // Base URL and token of the live connection; none without one.
+    // Base URL and token of the live connection, while the held client is connected to the
+    // server the configuration's server id names; none otherwise (no client, reconnecting, a
+    // configuration never verified).
     std::optional<MusicAssistantSendspinEndpoint> sendspinEndpoint() const;
 
     // The contract's error for any failure: cancellation, MusicBackendError and QueueEditError

@@ -227,7 +227,7 @@ QCoro::Task<QByteArray> MusicAssistantBackend::artwork(ArtworkRef ref, qint64 ma
     auto http = http_;
     std::optional<MAHTTPResponse> response;
     try {
-        auto getting = http->get(*url, {}, 15s, token);
+        auto getting = http->get(*url, {}, 15s, maxArtworkBytes, token);
         response = co_await std::move(getting);
     } catch (const Support::CancelledError&) {
         throw;

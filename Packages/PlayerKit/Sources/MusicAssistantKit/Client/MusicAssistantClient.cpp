@@ -16,6 +16,7 @@
 #include "Support/Completion.h"
 #include "Support/Logging.h"
 #include "Support/Sleeper.h"
+#include "Support/ThreadHop.h"
 
 #include <QPointer>
 #include <QThread>
@@ -95,10 +96,19 @@ bool isFinalReconnectFailure(const MusicAssistantError& error)
 
 } // namespace
 
-// What a socket delivered: a frame, or its failure already mapped.
+// What a socket delivered, read: a message, the peer's close, or the socket's failure already
+// mapped (a frame over the cap included).
 struct MusicAssistantClient::Inbound {
-    std::optional<MAWebSocketFrame> frame;
-    std::optional<MusicAssistantError> error;
+    std::optional<MAEnvelope> message;
+    std::optional<MusicAssistantError> error; // neither: the peer's close
+};
+
+// One thing a socket delivered, waiting in line to be read: a text frame still to be parsed, or
+// an Inbound that needs no reading.
+struct MusicAssistantClient::Arrival {
+    std::weak_ptr<Link> link;
+    std::optional<QString> text;
+    Inbound item;
 };
 
 // One socket of one connection attempt, and what it has delivered while the handshake reads
@@ -137,11 +147,11 @@ struct MusicAssistantClient::Pending {
 
 namespace {
 
-// Waits for the next frame of a handshake's socket, bounded by `bound`: its text, or
+// Waits for the next frame of a handshake's socket, bounded by `bound`: its message, or
 // `onTimeout` when the bound (or the overall auth bound) passes first, `onClosed` for the
 // peer's close, the socket's mapped failure, CancelledError when `cancel` fires.
 template <typename Link>
-QCoro::Task<QString> nextFrame(std::shared_ptr<Link> link, Support::Sleeper& clock,
+QCoro::Task<MAEnvelope> nextFrame(std::shared_ptr<Link> link, Support::Sleeper& clock,
                                std::chrono::nanoseconds bound, CancellationToken cancel,
                                MusicAssistantError onTimeout, MusicAssistantError onClosed)
 {
@@ -173,9 +183,9 @@ QCoro::Task<QString> nextFrame(std::shared_ptr<Link> link, Support::Sleeper& clo
         throw onTimeout;
     if (item->error)
         throw *item->error;
-    if (item->frame->kind == MAWebSocketFrame::Kind::closed)
+    if (!item->message)
         throw onClosed;
-    co_return item->frame->text;
+    co_return std::move(*item->message);
 }
 
 } // namespace
@@ -310,12 +320,24 @@ std::shared_ptr<MusicAssistantClient::Link> MusicAssistantClient::makeLink(quint
     std::weak_ptr<Link> weak = link;
     MAWebSocketTransport* transport = link->transport.get();
     QObject::connect(transport, &MAWebSocketTransport::frameReceived, this, [this, weak](const MAWebSocketFrame& frame) {
-        if (auto l = weak.lock())
-            deliver(l, Inbound{frame, std::nullopt});
+        auto arrival = std::make_unique<Arrival>();
+        arrival->link = weak;
+        if (frame.kind == MAWebSocketFrame::Kind::closed) {
+            // nothing to read: a close
+        } else if (MAEnvelope::exceedsFrameCap(frame.text)) {
+            qCWarning(lcMusicAssistant, "refused a frame of more than %lld bytes",
+                      static_cast<long long>(MAEnvelope::maxFrameBytes));
+            arrival->item.error = MusicAssistantError::transport(MusicAssistantError::replyTooLargeCode);
+        } else {
+            arrival->text = frame.text;
+        }
+        arrive(std::move(arrival));
     });
     QObject::connect(transport, &MAWebSocketTransport::failed, this, [this, weak](const MusicAssistantError& error) {
-        if (auto l = weak.lock())
-            deliver(l, Inbound{std::nullopt, error});
+        auto arrival = std::make_unique<Arrival>();
+        arrival->link = weak;
+        arrival->item.error = error;
+        arrive(std::move(arrival));
     });
     QObject::connect(transport, &MAWebSocketTransport::pongReceived, this, [this, weak] {
         if (auto l = weak.lock())
@@ -339,12 +361,11 @@ QCoro::Task<MAServerInfo> MusicAssistantClient::handshake(CancellationToken canc
     std::exception_ptr failure;
     try {
         link->transport->connect();
-        const QString first = co_await nextFrame(link, clock, callTimeout_, cancel,
-                                                 MusicAssistantError::handshakeFailed(),
-                                                 MusicAssistantError::handshakeFailed());
+        const MAEnvelope envelope = co_await nextFrame(link, clock, callTimeout_, cancel,
+                                                       MusicAssistantError::handshakeFailed(),
+                                                       MusicAssistantError::handshakeFailed());
         if (!self)
             throw MusicAssistantError::disconnected();
-        const MAEnvelope envelope = MAEnvelope::parse(first);
         const auto* info = std::get_if<MAServerInfo>(&envelope.value);
         if (!info)
             throw MusicAssistantError::handshakeFailed();
@@ -403,10 +424,9 @@ QCoro::Task<void> MusicAssistantClient::awaitAuthReply(std::shared_ptr<Link> lin
     Support::Sleeper& clock = clock_;
     const Duration bound = callTimeout_;
     for (;;) {
-        const QString text = co_await nextFrame(link, clock, bound, cancel,
-                                                MusicAssistantError::timeout(u"auth"_s),
-                                                MusicAssistantError::disconnected());
-        const MAEnvelope envelope = MAEnvelope::parse(text);
+        const MAEnvelope envelope = co_await nextFrame(link, clock, bound, cancel,
+                                                       MusicAssistantError::timeout(u"auth"_s),
+                                                       MusicAssistantError::disconnected());
         if (const auto* error = std::get_if<MAEnvelope::Error>(&envelope.value);
             error && error->messageID == authMessageID) {
             throw errorForCode(error->code, error->details);
@@ -426,15 +446,52 @@ QCoro::Task<void> MusicAssistantClient::awaitAuthReply(std::shared_ptr<Link> lin
     }
 }
 
+void MusicAssistantClient::arrive(std::unique_ptr<Arrival> arrival)
+{
+    arrivals_.push_back(std::move(arrival));
+    if (!reading_) {
+        reading_ = true;
+        readArrivals();
+    }
+}
+
+QCoro::Task<void> MusicAssistantClient::readArrivals()
+{
+    QPointer self(this);
+    while (!arrivals_.empty()) {
+        std::unique_ptr<Arrival> arrival = std::move(arrivals_.front());
+        arrivals_.pop_front();
+        std::shared_ptr<Link> link = arrival->link.lock();
+        // A replaced connection's frames are dropped unread.
+        if (!link || link->generation != generation_ || link->abandonedWith)
+            continue;
+        if (arrival->text) {
+            auto reading = Support::runOnWorker([text = std::move(*arrival->text)] { return MAEnvelope::parse(text); });
+            try {
+                arrival->item.message = co_await std::move(reading);
+            } catch (const CancelledError&) {
+                // The worker pool is going away with the application.
+                if (self)
+                    reading_ = false;
+                co_return;
+            }
+            if (!self)
+                co_return;
+        }
+        deliver(link, std::move(arrival->item));
+    }
+    reading_ = false;
+}
+
 void MusicAssistantClient::deliver(const std::shared_ptr<Link>& link, Inbound item)
 {
     if (link->generation != generation_ || link->abandonedWith)
         return;
     if (link->live) {
-        if (item.error || item.frame->kind == MAWebSocketFrame::Kind::closed)
-            loseConnection(link->generation);
+        if (item.message)
+            handleMessage(*item.message);
         else
-            handleFrame(item.frame->text);
+            loseConnection(link->generation, item.error.value_or(MusicAssistantError::disconnected()));
         return;
     }
     if (link->waiter)
@@ -445,6 +502,10 @@ void MusicAssistantClient::deliver(const std::shared_ptr<Link>& link, Inbound it
 
 void MusicAssistantClient::activate(MAServerInfo info, const std::shared_ptr<Link>& link)
 {
+    // The first server that took the token is the one every reconnect must find again: a
+    // reconnect sends the token only after the greeting names this id.
+    if (!expectedServerID_)
+        expectedServerID_ = info.serverID;
     serverInfo_ = std::move(info);
     link->live = true;
     schedulePing(link);
@@ -459,10 +520,9 @@ void MusicAssistantClient::activate(MAServerInfo info, const std::shared_ptr<Lin
 
 // MARK: - The live connection
 
-void MusicAssistantClient::handleFrame(const QString& text)
+void MusicAssistantClient::handleMessage(const MAEnvelope& envelope)
 {
-    MAEnvelope envelope = MAEnvelope::parse(text);
-    if (auto* result = std::get_if<MAEnvelope::Result>(&envelope.value)) {
+    if (const auto* result = std::get_if<MAEnvelope::Result>(&envelope.value)) {
         auto it = pending_.find(result->messageID);
         if (it == pending_.end()) {
             qCDebug(lcMusicAssistant, "dropped a reply for unknown id %s", qUtf8Printable(result->messageID));
@@ -484,7 +544,7 @@ void MusicAssistantClient::handleFrame(const QString& text)
             return;
         std::unique_ptr<Pending> done = takePending(result->messageID);
         done->done.resolve(done->accumulator.value_or(MAJSON()));
-    } else if (auto* error = std::get_if<MAEnvelope::Error>(&envelope.value)) {
+    } else if (const auto* error = std::get_if<MAEnvelope::Error>(&envelope.value)) {
         std::unique_ptr<Pending> failed = takePending(error->messageID);
         if (!failed) {
             qCDebug(lcMusicAssistant, "dropped an error for unknown id %s", qUtf8Printable(error->messageID));
@@ -493,7 +553,7 @@ void MusicAssistantClient::handleFrame(const QString& text)
         qCDebug(lcMusicAssistant, "call %s id %s failed with code %lld", qUtf8Printable(failed->command),
                qUtf8Printable(error->messageID), static_cast<long long>(error->code));
         failed->done.reject(std::make_exception_ptr(errorForCode(error->code, error->details)));
-    } else if (auto* event = std::get_if<MAServerEvent>(&envelope.value)) {
+    } else if (const auto* event = std::get_if<MAServerEvent>(&envelope.value)) {
         qCDebug(lcMusicAssistant, "event %s", qUtf8Printable(event->event));
         for (auto& [id, sender] : eventSenders_)
             sender.push(*event);
@@ -527,15 +587,17 @@ void MusicAssistantClient::pongArrived(const std::shared_ptr<Link>& link)
     schedulePing(link);
 }
 
-void MusicAssistantClient::loseConnection(quint64 generation)
+void MusicAssistantClient::loseConnection(quint64 generation, const MusicAssistantError& cause)
 {
     if (generation != generation_ || userDisconnected_)
         return;
     ++generation_;
+    if (cause != MusicAssistantError::disconnected())
+        qCWarning(lcMusicAssistant, "connection lost: %s", qUtf8Printable(cause.debugText()));
     auto link = takeLink();
     if (link)
         link->abandon(std::make_exception_ptr(MusicAssistantError::disconnected()));
-    failAllPending(MusicAssistantError::disconnected());
+    failAllPending(cause);
     if (link)
         closeInBackground(link);
     cancelReconnect();
@@ -710,7 +772,7 @@ QCoro::Task<MAServerInfo> MusicAssistantClient::serverInfo(QUrl baseURL, MAHTTPT
         throw MusicAssistantError::invalidURL();
     std::optional<MAHTTPResponse> response;
     try {
-        response = co_await http.get(*url, {}, timeout, cancel);
+        response = co_await http.get(*url, {}, timeout, maxServerInfoBytes, cancel);
     } catch (const CancelledError&) {
         throw;
     } catch (const MusicAssistantError& error) {

@@ -8,6 +8,12 @@
 // handshake report afterwards is dropped. Every wait is bounded on the injected clock. Waiting
 // callers resume from the event loop, never inside a socket signal.
 //
+// Incoming frames are read (MAEnvelope::parse) on a worker thread, one at a time and in arrival
+// order, so a large reply does not hold up the client's thread; the socket's close and failures
+// queue behind the frames that came before them. A frame over MAEnvelope::maxFrameBytes is not
+// read at all: it ends the connection like a lost socket, with transport(replyTooLargeCode) for
+// the calls that waited.
+//
 // Destroying the client ends every waiting call and connect with disconnected, finishes its
 // streams and closes its socket with 1000 without waiting.
 //
@@ -17,6 +23,7 @@
 #include "MusicAssistantKit/Client/ConnectionState.h"
 #include "MusicAssistantKit/Client/MusicAssistantError.h"
 #include "MusicAssistantKit/Client/ReconnectPolicy.h"
+#include "MusicAssistantKit/MAEnvelope.h"
 #include "MusicAssistantKit/MAJSON.h"
 #include "MusicAssistantKit/MARequest.h"
 #include "MusicAssistantKit/MAValueReader.h"
@@ -33,6 +40,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -105,8 +113,11 @@ public:
     // Closes the connection on request; no reconnect follows.
     QCoro::Task<void> disconnect();
 
-    // The server's "/info" over plain HTTP, bounded by `timeout`; CancelledError when `cancel`
-    // fires (the request is aborted).
+    // The largest "/info" body read: the server's information is a few hundred bytes.
+    static constexpr qsizetype maxServerInfoBytes = 64 * 1024;
+
+    // The server's "/info" over plain HTTP, bounded by `timeout` and maxServerInfoBytes;
+    // CancelledError when `cancel` fires (the request is aborted).
     static QCoro::Task<MAServerInfo> serverInfo(QUrl baseURL, MAHTTPTransport& http, Duration timeout,
                                                 Support::CancellationToken cancel = {});
 
@@ -116,18 +127,21 @@ public:
 private:
     struct Link;
     struct Inbound;
+    struct Arrival;
     struct Pending;
 
     QCoro::Task<MAServerInfo> handshake(Support::CancellationToken cancel, quint64& attemptGeneration);
     QCoro::Task<void> awaitAuthReply(std::shared_ptr<Link> link, Support::CancellationToken cancel);
     QCoro::Task<void> reconnectLoop(Support::CancellationToken stop);
     std::shared_ptr<Link> makeLink(quint64 generation);
+    void arrive(std::unique_ptr<Arrival> arrival);
+    QCoro::Task<void> readArrivals();
     void deliver(const std::shared_ptr<Link>& link, Inbound item);
     void activate(MAServerInfo info, const std::shared_ptr<Link>& link);
-    void handleFrame(const QString& text);
+    void handleMessage(const MAEnvelope& envelope);
     void schedulePing(const std::shared_ptr<Link>& link);
     void pongArrived(const std::shared_ptr<Link>& link);
-    void loseConnection(quint64 generation);
+    void loseConnection(quint64 generation, const MusicAssistantError& cause = MusicAssistantError::disconnected());
     std::unique_ptr<Pending> takePending(const QString& id);
     void timeOutCall(const QString& id, quint64 generation);
     void cancelCall(const QString& id, quint64 generation);
@@ -152,6 +166,8 @@ private:
     qint64 connectionCount_ = 0;
     quint64 generation_ = 0;
     std::shared_ptr<Link> link_;
+    std::deque<std::unique_ptr<Arrival>> arrivals_; // waiting to be read, in arrival order
+    bool reading_ = false;                          // readArrivals() runs
     std::unique_ptr<Support::CancellationSource> reconnectStop_;
     qint64 nextMessageID_ = 1;
     std::map<QString, std::unique_ptr<Pending>> pending_;

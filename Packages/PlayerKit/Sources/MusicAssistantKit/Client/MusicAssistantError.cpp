@@ -65,6 +65,8 @@ QString MusicAssistantError::description() const
     case Kind::transport:
         if (code_ == plainTransportRefusedCode)
             return u"App Transport Security requires https for this address (network error -1022)."_s;
+        if (code_ == replyTooLargeCode)
+            return u"The Music Assistant server's answer was too large to read."_s;
         return unreachableSentence();
     case Kind::schemaUnsupported:
         if (code_ >= minimumSchemaVersion)

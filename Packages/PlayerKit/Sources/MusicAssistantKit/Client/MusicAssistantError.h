@@ -43,6 +43,9 @@ public:
 
     // The URL-loading code of the refusal of a plain-http address to a public host.
     static constexpr qint64 plainTransportRefusedCode = -1022;
+    // The URL-loading code of a reply refused for its size (a socket message or a body over
+    // its cap); its sentence says so, as a server that answers is not unreachable.
+    static constexpr qint64 replyTooLargeCode = -1103;
 
     Kind kind() const { return kind_; }
     // transport: the URL-loading code; server: the server's code.

@@ -1,12 +1,12 @@
 #include "MusicAssistantKit/Commands/MAServerCommands.h"
 
 #include "MusicAssistantKit/MABaseURL.h"
-#include "MusicAssistantKit/MAEnvelope.h"
 #include "MusicAssistantKit/MAJSON.h"
 #include "MusicAssistantKit/Transport/MAHTTPResponse.h"
 #include "MusicAssistantKit/Transport/MAHTTPTransport.h"
 
 #include "Support/CancelledError.h"
+#include "Support/ThreadHop.h"
 
 namespace MusicAssistantKit {
 
@@ -25,7 +25,7 @@ QCoro::Task<MAServerCommands> MAServerCommands::probe(MAHTTPTransport& transport
         co_return empty();
     std::optional<MAHTTPResponse> response;
     try {
-        response = co_await transport.get(*address, {}, timeout, cancel);
+        response = co_await transport.get(*address, {}, timeout, maxListBytes, cancel);
     } catch (const Support::CancelledError&) {
         throw;
     } catch (...) {
@@ -33,12 +33,13 @@ QCoro::Task<MAServerCommands> MAServerCommands::probe(MAHTTPTransport& transport
     }
     if (response->status != 200)
         co_return empty();
-    co_return parse(response->body);
+    auto reading = Support::runOnWorker([body = std::move(response->body)] { return parse(body); });
+    co_return co_await std::move(reading);
 }
 
 MAServerCommands MAServerCommands::parse(const QByteArray& bytes)
 {
-    if (bytes.size() > MAEnvelope::maxFrameBytes)
+    if (bytes.size() > maxListBytes)
         return empty();
     MAJSON document;
     try {

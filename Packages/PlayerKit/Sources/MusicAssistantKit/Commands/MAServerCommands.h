@@ -24,6 +24,10 @@ struct MAServerCommands {
     // The server's error code for a command it does not know.
     static constexpr qint64 unsupportedCommandCode = 12;
 
+    // The largest list read: a few hundred commands with their signatures take well under one
+    // MiB.
+    static constexpr qsizetype maxListBytes = 4 * 1024 * 1024;
+
     static MAServerCommands empty() { return {}; }
 
     bool contains(const QString& command) const { return names.contains(command); }
@@ -32,12 +36,13 @@ struct MAServerCommands {
 
     // The list's address under a server's base address.
     static std::optional<QUrl> url(const QUrl& base);
-    // Fetches and reads the list; empty when it cannot be had. Never throws but
-    // CancelledError when `cancel` fires.
+    // Fetches the list and reads it off the calling thread; empty when it cannot be had. Never
+    // throws but CancelledError when `cancel` fires.
     static QCoro::Task<MAServerCommands> probe(MAHTTPTransport& transport, QUrl base,
                                                std::chrono::nanoseconds timeout,
                                                Support::CancellationToken cancel = {});
-    // A JSON array of objects; each string "command" is one name. Anything else gives empty.
+    // A JSON array of objects; each string "command" is one name. Anything else, and a list over
+    // maxListBytes, gives empty.
     static MAServerCommands parse(const QByteArray& bytes);
 
     friend bool operator==(const MAServerCommands&, const MAServerCommands&) = default;

@@ -64,8 +64,8 @@ std::optional<QUrl> baseURL(const MusicAssistantDiscoveredHost& discovered)
         host = host.mid(1, host.size() - 2);
     if (host.endsWith(u'.'))
         host.chop(1);
-    // 4.–6.
-    if (host.isEmpty() || host.contains(u'%') || !MusicAssistantAddressInput::isLocalHost(host))
+    // 4.–6. One trailing dot only: the local-host rule would pass over a second one.
+    if (host.isEmpty() || host.endsWith(u'.') || host.contains(u'%') || !MusicAssistantAddressInput::isLocalHost(host))
         return std::nullopt;
     // 7.
     const int port = discovered.port.value_or(MusicAssistantAddressInput::defaultPort());

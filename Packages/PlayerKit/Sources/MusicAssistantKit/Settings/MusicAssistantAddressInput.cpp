@@ -25,19 +25,6 @@ bool addressInputIsHexDigit(QChar c)
     return addressInputIsASCIIDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-// "[" and "]" trimmed from both ends, lower-cased.
-QString addressInputBareHost(const QString& host)
-{
-    qsizetype begin = 0;
-    qsizetype end = host.size();
-    auto isBracket = [](QChar c) { return c == u'[' || c == u']'; };
-    while (begin < end && isBracket(host[begin]))
-        ++begin;
-    while (end > begin && isBracket(host[end - 1]))
-        --end;
-    return host.mid(begin, end - begin).toLower();
-}
-
 // 1 to 65535 in ASCII digits; 0 for anything else.
 int addressInputPort(const QString& text)
 {
@@ -178,7 +165,8 @@ std::variant<QUrl, MusicAssistantAddressInput::Problem> MusicAssistantAddressInp
     host = host.toLower();
 
     // 10. Scheme decision.
-    if (isLocalHost(host) || isTailscaleMagicDNS(host)) {
+    using HostKind = Support::PlainTransportRule::HostKind;
+    if (Support::PlainTransportRule::kindOf(host) != HostKind::other) {
         if (scheme == AddressInputScheme::none)
             scheme = AddressInputScheme::http;
     } else {
@@ -204,6 +192,10 @@ std::variant<QUrl, MusicAssistantAddressInput::Problem> MusicAssistantAddressInp
     QUrl url(assembled, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return Problem::invalid;
+    // The URL parser may rewrite the host (numeric IPv4 forms become dotted quads): plain http
+    // must still be allowed for the host the URL ends up with.
+    if (scheme == AddressInputScheme::http && !Support::PlainTransportRule::permits(url))
+        return Problem::httpsRequired;
     return url;
 }
 
@@ -212,40 +204,9 @@ QString MusicAssistantAddressInput::displayText(const QUrl& url)
     return url.toString(QUrl::FullyEncoded);
 }
 
-bool MusicAssistantAddressInput::isLocalHost(const QString& text)
+bool MusicAssistantAddressInput::isLocalHost(const QString& host)
 {
-    const QString host = addressInputBareHost(text);
-    if (host.isEmpty())
-        return false;
-    if (host.contains(u':'))
-        return true;
-    const QStringList parts = host.split(u'.', Qt::KeepEmptyParts);
-    if (parts.size() == 4) {
-        bool literal = true;
-        for (const QString& part : parts) {
-            if (part.isEmpty()) {
-                literal = false;
-                break;
-            }
-            int value = 0;
-            for (QChar c : part) {
-                if (!addressInputIsASCIIDigit(c) || value >= 256) {
-                    literal = false;
-                    break;
-                }
-                value = value * 10 + (c.unicode() - u'0');
-            }
-            if (!literal || value >= 256) {
-                literal = false;
-                break;
-            }
-        }
-        if (literal)
-            return true;
-    }
-    if (host.endsWith(QStringLiteral(".local")))
-        return true;
-    return !host.contains(u'.');
+    return Support::PlainTransportRule::kindOf(host) == Support::PlainTransportRule::HostKind::local;
 }
 
 bool MusicAssistantAddressInput::isTailscaleMagicDNS(const QString& host)

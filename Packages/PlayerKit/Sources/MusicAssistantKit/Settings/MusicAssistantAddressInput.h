@@ -4,8 +4,9 @@
 // the rules go step by step and the first rule broken decides the problem.
 //
 // Plain http is picked, or allowed, only for local-network hosts and names of the VPN's device
-// domain; the transports enforce the same rule (Support::PlainTransportRule). Everything here is
-// static and without state; parse() never throws.
+// domain, by the one rule the transports enforce too (Support::PlainTransportRule::kindOf); a
+// public IP literal typed without a scheme gets https. Everything here is static and without
+// state; parse() never throws.
 #pragma once
 
 #include <QString>
@@ -35,7 +36,8 @@ public:
     // The URL's absolute text, as a stored base URL is put back into the address field.
     static QString displayText(const QUrl& url);
 
-    // A local-network host: any IP literal (public ones too), a ".local" name or a single label.
+    // A local-network host: a private IP literal, a single label, a ".local" or loopback name
+    // (Support::PlainTransportRule::kindOf is local).
     static bool isLocalHost(const QString& host);
     // A name of the VPN's device domain (Support::PlainTransportRule::isTailscaleMagicDNS).
     static bool isTailscaleMagicDNS(const QString& host);

@@ -1,6 +1,6 @@
 #include "MusicAssistantKit/Settings/MusicAssistantAddressSecurity.h"
 
-#include "MusicAssistantKit/Settings/MusicAssistantAddressInput.h"
+#include "Support/PlainTransportRule.h"
 
 #include <QUrl>
 
@@ -11,11 +11,14 @@ MusicAssistantAddressSecurity::Value MusicAssistantAddressSecurity::classify(con
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https" || scheme == u"wss")
         return encrypted;
-    const QString host = url.host(QUrl::FullyEncoded);
-    if (MusicAssistantAddressInput::isLocalHost(host))
+    switch (Support::PlainTransportRule::kindOf(url.host(QUrl::FullyEncoded))) {
+    case Support::PlainTransportRule::HostKind::local:
         return local;
-    if (MusicAssistantAddressInput::isTailscaleMagicDNS(host))
+    case Support::PlainTransportRule::HostKind::tailnet:
         return tailnet;
+    case Support::PlainTransportRule::HostKind::other:
+        break;
+    }
     return requiresTLS;
 }
 

@@ -1,7 +1,9 @@
 // One HTTP GET, injected so the client, the command-list probe and discovery do not depend on
 // the network stack. Any HTTP status is a successful return; only transport-level failures
-// throw (MusicAssistantError case transport). A cancelled request is aborted and throws
-// Support::CancelledError; a token cancelled before the call sends nothing.
+// throw (MusicAssistantError case transport). A body longer than the caller's cap is not read
+// on: the request is aborted and fails with transport(replyTooLargeCode). A cancelled request
+// is aborted and throws Support::CancelledError; a token cancelled before the call sends
+// nothing.
 #pragma once
 
 #include "Support/CancellationToken.h"
@@ -25,7 +27,7 @@ public:
     virtual ~MAHTTPTransport() = default;
 
     virtual QCoro::Task<MAHTTPResponse> get(QUrl url, Headers headers, std::chrono::nanoseconds timeout,
-                                            Support::CancellationToken cancel = {}) = 0;
+                                            qsizetype maxBodyBytes, Support::CancellationToken cancel = {}) = 0;
 };
 
 } // namespace MusicAssistantKit

@@ -13,7 +13,7 @@ inline constexpr qint64 cannotConnectToHost = -1004;
 inline constexpr qint64 networkConnectionLost = -1005;
 inline constexpr qint64 badServerResponse = -1011;
 inline constexpr qint64 appTransportSecurityRequiresSecureConnection = -1022;
-inline constexpr qint64 dataLengthExceedsMaximum = -1103;
+inline constexpr qint64 dataLengthExceedsMaximum = -1103; // MusicAssistantError::replyTooLargeCode
 inline constexpr qint64 secureConnectionFailed = -1200;
 
 } // namespace MusicAssistantKit::URLErrorCodes

@@ -1,7 +1,6 @@
 #include "MusicAssistantKit/Transport/URLSessionHTTPTransport.h"
 
 #include "MusicAssistantKit/Client/MusicAssistantError.h"
-#include "MusicAssistantKit/MAEnvelope.h"
 #include "MusicAssistantKit/Transport/MAHTTPResponse.h"
 #include "MusicAssistantKit/Transport/URLErrorCodes.h"
 
@@ -64,7 +63,7 @@ URLSessionHTTPTransport::URLSessionHTTPTransport(Support::Sleeper& clock)
 URLSessionHTTPTransport::~URLSessionHTTPTransport() = default;
 
 QCoro::Task<MAHTTPResponse> URLSessionHTTPTransport::get(QUrl url, Headers headers,
-                                                         std::chrono::nanoseconds timeout,
+                                                         std::chrono::nanoseconds timeout, qsizetype maxBodyBytes,
                                                          Support::CancellationToken cancel)
 {
     cancel.throwIfCancelled();
@@ -90,10 +89,10 @@ QCoro::Task<MAHTTPResponse> URLSessionHTTPTransport::get(QUrl url, Headers heade
     auto timedOut = std::make_shared<bool>(false);
     Support::Completion<void> finished;
 
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, tooLarge] {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, tooLarge, maxBodyBytes] {
         if (*tooLarge)
             return;
-        if (body->size() + reply->bytesAvailable() > MAEnvelope::maxFrameBytes) {
+        if (body->size() + reply->bytesAvailable() > maxBodyBytes) {
             *tooLarge = true;
             reply->abort();
             return;
@@ -126,7 +125,7 @@ QCoro::Task<MAHTTPResponse> URLSessionHTTPTransport::get(QUrl url, Headers heade
         throw MusicAssistantError::transport(URLErrorCodes::unknown);
     reply->deleteLater();
     if (*tooLarge)
-        throw MusicAssistantError::transport(URLErrorCodes::dataLengthExceedsMaximum);
+        throw MusicAssistantError::transport(MusicAssistantError::replyTooLargeCode);
     if (*timedOut)
         throw MusicAssistantError::transport(URLErrorCodes::timedOut);
 
@@ -135,8 +134,8 @@ QCoro::Task<MAHTTPResponse> URLSessionHTTPTransport::get(QUrl url, Headers heade
         throw MusicAssistantError::transport(urlErrorCode(reply->error()));
 
     body->append(reply->readAll());
-    if (body->size() > MAEnvelope::maxFrameBytes)
-        throw MusicAssistantError::transport(URLErrorCodes::dataLengthExceedsMaximum);
+    if (body->size() > maxBodyBytes)
+        throw MusicAssistantError::transport(MusicAssistantError::replyTooLargeCode);
 
     MAHTTPResponse response;
     response.status = status.toLongLong();

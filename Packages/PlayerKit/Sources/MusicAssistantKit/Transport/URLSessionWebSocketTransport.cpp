@@ -142,12 +142,15 @@ void URLSessionWebSocketTransport::reportEnd()
         return;
     ended_ = true;
     if (opened_) {
-        // The peer's close frame ends the socket without an error of its own; a drop comes
-        // with one.
-        if (lastError_ == QAbstractSocket::UnknownSocketError)
-            Q_EMIT frameReceived(MAWebSocketFrame::makeClosed(qint64(socket_->closeCode())));
-        else
+        // A message over the cap makes the socket close itself with 1009 (too much data),
+        // whatever the peer does next. Otherwise the peer's close frame ends the socket without
+        // an error of its own; a drop comes with one.
+        if (socket_->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+            Q_EMIT failed(MusicAssistantError::transport(MusicAssistantError::replyTooLargeCode));
+        else if (lastError_ != QAbstractSocket::UnknownSocketError)
             Q_EMIT failed(MusicAssistantError::disconnected());
+        else
+            Q_EMIT frameReceived(MAWebSocketFrame::makeClosed(qint64(socket_->closeCode())));
         return;
     }
     switch (lastError_) {

@@ -1,7 +1,9 @@
 // The API socket on QWebSocket. The socket address comes from socketURL(for); without one
-// every operation but close throws invalidURL. Messages over the 64 MiB cap are refused by the
-// socket (the connection fails); binary messages arrive as lossy UTF-8 text; the peer's close
-// frame arrives as closed(code); every close we make uses 1000.
+// every operation but close throws invalidURL. A message over the frame cap
+// (MAEnvelope::maxFrameBytes) is refused by the socket before it is read, which closes the
+// connection with 1009; that end is reported as failed(transport(replyTooLargeCode)). Binary
+// messages arrive as lossy UTF-8 text; the peer's close frame arrives as closed(code); every
+// close we make uses 1000.
 #pragma once
 
 #include "MusicAssistantKit/Transport/MAWebSocketTransport.h"

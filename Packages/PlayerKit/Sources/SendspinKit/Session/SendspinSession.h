@@ -21,6 +21,11 @@
 // off (1 s again after a connection that reached running), until stop(), cancellation or a
 // refused token (close 4001) ends it with disconnected(none), resp. disconnected(unauthorized).
 //
+// A text message longer than maxTextUnits is refused unread: it ends the connection with
+// transport("message too large"). The server's JSON messages are small (the largest, stream/start
+// with a codec header, takes a few KiB), so reading one on the session's thread is brief; binary
+// audio frames are bounded by the transport's 4 MiB.
+//
 // Everything runs on the session's thread (the main thread); only co_awaits interleave. The
 // receive task and the timers touch no state: they push Inputs into the connection's channel.
 // Every timer sleeps on the injected sleeper (in production the steady clock, as the continuous
@@ -61,6 +66,8 @@ class SendspinTransportFactory;
 class SendspinSession final : public QObject, public SendspinSessionDriving {
 public:
     enum class Phase { auth, hello, syncing, running };
+    // The longest text message read, in UTF-16 code units.
+    static constexpr qsizetype maxTextUnits = 64 * 1024;
     enum class TimerSlot { handshake, stateDeadline, timeReply, burst };
 
     // What one connection handles, in arrival order.

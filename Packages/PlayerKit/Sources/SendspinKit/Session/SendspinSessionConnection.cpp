@@ -41,7 +41,8 @@ bool isAuthOk(const QString& text)
 }
 
 // Reads frames until the connection is cleaned up (its token cancelled), a closed frame has
-// been passed on, or a receive fails. Touches nothing of the session.
+// been passed on, a receive fails or a text message is over the cap. Touches nothing of the
+// session.
 QCoro::Task<void> sendspinReceiveLoop(std::shared_ptr<SendspinTransport> transport,
                                       Support::ChannelSender<SendspinSession::Input> input,
                                       Support::CancellationToken token)
@@ -50,6 +51,12 @@ QCoro::Task<void> sendspinReceiveLoop(std::shared_ptr<SendspinTransport> transpo
         try {
             auto receiving = transport->receive(token);
             SendspinFrame frame = co_await std::move(receiving);
+            if (frame.kind == SendspinFrame::Kind::text && frame.text.size() > SendspinSession::maxTextUnits) {
+                qCWarning(lcSendspin, "Sendspin refused a message of more than %lld characters",
+                          static_cast<long long>(SendspinSession::maxTextUnits));
+                input.push(SendspinSession::Failed{u"message too large"_s});
+                co_return;
+            }
             const bool closed = frame.kind == SendspinFrame::Kind::closed;
             if (!input.push(std::move(frame)) || closed)
                 co_return;
