@@ -1,5 +1,5 @@
 // The Sendspin controller over the real Music Assistant backend and client, against a scripted
-// server on 127.0.0.1: This Mac's Sendspin session (which sends the token as its first frame)
+// server on 127.0.0.1: this computer's Sendspin session (which sends the token as its first frame)
 // runs only while the backend's connection is up and its server verified.
 #include "Adapters/MusicAssistantPortAdapter.h"
 #include "SendspinController.h"
