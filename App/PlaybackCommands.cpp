@@ -23,7 +23,7 @@ PlaybackCommands::PlaybackCommands(PlayerModel& model, Workspace& workspace, QOb
     items_ << nullptr;
     connect(add(QStringLiteral("Previous"), controlCommand(Qt::Key_Z)), &QAction::triggered, this,
             sender(TransportCommand::previous()));
-    connect(add(QStringLiteral("Play"), controlCommand(Qt::Key_X)), &QAction::triggered, this,
+    connect(add(QStringLiteral("Play"), controlCommand(Qt::Key_Space)), &QAction::triggered, this,
             sender(TransportCommand::play()));
     connect(add(QStringLiteral("Pause"), controlCommand(Qt::Key_C)), &QAction::triggered, this,
             sender(TransportCommand::togglePlayPause()));
@@ -32,14 +32,14 @@ PlaybackCommands::PlaybackCommands(PlayerModel& model, Workspace& workspace, QOb
     connect(add(QStringLiteral("Next"), controlCommand(Qt::Key_B)), &QAction::triggered, this,
             sender(TransportCommand::next()));
     items_ << nullptr;
-    seekBack_ = add(QStringLiteral("Seek Back 5 Seconds"), controlCommand(Qt::Key_Left));
+    seekBack_ = add(QStringLiteral("Seek Back 5 Seconds"), controlCommand(Qt::Key_Comma));
     connect(seekBack_, &QAction::triggered, this, [this] { model_.perform(SkinKit::WinampHotkey::seekBack); });
-    seekForward_ = add(QStringLiteral("Seek Forward 5 Seconds"), controlCommand(Qt::Key_Right));
+    seekForward_ = add(QStringLiteral("Seek Forward 5 Seconds"), controlCommand(Qt::Key_Period));
     connect(seekForward_, &QAction::triggered, this, [this] { model_.perform(SkinKit::WinampHotkey::seekForward); });
     items_ << nullptr;
-    connect(add(QStringLiteral("Volume Up"), controlCommand(Qt::Key_Up)), &QAction::triggered, this,
+    connect(add(QStringLiteral("Volume Up"), controlCommand(Qt::Key_PageUp)), &QAction::triggered, this,
             [this] { model_.nudgeVolume(true); });
-    connect(add(QStringLiteral("Volume Down"), controlCommand(Qt::Key_Down)), &QAction::triggered, this,
+    connect(add(QStringLiteral("Volume Down"), controlCommand(Qt::Key_PageDown)), &QAction::triggered, this,
             [this] { model_.nudgeVolume(false); });
     items_ << nullptr;
     shuffle_ = add(QStringLiteral("Shuffle"), controlCommand(Qt::Key_S));
@@ -48,7 +48,7 @@ PlaybackCommands::PlaybackCommands(PlayerModel& model, Workspace& workspace, QOb
         model_.toggleShuffle();
         shuffle_->setChecked(model_.isShuffleChecked());
     });
-    repeat_ = add(QStringLiteral("Repeat"), controlCommand(Qt::Key_R));
+    repeat_ = add(QStringLiteral("Repeat"), controlCommand(Qt::Key_T));
     repeat_->setCheckable(true);
     connect(repeat_, &QAction::triggered, this, [this] {
         model_.toggleRepeat();

@@ -3,10 +3,15 @@
 // registered once and works from every window. Enable rules and check marks follow the model:
 // they are recomputed on the model's change signals and before a menu shows.
 //
-//   Library (Ctrl+L) | Previous Play Pause Stop Next (Meta+Ctrl+Z X C V B) | Seek Back/Forward
-//   5 Seconds (Meta+Ctrl+Left/Right) | Volume Up/Down (Meta+Ctrl+Up/Down) | Shuffle, Repeat
-//   (Meta+Ctrl+S/R, checkable) | Save Queue as Playlist… (none), Favorite Current Track
-//   (Meta+Ctrl+L)
+//   Library (Ctrl+L) | Previous Play Pause Stop Next (Meta+Ctrl+Z Space C V B) | Seek
+//   Back/Forward 5 Seconds (Meta+Ctrl+Comma/Period) | Volume Up/Down (Meta+Ctrl+PgUp/PgDown) |
+//   Shuffle, Repeat (Meta+Ctrl+S/T, checkable) | Save Queue as Playlist… (none), Favorite Current
+//   Track (Meta+Ctrl+L)
+//
+// Meta is the Super key. Its combinations with Ctrl are those GNOME and KDE Plasma leave free by
+// default: Plasma takes Meta+Ctrl+arrows (switching desktops) and Meta+Ctrl+X and R (clipboard
+// actions), so Play, Repeat, seeking and volume use other keys. The skin's main menu shows the
+// same keys.
 //
 // Main thread.
 #pragma once

@@ -40,10 +40,10 @@ TEST(PlaybackCommandsTest, TheMenuHoldsTheItemsInOrderWithTheirShortcuts)
         layout << (action->isSeparator() ? QStringLiteral("-")
                                          : action->text() + QStringLiteral(" ") + action->shortcut().toString());
     EXPECT_EQ(layout, (QStringList{
-                          "Library Ctrl+L", "-", "Previous Meta+Ctrl+Z", "Play Meta+Ctrl+X", "Pause Meta+Ctrl+C",
-                          "Stop Meta+Ctrl+V", "Next Meta+Ctrl+B", "-", "Seek Back 5 Seconds Meta+Ctrl+Left",
-                          "Seek Forward 5 Seconds Meta+Ctrl+Right", "-", "Volume Up Meta+Ctrl+Up",
-                          "Volume Down Meta+Ctrl+Down", "-", "Shuffle Meta+Ctrl+S", "Repeat Meta+Ctrl+R", "-",
+                          "Library Ctrl+L", "-", "Previous Meta+Ctrl+Z", "Play Meta+Ctrl+Space", "Pause Meta+Ctrl+C",
+                          "Stop Meta+Ctrl+V", "Next Meta+Ctrl+B", "-", "Seek Back 5 Seconds Meta+Ctrl+,",
+                          "Seek Forward 5 Seconds Meta+Ctrl+.", "-", "Volume Up Meta+Ctrl+PgUp",
+                          "Volume Down Meta+Ctrl+PgDown", "-", "Shuffle Meta+Ctrl+S", "Repeat Meta+Ctrl+T", "-",
                           QStringLiteral("Save Queue as Playlist\u2026 "), "Favorite Current Track Meta+Ctrl+L"}));
     for (QAction* action : commands.items()) {
         if (!action)

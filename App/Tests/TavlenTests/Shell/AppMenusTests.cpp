@@ -4,6 +4,8 @@
 
 #include "AppMenus.h"
 #include "PlaybackCommands.h"
+#include "SkinKit/Menus/MainMenu.h"
+#include "SkinKit/Menus/MainMenuState.h"
 #include "Welcome/WelcomeWindowController.h"
 #include "Window/SkinWindow.h"
 #include "Window/SkinWindowController.h"
@@ -31,6 +33,19 @@ QStringList appMenusRows(const QMenu& menu)
         rows << (action->isSeparator() ? QStringLiteral("-")
                                        : action->text() + QLatin1Char('|') + action->shortcut().toString());
     return rows;
+}
+
+// Every item of the skin's main menu, submenus flattened.
+QList<SkinKit::MainMenuItem> mainMenuItems(const std::vector<SkinKit::MainMenuEntry>& entries)
+{
+    QList<SkinKit::MainMenuItem> items;
+    for (const SkinKit::MainMenuEntry& entry : entries) {
+        if (entry.kind == SkinKit::MainMenuEntry::Kind::item)
+            items << *entry.item;
+        else if (entry.kind == SkinKit::MainMenuEntry::Kind::submenu)
+            items << mainMenuItems(entry.children);
+    }
+    return items;
 }
 
 } // namespace
@@ -171,4 +186,46 @@ TEST(ShellAppMenus, TheSkinMainMenuShowsSkinsAndPlaybackOnceWithTheApplicationsI
     QSignalSpy refreshed(rig.delegate->menus().menus()[2], &QMenu::aboutToShow);
     Q_EMIT byTitle.value(QStringLiteral("Playback"))->aboutToShow();
     EXPECT_EQ(refreshed.count(), 1);
+}
+
+TEST(ShellAppMenus, TheSkinsMainMenuShowsTheShortcutsOfTheMenuBar)
+{
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
+    QStringList compared;
+    for (const SkinKit::MainMenuItem& item : mainMenuItems(SkinKit::MainMenu::entries(SkinKit::MainMenuState{}))) {
+        const QAction* action = rig.delegate->menus().action(item.title);
+        if (!item.shortcut || !action)
+            continue;
+        EXPECT_EQ(item.shortcut->keySequence(), action->shortcut()) << item.title.toStdString();
+        compared << item.title;
+    }
+    for (const char* title : {"Previous", "Play", "Pause", "Stop", "Next", "Shuffle", "Repeat", "Windowshade",
+                              "EQ Windowshade", "Playlist Windowshade", "Equalizer", "Open Skin…", "Random Skin"})
+        EXPECT_TRUE(compared.contains(QString::fromUtf8(title))) << title;
+}
+
+TEST(ShellAppMenus, NoShortcutIsOneTheDesktopsTakeByDefault)
+{
+    // Default global shortcuts of GNOME (43) and KDE Plasma (5.27): the desktop receives these
+    // keys, the application never does. Meta is the Super key.
+    const QString taken[] = {
+        // GNOME: the overview, notifications, tiling, monitors, workspaces, input sources, lock
+        "Meta+A", "Meta+V", "Meta+M", "Meta+N", "Meta+H", "Meta+L", "Meta+P", "Meta+S", "Meta+Tab", "Meta+Space",
+        "Meta+Up", "Meta+Down", "Meta+Left", "Meta+Right", "Shift+Meta+Up", "Shift+Meta+Down", "Shift+Meta+Left",
+        "Shift+Meta+Right", "Meta+PgUp", "Meta+PgDown", "Shift+Meta+PgUp", "Shift+Meta+PgDown", "Meta+Home",
+        "Meta+End", "Alt+Meta+S", "Alt+Meta+8", "Ctrl+Alt+Left", "Ctrl+Alt+Right", "Ctrl+Alt+Up", "Ctrl+Alt+Down",
+        "Ctrl+Alt+T", "Ctrl+Alt+Del", "Alt+Tab", "Alt+F2", "Alt+F4", "Alt+F7", "Alt+F8", "Alt+F10", "Alt+Space",
+        // Plasma: desktops, the clipboard's actions, window operations, effects, the launcher
+        "Meta+Ctrl+Left", "Meta+Ctrl+Right", "Meta+Ctrl+Up", "Meta+Ctrl+Down", "Meta+Ctrl+X", "Meta+Ctrl+R",
+        "Meta+Ctrl+A", "Meta+Ctrl+Esc", "Meta+Ctrl+I", "Meta+Ctrl+U", "Meta+D", "Meta+E", "Meta+Q", "Meta+W",
+        "Meta+.", "Meta+=", "Meta+-", "Meta+0", "Ctrl+Alt+L", "Ctrl+Alt+Esc", "Ctrl+Esc", "Ctrl+F1", "Ctrl+F2",
+        "Ctrl+F3", "Ctrl+F4", "Ctrl+F7", "Ctrl+F8", "Ctrl+F9", "Ctrl+F10", "Ctrl+F12", "Alt+F1", "Alt+F3",
+    };
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
+    for (const QString& desktop : taken) {
+        const QKeySequence sequence(desktop);
+        ASSERT_FALSE(sequence.isEmpty()) << desktop.toStdString();
+        for (const QAction* action : rig.delegate->menus().actions())
+            EXPECT_NE(action->shortcut(), sequence) << action->text().toStdString() << " takes " << desktop.toStdString();
+    }
 }

@@ -93,11 +93,11 @@ TEST(MainMenu, TreeHoldsEveryEntryInOrder)
         {1, "item", "EQ Windowshade", Command::toggleEQShade, "e", 9},
         {1, "item", "Playlist Windowshade", Command::togglePlaylistShade, "p", 9},
         {1, "separator", "", {}, "", 0},
-        {1, "item", "Repeat", Command::toggleRepeat, "r", 9},
+        {1, "item", "Repeat", Command::toggleRepeat, "t", 9},
         {1, "item", "Shuffle", Command::toggleShuffle, "s", 9},
         {0, "submenu", "Playback", {}, "", 0},
         {1, "item", "Previous", Command::previous, "z", 9},
-        {1, "item", "Play", Command::play, "x", 9},
+        {1, "item", "Play", Command::play, " ", 9},
         {1, "item", "Pause", Command::pause, "c", 9},
         {1, "item", "Stop", Command::stop, "v", 9},
         {1, "item", "Next", Command::next, "b", 9},
@@ -175,7 +175,8 @@ TEST(MainMenu, ShortcutsMapOntoQtKeys)
     EXPECT_EQ(sequence("Play File…"), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(sequence("Add to Playlist…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
     EXPECT_EQ(sequence("Open Skin…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    EXPECT_EQ(sequence("Repeat"), QKeySequence(Qt::CTRL | Qt::META | Qt::Key_R));
+    EXPECT_EQ(sequence("Repeat"), QKeySequence(Qt::CTRL | Qt::META | Qt::Key_T));
+    EXPECT_EQ(sequence("Play"), QKeySequence(Qt::CTRL | Qt::META | Qt::Key_Space));
     EXPECT_EQ(sequence("Next Skin"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
     EXPECT_EQ(sequence("Equalizer"), QKeySequence(Qt::CTRL | Qt::Key_2));
 }

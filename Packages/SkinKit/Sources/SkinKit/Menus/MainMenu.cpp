@@ -80,7 +80,7 @@ std::vector<MainMenuEntry> MainMenu::optionsEntries(const MainMenuState& state)
                      state.isPlaylistShaded, true, command("p", Modifier::control)),
         MainMenuEntry::separator(),
         MainMenuItem(Command::toggleRepeat, QStringLiteral("Repeat"), state.isRepeating, true,
-                     command("r", Modifier::control)),
+                     command("t", Modifier::control)),
         MainMenuItem(Command::toggleShuffle, QStringLiteral("Shuffle"), state.isShuffled, true,
                      command("s", Modifier::control)),
     };
@@ -92,7 +92,7 @@ std::vector<MainMenuEntry> MainMenu::playbackEntries()
         MainMenuItem(Command::previous, QStringLiteral("Previous"), false, true,
                      command("z", Modifier::control)),
         MainMenuItem(Command::play, QStringLiteral("Play"), false, true,
-                     command("x", Modifier::control)),
+                     command(" ", Modifier::control)),
         MainMenuItem(Command::pause, QStringLiteral("Pause"), false, true,
                      command("c", Modifier::control)),
         MainMenuItem(Command::stop, QStringLiteral("Stop"), false, true,

@@ -17,7 +17,8 @@ QKeySequence MainMenuShortcut::keySequence() const
         qtModifiers |= Qt::ShiftModifier;
     if (modifiers & Modifier::control)
         qtModifiers |= Qt::MetaModifier;
-    // Qt's key codes of letters, digits and brackets are their upper-case Latin-1 values.
+    // Qt's key codes of letters, digits, brackets and the space are their upper-case Latin-1
+    // values.
     const auto qtKey = static_cast<Qt::Key>(key.at(0).toUpper().unicode());
     return QKeySequence(QKeyCombination(qtModifiers, qtKey));
 }

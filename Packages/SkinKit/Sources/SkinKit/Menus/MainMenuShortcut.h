@@ -20,7 +20,7 @@ struct MainMenuShortcut {
     };
     Q_DECLARE_FLAGS(Modifiers, Modifier)
 
-    QString key;  // one character: a lower-case letter, a digit or a square bracket
+    QString key;  // one character: a lower-case letter, a digit, a square bracket or a space
     Modifiers modifiers;
 
     QKeySequence keySequence() const;
