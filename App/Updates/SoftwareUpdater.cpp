@@ -15,6 +15,7 @@
 #include "Support/SystemClock.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -48,20 +49,26 @@ private:
     bool kept_ = false;
 };
 
-// The name the verified file is kept under: the address's file name, or "Tavlen-<version>".
-QString softwareUpdaterFileName(const UpdateFeed& feed)
+// The name the verified file is kept under, made here from the signed version (numbers and dots
+// only); the feed's address has no say in it. Number 2 and up when the plain name is taken.
+QString softwareUpdaterFileName(const UpdateFeed& feed, int number = 1)
 {
-    const QString name = QFileInfo(feed.url.path()).fileName();
-    if (name.isEmpty() || name == u"." || name == u".." || name.startsWith(u'.'))
-        return QStringLiteral("Tavlen-%1").arg(feed.version.toString());
-    return name;
+    const QString version = feed.version.toString();
+    return number == 1 ? QStringLiteral("Tavlen-%1.deb").arg(version)
+                       : QStringLiteral("Tavlen-%1-%2.deb").arg(version).arg(number);
 }
 
-bool softwareUpdaterVerified(const QString& path, const UpdateFeed& feed, const QByteArray& publicKey)
+// Whether the file at `path` holds exactly the bytes the feed's signed statement names.
+bool softwareUpdaterVerified(const QString& path, const UpdateFeed& feed)
 {
     const QFileInfo info(path);
-    return !info.isSymLink() && info.isFile() && info.size() == feed.lengthBytes &&
-           UpdateSignature::verifyFile(path, feed.signature, publicKey);
+    if (info.isSymLink() || !info.isFile() || info.size() != feed.lengthBytes)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&file) && file.atEnd() && hash.result() == feed.sha256;
 }
 
 } // namespace
@@ -218,6 +225,9 @@ QCoro::Task<void> SoftwareUpdater::runCheck(bool userInitiated, Support::Cancell
                                          UpdateFeed::maxFeedBytes, feedBytes, token);
         co_await std::move(fetching);
         const UpdateFeed feed = UpdateFeed::parse(feedBytes.data());
+        // Nothing of the feed counts before its signature does: not even its version.
+        if (!feed.isSignedBy(publicKey_))
+            throw UpdateError(UpdateError::Kind::unsignedFeed);
         environment_.defaults->set(lastCheckDateKey(), environment_.now().toUTC().toString(Qt::ISODate));
 
         const QVersionNumber current = QVersionNumber::fromString(environment_.currentVersion);
@@ -264,9 +274,8 @@ QCoro::Task<QString> SoftwareUpdater::download(UpdateFeed feed, Support::Cancell
         throw UpdateError(UpdateError::Kind::cannotSave, folder);
 
     // A file already kept under the final name is used when it is this very release.
-    const QString name = softwareUpdaterFileName(feed);
-    QString finalPath = QDir(folder).filePath(name);
-    if (softwareUpdaterVerified(finalPath, feed, publicKey_)) {
+    QString finalPath = QDir(folder).filePath(softwareUpdaterFileName(feed));
+    if (softwareUpdaterVerified(finalPath, feed)) {
         qCInfo(lcUpdates).noquote() << "using the verified download" << finalPath;
         co_return finalPath;
     }
@@ -283,19 +292,14 @@ QCoro::Task<QString> SoftwareUpdater::download(UpdateFeed feed, Support::Cancell
     file.close();
     if (written != feed.lengthBytes)
         throw UpdateError(UpdateError::Kind::lengthMismatch);
-    if (!softwareUpdaterVerified(staging.path(), feed, publicKey_))
+    if (!softwareUpdaterVerified(staging.path(), feed))
         throw UpdateError(UpdateError::Kind::badSignature);
 
     // QFile::rename never replaces an existing file; a taken name gets a number.
-    const QFileInfo nameInfo(name);
     for (int number = 2; !QFile::rename(staging.path(), finalPath); ++number) {
         if (number > 99)
             throw UpdateError(UpdateError::Kind::cannotSave, folder);
-        const QString numbered = nameInfo.suffix().isEmpty()
-                                     ? QStringLiteral("%1-%2").arg(name).arg(number)
-                                     : QStringLiteral("%1-%2.%3").arg(nameInfo.completeBaseName()).arg(number).arg(
-                                           nameInfo.suffix());
-        finalPath = QDir(folder).filePath(numbered);
+        finalPath = QDir(folder).filePath(softwareUpdaterFileName(feed, number));
     }
     staging.keep();
     qCInfo(lcUpdates).noquote() << "verified" << finalPath;

@@ -10,13 +10,15 @@
 //
 // - start(): once; automatic checks (when on) run 60 s later and then every 24 h on the sleeper.
 // - checkForUpdates(): a check the user started; nothing while one runs or before start().
-// - A check fetches the feed (10 s, 64 KiB, no redirects), sets the last-check date, and offers
-//   a newer version than the running one. With automatic downloads on, the file is fetched and
-//   verified before the offer, otherwise after "Install". The download goes to a staging file in
-//   the downloads folder (cap = the announced length, 5 min), is checked for its length and its
-//   Ed25519 signature against the built-in key, and only then renamed to its final name, never
-//   over another file. Any failure deletes the staging file; a check the user started says why
-//   in one message, an automatic one logs it.
+// - A check fetches the feed (10 s, 64 KiB, no redirects), checks its Ed25519 signature over
+//   (version, length, SHA-256) against the built-in key, sets the last-check date, and offers the
+//   signed version only when it is newer than the running one. With automatic downloads on, the
+//   file is fetched and verified before the offer, otherwise after "Install". The download goes
+//   to a staging file in the downloads folder (cap = the signed length, 5 min), is checked for
+//   that length and SHA-256, and only then renamed to "Tavlen-<version>.deb" (made here from the
+//   signed version, never from the feed's address), never over another file. Any failure
+//   deletes the staging file; a check the user started says why in one message, an automatic
+//   one logs it.
 //
 // canCheckForUpdates is true once started while no check or download runs. Main thread only.
 #pragma once

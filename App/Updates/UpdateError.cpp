@@ -22,6 +22,8 @@ QString UpdateError::description() const
     case Kind::badFeed:
         return detail.isEmpty() ? QStringLiteral("The update information could not be read.")
                                 : QStringLiteral("The update information could not be read: %1.").arg(detail);
+    case Kind::unsignedFeed:
+        return QStringLiteral("The update information is not signed by the makers of Tavlen.");
     case Kind::lengthMismatch:
         return QStringLiteral("The downloaded update is shorter than announced.");
     case Kind::badSignature:

@@ -16,8 +16,9 @@ public:
         badStatus,          // an HTTP status outside 200–299
         tooLarge,           // more bytes than the cap (the feed's 64 KiB, the announced length)
         badFeed,            // not the feed's JSON object, or a field missing or out of range
+        unsignedFeed,       // the feed's signature does not verify with the built-in key
         lengthMismatch,     // the download is shorter than announced
-        badSignature,       // the signature does not verify with the built-in key
+        badSignature,       // the download is not the file the signed feed names
         cannotSave,         // the staging file or the final name could not be written
     };
 

@@ -1,10 +1,12 @@
 #include "Updates/UpdateFeed.h"
 
 #include "Updates/UpdateError.h"
+#include "Updates/UpdateSignature.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tavlen {
@@ -49,6 +51,15 @@ UpdateFeed UpdateFeed::parse(const QByteArray& json)
         updateFeedRefuse(QStringLiteral("length"));
     feed.lengthBytes = qint64(lengthValue);
 
+    const QJsonValue sha256 = object.value(u"sha256");
+    const QString sha256Text = sha256.toString();
+    const bool isHex = std::all_of(sha256Text.cbegin(), sha256Text.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+    if (!sha256.isString() || sha256Text.size() != 64 || !isHex)
+        updateFeedRefuse(QStringLiteral("sha256"));
+    feed.sha256 = QByteArray::fromHex(sha256Text.toLatin1());
+
     const QJsonValue signature = object.value(u"signature");
     if (!signature.isString())
         updateFeedRefuse(QStringLiteral("signature"));
@@ -58,6 +69,17 @@ UpdateFeed UpdateFeed::parse(const QByteArray& json)
         updateFeedRefuse(QStringLiteral("signature"));
     feed.signature = decoded.decoded;
     return feed;
+}
+
+QByteArray UpdateFeed::statement() const
+{
+    return "tavlen-update\n" + version.toString().toUtf8() + '\n' + QByteArray::number(lengthBytes) + '\n' +
+           sha256.toHex() + '\n';
+}
+
+bool UpdateFeed::isSignedBy(const QByteArray& publicKey) const
+{
+    return UpdateSignature::verify(statement(), signature, publicKey);
 }
 
 } // namespace Tavlen

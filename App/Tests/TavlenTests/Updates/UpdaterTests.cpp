@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
 #include <QLocale>
@@ -42,6 +43,13 @@ struct UpdaterTestKeys {
                             reinterpret_cast<unsigned char*>(secretKey.data()));
     }
 
+    // The feed's statement for the release `version` of `length` bytes whose content is `bytes`.
+    QByteArray signRelease(const QString& version, qint64 length, const QByteArray& bytes) const
+    {
+        return sign("tavlen-update\n" + version.toUtf8() + '\n' + QByteArray::number(length) + '\n' +
+                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n');
+    }
+
     QByteArray sign(const QByteArray& bytes) const
     {
         QByteArray signature(crypto_sign_BYTES, '\0');
@@ -52,12 +60,14 @@ struct UpdaterTestKeys {
     }
 };
 
-QByteArray updaterTestFeed(const QString& version, const QUrl& url, qint64 length, const QByteArray& signature)
+QByteArray updaterTestFeed(const QString& version, const QUrl& url, qint64 length, const QByteArray& content,
+                           const QByteArray& signature)
 {
-    return QStringLiteral(R"({"version":"%1","url":"%2","length":%3,"signature":"%4"})")
-        .arg(version, url.toString())
-        .arg(length)
-        .arg(QString::fromLatin1(signature.toBase64()))
+    return QStringLiteral(R"({"version":"%1","url":"%2","length":%3,"sha256":"%4","signature":"%5"})")
+        // One pass, so a "%2F" in the address is not taken for a place holder.
+        .arg(version, url.toString(), QString::number(length),
+             QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()),
+             QString::fromLatin1(signature.toBase64()))
         .toUtf8();
 }
 
@@ -80,6 +90,7 @@ struct UpdaterRig {
     QList<QUrl> opened;
     QDateTime now = QDateTime(QDate(2024, 12, 13), QTime(14, 5), QTimeZone::utc());
     const QByteArray payload = QByteArray("tavlen package ").repeated(400);
+    QString packagePath = QStringLiteral("/tavlen_1.3.0_amd64.deb");
     std::unique_ptr<Tavlen::Updater> updater;
 
     Tavlen::SoftwareUpdater::Environment environment()
@@ -100,7 +111,7 @@ struct UpdaterRig {
     }
 
     QUrl feedURL() const { return server.baseURL().resolved(QUrl(QStringLiteral("/feed.json"))); }
-    QUrl packageURL() const { return server.baseURL().resolved(QUrl(QStringLiteral("/tavlen_1.3.0_amd64.deb"))); }
+    QUrl packageURL() const { return server.baseURL().resolved(QUrl(packagePath)); }
     QString updatesFolder() const { return cache.filePath(QStringLiteral("Updates")); }
 
     Tavlen::Updater& make(Tavlen::Updater::BuildEntries entries)
@@ -113,13 +124,19 @@ struct UpdaterRig {
         return make({feedURL().toString(), QString::fromLatin1(keys.publicKey.toBase64())});
     }
 
-    // The feed names version 1.3.0 at packageURL(), signed for `signed_`, with `length`; the
-    // server sends `served` for the package.
+    // The feed names `version` at packageURL() with `length` and the SHA-256 of `signed_`, all
+    // signed; the server sends `served` for the package.
     void publish(const QByteArray& signed_, const QByteArray& served, qint64 length, const QString& version = "1.3.0")
     {
-        server.enqueue("/feed.json", FakeHTTPResponder::json(updaterTestFeed(version, packageURL(), length,
-                                                                             keys.sign(signed_))));
-        server.enqueue("/tavlen_1.3.0_amd64.deb", updaterTestBody(served));
+        server.enqueue("/feed.json", FakeHTTPResponder::json(updaterTestFeed(
+                                         version, packageURL(), length, signed_, keys.signRelease(version, length, signed_))));
+        server.enqueue(packageURL().path(QUrl::FullyEncoded).toUtf8(), updaterTestBody(served));
+    }
+
+    // A signed feed naming `version`, for checks that end before any download.
+    QByteArray signedFeed(const QString& version) const
+    {
+        return updaterTestFeed(version, packageURL(), 5, "x", keys.signRelease(version, 5, "x"));
     }
 
     // Starts a user check and waits (bounded) until it has ended and the mirrors have followed.
@@ -244,9 +261,9 @@ TEST(UpdaterTest, ANewerSignedFileIsOpenedOnlyAfterInstall)
 
         rig.checkAndWait();
 
-        const QString kept = QDir(rig.updatesFolder()).filePath(QStringLiteral("tavlen_1.3.0_amd64.deb"));
+        const QString kept = QDir(rig.updatesFolder()).filePath(QStringLiteral("Tavlen-1.3.0.deb"));
         EXPECT_EQ(rig.prompts->events, (QStringList{QStringLiteral("offer 1.3.0"), QStringLiteral("open ") + kept}));
-        EXPECT_EQ(rig.filesInUpdates(), QStringList{QStringLiteral("tavlen_1.3.0_amd64.deb")});
+        EXPECT_EQ(rig.filesInUpdates(), QStringList{QStringLiteral("Tavlen-1.3.0.deb")});
         QFile file(kept);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), rig.payload);
@@ -279,7 +296,6 @@ TEST(UpdaterTest, AFileThatDoesNotVerifyIsDeletedAndNeverOpened)
         const char* id;
         bool automaticDownloads;
         QByteArray (*served)(const QByteArray& payload);
-        bool signedByAnotherKey;
         qsizetype announcedShortBy;
         QString expectedDetail;
     };
@@ -292,12 +308,10 @@ TEST(UpdaterTest, AFileThatDoesNotVerifyIsDeletedAndNeverOpened)
     const auto shorter = [](const QByteArray& payload) { return payload.left(payload.size() - 10); };
     const QString badSignature = QStringLiteral("The downloaded update is not signed by the makers of Tavlen.");
     const QList<Case> cases{
-        {"flippedByte", false, flipped, false, 0, badSignature},
-        {"flippedByteDownloadedFirst", true, flipped, false, 0, badSignature},
-        {"anotherKey", false, same, true, 0, badSignature},
-        {"bodyLongerThanAnnounced", true, same, false, 1,
-         QStringLiteral("The update server sent more data than expected.")},
-        {"bodyShorterThanAnnounced", false, shorter, false, 0,
+        {"flippedByte", false, flipped, 0, badSignature},
+        {"flippedByteDownloadedFirst", true, flipped, 0, badSignature},
+        {"bodyLongerThanAnnounced", true, same, 1, QStringLiteral("The update server sent more data than expected.")},
+        {"bodyShorterThanAnnounced", false, shorter, 0,
          QStringLiteral("The downloaded update is shorter than announced.")},
     };
     for (const Case& c : cases) {
@@ -306,15 +320,7 @@ TEST(UpdaterTest, AFileThatDoesNotVerifyIsDeletedAndNeverOpened)
         rig.defaults.set(Tavlen::SoftwareUpdater::automaticDownloadsKey(), c.automaticDownloads);
         rig.makeConfigured();
         const qint64 length = rig.payload.size() - c.announcedShortBy;
-        const QByteArray signedBytes = rig.payload.left(length);
-        if (c.signedByAnotherKey) {
-            const UpdaterTestKeys other;
-            rig.server.enqueue("/feed.json", FakeHTTPResponder::json(updaterTestFeed(
-                                                 "1.3.0", rig.packageURL(), length, other.sign(signedBytes))));
-            rig.server.enqueue("/tavlen_1.3.0_amd64.deb", updaterTestBody(rig.payload));
-        } else {
-            rig.publish(signedBytes, c.served(rig.payload), length);
-        }
+        rig.publish(rig.payload.left(length), c.served(rig.payload), length);
 
         rig.checkAndWait();
 
@@ -336,22 +342,30 @@ TEST(UpdaterTest, AFeedThatCannotBeUsedEndsInOneMessage)
     };
     UpdaterTestKeys keys;
     const QByteArray signature = keys.sign("x").toBase64();
+    const QByteArray sha = R"(,"sha256":")" + QByteArray(64, 'a') + '"';
     const auto feed = [&](const QByteArray& body) { return FakeHTTPResponder::json(body); };
     const QString unreadable = QStringLiteral("The update information could not be read: %1.");
     const QList<Case> cases{
         {"garbage", feed("<html>not json"), unreadable.arg(QStringLiteral("not a JSON object"))},
-        {"missingSignature", feed(R"({"version":"1.3","url":"http://127.0.0.1/x","length":5})"),
+        {"missingSignature", feed(R"({"version":"1.3","url":"http://127.0.0.1/x","length":5)" + sha + "}"),
          unreadable.arg(QStringLiteral("signature"))},
-        {"versionNotAVersion", feed(R"({"version":"soon","url":"http://127.0.0.1/x","length":5,"signature":")" +
-                                    signature + "\"}"),
+        {"versionNotAVersion", feed(R"({"version":"soon","url":"http://127.0.0.1/x","length":5)" + sha +
+                                    R"(,"signature":")" + signature + "\"}"),
          unreadable.arg(QStringLiteral("version"))},
-        {"lengthOverTheCap", feed(R"({"version":"1.3","url":"http://127.0.0.1/x","length":268435457,"signature":")" +
-                                  signature + "\"}"),
+        {"lengthOverTheCap", feed(R"({"version":"1.3","url":"http://127.0.0.1/x","length":268435457)" + sha +
+                                  R"(,"signature":")" + signature + "\"}"),
          unreadable.arg(QStringLiteral("length"))},
-        {"lengthNotWhole", feed(R"({"version":"1.3","url":"http://127.0.0.1/x","length":2.5,"signature":")" +
-                                signature + "\"}"),
+        {"lengthNotWhole", feed(R"({"version":"1.3","url":"http://127.0.0.1/x","length":2.5)" + sha +
+                                R"(,"signature":")" + signature + "\"}"),
          unreadable.arg(QStringLiteral("length"))},
-        {"shortSignature", feed(R"({"version":"1.3","url":"http://127.0.0.1/x","length":5,"signature":"AAAA"})"),
+        {"missingSha256", feed(R"({"version":"1.3","url":"http://127.0.0.1/x","length":5,"signature":")" +
+                               signature + "\"}"),
+         unreadable.arg(QStringLiteral("sha256"))},
+        {"sha256NotHex", feed(R"({"version":"1.3","url":"http://127.0.0.1/x","length":5,"sha256":")" +
+                              QByteArray(63, 'a') + R"(g","signature":")" + signature + "\"}"),
+         unreadable.arg(QStringLiteral("sha256"))},
+        {"shortSignature", feed(R"({"version":"1.3","url":"http://127.0.0.1/x","length":5)" + sha +
+                                R"(,"signature":"AAAA"})"),
          unreadable.arg(QStringLiteral("signature"))},
         {"redirect", FakeHTTPResponder::redirect("/elsewhere.json"),
          QStringLiteral("The update server sent a redirect, which is not followed.")},
@@ -372,6 +386,66 @@ TEST(UpdaterTest, AFeedThatCannotBeUsedEndsInOneMessage)
         EXPECT_FALSE(rig.updater->lastUpdateCheckDate());
         EXPECT_EQ(rig.server.requests.size(), 1);
         EXPECT_TRUE(rig.opened.isEmpty());
+    }
+}
+
+TEST(UpdaterTest, NothingOfAFeedCountsUnlessItsStatementIsSigned)
+{
+    struct Case {
+        const char* id;
+        QString version;            // what the feed says
+        QString signedVersion;      // what the statement says
+        qint64 lengthDelta;         // added to the signed length in the feed
+        QByteArray content;         // whose SHA-256 the feed names
+        bool signedByAnotherKey;
+    };
+    const QByteArray payload = QByteArray("tavlen package ").repeated(400);
+    const QList<Case> cases{
+        {"anotherKey", QStringLiteral("1.3.0"), QStringLiteral("1.3.0"), 0, payload, true},
+        // An old release passed off as a new one.
+        {"versionRaised", QStringLiteral("9.0.0"), QStringLiteral("1.1.0"), 0, payload, false},
+        {"lengthChanged", QStringLiteral("1.3.0"), QStringLiteral("1.3.0"), 1, payload, false},
+        {"otherContent", QStringLiteral("1.3.0"), QStringLiteral("1.3.0"), 0, payload + "!", false},
+        // Not newer, but that is only known once the feed is known to be genuine.
+        {"notNewerAndUnsigned", QStringLiteral("1.2.0"), QStringLiteral("1.2.0"), 0, payload, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        UpdaterRig rig;
+        rig.makeConfigured();
+        const UpdaterTestKeys other;
+        const UpdaterTestKeys& signer = c.signedByAnotherKey ? other : rig.keys;
+        rig.server.enqueue("/feed.json", FakeHTTPResponder::json(updaterTestFeed(
+                                             c.version, rig.packageURL(), payload.size() + c.lengthDelta, c.content,
+                                             signer.signRelease(c.signedVersion, payload.size(), payload))));
+
+        rig.checkAndWait();
+
+        EXPECT_EQ(rig.prompts->events, QStringList{QStringLiteral("tell The update check failed.")});
+        EXPECT_EQ(rig.prompts->details,
+                  QStringList{QStringLiteral("The update information is not signed by the makers of Tavlen.")});
+        EXPECT_FALSE(rig.updater->lastUpdateCheckDate());
+        EXPECT_EQ(rig.server.requests.size(), 1);
+        EXPECT_TRUE(rig.filesInUpdates().isEmpty());
+    }
+}
+
+TEST(UpdaterTest, TheKeptFileIsNamedAfterTheSignedVersionNotTheAddress)
+{
+    for (const char* path : {"/tavlen_1.3.0_amd64.deb", "/files/Tavlen.desktop", "/get", "/a/..%2F..%2Fautostart.sh"}) {
+        SCOPED_TRACE(path);
+        UpdaterRig rig;
+        rig.packagePath = QString::fromLatin1(path);
+        rig.makeConfigured();
+        // Another file already has the name: it is kept, the download takes the next one.
+        rig.cache.write(QStringLiteral("Updates/Tavlen-1.3.0.deb"), "other");
+        rig.publish(rig.payload, rig.payload, rig.payload.size());
+
+        rig.checkAndWait();
+
+        const QString kept = QDir(rig.updatesFolder()).filePath(QStringLiteral("Tavlen-1.3.0-2.deb"));
+        EXPECT_EQ(rig.prompts->events, (QStringList{QStringLiteral("offer 1.3.0"), QStringLiteral("open ") + kept}));
+        EXPECT_EQ(rig.filesInUpdates(), (QStringList{QStringLiteral("Tavlen-1.3.0-2.deb"), QStringLiteral("Tavlen-1.3.0.deb")}));
     }
 }
 
@@ -408,25 +482,28 @@ TEST(UpdaterTest, ASilentServerIsGivenUpAfterTenSeconds)
 
 TEST(UpdaterTest, AVersionThatIsNotNewerIsNotOfferedButCountsAsACheck)
 {
-    UpdaterRig rig;
-    rig.makeConfigured();
-    QSignalSpy dateChanged(rig.updater.get(), &Tavlen::Updater::lastUpdateCheckDateChanged);
-    rig.publish(rig.payload, rig.payload, rig.payload.size(), QStringLiteral("1.2.0"));
+    for (const QString& version : {QStringLiteral("1.2.0"), QStringLiteral("1.1.9"), QStringLiteral("1.2")}) {
+        SCOPED_TRACE(version.toStdString());
+        UpdaterRig rig;
+        rig.makeConfigured();
+        QSignalSpy dateChanged(rig.updater.get(), &Tavlen::Updater::lastUpdateCheckDateChanged);
+        rig.publish(rig.payload, rig.payload, rig.payload.size(), version);
 
-    rig.checkAndWait();
+        rig.checkAndWait();
 
-    EXPECT_EQ(rig.prompts->events, QStringList{QStringLiteral("tell You’re up to date.")});
-    ASSERT_TRUE(rig.updater->lastUpdateCheckDate());
-    EXPECT_EQ(*rig.updater->lastUpdateCheckDate(), rig.now);
-    EXPECT_EQ(dateChanged.count(), 1);
-    EXPECT_EQ(rig.server.requests.size(), 1);
+        EXPECT_EQ(rig.prompts->events, QStringList{QStringLiteral("tell You’re up to date.")});
+        ASSERT_TRUE(rig.updater->lastUpdateCheckDate());
+        EXPECT_EQ(*rig.updater->lastUpdateCheckDate(), rig.now);
+        EXPECT_EQ(dateChanged.count(), 1);
+        EXPECT_EQ(rig.server.requests.size(), 1);
+    }
 }
 
 TEST(UpdaterTest, AutomaticChecksRunAfterAMinuteThenDailyAndOnlyLog)
 {
     UpdaterRig rig;
     rig.server.respond = [&](const FakeHTTPResponder::Request&) {
-        return FakeHTTPResponder::json(updaterTestFeed("1.0.0", rig.packageURL(), 5, rig.keys.sign("x")));
+        return FakeHTTPResponder::json(rig.signedFeed(QStringLiteral("1.0.0")));
     };
     rig.makeConfigured();
 
@@ -503,7 +580,7 @@ TEST(UpdatesSettingsViewTest, TheControlsFollowTheMirrors)
 
     // "Check Now" is off while a check runs; the date shows when it has ended.
     FakeHTTPResponder::Response held = FakeHTTPResponder::json(
-        updaterTestFeed("1.2.0", rig.packageURL(), 5, rig.keys.sign("x")));
+        rig.signedFeed(QStringLiteral("1.2.0")));
     held.hold = true;
     rig.server.enqueue("/feed.json", held);
     EXPECT_TRUE(checkNow->isEnabled());
@@ -546,7 +623,6 @@ TEST(UpdateSignatureTest, OnlyTheRightKeyAndBytesVerify)
     EXPECT_FALSE(Tavlen::UpdateSignature::verify(bytes, signature, keys.publicKey + 'x'));
     EXPECT_FALSE(Tavlen::UpdateSignature::verify(bytes, signature, keys.publicKey.left(31)));
     EXPECT_FALSE(Tavlen::UpdateSignature::verify(bytes, signature + 'x', keys.publicKey));
-    EXPECT_FALSE(Tavlen::UpdateSignature::verifyFile(QStringLiteral("/nonexistent/update"), signature, keys.publicKey));
 }
 
 } // namespace

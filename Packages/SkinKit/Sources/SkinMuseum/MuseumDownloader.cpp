@@ -117,6 +117,7 @@ QCoro::Task<MuseumDownloadResult> downloaderRun(MuseumTransport& transport, qint
     if (userAgent)
         request.headers = {{"User-Agent", userAgent->toUtf8()}};
     request.idleTimeout = MuseumDownloader::requestTimeout;
+    request.deadline = MuseumDownloader::downloadDeadline;
     request.maxBodyBytes = maxBytes;
 
     auto sending = museumSend(transport, std::move(request), MuseumError::tooLarge());
@@ -165,15 +166,6 @@ QStringList downloaderClusters(const QString& text)
         start = end;
     }
     return clusters;
-}
-
-char32_t downloaderFirstScalar(const QString& cluster)
-{
-    if (cluster.isEmpty())
-        return 0;
-    if (cluster.size() >= 2 && cluster.at(0).isHighSurrogate() && cluster.at(1).isLowSurrogate())
-        return QChar::surrogateToUcs4(cluster.at(0), cluster.at(1));
-    return cluster.at(0).unicode();
 }
 
 bool downloaderIsReplaced(char32_t c)
@@ -266,10 +258,20 @@ QString MuseumDownloader::sanitizedFilename(const QString& name, const QString& 
     constexpr qsizetype maxCharacters = 200;
     constexpr qsizetype maxBytes = 200;
 
-    // 1. Separators, colons, line breaks and controls (but tab) become "_".
+    // 1. Separators, colons, line breaks and controls (but tab) become "_": a character that
+    // starts with one as a whole (so CR LF is one "_"), and every other code point that is one
+    // on its own, since a mark before a "/" makes one character with it but hides it from no one.
     QString text;
-    for (const QString& cluster : downloaderClusters(name))
-        text += downloaderIsReplaced(downloaderFirstScalar(cluster)) ? QStringLiteral("_") : cluster;
+    text.reserve(name.size());
+    // Every replaced code point lies in the BMP, so each code unit can be judged on its own.
+    for (const QString& cluster : downloaderClusters(name)) {
+        if (downloaderIsReplaced(cluster.at(0).unicode())) {
+            text += u'_';
+            continue;
+        }
+        for (const QChar c : cluster)
+            text += !c.isSurrogate() && downloaderIsReplaced(c.unicode()) ? u'_' : c;
+    }
     // 2.–5.
     text = downloaderTrimmed(text);
     for (;;) {
@@ -294,7 +296,11 @@ QString MuseumDownloader::sanitizedFilename(const QString& name, const QString& 
         bytes += cluster.toUtf8().size();
     while (bytes > maxBytes && !clusters.isEmpty())
         bytes -= clusters.takeLast().toUtf8().size();
-    return clusters.join(QString()) + QStringLiteral(".wsz");
+    const QString made = clusters.join(QString()) + QStringLiteral(".wsz");
+    // Only a fallback can still bring a separator or NUL this far; such a name is no name.
+    if (made.contains(u'/') || made.contains(QChar(0)))
+        throw MuseumError::decoding();
+    return made;
 }
 
 } // namespace SkinMuseum

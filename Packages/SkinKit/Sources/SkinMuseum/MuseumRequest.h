@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
 namespace SkinMuseum {
@@ -17,6 +18,9 @@ struct MuseumRequest {
     QByteArray body;
     // Bounds every wait for progress (headers, each piece of the body, each redirect hop).
     std::chrono::milliseconds idleTimeout{15000};
+    // Bounds the whole exchange (every hop and the whole body) however steadily bytes move;
+    // nothing when the idle timeout alone bounds it.
+    std::optional<std::chrono::milliseconds> deadline;
     // Largest accepted body of a 2xx reply, in bytes; a body of exactly this size passes.
     qint64 maxBodyBytes = 0;
 };

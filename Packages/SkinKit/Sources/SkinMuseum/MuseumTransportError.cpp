@@ -11,6 +11,8 @@ QString MuseumTransportError::description() const
         return QStringLiteral("Could not connect to the server.");
     case Kind::insecure:
         return QStringLiteral("The address needs a secure connection.");
+    case Kind::privateRedirect:
+        return QStringLiteral("The server redirected to an address on this computer or its local network.");
     case Kind::tooManyRedirects:
         return QStringLiteral("The server redirected too many times.");
     case Kind::unsupportedURL:

@@ -10,9 +10,10 @@ namespace SkinMuseum {
 class MuseumTransportError : public Support::UserFacingError {
 public:
     enum class Kind {
-        timedOut,         // no progress within the request's idle timeout
+        timedOut,         // no progress within the request's idle timeout, or past its deadline
         cannotConnect,    // host not found, connection refused or lost
         insecure,         // refused by the plain-transport rule, or a downgrading redirect
+        privateRedirect,  // a redirect from a public host to a loopback, private or link-local address
         tooManyRedirects, // more than ten hops
         unsupportedURL,   // a scheme other than http or https
         badResponse,      // no HTTP status

@@ -4,6 +4,7 @@
 #include "Support/ClockTimer.h"
 #include "Support/Completion.h"
 #include "Support/PlainTransportRule.h"
+#include "Support/PrivateAddress.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -132,11 +133,23 @@ void museumHopRead(MuseumHop& hop, QNetworkReply* reply)
     hop.body.append(reply->readAll());
 }
 
-// What the idle timer aborts: the reply of the current hop.
+// What the idle timer and the overall deadline abort: the reply of the current hop.
 struct MuseumIdleWatch {
     QPointer<QNetworkReply> reply;
     std::shared_ptr<MuseumHop> hop;
     Support::ClockTimer timer;
+    Support::ClockTimer deadline;
+
+    void timeOut()
+    {
+        if (reply && hop)
+            museumHopFail(*hop, reply, MuseumTransportError::Kind::timedOut);
+    }
+    void stop()
+    {
+        timer.cancel();
+        deadline.cancel();
+    }
 };
 
 } // namespace
@@ -162,6 +175,9 @@ std::optional<MuseumTransportError::Kind> URLSessionMuseumTransport::redirectRef
         return MuseumTransportError::Kind::insecure;
     if (!Support::PlainTransportRule::permits(to))
         return MuseumTransportError::Kind::insecure;
+    // A server out on the Internet may not send us into this machine or the local network.
+    if (!Support::PrivateAddress::contains(from.host()) && Support::PrivateAddress::contains(to.host()))
+        return MuseumTransportError::Kind::privateRedirect;
     return std::nullopt;
 }
 
@@ -183,11 +199,16 @@ QCoro::Task<MuseumResponse> URLSessionMuseumTransport::send(MuseumRequest reques
         if (!watch)
             return;
         watch->timer.start(sleeper, idleTimeout, [weakWatch] {
-            const auto watch = weakWatch.lock();
-            if (watch && watch->reply && watch->hop)
-                museumHopFail(*watch->hop, watch->reply, MuseumTransportError::Kind::timedOut);
+            if (const auto watch = weakWatch.lock())
+                watch->timeOut();
         });
     };
+    if (request.deadline) {
+        watch->deadline.start(sleeper, *request.deadline, [weakWatch] {
+            if (const auto watch = weakWatch.lock())
+                watch->timeOut();
+        });
+    }
 
     QUrl url = request.url;
     QByteArray method = request.method;
@@ -232,7 +253,7 @@ QCoro::Task<MuseumResponse> URLSessionMuseumTransport::send(MuseumRequest reques
             auto waiting = finished.wait(token);
             co_await std::move(waiting);
         } catch (const Support::CancelledError&) {
-            watch->timer.cancel();
+            watch->stop();
             if (reply) {
                 reply->abort();
                 reply->deleteLater();
@@ -240,12 +261,12 @@ QCoro::Task<MuseumResponse> URLSessionMuseumTransport::send(MuseumRequest reques
             throw;
         }
         if (!reply) {
-            watch->timer.cancel();
+            watch->stop();
             throw MuseumTransportError(MuseumTransportError::Kind::other);
         }
         reply->deleteLater();
         if (hop->failure) {
-            watch->timer.cancel();
+            watch->stop();
             throw MuseumTransportError(*hop->failure);
         }
 
@@ -257,7 +278,7 @@ QCoro::Task<MuseumResponse> URLSessionMuseumTransport::send(MuseumRequest reques
         } else {
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (!status.isValid()) {
-                watch->timer.cancel();
+                watch->stop();
                 const QNetworkReply::NetworkError error = reply->error();
                 throw MuseumTransportError(error == QNetworkReply::NoError ? MuseumTransportError::Kind::badResponse
                                                                            : museumTransportKind(error));
@@ -270,7 +291,7 @@ QCoro::Task<MuseumResponse> URLSessionMuseumTransport::send(MuseumRequest reques
             if (const std::optional<QByteArray> location = response.header("Location")) {
                 const QUrl target = url.resolved(QUrl::fromEncoded(location->trimmed()));
                 if (const auto refusal = redirectRefusal(url, target, hops + 1)) {
-                    watch->timer.cancel();
+                    watch->stop();
                     throw MuseumTransportError(*refusal);
                 }
                 // As browsers do: a 303, and a 301 or 302 after a POST, go on as a GET without body.
@@ -282,7 +303,7 @@ QCoro::Task<MuseumResponse> URLSessionMuseumTransport::send(MuseumRequest reques
                 continue;
             }
         }
-        watch->timer.cancel();
+        watch->stop();
         if (!museumTransportIsSuccess(response.status))
             co_return response;
         if (reply->error() != QNetworkReply::NoError)

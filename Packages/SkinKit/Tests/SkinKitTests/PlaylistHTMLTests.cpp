@@ -11,6 +11,7 @@ const QString head = QStringLiteral(R"(<!DOCTYPE html>
 <html>
 <head>
 <meta charset="utf-8">
+<meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'">
 <title>Tavlen Generated PlayList</title>
 <style>
 body { background: #000040; color: #4040FF; font-family: Arial, sans-serif; }
@@ -87,12 +88,11 @@ TEST(PlaylistHTML, RowNumbersAreNotPadded)
     EXPECT_FALSE(page.contains(u'\r'));
 }
 
-TEST(PlaylistHTML, EscapeComparesWholeCharacters)
+TEST(PlaylistHTML, EscapeReplacesEveryCodePoint)
 {
     EXPECT_EQ(PlaylistHTML::escape(QStringLiteral("a<b>&\"'")), "a&lt;b&gt;&amp;&quot;&#39;");
-    // A < carrying a combining mark is one character that is not "<": copied unchanged.
-    const QString marked = QStringLiteral("<\u0338 x");
-    EXPECT_EQ(PlaylistHTML::escape(marked), marked);
+    // A < carrying a combining mark is still a < to the browser.
+    EXPECT_EQ(PlaylistHTML::escape(QStringLiteral("<\u0338 x")), QStringLiteral("&lt;\u0338 x"));
     // Other scripts and emoji pass unchanged.
     EXPECT_EQ(PlaylistHTML::escape(QStringLiteral("Björk – 😀 日本")), QStringLiteral("Björk – 😀 日本"));
 }

@@ -118,6 +118,7 @@ TEST_F(MuseumDownloads, FailuresLeaveNoFileAndAnEmptyStagingFolder)
     EXPECT_EQ(transport.requests[0].url, downloadSkin(body).downloadURL);
     EXPECT_EQ(transport.requests[0].maxBodyBytes, 1000);
     EXPECT_EQ(transport.requests[0].idleTimeout, std::chrono::seconds(30));
+    EXPECT_EQ(transport.requests[0].deadline, std::optional<std::chrono::milliseconds>(std::chrono::minutes(5)));
     EXPECT_EQ(transport.requests[0].headers, (QList<std::pair<QByteArray, QByteArray>>{{"User-Agent", "UA"}}));
 }
 

@@ -1,5 +1,6 @@
 // Names from the service made into one safe file name inside "Museum".
 #include "SkinMuseum/MuseumDownloader.h"
+#include "SkinMuseum/MuseumError.h"
 
 #include <gtest/gtest.h>
 
@@ -57,5 +58,14 @@ TEST(MuseumSanitizedFilename, AlwaysOneNameEndingInWszWithinTheByteLimit)
         EXPECT_LE(made.chopped(4).toUtf8().size(), 200);
         EXPECT_FALSE(made.contains(QLatin1Char('/')));
         EXPECT_FALSE(made.startsWith(QLatin1Char('.')));
+    }
+}
+
+TEST(MuseumSanitizedFilename, AFallbackThatWouldMakeAPathIsRefused)
+{
+    for (const QString& fallback : {QStringLiteral("a/b"), QStringLiteral("a") + QChar(0) + QStringLiteral("b")}) {
+        EXPECT_THROW(MuseumDownloader::sanitizedFilename(QStringLiteral("..."), fallback), MuseumError);
+        // A usable museum name never reaches the fallback.
+        EXPECT_EQ(MuseumDownloader::sanitizedFilename(QStringLiteral("ok"), fallback), QStringLiteral("ok.wsz"));
     }
 }

@@ -134,6 +134,29 @@ TEST(MuseumTransportRedirectRule, HopTable)
               MuseumTransportError::Kind::tooManyRedirects);
 }
 
+TEST(MuseumTransportRedirectRule, APublicHostCannotSendUsToAPrivateAddress)
+{
+    const QUrl publicHost(QStringLiteral("https://museum.example.com/a"));
+    const QUrl privateHost(QStringLiteral("https://192.168.1.2/a"));
+    const char* privateTargets[] = {
+        "https://127.0.0.1/b",   "https://127.1:8080/b",        "https://0x7f.1/b",  "https://2130706433/b",
+        "https://0.0.0.0/b",     "https://localhost/b",         "https://x.localhost./b",
+        "https://10.0.0.5/b",    "https://[::ffff:192.168.1.2]/b", "https://100.64.0.1/b",
+        "https://169.254.169.254/latest", "https://[fe80::1]/b", "https://[::1]/b", "https://[fd00::5]/b",
+    };
+    for (const char* target : privateTargets) {
+        const QUrl to(QString::fromLatin1(target));
+        EXPECT_EQ(URLSessionMuseumTransport::redirectRefusal(publicHost, to, 1),
+                  MuseumTransportError::Kind::privateRedirect) << target;
+        // Inside the private network a hop may stay there.
+        EXPECT_EQ(URLSessionMuseumTransport::redirectRefusal(privateHost, to, 1), std::nullopt) << target;
+    }
+    for (const char* target : {"https://cdn.example.com/b", "https://8.8.8.8/b", "https://[2a00:1450:4001::64]/b",
+                               "https://127.0.0.1.nip.io/b"})
+        EXPECT_EQ(URLSessionMuseumTransport::redirectRefusal(publicHost, QUrl(QString::fromLatin1(target)), 1),
+                  std::nullopt) << target;
+}
+
 TEST_F(MuseumTransportCases, RefusesAddressesBeforeAnyConnection)
 {
     const std::pair<const char*, MuseumTransportError::Kind> cases[] = {
@@ -223,6 +246,29 @@ TEST_F(MuseumTransportCases, IdleTimeoutFiresAtFifteenSecondsOfSilenceAndRestart
     clock.advance(1ms);
     ASSERT_TRUE(moving.waitDone());
     EXPECT_EQ(transportFailure(moving), MuseumTransportError::Kind::timedOut);
+}
+
+TEST_F(MuseumTransportCases, TheDeadlineEndsATransferThatKeepsMoving)
+{
+    FakeHTTPResponder::Response slow;
+    slow.hold = true;
+    slow.chunks = {QByteArray("ab"), QByteArray("cd")};
+    slow.chunksSent = 1;
+    responder.enqueue("/slow", slow);
+    MuseumRequest request = get(QStringLiteral("/slow"));
+    request.idleTimeout = 10min; // only the deadline can end it
+    request.deadline = 5min;
+    Started<MuseumResponse> started(transport.send(request));
+    awaitRequests(1);
+    clock.advance(10s);
+    ASSERT_EQ(responder.releaseHeld(), 1);
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return responder.stalledResponseFlushed(); }));
+    clock.advance(5min - 10s - 1ms); // bytes moved at 10 s; the deadline counts from the start
+    NetworkTestSupport::spinFor(20);
+    EXPECT_FALSE(started.done());
+    clock.advance(1ms);
+    ASSERT_TRUE(started.waitDone());
+    EXPECT_EQ(transportFailure(started), MuseumTransportError::Kind::timedOut);
 }
 
 TEST_F(MuseumTransportCases, DeclaredLengthThatNeverComesTimesOut)

@@ -2,8 +2,6 @@
 
 #include "SkinKit/Display/PlaylistText.h"
 
-#include <QTextBoundaryFinder>
-
 #include <cmath>
 
 namespace SkinKit {
@@ -17,6 +15,7 @@ const QString& pageHead()
         "<html>\n"
         "<head>\n"
         "<meta charset=\"utf-8\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
         "<title>Tavlen Generated PlayList</title>\n"
         "<style>\n"
         "body { background: #000040; color: #4040FF; font-family: Arial, sans-serif; }\n"
@@ -35,40 +34,39 @@ bool isUsable(const std::optional<double>& duration)
     return duration && std::isfinite(*duration) && *duration >= 0;
 }
 
-QString entityFor(QStringView character)
+// The entity of one of the five characters, or nothing.
+const char* entityFor(QChar character)
 {
-    if (character == u"&")
-        return QStringLiteral("&amp;");
-    if (character == u"<")
-        return QStringLiteral("&lt;");
-    if (character == u">")
-        return QStringLiteral("&gt;");
-    if (character == u"\"")
-        return QStringLiteral("&quot;");
-    if (character == u"'")
-        return QStringLiteral("&#39;");
-    return {};
+    switch (character.unicode()) {
+    case u'&':
+        return "&amp;";
+    case u'<':
+        return "&lt;";
+    case u'>':
+        return "&gt;";
+    case u'"':
+        return "&quot;";
+    case u'\'':
+        return "&#39;";
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace
 
 QString PlaylistHTML::escape(const QString& text)
 {
+    // Per code unit: the five are ASCII, so no surrogate can be one of them. A mark before or
+    // after one (a prepended concatenation mark, a combining mark, a joiner) never hides it from
+    // the browser's parser, which reads code points.
     QString escaped;
     escaped.reserve(text.size());
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = graphemes.toNextBoundary();
-        if (end <= start)
-            end = text.size();
-        const QStringView character = QStringView(text).sliced(start, end - start);
-        const QString entity = entityFor(character);
-        if (entity.isEmpty())
-            escaped += character;
+    for (const QChar character : text) {
+        if (const char* entity = entityFor(character))
+            escaped += QLatin1String(entity);
         else
-            escaped += entity;
-        start = end;
+            escaped += character;
     }
     return escaped;
 }
@@ -89,7 +87,7 @@ QString PlaylistHTML::document(const QList<Entry>& entries)
     const qsizetype count = entries.size();
 
     QString page;
-    page.reserve(587 + 17 * count + namesLength);
+    page.reserve(687 + 17 * count + namesLength);
     page += pageHead();
     page += QStringLiteral("<p><span class=\"t\">") + QString::number(count)
         + QStringLiteral("</span> track") + (count == 1 ? QString() : QStringLiteral("s"))

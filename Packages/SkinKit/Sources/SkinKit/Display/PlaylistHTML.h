@@ -1,6 +1,8 @@
 // The playlist exported as a small self-contained HTML page: a dark blue page with a title, the
 // number of tracks, their average and total length, and the numbered list of names with their
-// times. No scripts, no external resources, no links; line feeds only.
+// times. No scripts, no external resources, no links; line feeds only. Its Content-Security-Policy
+// allows nothing but its own inline style, so even a name that got through unescaped could not
+// run or fetch anything.
 #pragma once
 
 #include <QList>
@@ -20,8 +22,7 @@ public:
 
     static QString document(const QList<Entry>& entries);
 
-    // The text with & < > " ' written as entities, compared per user-perceived character: a
-    // character that carries a combining mark is copied unchanged.
+    // The text with every & < > " ' written as an entity, whatever marks stand beside it.
     static QString escape(const QString& text);
 };
 
