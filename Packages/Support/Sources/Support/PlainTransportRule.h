@@ -7,11 +7,9 @@
 //   - names: a single label ("nas"), a ".local" name, a loopback name ("localhost",
 //     "x.localhost"), and a device name of the VPN's domain with at least two labels before
 //     ".ts.net" ("<device>.<tailnet>.ts.net", encrypted underneath).
-// Every other host, public IP literals included, needs https or wss.
-//
-// An IPv4 literal is judged by the address the resolver reads from it, so the numeric forms it
-// also accepts ("2130706433", "0x7f.1", "127.1") count by their value, and a single label made
-// of digits is no name. Callers check before any lookup or connection.
+// Every other host, public IP literals included, needs https or wss. IP literals are judged by
+// PrivateAddress, by the address the resolver reads from them; a single label made of digits is
+// no name. Callers check before any lookup or connection.
 #pragma once
 
 class QString;
