@@ -16,6 +16,9 @@ SkinWindow::SkinWindow(QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
+    // The skinned windows have no title bar; the desktop's task list and window switcher name
+    // them after the player.
+    setWindowTitle(QStringLiteral("Tavlen"));
     // The QWindow exists from here on, so the filter sees the very first press.
     create();
     watchWindowHandle();
