@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 #include "AppMenus.h"
+#include "DesktopMediaControls.h"
 #include "DesktopWorkspace.h"
 #include "Equalizer/EqualizerView.h"
 #include "FileInfoPanel.h"
@@ -41,6 +42,7 @@
 #include "Settings/LibraryDiscoveryBanner.h"
 #include "Settings/SettingsView.h"
 
+#include "AudioCore/NowPlaying/MprisNowPlayingCenter.h"
 #include "Support/Defaults.h"
 #include "WindowDocking/WindowLayoutStore.h"
 
@@ -120,6 +122,9 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
                 self->registry_->open(QStringLiteral("library"));
         });
     }
+    // The desktop's media controls: Raise brings the player back as a reopen does.
+    if (AudioCore::MprisNowPlayingCenter* centre = model_->nowPlayingCenter())
+        DesktopMediaControls::connect(*centre, *model_, *this, [this] { reopen(); });
     FileInfoPanel::shared().onCreate = [self](QWidget& panel) {
         if (self)
             self->menus_->addActionsTo(panel);

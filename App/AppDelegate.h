@@ -1,8 +1,9 @@
 // The composition root of the app shell: builds the player model (from an injected factory:
 // PlayerModel::makeStandard in production, a fixture's model in tests), the window registry, the
 // menus, the quit controller, and on launch the three skinned windows with their controllers and
-// the docking coordinator. It opens files handed to the application, answers a reopen, and
-// quits in two phases through the QuitController. It owns everything it builds until it goes.
+// the docking coordinator. It opens files handed to the application, answers a reopen (also the
+// desktop media controls' Raise), and quits in two phases through the QuitController. It owns
+// everything it builds until it goes.
 //
 // Launch, in order:
 //   1. (the update actions are handed to the model when the updater exists)

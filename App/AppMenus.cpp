@@ -22,6 +22,7 @@ public:
     }
 
     void openUrl(const QUrl& url) override { inner_.openUrl(url); }
+    void revealFile(const QString& path) override { inner_.revealFile(path); }
     void showFileInfo(const AudioCore::TrackInfo& info) override { inner_.showFileInfo(info); }
     void showAbout() override { inner_.showAbout(); }
     void requestTerminate() override { inner_.requestTerminate(); }

@@ -2,6 +2,7 @@
 
 #include "FileInfoPanel.h"
 #include "PlaybackLog.h"
+#include "System/FileManagerReveal.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -12,6 +13,12 @@ namespace Tavlen {
 void DesktopWorkspace::openUrl(const QUrl& url)
 {
     QDesktopServices::openUrl(url);
+}
+
+void DesktopWorkspace::revealFile(const QString& path)
+{
+    FileManagerReveal(QDBusConnection::sessionBus(), [](const QUrl& folder) { QDesktopServices::openUrl(folder); })
+        .reveal(path);
 }
 
 void DesktopWorkspace::showFileInfo(const AudioCore::TrackInfo& info)

@@ -94,6 +94,7 @@ class WiFiNetworkProvider;
 
 namespace AudioCore {
 class EQState;
+class MprisNowPlayingCenter;
 class NowPlayingBridge;
 class Player;
 struct EQPreset;
@@ -433,6 +434,9 @@ public:
     void perform(SkinKit::WinampHotkey hotkey);
     // One volume step (0.01) up or down, sent without marquee text or slider focus.
     void nudgeVolume(bool up);
+    // A volume set from outside the sliders (the desktop's media controls), clamped to 0…1 and
+    // sent like a step; NaN and infinities are ignored.
+    void sendVolume(float volume);
 
     // Playlist files (6.114) ----------------------------------------------------------------------
     // Replaces the local queue with a playlist file's tracks (gated).
@@ -553,6 +557,9 @@ public:
     MusicAssistantKit::MusicAssistantSelectionController* musicAssistantSelection() const;
     MusicAssistantKit::MusicAssistantDiscoveryModel* musicAssistantDiscovery() const;
     MusicAssistantKit::WiFiNetworkProvider* wifiNetwork() const;
+    // The desktop's media controls (MPRIS on the session bus) behind the Now Playing bridge; null
+    // where the model runs over test fakes.
+    AudioCore::MprisNowPlayingCenter* nowPlayingCenter() const;
 
     // Library window: adding to playlists (Browser/PlayerModelPlaylistActions.cpp) ---------------
     // Adds the items to the playlist through the playlists model of the library active now, in a

@@ -402,4 +402,9 @@ std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> PlayerModel::musicAssi
     return wired_ ? wired_->musicAssistant : nullptr;
 }
 
+AudioCore::MprisNowPlayingCenter* PlayerModel::nowPlayingCenter() const
+{
+    return wired_ ? wired_->nowPlayingCenter.get() : nullptr;
+}
+
 } // namespace Tavlen

@@ -1,12 +1,17 @@
 // The skinned windows' main menu and single-key hotkeys: the menu's check and enable state, and
 // every command and hotkey. Transport actions go through the command stream, paired with the
-// selected output of the moment; every Pause sends togglePlayPause, so a second Pause resumes.
+// selected output of the moment; every Pause sends togglePlayPause, so a second Pause resumes. A
+// volume step, and a volume the desktop's media controls set, go the same way without marquee
+// text or slider focus.
 #include "PlayerModel.h"
 
 #include "AudioCore/Player/Player.h"
 #include "Ports/SkinBrowserPort.h"
 #include "Ports/Workspace.h"
 #include "SkinKit/Menus/WinampHotkeys.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Tavlen {
 
@@ -105,9 +110,16 @@ void PlayerModel::seekStep(bool forward)
 
 void PlayerModel::nudgeVolume(bool up)
 {
-    const float value = SkinKit::WinampHotkeys::nudgedVolume(volume_, up);
-    assignVolume(value);
-    send(TransportCommand::setVolume(value));
+    sendVolume(SkinKit::WinampHotkeys::nudgedVolume(volume_, up));
+}
+
+void PlayerModel::sendVolume(float volume)
+{
+    if (!std::isfinite(volume))
+        return;
+    const float clamped = std::clamp(volume, 0.0f, 1.0f);
+    assignVolume(clamped);
+    send(TransportCommand::setVolume(clamped));
 }
 
 } // namespace Tavlen

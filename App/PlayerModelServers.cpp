@@ -19,6 +19,7 @@
 #include "Ports/MusicAssistantPort.h"
 #include "Ports/OutputPickerPort.h"
 #include "Ports/ServerSelectionPort.h"
+#include "Support/PlatformWords.h"
 
 namespace Tavlen {
 
@@ -81,7 +82,7 @@ void PlayerModel::resetOutputToThisMac()
     setOutputSelection(OutputSelection::thisMac());
     setSelectedOutput(OutputDevice::thisMacID());
     if (!wasThisMac)
-        postNow(QStringLiteral("Output switched to This Mac"));
+        postNow(Support::PlatformWords::apply(QStringLiteral("Output switched to This Mac")));
 }
 
 QCoro::Task<void> PlayerModel::disconnectFromServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend)

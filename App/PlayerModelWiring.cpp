@@ -312,6 +312,7 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     auto* bridge = new AudioCore::NowPlayingBridge(player, {}, *centre, *centre);
     std::shared_ptr<AudioCore::NowPlayingBridge> nowPlayingBridge(
         bridge, [centre](AudioCore::NowPlayingBridge* made) { delete made; });
+    wired->nowPlayingCenter = centre;
 
     auto librarySources = std::make_shared<LibrarySourcesAdapter>(wired->sources);
     auto fallback = std::make_shared<FallbackControllerAdapter>(wired->fallback);

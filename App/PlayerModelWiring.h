@@ -14,6 +14,9 @@
 #include <chrono>
 #include <memory>
 
+namespace AudioCore {
+class MprisNowPlayingCenter;
+}
 namespace FolderBackendKit {
 class FolderBackend;
 class FolderSettingsModel;
@@ -54,6 +57,8 @@ struct WiringOptions {
 // The production objects the model keeps behind its ports and gives out by getter. Declared in
 // dependency order, so teardown runs from the output picker back to the folder backend.
 struct WiredCollaborators {
+    // The desktop's media controls; the Now Playing bridge holds them too.
+    std::shared_ptr<AudioCore::MprisNowPlayingCenter> nowPlayingCenter;
     std::shared_ptr<FolderBackendKit::FolderBackend> folderBackend;
     std::shared_ptr<FolderBackendKit::FolderSettingsModel> folderSettings;
     std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> musicAssistant;

@@ -53,7 +53,6 @@ void TavlenApp::choosePlatform(int argc, char** argv)
 void TavlenApp::describe(QApplication& application)
 {
     application.setApplicationName(Support::AppPaths::identifier());
-    application.setApplicationDisplayName(QStringLiteral("Tavlen"));
     application.setDesktopFileName(QStringLiteral("co.quorbel.tavlen"));
     application.setApplicationVersion(QStringLiteral(TAVLEN_VERSION));
 }

@@ -34,8 +34,9 @@ class TavlenApp {
 public:
     // Applies chooseQtPlatform to the process's own environment and arguments.
     static void choosePlatform(int argc, char** argv);
-    // Application name "co.quorbel.tavlen", display name "Tavlen", desktop file name
-    // "co.quorbel.tavlen", the build's version.
+    // Application name "co.quorbel.tavlen", desktop file name "co.quorbel.tavlen", the build's
+    // version. No display name: Qt 6.4's X11 and Wayland back ends append it to every window
+    // title ("Skins — Tavlen"), and the windows' own titles stand as they are.
     static void describe(QApplication& application);
 };
 

@@ -1,7 +1,10 @@
 #include "Browser/LibraryListView.h"
 
+#include "Browser/LibraryListAccessible.h"
+
 #include <algorithm>
 
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMetaMethod>
@@ -19,6 +22,7 @@ namespace Tavlen {
 
 LibraryListView::LibraryListView(QWidget* parent) : QListView(parent)
 {
+    LibraryListAccessible::install();
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -332,17 +336,44 @@ QMimeData* LibraryListView::dragPayloadFor(int row) const
 void LibraryListView::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    const bool selectable = index.isValid() && (index.flags() & Qt::ItemIsSelectable);
     if (event->button() == Qt::RightButton) {
-        // A right press never changes the selection; rows that cannot be selected act on nothing.
-        const int row = index.isValid() ? index.row() : -1;
-        Q_EMIT contextMenuRequested(row, selectable ? actedRows(row) : QList<int>(),
-                                    event->globalPosition().toPoint());
+        requestMenu(index, event->globalPosition().toPoint());
         event->accept();
         return;
     }
     pressedRow_ = index.isValid() ? index.row() : -1;
     QListView::mousePressEvent(event);
+}
+
+void LibraryListView::requestMenu(int row)
+{
+    const QModelIndex index = model() && row >= 0 && row < model()->rowCount() ? model()->index(row, 0) : QModelIndex();
+    QPoint at(0, 0);
+    if (index.isValid()) {
+        scrollTo(index);
+        at = visualRect(index).center();
+    }
+    requestMenu(index, viewport()->mapToGlobal(at));
+}
+
+void LibraryListView::requestMenu(const QModelIndex& index, const QPoint& globalPosition)
+{
+    // The menu never changes the selection; rows that cannot be selected act on nothing.
+    const int row = index.isValid() ? index.row() : -1;
+    const bool selectable = index.isValid() && (index.flags() & Qt::ItemIsSelectable);
+    Q_EMIT contextMenuRequested(row, selectable ? actedRows(row) : QList<int>(), globalPosition);
+}
+
+void LibraryListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Qt's X11 back end follows the Menu key with a keyboard context-menu event; when the key
+    // opened a menu, that menu takes the event instead.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        requestMenu(currentIndex().isValid() ? currentIndex().row() : -1);
+        event->accept();
+        return;
+    }
+    QListView::contextMenuEvent(event);
 }
 
 void LibraryListView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -359,6 +390,13 @@ void LibraryListView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void LibraryListView::keyPressEvent(QKeyEvent* event)
 {
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (menuKey || shiftF10) {
+        requestMenu(currentIndex().isValid() ? currentIndex().row() : -1);
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         QList<int> rows = ownSelection_ ? selectedRowsInOrder()
                                         : (selectedRow_ ? QList<int>{*selectedRow_} : QList<int>{});

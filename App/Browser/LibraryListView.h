@@ -12,9 +12,10 @@
 //
 // Row actions (library rows): a selection-based context menu (a right press on a selected row
 // acts on the selection, on an unselected row on that row alone, on empty space on nothing, and
-// never changes the selection), the primary action (a double-click on a row, or Return, on the
-// rows acted on; QAbstractItemView::activated is not used, since styles may activate on a single
-// click), and dragging the pressed row alone (the owner's payload for that row, as a copy).
+// never changes the selection; the Menu key and Shift+F10 ask for the same menu at the current
+// row, or for empty space at the list's top-left corner without one), the primary action (a
+// double-click on a row, or Return, on the rows acted on; QAbstractItemView::activated is not
+// used, since styles may activate on a single click), and dragging the pressed row alone (the owner's payload for that row, as a copy).
 // Lists whose selection is their own (track lists) turn on ownSelection: several rows may be
 // selected and the owner's row is not re-applied.
 //
@@ -22,6 +23,9 @@
 // place under the pointer, whether a drag may drop there, and performs the drop; a taken drop is
 // accepted as a copy, so Qt never removes a dragged row itself. The Delete key is told through
 // deleteRequested when an owner listens.
+//
+// Screen readers read the rows through LibraryListAccessible: each row's accessible text,
+// description and value (AccessibleValueRole), and its favourite heart.
 //
 // Main thread.
 #pragma once
@@ -40,6 +44,13 @@ class LibraryListView final : public QListView {
     Q_OBJECT
 
 public:
+    enum Role {
+        // The row's accessible value (text), where it has one.
+        AccessibleValueRole = Qt::UserRole + 500,
+        // The row's accessible role (a QAccessible::Role as an int); a list item without one.
+        AccessibleRoleRole,
+    };
+
     explicit LibraryListView(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
@@ -65,6 +76,10 @@ public:
     // The rows a gesture on `row` acts on: the selection when `row` is selected, else `row` alone;
     // nothing for -1 (empty space).
     QList<int> actedRows(int row) const;
+    // Asks for the row menu of `row` (-1: empty space) as a right press there does, at the row's
+    // centre (scrolled into view) or at the list's top-left corner: the keyboard's and
+    // accessibility's way to the menu.
+    void requestMenu(int row);
     // The payload of a row drag; dragging is on while one is set. The view drags the pressed row.
     void setDragPayload(std::function<QMimeData*(int row)> payload);
     // The payload the view would drag for `row` (null without one); the caller owns it.
@@ -108,6 +123,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -120,6 +136,7 @@ private:
     void selectionEdited();
     void refreshDragDropMode();
     bool dropRuleTakes(QDropEvent& event, bool perform);
+    void requestMenu(const QModelIndex& index, const QPoint& globalPosition);
 
     std::optional<int> selectedRow_;
     std::optional<std::pair<int, int>> visible_;

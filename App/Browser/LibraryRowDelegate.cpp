@@ -72,7 +72,7 @@ QList<LibraryRowDelegate::DetailPart> LibraryRowDelegate::detailParts(const QVar
 QVariant LibraryRowDelegate::favoriteData(const PlayerModel& player, const MediaID& id, std::optional<bool> stored,
                                           int role)
 {
-    if (role < FavoriteLabelRole || role > FavoriteIdentifierRole)
+    if (role < FavoriteLabelRole || role > FavoriteCheckedRole)
         return {};
     const auto favorites = FavoriteMenuItem::available(player);
     const auto state = FavoriteButton::state(favorites.get(), id, stored);
@@ -87,6 +87,8 @@ QVariant LibraryRowDelegate::favoriteData(const PlayerModel& player, const Media
         return state->tooltip;
     case FavoriteIdentifierRole:
         return FavoriteButton::identifier();
+    case FavoriteCheckedRole:
+        return state->isFavorite;
     default:
         return {};
     }
@@ -152,16 +154,9 @@ void LibraryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     int right = row.right();
 
     // Heart
-    const QVariant favoriteID = index.data(FavoriteIDRole);
-    if (favoriteID.isValid()) {
-        const auto favorites = FavoriteMenuItem::available(player_);
-        const auto state = FavoriteButton::state(favorites.get(), PagedListAdapter::mediaID(favoriteID.toString()),
-                                                 rowDelegateStored(index));
-        if (state) {
-            FavoriteButton::paint(*painter, heartRect(option.rect), *state,
-                                  option.state.testFlag(QStyle::State_MouseOver));
-            right -= FavoriteButton::side + 8;
-        }
+    if (const auto state = heartState(index)) {
+        FavoriteButton::paint(*painter, heartRect(option.rect), *state, option.state.testFlag(QStyle::State_MouseOver));
+        right -= FavoriteButton::side + 8;
     }
     // Number column
     const QVariant number = index.data(NumberRole);
@@ -244,20 +239,29 @@ bool LibraryRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, c
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     auto* mouse = static_cast<QMouseEvent*>(event);
-    const QVariant favoriteID = index.data(FavoriteIDRole);
-    if (mouse->button() != Qt::LeftButton || !favoriteID.isValid()
-        || !heartRect(option.rect).contains(mouse->position().toPoint()))
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    const auto favorites = FavoriteMenuItem::available(player_);
-    const MediaID id = PagedListAdapter::mediaID(favoriteID.toString());
-    const auto stored = rowDelegateStored(index);
-    const auto state = FavoriteButton::state(favorites.get(), id, stored);
-    if (!state)
+    if (mouse->button() != Qt::LeftButton || !heartRect(option.rect).contains(mouse->position().toPoint())
+        || !heartState(index))
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     // The heart takes the press, so the row's selection stays; the release toggles.
     if (type == QEvent::MouseButtonRelease)
-        FavoriteButton::click(player_, id, stored, *state);
+        toggleFavorite(index);
     return true;
+}
+
+std::optional<FavoriteButton::State> LibraryRowDelegate::heartState(const QModelIndex& index) const
+{
+    const QVariant favoriteID = index.data(FavoriteIDRole);
+    if (!favoriteID.isValid())
+        return std::nullopt;
+    return FavoriteButton::state(FavoriteMenuItem::available(player_).get(),
+                                 PagedListAdapter::mediaID(favoriteID.toString()), rowDelegateStored(index));
+}
+
+void LibraryRowDelegate::toggleFavorite(const QModelIndex& index) const
+{
+    if (const auto state = heartState(index))
+        FavoriteButton::click(player_, PagedListAdapter::mediaID(index.data(FavoriteIDRole).toString()),
+                              rowDelegateStored(index), *state);
 }
 
 bool LibraryRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

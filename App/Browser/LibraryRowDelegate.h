@@ -23,11 +23,13 @@
 // Every row has room for the detail line (lists use uniform row heights); a title without one
 // is centred.
 //
-// Adapters answer favouriteData() for the heart's accessibility roles.
+// Adapters answer favouriteData() for the heart's accessibility roles, which LibraryListAccessible
+// reads.
 //
 // Main thread.
 #pragma once
 
+#include "Browser/FavoriteButton.h"
 #include "Browser/RowTextCache.h"
 #include "MusicBackendKit/MediaID.h"
 
@@ -61,6 +63,7 @@ public:
         FavoriteValueRole,      // "On" / "Off"
         FavoriteTooltipRole,    // "Unfavorite" / "Favorite"
         FavoriteIdentifierRole, // "library.track.favorite"
+        FavoriteCheckedRole,    // whether the heart shows a favourite
         IsHeaderRole,
         IndentRole,
         IdentifierRole,         // the row's accessibility identifier
@@ -92,6 +95,9 @@ public:
                                  std::optional<bool> stored, int role);
     // The heart's rectangle in a row's rectangle.
     static QRect heartRect(const QRect& row);
+    // What a click on the row's heart does: the opposite of the state shown; nothing for a row
+    // without a heart.
+    void toggleFavorite(const QModelIndex& index) const;
     // Repaints the viewport whenever a favourite changes (an override set or cleared, or the
     // server's answer), so the hearts follow; the connections end with either object.
     static QList<QMetaObject::Connection> repaintOnFavoriteChanges(LibraryBrowser::FavoritesModel& favorites,
@@ -106,6 +112,9 @@ public:
                    const QModelIndex& index) override;
 
 private:
+    // The row's heart as it shows now; none for a row without one.
+    std::optional<FavoriteButton::State> heartState(const QModelIndex& index) const;
+
     PlayerModel& player_;
     QPointer<AlbumArtView> artwork_;
     // Painting keeps the rows' laid-out texts.

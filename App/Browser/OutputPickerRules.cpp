@@ -1,4 +1,5 @@
 #include "Browser/OutputPickerRules.h"
+#include "Support/PlatformWords.h"
 
 #include <QCoreApplication>
 
@@ -34,7 +35,7 @@ Row outputPickerHeader(const char* text, bool spaced)
 {
     Row row;
     row.kind = Row::Kind::header;
-    row.text = outputPickerText(text);
+    row.text = Support::PlatformWords::apply(outputPickerText(text));
     row.spaced = spaced;
     return row;
 }

@@ -1,5 +1,6 @@
-// The desktop around the application: opening a file or address with its default handler, the
-// application's one file-information panel, its About box, library window and terminate request.
+// The desktop around the application: opening a file or address with its default handler, showing
+// a file in the file manager, the application's one file-information panel, its About box,
+// library window and terminate request.
 // Main thread.
 #pragma once
 
@@ -14,6 +15,8 @@ public:
     virtual ~Workspace() = default;
 
     virtual void openUrl(const QUrl& url) = 0;
+    // Shows the file (an absolute path) in the file manager, selected where the file manager can.
+    virtual void revealFile(const QString& path) = 0;
     virtual void showFileInfo(const AudioCore::TrackInfo& info) = 0;
 
     // Menus and quit

@@ -16,6 +16,7 @@
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 #include "MusicAssistantKit/Settings/MusicAssistantSettingsModel.h"
 #include "Support/Defaults.h"
+#include "Support/PlatformWords.h"
 
 #include <QCheckBox>
 #include <QHideEvent>
@@ -200,9 +201,9 @@ void MusicAssistantSettingsView::buildServers()
 
 void MusicAssistantSettingsView::buildThisMac()
 {
-    auto* section = new SettingsSection(tr("This Mac"), this);
+    auto* section = new SettingsSection(Support::PlatformWords::apply(tr("This Mac")), this);
     layout()->addWidget(section);
-    sendspinEnabled_ = new QCheckBox(tr("Play Music Assistant on this Mac"));
+    sendspinEnabled_ = new QCheckBox(Support::PlatformWords::apply(tr("Play Music Assistant on this Mac")));
     sendspinEnabled_->setObjectName(QStringLiteral("ma.sendspin.enabled"));
     connect(sendspinEnabled_, &QCheckBox::clicked, this, [this](bool on) {
         sendspin_.setEnabled(on);
@@ -220,8 +221,9 @@ void MusicAssistantSettingsView::buildThisMac()
         redraw();
     });
     section->addRow(stopOnQuit_);
-    section->setFooter(tr("Music Assistant streams to Tavlen over Sendspin. Group This Mac with other speakers in Music "
-                          "Assistant. Speakers keep playing after quit when Stop playback is off."));
+    section->setFooter(Support::PlatformWords::apply(
+        tr("Music Assistant streams to Tavlen over Sendspin. Group This Mac with other speakers in Music Assistant. "
+           "Speakers keep playing after quit when Stop playback is off.")));
 }
 
 void MusicAssistantSettingsView::buildSelected()

@@ -1,6 +1,7 @@
 #include "Settings/SettingsRules.h"
 
 #include "MusicAssistantKit/Settings/MusicAssistantAddressInput.h"
+#include "Support/PlatformWords.h"
 
 #include <QCoreApplication>
 
@@ -64,7 +65,7 @@ QString identityText(const MusicAssistantKit::MusicAssistantSettingsStatus& sele
 QString tokenPrompt(std::optional<bool> hasStoredToken)
 {
     if (hasStoredToken == true)
-        return settingsRulesText("Saved in Keychain");
+        return Support::PlatformWords::apply(settingsRulesText("Saved in Keychain"));
     return settingsRulesText("Long-lived token from Music Assistant \u203a Profile");
 }
 

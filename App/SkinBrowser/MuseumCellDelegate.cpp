@@ -121,6 +121,7 @@ void MuseumCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawText(QRect(row.left(), row.top(), nameWidth, row.height()), Qt::AlignVCenter,
                       QFontMetrics(font).elidedText(name, Qt::ElideMiddle, nameWidth));
     painter->restore();
+    paintFocus(*painter, option);
 }
 
 bool MuseumCellDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,

@@ -1,5 +1,6 @@
 #include "SkinBrowser/MuseumGridModel.h"
 
+#include "Browser/LibraryListView.h"
 #include "SkinBrowser/MuseumBrowserModel.h"
 
 namespace Tavlen {
@@ -78,7 +79,7 @@ QVariant MuseumGridModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
     case DisplayNameRole:
         return skin.displayName();
-    case Qt::AccessibleDescriptionRole:
+    case LibraryListView::AccessibleValueRole:
         return downloaded ? QStringLiteral("Downloaded") : QString();
     case FilenameRole:
         return skin.filename;

@@ -8,6 +8,7 @@
 #include "SkinBrowser/MuseumGridModel.h"
 #include "SkinBrowser/SkinsWindowModels.h"
 #include "SkinLibraryModel.h"
+#include "Support/PlatformWords.h"
 #include "Support/ThreadHop.h"
 
 #include <QBuffer>
@@ -142,10 +143,10 @@ void MuseumGridView::contextMenuForRow(int row, const QPoint& globalPosition)
     });
     const QString local = model_.downloaded().value(skin->md5);
     if (!local.isEmpty()) {
-        QAction* show = menu->addAction(QStringLiteral("Show in Finder"));
+        QAction* show = menu->addAction(Support::PlatformWords::apply(QStringLiteral("Show in Finder")));
         connect(show, &QAction::triggered, this, [player, local] {
             if (player)
-                player->workspace().openUrl(QUrl::fromLocalFile(QFileInfo(local).absolutePath()));
+                player->workspace().revealFile(local);
         });
         QAction* trash = menu->addAction(QStringLiteral("Move to Trash"));
         connect(trash, &QAction::triggered, this, [player, local] {

@@ -74,6 +74,7 @@ void SkinCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->drawText(QRect(caption.left(), caption.top(), nameWidth, caption.height()), Qt::AlignVCenter,
                       metrics.elidedText(name, Qt::ElideMiddle, nameWidth));
     painter->restore();
+    paintFocus(*painter, option);
 }
 
 bool SkinCellDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,

@@ -1,7 +1,9 @@
 #include "SkinBrowser/SkinGridModel.h"
 
+#include "Browser/LibraryListView.h"
 #include "SkinBrowser/SkinBrowserModel.h"
 
+#include <QAccessible>
 #include <QStringList>
 
 namespace Tavlen {
@@ -112,6 +114,8 @@ QVariant SkinGridModel::data(const QModelIndex& index, int role) const
     }
     case IdentifierRole:
         return QStringLiteral("skins.cell");
+    case LibraryListView::AccessibleRoleRole:
+        return int(QAccessible::Button);
     case IdRole:
         return record.id;
     case ImageKeyRole:

@@ -44,12 +44,11 @@ SkinsGrid::SkinsGrid(QWidget* parent) : QWidget(parent), list_(new LibraryListVi
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setMouseTracking(true);
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
     list_->viewport()->installEventFilter(this);
-    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        const QModelIndex index = list_->indexAt(position);
-        if (index.isValid())
-            contextMenuForRow(index.row(), list_->viewport()->mapToGlobal(position));
+    // A right press on a cell, or the Menu key and Shift+F10 on the current cell.
+    connect(list_, &LibraryListView::contextMenuRequested, this, [this](int row, const QList<int>&, const QPoint& at) {
+        if (row >= 0)
+            contextMenuForRow(row, at);
     });
     connect(list_, &LibraryListView::rowsEntered, this, [this](const QList<int>& rows) {
         if (!rows.isEmpty())

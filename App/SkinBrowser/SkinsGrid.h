@@ -12,6 +12,9 @@
 // Footer: the load-more error in secondary text with "Retry" (no identifier), else a regular
 // spinner while a next page loads, else hidden.
 //
+// A cell's context menu opens on a right press on it, and from the keyboard (the Menu key or
+// Shift+F10) on the current cell, which shows a focus frame while the grid has the focus.
+//
 // Main thread.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include "Browser/LibraryStyle.h"
 #include "SkinBrowser/GridImageLoader.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringList>
@@ -40,6 +41,20 @@ QRect SkinsGridCellDelegate::captionRect(const QRect& gridRect) const
 QSize SkinsGridCellDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     return slot_;
+}
+
+void SkinsGridCellDelegate::paintFocus(QPainter& painter, const QStyleOptionViewItem& option) const
+{
+    if (!option.state.testFlag(QStyle::State_HasFocus))
+        return;
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(option);
+    focus.rect = cellRect(option.rect).adjusted(-3, -3, 3, 3);
+    focus.state |= QStyle::State_Item;
+    focus.backgroundColor = option.palette.color(QPalette::Base);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, widget);
 }
 
 void SkinsGridCellDelegate::paintThumbnail(QPainter& painter, const QRect& area, const QModelIndex& index,

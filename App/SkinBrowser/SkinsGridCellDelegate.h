@@ -2,7 +2,8 @@
 // change) and its place in the grid rectangle the list view hands over (centred across, half a
 // gap down), the thumbnail area at 275 : 116 inside it, the caption row 6 below, the placeholder
 // (a rounded rectangle of the quaternary fill with the name in caption text, at most two lines,
-// margin 4, secondary colour) and the image loader whose pixmaps it paints.
+// margin 4, secondary colour), the focus frame of the current cell, and the image loader whose
+// pixmaps it paints.
 //
 // Main thread.
 #pragma once
@@ -48,6 +49,9 @@ public:
 protected:
     // The thumbnail area: the loaded pixmap, else the placeholder with `name`.
     void paintThumbnail(QPainter& painter, const QRect& area, const QModelIndex& index, const QString& name) const;
+    // The style's focus frame around the cell while it is the current cell of the focused grid
+    // (where the keyboard's menu opens).
+    void paintFocus(QPainter& painter, const QStyleOptionViewItem& option) const;
 
     QPointer<GridImageLoader> loader_;
 

@@ -20,6 +20,9 @@ SkinWindow::SkinWindow(QWidget* parent)
     // window exists, which then gets a visual with alpha where the display has one.
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
+    // The skinned windows have no title bar; the desktop's task list and window switcher name
+    // them after the player.
+    setWindowTitle(QStringLiteral("Tavlen"));
     // The QWindow exists from here on, so the filter sees the very first press.
     create();
     watchWindowHandle();

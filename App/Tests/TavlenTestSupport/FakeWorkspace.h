@@ -1,4 +1,4 @@
-// A workspace that records the URLs opened and the file information shown.
+// A workspace that records the URLs opened, the files shown and the file information shown.
 #pragma once
 
 #include "Ports/Workspace.h"
@@ -11,9 +11,11 @@ namespace TavlenTestSupport {
 class FakeWorkspace final : public Tavlen::Workspace {
 public:
     QList<QUrl> openedUrls;
+    QStringList revealedFiles;
     QList<AudioCore::TrackInfo> shownInfos;
 
     void openUrl(const QUrl& url) override { openedUrls.append(url); }
+    void revealFile(const QString& path) override { revealedFiles.append(path); }
     void showFileInfo(const AudioCore::TrackInfo& info) override { shownInfos.append(info); }
 
     // Menus and quit: "about", "terminate", "library", in order.

@@ -5,10 +5,14 @@
 #include "MprisRemote.h"
 #include "XInput.h"
 
+#include "Support/DefaultsCodec.h"
+
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <optional>
 
 namespace TavlenEndToEnd {
@@ -187,6 +191,65 @@ TEST_F(EndToEndLibrary, MusicFolderChosenFromTheWelcomeWindowFillsTheLibraryWind
             lastRms = rms.value_or(-1);
             return rms && *rms > libraryTestsLoud;
         })) << "the sink's monitor carries no sound: RMS " << lastRms;
+    }
+}
+
+TEST_F(EndToEndLibrary, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuAtTheRow)
+{
+    // A user who chose the music folder on an earlier day: no welcome window this time.
+    EndToEndFixtures::writeMusic(user->musicFolder());
+    QDir().mkpath(user->configFolder());
+    QFile defaults(user->configFolder() + QStringLiteral("/defaults.json"));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write(Support::DefaultsCodec::encode({{QStringLiteral("LibraryFolderPath"), user->musicFolder()},
+                                                   {QStringLiteral("firstRunVersion"), qlonglong(1)}}));
+    defaults.close();
+    launch();
+    keyOnMain(QStringLiteral("ctrl+l"));
+    ASSERT_TRUE(waitFor([this] { return libraryWindow().has_value(); })) << "Ctrl+L did not open the library window";
+    const XWindow library = *libraryWindow();
+    EXPECT_FALSE(library.title.endsWith(QStringLiteral(" \u2014 Tavlen")))
+        << "the toolkit named the application after the title: " << library.title.toStdString();
+
+    // Albums in the sidebar, then the one album, selected by a click.
+    std::optional<QRect> artists;
+    ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
+        << "the library window's sidebar shows no selected section";
+    clickLibrary(QPoint(artists->center().x(), artists->center().y() + artists->height()));
+    ASSERT_TRUE(waitFor([&] {
+        const std::optional<QRect> now = selectedRowOf(0);
+        return now && now->top() >= artists->bottom();
+    })) << "a click on the sidebar's second row did not select Albums";
+    const QPair<int, int> content = column(library, 1);
+    clickLibrary(QPoint((content.first + content.second) / 2, artists->top() + 12));
+    std::optional<QRect> album;
+    ASSERT_TRUE(waitFor([&] { return (album = selectedRowOf(1)).has_value(); }))
+        << "the albums list shows no album to select";
+    const QRect rowOnScreen = album->translated(library.geometry.topLeft());
+
+    XInput::focus(library.id);
+    for (const QString& key : {QStringLiteral("shift+F10"), QStringLiteral("Menu")}) {
+        const QList<XWindow> before = windows();
+        const auto opened = [&]() -> std::optional<XWindow> {
+            for (const XWindow& window : windows()) {
+                const bool known = std::any_of(before.begin(), before.end(),
+                                               [&](const XWindow& old) { return old.id == window.id; });
+                if (!known)
+                    return window;
+            }
+            return std::nullopt;
+        };
+        XInput::key(key);
+        std::optional<XWindow> menu;
+        EXPECT_TRUE(waitFor([&] { return (menu = opened()).has_value(); })) << key.toStdString() << " opened no menu";
+        if (!menu)
+            continue;
+        keep(QStringLiteral("menu-") + key, display->screenshot());
+        EXPECT_TRUE(rowOnScreen.contains(menu->geometry.topLeft()))
+            << key.toStdString() << ": the menu opened at (" << menu->geometry.x() << ", " << menu->geometry.y()
+            << "), away from the album's row at (" << rowOnScreen.x() << ", " << rowOnScreen.y() << ")";
+        XInput::key(QStringLiteral("Escape"));
+        EXPECT_TRUE(waitFor([&] { return !opened().has_value(); })) << key.toStdString() << ": Escape left a menu open";
     }
 }
 

@@ -7,6 +7,8 @@
 #include "SkinKit/Layout/MainWindowLayout.h"
 #include "SkinKit/Layout/PlaylistLayout.h"
 
+#include <cmath>
+
 namespace TavlenEndToEnd {
 namespace {
 
@@ -133,6 +135,34 @@ TEST_F(EndToEndPlayback, MediaControlsAndHotkeysDriveTheTransport)
     EXPECT_TRUE(titleIs(titles[0])) << "z did not go to the previous track";
     keyOnMain(QStringLiteral("b"));
     EXPECT_TRUE(titleIs(titles[1])) << "b did not go to the next track";
+}
+
+TEST_F(EndToEndPlayback, RaiseBringsAClosedMainWindowBackAndVolumeGoesBothWays)
+{
+    const QString skin = EndToEndFixtures::firstSkin().writeWsz(user->skinsFolder(), QStringLiteral("first.wsz"));
+    launch({skin});
+    ASSERT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin()));
+    const XWindow main = *mainWindow();
+
+    // The desktop's "bring the player back" on a main window closed by its close request.
+    EXPECT_TRUE(MprisRemote::canRaise());
+    display->requestClose(main);
+    ASSERT_TRUE(waitFor([this] { return !mainWindow().has_value(); })) << "the main window did not close";
+    MprisRemote::raise();
+    EXPECT_TRUE(waitFor([&] {
+        const std::optional<XWindow> back = mainWindow();
+        return back && back->geometry == main.geometry;
+    })) << "Raise did not bring the main window back where it was";
+
+    // The desktop's volume control sets the player's volume, and reads a hotkey's step.
+    const auto volumeIs = [](double expected) {
+        const std::optional<double> volume = MprisRemote::volume();
+        return volume && std::abs(*volume - expected) < 0.001;
+    };
+    MprisRemote::setVolume(0.4);
+    EXPECT_TRUE(waitFor([&] { return volumeIs(0.4); })) << "Volume did not take 0.4";
+    keyOnMain(QStringLiteral("Down"));
+    EXPECT_TRUE(waitFor([&] { return volumeIs(0.39); })) << "Volume did not follow the volume-down hotkey";
 }
 
 } // namespace

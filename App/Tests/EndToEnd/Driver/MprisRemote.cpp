@@ -14,12 +14,14 @@ const QString mprisRemoteService = QStringLiteral("org.mpris.MediaPlayer2.tavlen
 const QString mprisRemotePath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString mprisRemotePlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
-QVariant mprisRemoteProperty(const QString& name)
+const QString mprisRemoteRoot = QStringLiteral("org.mpris.MediaPlayer2");
+const QString mprisRemoteProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+QVariant mprisRemoteProperty(const QString& name, const QString& interface = mprisRemotePlayer)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(mprisRemoteService, mprisRemotePath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+    QDBusMessage get = QDBusMessage::createMethodCall(mprisRemoteService, mprisRemotePath, mprisRemoteProperties,
                                                       QStringLiteral("Get"));
-    get << mprisRemotePlayer << name;
+    get << interface << name;
     const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
@@ -49,6 +51,34 @@ void MprisRemote::call(const QString& method)
     const QDBusMessage message =
         QDBusMessage::createMethodCall(mprisRemoteService, mprisRemotePath, mprisRemotePlayer, method);
     QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
+}
+
+void MprisRemote::raise()
+{
+    const QDBusMessage message = QDBusMessage::createMethodCall(mprisRemoteService, mprisRemotePath, mprisRemoteRoot,
+                                                                QStringLiteral("Raise"));
+    QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
+}
+
+bool MprisRemote::canRaise()
+{
+    return mprisRemoteProperty(QStringLiteral("CanRaise"), mprisRemoteRoot).toBool();
+}
+
+std::optional<double> MprisRemote::volume()
+{
+    const QVariant value = mprisRemoteProperty(QStringLiteral("Volume"));
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toDouble();
+}
+
+void MprisRemote::setVolume(double volume)
+{
+    QDBusMessage set = QDBusMessage::createMethodCall(mprisRemoteService, mprisRemotePath, mprisRemoteProperties,
+                                                      QStringLiteral("Set"));
+    set << mprisRemotePlayer << QStringLiteral("Volume") << QVariant::fromValue(QDBusVariant(volume));
+    QDBusConnection::sessionBus().call(set, QDBus::Block, 5000);
 }
 
 } // namespace TavlenEndToEnd

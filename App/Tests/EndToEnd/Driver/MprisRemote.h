@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace TavlenEndToEnd {
 
 class MprisRemote {
@@ -12,6 +14,12 @@ public:
     static QString playbackStatus();
     static QString title(); // xesam:title of Metadata
     static void call(const QString& method); // "Next", "Pause", "Play", ...
+    // The player as a whole: Raise, and CanRaise of org.mpris.MediaPlayer2.
+    static void raise();
+    static bool canRaise();
+    // Volume, 0…1; none when the name is not on the bus.
+    static std::optional<double> volume();
+    static void setVolume(double volume);
 };
 
 } // namespace TavlenEndToEnd

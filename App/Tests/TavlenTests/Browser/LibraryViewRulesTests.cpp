@@ -116,13 +116,13 @@ TEST(LibraryViewRulesTest, OutputButtonNamesTheSelection)
 {
     const QList<OutputDevice> devices{OutputDevice::thisMac(), viewRulesDevice("k", "Kitchen"),
                                       viewRulesDevice("l", "Living")};
-    EXPECT_EQ(PickerRules::buttonTitle(OutputSelection::thisMac(), devices), QStringLiteral("This Mac"));
+    EXPECT_EQ(PickerRules::buttonTitle(OutputSelection::thisMac(), devices), QStringLiteral("This Computer"));
     EXPECT_EQ(PickerRules::buttonSymbol(OutputSelection::thisMac()), QStringLiteral("hifispeaker"));
     const OutputSelection three(OutputDevice::thisMacID(), {viewRulesID("k"), viewRulesID("l")});
-    EXPECT_EQ(PickerRules::buttonTitle(three, devices), QStringLiteral("This Mac + 2"));
+    EXPECT_EQ(PickerRules::buttonTitle(three, devices), QStringLiteral("This Computer + 2"));
     EXPECT_EQ(PickerRules::buttonSymbol(three), QStringLiteral("hifispeaker.2"));
     EXPECT_EQ(PickerRules::buttonTitle(OutputSelection(viewRulesID("gone"), {}), devices), QStringLiteral("Speaker"));
-    EXPECT_EQ(PickerRules::buttonTitle(OutputSelection::thisMac(), {}), QStringLiteral("This Mac"));
+    EXPECT_EQ(PickerRules::buttonTitle(OutputSelection::thisMac(), {}), QStringLiteral("This Computer"));
 }
 
 TEST(LibraryViewRulesTest, OutputRowsCarryTheirStates)
@@ -137,7 +137,7 @@ TEST(LibraryViewRulesTest, OutputRowsCarryTheirStates)
     QStringList kinds;
     for (const Row& row : rows)
         kinds << QString::number(int(row.kind)) + QLatin1Char(':') + row.text;
-    EXPECT_EQ(kinds, (QStringList{"0:This Mac", "1:This Mac", "0:Speakers", "1:Kitchen", "1:Picky", "1:Off", "0:Groups",
+    EXPECT_EQ(kinds, (QStringList{"0:This Computer", "1:This Computer", "0:Speakers", "1:Kitchen", "1:Picky", "1:Off", "0:Groups",
                                   "2:Group", "3:hint %s"}));
     const Row& thisMac = rows.at(1);
     EXPECT_TRUE(thisMac.checked);

@@ -87,10 +87,10 @@ TEST(OutputPickerViewTest, ButtonNamesThisMacAloneOrLeadingSpeakers)
     OutputPickerHarness h({outputPickerDevice("k", "Kitchen"), outputPickerDevice("l", "Living")});
     EXPECT_EQ(h.view->objectName(), QStringLiteral("library.output"));
     EXPECT_EQ(h.view->toolTip(), QStringLiteral("Output"));
-    EXPECT_EQ(h.view->text(), QStringLiteral("This Mac"));
+    EXPECT_EQ(h.view->text(), QStringLiteral("This Computer"));
     EXPECT_EQ(h.view->property("symbol").toString(), QStringLiteral("hifispeaker"));
     h.f.model->setOutputSelection(OutputSelection(OutputDevice::thisMacID(), {outputPickerID("k"), outputPickerID("l")}));
-    EXPECT_EQ(h.view->text(), QStringLiteral("This Mac + 2"));
+    EXPECT_EQ(h.view->text(), QStringLiteral("This Computer + 2"));
     EXPECT_EQ(h.view->property("symbol").toString(), QStringLiteral("hifispeaker.2"));
     h.view->openPopover();
     TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
@@ -154,7 +154,7 @@ TEST(OutputPickerViewTest, WithoutSpeakersOnlyThisMacAndTheHintShow)
         if (label->isVisibleTo(h.view->popover()))
             texts << label->text();
     }
-    EXPECT_EQ(texts, (QStringList{"This Mac", "Open the Library to connect to Music Assistant."}));
+    EXPECT_EQ(texts, (QStringList{"This Computer", "Open the Library to connect to Music Assistant."}));
     EXPECT_NE(h.box("this-mac"), nullptr);
 }
 

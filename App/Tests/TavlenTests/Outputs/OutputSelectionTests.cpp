@@ -300,7 +300,7 @@ TEST(RefreshOutputsTest, NothingSurvivingSelectsThisMac)
     TestSupport::runTask(f.model->refreshOutputs());
     EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
     ASSERT_TRUE(f.model->notice());
-    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output switched to This Mac"));
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output switched to This Computer"));
 }
 
 TEST(RefreshOutputsTest, OnlyMembersChangedUpdatesTheSelectionWithoutANotice)
@@ -402,7 +402,7 @@ TEST(PlayFromLibraryTest, FolderSourceIsRefusedOnARemoteOutputOrAGroup)
         TestSupport::runPending();
 
         ASSERT_TRUE(f.model->notice()) << grouped;
-        EXPECT_EQ(f.model->notice()->text, QStringLiteral("Switch the output to This Mac to play local files."));
+        EXPECT_EQ(f.model->notice()->text, QStringLiteral("Switch the output to This Computer to play local files."));
         EXPECT_EQ(f.folder->callCount(Op::play), 0);
         EXPECT_EQ(f.feedState->feed(), ThisMacFeed::local);
     }

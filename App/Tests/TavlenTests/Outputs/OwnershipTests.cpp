@@ -239,7 +239,7 @@ TEST(OwnershipStreamStartedTest, AnUnrequestedStreamAdoptsThisMacAndStopsTheOthe
     EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
     EXPECT_EQ(f.feedState->feed(), ThisMacFeed::musicAssistant);
     ASSERT_TRUE(f.model->notice());
-    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: This Mac"));
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: This Computer"));
     EXPECT_EQ(ownershipStops(f), (QStringList{"musicAssistant kitchen"}));
 }
 
@@ -265,7 +265,7 @@ TEST(OwnershipStreamStartedTest, AFailedOwnStreamRequestDoesNotHideALaterServerS
 
     EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
     ASSERT_TRUE(f.model->notice());
-    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: This Mac"));
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: This Computer"));
     EXPECT_EQ(ownershipStops(f), (QStringList{"musicAssistant speakerB"}));
 }
 

@@ -76,7 +76,7 @@ TEST(ServerChangeTest, ARemoteSpeakerGivesWayToThisMacWithANotice)
     EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
     EXPECT_EQ(f.model->outputSelection(), OutputSelection::thisMac());
     ASSERT_TRUE(f.model->notice());
-    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output switched to This Mac"));
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output switched to This Computer"));
     TestSupport::runPending();
 }
 

@@ -82,7 +82,7 @@ TEST(PlayerModelPlaylistFileTest, LoadingAPlaylistFileIsGatedAndReplacesTheQueue
     f.model->setOutputSelection({MusicBackendKit::OutputDevice::thisMacID(),
                                  {MusicBackendKit::OutputDevice::ID(QStringLiteral("kitchen"))}});
     f.model->loadList();
-    EXPECT_EQ(playlistNoticeText(f), QStringLiteral("Switch the output to This Mac to play local files."));
+    EXPECT_EQ(playlistNoticeText(f), QStringLiteral("Switch the output to This Computer to play local files."));
     EXPECT_TRUE(f.panels->openRequests.isEmpty());
 
     f.model->setOutputSelection(LibraryBrowser::OutputSelection::thisMac());

@@ -246,7 +246,7 @@ TEST_F(MusicAssistantTabTest, SelectedServerFieldsTokenAndTest)
     QTest::keyClicks(token, QStringLiteral("secret-token"));
     QTest::keyClick(token, Qt::Key_Return);
     fixture.settle();
-    EXPECT_EQ(token->placeholderText(), QStringLiteral("Saved in Keychain"));
+    EXPECT_EQ(token->placeholderText(), QStringLiteral("Saved in the keyring"));
     EXPECT_TRUE(find("ma.removeToken")->isEnabled());
     EXPECT_FALSE(token->placeholderText().contains(QStringLiteral("secret")));
 

@@ -82,7 +82,7 @@ TEST(SettingsTokenRules, PromptByStoredPresence)
     const QString help = QStringLiteral("Long-lived token from Music Assistant \u203a Profile");
     EXPECT_EQ(SettingsRules::tokenPrompt(std::nullopt), help);
     EXPECT_EQ(SettingsRules::tokenPrompt(false), help);
-    EXPECT_EQ(SettingsRules::tokenPrompt(true), QStringLiteral("Saved in Keychain"));
+    EXPECT_EQ(SettingsRules::tokenPrompt(true), QStringLiteral("Saved in the keyring"));
 }
 
 TEST(SettingsNetworkRules, AddNeedsSomethingBesidesSpacesAndTabs)

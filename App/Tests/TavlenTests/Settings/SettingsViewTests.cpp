@@ -194,7 +194,7 @@ TEST_F(SettingsViewTest, EveryIdentifierReachesItsWidget)
         {SettingsTab::musicAssistant, "ma.remove", "QToolButton", "Remove Server"},
         {SettingsTab::musicAssistant, "ma.reason", "QLabel", nullptr},
         {SettingsTab::musicAssistant, "ma.checkNow", "QPushButton", "Check Now"},
-        {SettingsTab::musicAssistant, "ma.sendspin.enabled", "QCheckBox", "Play Music Assistant on this Mac"},
+        {SettingsTab::musicAssistant, "ma.sendspin.enabled", "QCheckBox", "Play Music Assistant on this computer"},
         {SettingsTab::musicAssistant, "ma.sendspin.status", "QLabel", nullptr},
         {SettingsTab::musicAssistant, "ma.stopOnQuit", "QCheckBox", "Stop playback when Tavlen quits"},
         {SettingsTab::musicAssistant, "ma.name", "QLineEdit", nullptr},

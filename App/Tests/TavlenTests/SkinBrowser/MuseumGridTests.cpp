@@ -12,6 +12,7 @@
 #include "SkinMuseum/MuseumClient.h"
 #include "SkinMuseum/MuseumDownloadResult.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -133,8 +134,11 @@ TEST(MuseumGrid, CellsFollowTheDownloadState)
         EXPECT_EQ(index.data(MuseumGridModel::ActionRole).toString(), c.action) << c.id;
         EXPECT_EQ(index.data(MuseumGridModel::RunningRole).toBool(), c.running) << c.id;
         EXPECT_EQ(index.data(MuseumGridModel::DownloadedRole).toBool(), c.downloaded) << c.id;
-        EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString(),
-                  c.downloaded ? QStringLiteral("Downloaded") : QString());
+        // A screen reader reads the cell's name and whether it is downloaded.
+        QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(&grid.list())->child(0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("Skin_1"));
+        EXPECT_EQ(cell->text(QAccessible::Value), c.downloaded ? QStringLiteral("Downloaded") : QString()) << c.id;
         EXPECT_EQ(index.data(MuseumGridModel::BadgeIdentifierRole).toString(),
                   c.downloaded ? QStringLiteral("skins.museum.downloaded.") + md5 : QString());
         EXPECT_EQ(index.data(MuseumGridModel::TooltipTextRole).toString(), c.tooltip) << c.id;
@@ -194,9 +198,7 @@ TEST(MuseumGrid, ContextMenuOffersTheLocalItemsOnlyForALocalCopy)
     Tavlen::MuseumGridView& grid = museumGridShown(rig);
     const SkinMuseum::MuseumSkin skin = rig.museum().items().first();
     const auto menuTitles = [&] {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, grid.cellRect(0).center(),
-                                grid.list().viewport()->mapToGlobal(grid.cellRect(0).center()));
-        QCoreApplication::sendEvent(grid.list().viewport(), &event);
+        QTest::mouseClick(grid.list().viewport(), Qt::RightButton, {}, grid.cellRect(0).center());
         QStringList titles;
         for (QAction* action : grid.contextMenu()->actions())
             titles << action->text();
@@ -210,9 +212,9 @@ TEST(MuseumGrid, ContextMenuOffersTheLocalItemsOnlyForALocalCopy)
     const QString local = rig.skinsFolder() + QStringLiteral("/Museum/Skin_1.wsz");
     museumDownloadLanded(rig, skin, local);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(menuTitles(), QStringList({"Open in Skin Museum", "Show in Finder", "Move to Trash"}));
+    EXPECT_EQ(menuTitles(), QStringList({"Open in Skin Museum", "Show in Files", "Move to Trash"}));
     grid.contextMenu()->actions().at(1)->trigger();
-    EXPECT_EQ(rig.fixture.workspace->openedUrls.last(), QUrl::fromLocalFile(rig.skinsFolder() + QStringLiteral("/Museum")));
+    EXPECT_EQ(rig.fixture.workspace->revealedFiles, QStringList{local});
     grid.contextMenu()->actions().at(2)->trigger();
     ASSERT_TRUE(rig.spin([&] { return rig.fixture.skinsTrashed.size() == 1; }));
     EXPECT_EQ(rig.fixture.skinsTrashed.first(), local);

@@ -215,9 +215,7 @@ TEST(SkinGrid, LibraryCellsShowTheirRecordAndTakeClicks)
         }
 
         // The context menu (also of a failed cell): "Move to Trash" trashes at once.
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, grid.cellRect(0).center(),
-                                    grid.list().viewport()->mapToGlobal(grid.cellRect(0).center()));
-        QCoreApplication::sendEvent(grid.list().viewport(), &menuEvent);
+        QTest::mouseClick(grid.list().viewport(), Qt::RightButton, {}, grid.cellRect(0).center());
         ASSERT_NE(grid.contextMenu(), nullptr) << c.id;
         auto* trash = grid.contextMenu()->findChild<QAction*>(QStringLiteral("skins.cell.trash"));
         ASSERT_NE(trash, nullptr);

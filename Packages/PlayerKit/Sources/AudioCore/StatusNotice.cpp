@@ -2,6 +2,7 @@
 
 #include "AudioCore/Import/LocalImport.h"
 #include "AudioCore/PlaybackFailure.h"
+#include "Support/PlatformWords.h"
 
 namespace AudioCore {
 
@@ -16,7 +17,7 @@ std::optional<StatusNotice> StatusNotice::skipped(const LocalImport& result, Clo
     const QString text = imported >= 1
         ? QStringLiteral("Skipped %1 of %2 %3").arg(QString::number(skipped), QString::number(total), noun)
         : QStringLiteral("Skipped %1 %2").arg(QString::number(skipped), noun);
-    return StatusNotice{text, QStringLiteral("see Console"), shownAt};
+    return StatusNotice{text, Support::PlatformWords::apply(QStringLiteral("see Console")), shownAt};
 }
 
 StatusNotice StatusNotice::skinFailed(const QString& name, Clock::time_point shownAt)

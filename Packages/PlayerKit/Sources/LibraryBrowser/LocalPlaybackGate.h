@@ -5,6 +5,7 @@
 #include "LibraryBrowser/OutputSelection.h"
 #include "MusicBackendKit/BackendCapabilities.h"
 #include "MusicBackendKit/OutputDevice.h"
+#include "Support/PlatformWords.h"
 
 #include <QString>
 
@@ -15,7 +16,7 @@ namespace LibraryBrowser {
 struct LocalPlaybackGate {
     static QString switchToThisMac()
     {
-        return QStringLiteral("Switch the output to This Mac to play local files.");
+        return Support::PlatformWords::apply(QStringLiteral("Switch the output to This Mac to play local files."));
     }
 
     // None when the output is This Mac.

@@ -6,6 +6,7 @@
 #include "LibraryBrowser/ThisMacFeed.h"
 #include "MusicBackendKit/NowPlaying.h"
 #include "MusicBackendKit/OutputDevice.h"
+#include "Support/PlatformWords.h"
 
 #include <QString>
 
@@ -21,7 +22,10 @@ struct OutputMove {
     static OutputMove select() { return {Kind::select, false}; }
     static OutputMove keepLocal() { return {Kind::keepLocal, false}; }
 
-    static QString localStaysText() { return QStringLiteral("Local files keep playing on This Mac."); }
+    static QString localStaysText()
+    {
+        return Support::PlatformWords::apply(QStringLiteral("Local files keep playing on This Mac."));
+    }
 
     // `sourceState` is the old output's state.
     static OutputMove decide(const MusicBackendKit::OutputDevice::ID& from,

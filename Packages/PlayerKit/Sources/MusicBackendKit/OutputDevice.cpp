@@ -1,4 +1,5 @@
 #include "MusicBackendKit/OutputDevice.h"
+#include "Support/PlatformWords.h"
 
 #include <QJsonValue>
 
@@ -24,8 +25,8 @@ const OutputDevice::ID& OutputDevice::thisMacID()
 
 const OutputDevice& OutputDevice::thisMac()
 {
-    static const OutputDevice device(thisMacID(), QStringLiteral("This Mac"), Kind::thisMac, true,
-                                     false, std::nullopt);
+    static const OutputDevice device(thisMacID(), Support::PlatformWords::apply(QStringLiteral("This Mac")),
+                                     Kind::thisMac, true, false, std::nullopt);
     return device;
 }
 

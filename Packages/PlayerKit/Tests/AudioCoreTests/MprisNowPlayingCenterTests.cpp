@@ -93,7 +93,7 @@ TEST_F(MprisNowPlayingCenterTest, OwnsTheNameAndDescribesThePlayer)
     EXPECT_TRUE(client.interface()->isServiceRegistered(MprisNowPlayingCenter::serviceName()));
     EXPECT_EQ(probe->property(kRoot, QStringLiteral("Identity")), QStringLiteral("Tavlen"));
     EXPECT_EQ(probe->property(kRoot, QStringLiteral("CanQuit")), false);
-    EXPECT_EQ(probe->property(kRoot, QStringLiteral("CanRaise")), false);
+    EXPECT_EQ(probe->property(kRoot, QStringLiteral("CanRaise")), true);
     EXPECT_EQ(probe->property(kRoot, QStringLiteral("HasTrackList")), false);
     EXPECT_EQ(probe->property(kRoot, QStringLiteral("SupportedUriSchemes")), QStringList());
     EXPECT_EQ(probe->playerProperty(QStringLiteral("PlaybackStatus")), QStringLiteral("Stopped"));
@@ -280,10 +280,46 @@ TEST_F(MprisNowPlayingCenterTest, ReadOnlyPropertiesAndUnknownMethodsGetStandard
     const QDBusMessage unknown = probe->call(player, QStringLiteral("Explode"));
     EXPECT_EQ(unknown.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(unknown.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"));
+}
 
-    EXPECT_EQ(probe->setProperty(player, QStringLiteral("Volume"), 0.2).type(),
-              QDBusMessage::ReplyMessage);
+TEST_F(MprisNowPlayingCenterTest, RaiseIsHandedToTheOwner)
+{
+    int raises = 0;
+    QObject::connect(center.get(), &MprisNowPlayingCenter::raiseRequested, [&raises] { ++raises; });
+    EXPECT_EQ(probe->call(kRoot, QStringLiteral("Raise")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(raises, 1);
+}
+
+TEST_F(MprisNowPlayingCenterTest, VolumeFollowsThePlayerAndAClientsWriteAsksTheOwner)
+{
+    const QString player = QStringLiteral("org.mpris.MediaPlayer2.Player");
     EXPECT_EQ(probe->playerProperty(QStringLiteral("Volume")), 1.0);
+
+    // The player's volume: read back, and announced once per change.
+    center->setVolume(0.25);
+    center->setVolume(0.25);
+    probe->sync();
+    EXPECT_EQ(probe->playerProperty(QStringLiteral("Volume")), 0.25);
+    ASSERT_EQ(probe->changes.size(), 1);
+    EXPECT_EQ(probe->changes.first().value(QStringLiteral("Volume")), 0.25);
+
+    // A client's writes reach the owner clamped; a value that is no number is dropped. Until the
+    // owner answers, Volume keeps the player's value.
+    QList<double> requested;
+    QObject::connect(center.get(), &MprisNowPlayingCenter::volumeRequested,
+                     [&requested](double volume) { requested.append(volume); });
+    for (double value : {0.6, 1.5, -0.2, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(probe->setProperty(player, QStringLiteral("Volume"), value).type(),
+                  QDBusMessage::ReplyMessage)
+            << value;
+    EXPECT_EQ(requested, (QList<double>{0.6, 1.0, 0.0}));
+    EXPECT_EQ(probe->playerProperty(QStringLiteral("Volume")), 0.25);
+
+    // The owner answering inside the write: the client reads the new volume at once.
+    QObject::connect(center.get(), &MprisNowPlayingCenter::volumeRequested, center.get(),
+                     &MprisNowPlayingCenter::setVolume);
+    probe->setProperty(player, QStringLiteral("Volume"), 0.8);
+    EXPECT_EQ(probe->playerProperty(QStringLiteral("Volume")), 0.8);
 }
 
 TEST(MprisArtworkFolderLifetime, IsEmptiedWhenTheAdapterIsBuiltAndDestroyed)

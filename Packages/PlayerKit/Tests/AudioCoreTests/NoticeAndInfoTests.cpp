@@ -54,7 +54,7 @@ TEST(StatusNotice, SkippedFiles)
         const auto notice = StatusNotice::skipped(importOf(row.imported, row.skipped), shownAt);
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->text, row.text);
-        EXPECT_EQ(notice->detail, "see Console");
+        EXPECT_EQ(notice->detail, "see the log (journalctl)");
         EXPECT_EQ(notice->shownAt, shownAt);
     }
     EXPECT_EQ(StatusNotice::skipped(importOf(3, 0), shownAt), std::nullopt);

@@ -65,7 +65,7 @@ TEST_F(OutputPickerModelTest, SortsSpeakersThenGroupsAndDropsThisMac)
     TestSupport::runTask(picker.refresh());
 
     EXPECT_EQ(outputPickerNames(picker.devices()),
-              (QStringList{"This Mac", "Kitchen", "speaker 9", "Speaker 10", "Everywhere", "Upstairs"}));
+              (QStringList{"This Computer", "Kitchen", "speaker 9", "Speaker 10", "Everywhere", "Upstairs"}));
     EXPECT_EQ(outputPickerNames(picker.speakers()), (QStringList{"Kitchen", "speaker 9", "Speaker 10"}));
     EXPECT_EQ(outputPickerNames(picker.groups()), (QStringList{"Everywhere", "Upstairs"}));
     EXPECT_FALSE(picker.hint());
@@ -90,14 +90,14 @@ TEST_F(OutputPickerModelTest, TheLaterOfTwoOverlappingRefreshesWins)
     TaskProbe<void> earlier(overlapping.refresh());
     remote->library.outputs = {outputPickerDevice("b", "New")};
     TestSupport::runTask(overlapping.refresh());
-    EXPECT_EQ(outputPickerNames(overlapping.devices()), (QStringList{"This Mac", "New"}));
+    EXPECT_EQ(outputPickerNames(overlapping.devices()), (QStringList{"This Computer", "New"}));
 
     remote->library.outputs = {outputPickerDevice("a", "Old")};
     firstCheck.resolve(true);
     TestSupport::runPending();
     ASSERT_TRUE(earlier.isDone());
     EXPECT_EQ(remote->callCount(Operation::outputs), 2);
-    EXPECT_EQ(outputPickerNames(overlapping.devices()), (QStringList{"This Mac", "New"}));
+    EXPECT_EQ(outputPickerNames(overlapping.devices()), (QStringList{"This Computer", "New"}));
 }
 
 TEST_F(OutputPickerModelTest, AFailureShowsItsSentenceAndACancellationNothing)
@@ -107,7 +107,7 @@ TEST_F(OutputPickerModelTest, AFailureShowsItsSentenceAndACancellationNothing)
 
     remote->fail(Operation::outputs, Support::CancelledError());
     TestSupport::runTask(picker.refresh());
-    EXPECT_EQ(outputPickerNames(picker.devices()), (QStringList{"This Mac", "Kitchen"}));
+    EXPECT_EQ(outputPickerNames(picker.devices()), (QStringList{"This Computer", "Kitchen"}));
     EXPECT_FALSE(picker.hint());
 
     remote->fail(Operation::outputs, MusicBackendError::notConnected());

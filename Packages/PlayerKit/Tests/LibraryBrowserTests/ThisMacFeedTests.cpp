@@ -22,7 +22,7 @@ TEST(ThisMacFeedTest, AfterEachEvent)
 TEST(LocalPlaybackGateTest, RefusesEverythingButThisMac)
 {
     const OutputDevice::ID kitchen("kitchen");
-    const QString refusal = "Switch the output to This Mac to play local files.";
+    const QString refusal = "Switch the output to This Computer to play local files.";
     EXPECT_FALSE(LocalPlaybackGate::refusal(OutputDevice::thisMacID()));
     EXPECT_EQ(LocalPlaybackGate::refusal(kitchen), refusal);
     EXPECT_FALSE(LocalPlaybackGate::refusal(OutputSelection::thisMac()));

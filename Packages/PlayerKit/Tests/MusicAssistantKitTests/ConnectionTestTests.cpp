@@ -146,13 +146,13 @@ TEST_F(ConnectionTestTest, TokenLoaderErrorsBecomeKeychainFailures)
     const auto refused = run(server.baseURL());
     ASSERT_TRUE(refused && refused->failure());
     EXPECT_EQ(refused->failure()->kind(), Failure::Kind::keychain);
-    EXPECT_EQ(refused->failure()->message(), "The Keychain refused the request (unknown error, status -1).");
+    EXPECT_EQ(refused->failure()->message(), "The keyring refused the request (unknown error, status -1).");
 
     MusicAssistantConnectionTest::LoadStored plain = []() -> QCoro::Task<std::optional<MusicAssistantToken>> {
         throw std::runtime_error("no");
     };
     EXPECT_EQ(run(server.baseURL(), std::nullopt, std::nullopt, plain),
-              failed(Failure::keychain(QStringLiteral("The Keychain could not be read."))));
+              failed(Failure::keychain(QStringLiteral("The keyring could not be read."))));
     EXPECT_EQ(server.connections, 0);
 }
 
@@ -284,7 +284,7 @@ TEST(ConnectionFailure, MapsClientErrors)
               "Can't reach Music Assistant over https on port 8095. Music Assistant serves plain http on 8095: use "
               "http:// for a local or .ts.net address, or https without a port if you use tailscale serve.");
     EXPECT_EQ(Failure::blockedByATS().message(),
-              "macOS blocks this connection. Use https; plain http works only on the local network or Tailscale.");
+              "Tavlen refuses an unencrypted connection to a public address. Use https; plain http works only on the local network or Tailscale.");
     EXPECT_EQ(Failure::serverMismatch(std::nullopt).message(), "A different server answered. Its token was not sent.");
     EXPECT_EQ(Failure::invalidAddress(MusicAssistantAddressInput::Problem::httpsRequired).message(),
               MusicAssistantAddressInput::message(MusicAssistantAddressInput::Problem::httpsRequired));

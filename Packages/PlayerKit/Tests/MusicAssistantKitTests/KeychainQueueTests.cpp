@@ -63,7 +63,7 @@ TEST(KeychainQueue, ExceptionsReachTheAwaitingCaller)
 {
     KeychainQueue queue;
     EXPECT_EQ(TestSupport::runTask(keychainQueueCatch(queue)),
-              "The Keychain refused the request (unknown error, status -25308).");
+              "The keyring refused the request (unknown error, status -25308).");
 }
 
 TEST(KeychainQueue, ASaveThenARemoveEndsRemoved)

@@ -163,7 +163,7 @@ TEST_F(KeychainTokenStoreTest, AlreadyCancelledCallEndsWithTheCancellationCode)
         FAIL() << "no error";
     } catch (const MusicAssistantTokenStoreError& error) {
         EXPECT_EQ(error.status(), G_IO_ERROR_CANCELLED);
-        EXPECT_TRUE(error.description().startsWith(QStringLiteral("The Keychain refused the request (")))
+        EXPECT_TRUE(error.description().startsWith(QStringLiteral("The keyring refused the request (")))
             << error.description().toStdString();
         EXPECT_TRUE(error.description().endsWith(QStringLiteral(", status %1).").arg(int(G_IO_ERROR_CANCELLED))));
     }
@@ -192,7 +192,7 @@ TEST(KeychainBareBus, EveryCallIsRefused)
         refused = error;
     }
     ASSERT_TRUE(refused.has_value());
-    EXPECT_TRUE(refused->description().startsWith(QStringLiteral("The Keychain refused the request (")))
+    EXPECT_TRUE(refused->description().startsWith(QStringLiteral("The keyring refused the request (")))
         << refused->description().toStdString();
     EXPECT_TRUE(refused->description().endsWith(QStringLiteral(", status %1).").arg(refused->status())))
         << refused->description().toStdString();
@@ -205,9 +205,9 @@ TEST(KeychainBareBus, EveryCallIsRefused)
 TEST(TokenStoreError, SentenceAndEquality)
 {
     EXPECT_EQ(MusicAssistantTokenStoreError::keychain(-1).description(),
-              "The Keychain refused the request (unknown error, status -1).");
+              "The keyring refused the request (unknown error, status -1).");
     EXPECT_EQ(MusicAssistantTokenStoreError::keychain(2, QStringLiteral("No such name")).description(),
-              "The Keychain refused the request (No such name, status 2).");
+              "The keyring refused the request (No such name, status 2).");
     EXPECT_EQ(MusicAssistantTokenStoreError::keychain(7, QStringLiteral("a")), MusicAssistantTokenStoreError::keychain(7));
     EXPECT_FALSE(MusicAssistantTokenStoreError::keychain(7) == MusicAssistantTokenStoreError::keychain(8));
     EXPECT_EQ(qHash(MusicAssistantTokenStoreError::keychain(7, QStringLiteral("a"))),

@@ -51,7 +51,7 @@ TEST(MAPlaybackActivityMap, ListsVisiblePlayersInServerOrderAndThisMacAlways)
     EXPECT_EQ(withMac[1].output, activityOutput(u"gone"_s));
     EXPECT_EQ(withMac[1].name, u"Gone"_s);
     EXPECT_EQ(withMac[2].output, OutputDevice::thisMacID());
-    EXPECT_EQ(withMac[2].name, u"This Mac"_s);
+    EXPECT_EQ(withMac[2].name, u"This Computer"_s);
     EXPECT_EQ(withMac[3].leader, OutputDevice::thisMacID());
 
     // Without a client id the Sendspin player is an ordinary one, filtered like the rest.

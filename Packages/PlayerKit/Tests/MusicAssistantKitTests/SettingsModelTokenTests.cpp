@@ -17,7 +17,7 @@ namespace {
 
 class SettingsModelTokens : public SettingsModelFixture {};
 
-const QString settingsModelTokensRefusal = QStringLiteral("The Keychain refused the request (unknown error, status -25293).");
+const QString settingsModelTokensRefusal = QStringLiteral("The keyring refused the request (unknown error, status -25293).");
 
 } // namespace
 
@@ -35,7 +35,7 @@ TEST_F(SettingsModelTokens, AppearingChecksEveryTokenInTheBackground)
     EXPECT_EQ(model->selectedHasStoredToken(), std::nullopt);
     TestSupport::runTask(model->waitForKeychain());
     EXPECT_EQ(model->hasStoredToken(), (QHash<QUuid, bool>{{a.id, true}, {c.id, false}}));
-    EXPECT_EQ(model->tokenStoreError(), "The Keychain could not be checked for a saved token.");
+    EXPECT_EQ(model->tokenStoreError(), "The keyring could not be checked for a saved token.");
     EXPECT_TRUE(log.contains(QStringLiteral("appeared: 3 servers, 1 token checks failed")));
     EXPECT_EQ(model->selectedHasStoredToken(), true);
 

@@ -94,7 +94,7 @@ TEST(OutputDeviceTest, ThisMacIsTheLocalAvailableOutput)
     const OutputDevice& mac = OutputDevice::thisMac();
     EXPECT_EQ(mac.id, OutputDevice::ID("this-mac"));
     EXPECT_EQ(OutputDevice::thisMacID().rawValue, "this-mac");
-    EXPECT_EQ(mac.name, "This Mac");
+    EXPECT_EQ(mac.name, "This Computer");
     EXPECT_EQ(mac.kind, OutputDevice::Kind::thisMac);
     EXPECT_TRUE(mac.isAvailable);
     EXPECT_FALSE(mac.isGroup);

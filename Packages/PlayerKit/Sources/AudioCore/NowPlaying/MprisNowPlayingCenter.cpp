@@ -12,6 +12,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace AudioCore {
@@ -160,6 +161,22 @@ bool MprisNowPlayingCenter::canControl() const
 void MprisNowPlayingCenter::command(RemoteCommand command, const RemoteCommandEvent& event)
 {
     targets_.dispatch(command, event);
+}
+
+void MprisNowPlayingCenter::setVolume(double volume)
+{
+    if (!std::isfinite(volume))
+        return;
+    const double clamped = std::clamp(volume, 0.0, 1.0);
+    if (std::exchange(volume_, clamped) != clamped)
+        propertiesChanged({{QStringLiteral("Volume"), volume_}});
+}
+
+void MprisNowPlayingCenter::requestVolume(double volume)
+{
+    if (!std::isfinite(volume))
+        return;
+    Q_EMIT volumeRequested(std::clamp(volume, 0.0, 1.0));
 }
 
 void MprisNowPlayingCenter::setPosition(const QDBusObjectPath& trackID, qint64 positionMicros)

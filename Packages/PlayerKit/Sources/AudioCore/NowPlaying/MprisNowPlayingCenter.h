@@ -23,6 +23,12 @@
 // current trackid and 0 ≤ position ≤ length. Seek and OpenUri do nothing. Any client on the
 // bus may call, as MPRIS intends.
 //
+// Beyond the bridge's seams, for the owner to connect: Raise emits raiseRequested (CanRaise is
+// true); Volume reads what setVolume last published (1 until then, PropertiesChanged when it
+// changes), and a client's write emits volumeRequested with the value clamped to 0…1 (a value
+// that is not a number is ignored) without changing what Volume reads: the owner's answer,
+// setVolume, does.
+//
 // Main thread: D-Bus calls arrive through this object's event loop.
 #pragma once
 
@@ -79,6 +85,18 @@ public:
     void command(RemoteCommand command, const RemoteCommandEvent& event = {});
     void setPosition(const QDBusObjectPath& trackID, qint64 positionMicros);
 
+    // The player's volume, 0…1, as the desktop shows it.
+    double volume() const { return volume_; }
+    void setVolume(double volume);
+    // A client's write of Volume.
+    void requestVolume(double volume);
+
+Q_SIGNALS:
+    // A client asked for the player's windows.
+    void raiseRequested();
+    // A client set Volume: the volume it asked for, 0…1.
+    void volumeRequested(double volume);
+
 private:
     struct Publication {
         NowPlayingInfo info;
@@ -102,6 +120,7 @@ private:
     quint64 itemNumber_ = 0;
     QVariantMap metadata_;
     NowPlayingPlaybackState state_ = NowPlayingPlaybackState::stopped;
+    double volume_ = 1.0;
 };
 
 } // namespace AudioCore

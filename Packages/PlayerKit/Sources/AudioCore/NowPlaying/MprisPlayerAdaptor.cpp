@@ -19,6 +19,16 @@ QVariantMap MprisPlayerAdaptor::metadata() const
     return center_->metadata();
 }
 
+double MprisPlayerAdaptor::volume() const
+{
+    return center_->volume();
+}
+
+void MprisPlayerAdaptor::setVolume(double volume)
+{
+    center_->requestVolume(volume);
+}
+
 qlonglong MprisPlayerAdaptor::position() const
 {
     return center_->positionMicros();

@@ -1,11 +1,14 @@
 // The MPRIS 2 interface org.mpris.MediaPlayer2 on /org/mpris/MediaPlayer2: who the player is.
-// Tavlen neither quits nor raises on request and offers no track list, URI schemes or types.
+// Raise is handed to MprisNowPlayingCenter, whose owner brings the player's windows back; Tavlen
+// does not quit on request and offers no track list, URI schemes or types.
 #pragma once
 
 #include <QDBusAbstractAdaptor>
 #include <QStringList>
 
 namespace AudioCore {
+
+class MprisNowPlayingCenter;
 
 class MprisRootAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
@@ -18,18 +21,21 @@ class MprisRootAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QStringList SupportedMimeTypes READ supportedMimeTypes)
 
 public:
-    explicit MprisRootAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    explicit MprisRootAdaptor(MprisNowPlayingCenter* center);
 
     bool canQuit() const { return false; }
-    bool canRaise() const { return false; }
+    bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
     QString identity() const { return QStringLiteral("Tavlen"); }
     QStringList supportedUriSchemes() const { return {}; }
     QStringList supportedMimeTypes() const { return {}; }
 
 public Q_SLOTS:
-    void Raise() {}
+    void Raise();
     void Quit() {}
+
+private:
+    MprisNowPlayingCenter* center_;
 };
 
 } // namespace AudioCore

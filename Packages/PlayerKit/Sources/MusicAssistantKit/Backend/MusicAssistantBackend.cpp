@@ -17,6 +17,7 @@
 #include "Support/Sleeper.h"
 #include "Support/UserFacingError.h"
 #include "Support/ErrorSentence.h"
+#include "Support/PlatformWords.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -71,12 +72,12 @@ bool backendSameServer(const MusicAssistantServerConfiguration& a, const MusicAs
 
 } // namespace
 
-const QString MusicAssistantBackend::thisMacNotRegisteredText = QStringLiteral(
-    "This Mac isn't connected to Music Assistant. Turn on Play on this Mac in Settings \u203A Music Assistant.");
-const QString MusicAssistantBackend::thisMacPendingText =
-    QStringLiteral("Music Assistant is still setting up this Mac as a player. Try again in a few seconds.");
+const QString MusicAssistantBackend::thisMacNotRegisteredText = Support::PlatformWords::apply(QStringLiteral(
+    "This Mac isn't connected to Music Assistant. Turn on Play on this Mac in Settings \u203A Music Assistant."));
+const QString MusicAssistantBackend::thisMacPendingText = Support::PlatformWords::apply(
+    QStringLiteral("Music Assistant is still setting up this Mac as a player. Try again in a few seconds."));
 const QString MusicAssistantBackend::thisMacUnavailableText =
-    QStringLiteral("This Mac isn't connected to Music Assistant right now.");
+    Support::PlatformWords::apply(QStringLiteral("This Mac isn't connected to Music Assistant right now."));
 
 // Construction ------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "MusicAssistantKit/Settings/MusicAssistantConnectionFailure.h"
 
 #include "Support/HashCombine.h"
+#include "Support/PlatformWords.h"
 
 #include <QDebug>
 
@@ -66,8 +67,8 @@ QString MusicAssistantConnectionFailure::message() const
             return QStringLiteral("Found ") + *text_ + QStringLiteral(". Enter a token.");
         return QStringLiteral("Found a Music Assistant server. Enter a token.");
     case Kind::blockedByATS:
-        return QStringLiteral(
-            "macOS blocks this connection. Use https; plain http works only on the local network or Tailscale.");
+        return Support::PlatformWords::apply(QStringLiteral(
+            "macOS blocks this connection. Use https; plain http works only on the local network or Tailscale."));
     case Kind::httpsOnMusicAssistantPort:
         return QStringLiteral("Can't reach Music Assistant over https on port 8095. Music Assistant serves plain "
                               "http on 8095: use http:// for a local or ")

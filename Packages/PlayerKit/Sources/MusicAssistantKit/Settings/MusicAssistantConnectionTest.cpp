@@ -10,6 +10,7 @@
 #include "Support/CancelledError.h"
 #include "Support/HashCombine.h"
 #include "Support/UserFacingError.h"
+#include "Support/PlatformWords.h"
 
 namespace MusicAssistantKit {
 
@@ -51,7 +52,7 @@ QString connectionTestKeychainText(const std::exception_ptr& error)
             return description;
     } catch (...) {
     }
-    return QStringLiteral("The Keychain could not be read.");
+    return Support::PlatformWords::apply(QStringLiteral("The Keychain could not be read."));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "Support/CancelledError.h"
 #include "Support/UserFacingError.h"
+#include "Support/PlatformWords.h"
 
 namespace MusicAssistantKit {
 
@@ -27,7 +28,14 @@ struct SettingsModelSettleOnExit {
 
 const QString& settingsModelCheckFailedText()
 {
-    static const QString text = QStringLiteral("The Keychain could not be checked for a saved token.");
+    static const QString text =
+        Support::PlatformWords::apply(QStringLiteral("The Keychain could not be checked for a saved token."));
+    return text;
+}
+
+const QString& settingsModelUnusableText()
+{
+    static const QString text = Support::PlatformWords::apply(QStringLiteral("The Keychain could not be used."));
     return text;
 }
 
@@ -222,9 +230,9 @@ void MusicAssistantSettingsModel::noteStoreFailure(std::exception_ptr error)
         qCInfo(lcMusicAssistantSettings, "token store failed %d", int(refused.status()));
     } catch (const Support::UserFacingError& other) {
         const QString description = other.description();
-        setTokenStoreError(description.isEmpty() ? QStringLiteral("The Keychain could not be used.") : description);
+        setTokenStoreError(description.isEmpty() ? settingsModelUnusableText() : description);
     } catch (...) {
-        setTokenStoreError(QStringLiteral("The Keychain could not be used."));
+        setTokenStoreError(settingsModelUnusableText());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "MusicAssistantKit/Settings/MusicAssistantTokenStoreError.h"
+#include "Support/PlatformWords.h"
 
 #include <QDebug>
 
@@ -12,8 +13,8 @@ MusicAssistantTokenStoreError MusicAssistantTokenStoreError::keychain(qint32 sta
 QString MusicAssistantTokenStoreError::description() const
 {
     const QString reason = message_.isEmpty() ? QStringLiteral("unknown error") : message_;
-    return QStringLiteral("The Keychain refused the request (") + reason + QStringLiteral(", status ")
-           + QString::number(status_) + QStringLiteral(").");
+    return Support::PlatformWords::apply(QStringLiteral("The Keychain refused the request (")) + reason
+           + QStringLiteral(", status ") + QString::number(status_) + QStringLiteral(").");
 }
 
 QDebug operator<<(QDebug debug, const MusicAssistantTokenStoreError& error)
