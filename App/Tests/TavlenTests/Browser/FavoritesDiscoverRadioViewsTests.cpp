@@ -21,6 +21,7 @@
 #include "LibraryBrowser/PlaylistsModel.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "MusicLibraryKit/ArtworkCache.h"
+#include "TavlenTestSupport/LibraryViewHost.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TavlenTestSupport/RealLibraryObjects.h"
 #include "TavlenTestSupport/SettleViews.h"
@@ -121,56 +122,15 @@ RecommendationItem fdrArtistItem(const QString& raw)
         LibraryArtist(MediaID(MediaKind::artist, raw), QStringLiteral("Artist ") + raw, std::nullopt, std::nullopt));
 }
 
-// The player model with a connected real browser model and an artwork cache over the fake, and a
-// host window for a view.
-struct FDRHarness {
-    explicit FDRHarness(BackendCapabilities capabilities = fdrCapabilities()) : f(QVariantMap(), capabilities)
-    {
-        browser = f.useBrowserModel();
-        cache = MusicLibraryKit::ArtworkCache::create(f.musicAssistant, 200, qint64(1) << 24, 400);
-        host.resize(600, 500);
-    }
-    ~FDRHarness()
-    {
-        host.close();
-        settleViews();
-    }
-    void connect()
-    {
-        browser->appeared();
-        settleViews();
-    }
-    Tavlen::AlbumArtView::ActiveCache artwork()
-    {
-        return [this] { return cache; };
-    }
-    void show(QWidget* view)
-    {
-        host.setCentralWidget(view);
-        host.show();
-        settleViews();
-    }
-    QList<QStringList> plays() const
-    {
-        QList<QStringList> plays;
-        for (const auto& call : f.musicAssistant->callsOf(FDROp::play))
-            plays << call.arguments.mid(1);
-        return plays;
-    }
-    static QPoint center(Tavlen::LibraryListView& list, int row)
-    {
-        return list.visualRect(list.model()->index(row, 0)).center();
-    }
+// The library view host over this file's server.
+struct FDRHarness : TavlenTestSupport::LibraryViewHost {
+    explicit FDRHarness(BackendCapabilities capabilities = fdrCapabilities()) : LibraryViewHost(capabilities) {}
+
     static QString emptyText(Tavlen::PagedListView& paged)
     {
         auto* empty = paged.findChild<Tavlen::PlaceholderView*>(QStringLiteral("library.list.empty"));
         return empty ? empty->title() : QString();
     }
-
-    PlayerModelFixture f;
-    std::shared_ptr<LibraryBrowserModel> browser;
-    std::shared_ptr<MusicLibraryKit::ArtworkCache> cache;
-    QMainWindow host;
 };
 
 } // namespace

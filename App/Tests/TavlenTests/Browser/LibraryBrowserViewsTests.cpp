@@ -23,6 +23,7 @@
 #include "MusicBackendKit/MusicBackendError.h"
 #include "MusicLibraryKit/ArtworkCache.h"
 #include "TavlenTestSupport/CrossThreadWait.h"
+#include "TavlenTestSupport/LibraryViewHost.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TavlenTestSupport/SettleViews.h"
 
@@ -109,52 +110,9 @@ QString browserViewsPayload(QMimeData* data)
     return QString::fromUtf8(owned->data(MusicBackendKit::MediaIDTransfer::mimeType()));
 }
 
-// The player model with a connected real browser model and an artwork cache over the fake, and a
-// host window for a view.
-struct BrowserViewsHarness {
-    explicit BrowserViewsHarness(BackendCapabilities capabilities = browserViewsServer())
-        : f(QVariantMap(), capabilities)
-    {
-        browser = f.useBrowserModel();
-        cache = MusicLibraryKit::ArtworkCache::create(f.musicAssistant, 200, qint64(1) << 24, 400);
-        host.resize(600, 500);
-    }
-    ~BrowserViewsHarness()
-    {
-        host.close();
-        settleViews();
-    }
-    void connect()
-    {
-        browser->appeared();
-        settleViews();
-    }
-    Tavlen::AlbumArtView::ActiveCache artwork()
-    {
-        return [this] { return cache; };
-    }
-    void show(QWidget* view)
-    {
-        host.setCentralWidget(view);
-        host.show();
-        settleViews();
-    }
-    QList<QStringList> plays() const
-    {
-        QList<QStringList> plays;
-        for (const auto& call : f.musicAssistant->callsOf(Op::play))
-            plays << call.arguments.mid(1);
-        return plays;
-    }
-    static QPoint center(Tavlen::LibraryListView& list, int row)
-    {
-        return list.visualRect(list.model()->index(row, 0)).center();
-    }
-
-    PlayerModelFixture f;
-    std::shared_ptr<LibraryBrowserModel> browser;
-    std::shared_ptr<MusicLibraryKit::ArtworkCache> cache;
-    QMainWindow host;
+// The library view host over this file's server.
+struct BrowserViewsHarness : TavlenTestSupport::LibraryViewHost {
+    explicit BrowserViewsHarness(BackendCapabilities capabilities = browserViewsServer()) : LibraryViewHost(capabilities) {}
 };
 
 } // namespace

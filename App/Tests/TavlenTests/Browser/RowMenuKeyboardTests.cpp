@@ -18,6 +18,7 @@
 #include "SkinBrowser/SkinGridView.h"
 #include "SkinBrowser/SkinLibraryBody.h"
 #include "SkinBrowser/SkinsWindowRig.h"
+#include "TavlenTestSupport/LibraryViewHost.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TavlenTestSupport/SettleViews.h"
 
@@ -73,35 +74,10 @@ LibraryAlbum rowMenuAlbum(const QString& id, const QString& title)
     return album;
 }
 
-// The player model with a connected browser model on the Music Assistant fake, and a window for a
-// library view.
-struct RowMenuLibrary {
-    explicit RowMenuLibrary(BackendCapabilities capabilities = rowMenuServer()) : f(QVariantMap(), capabilities)
-    {
-        browser = f.useBrowserModel();
-        cache = MusicLibraryKit::ArtworkCache::create(f.musicAssistant, 200, qint64(1) << 24, 400);
-        host.resize(600, 500);
-    }
-    ~RowMenuLibrary()
-    {
-        host.close();
-        settleViews();
-    }
-    void connect()
-    {
-        browser->appeared();
-        settleViews();
-    }
-    Tavlen::AlbumArtView::ActiveCache artwork()
-    {
-        return [this] { return cache; };
-    }
-    void show(QWidget* view)
-    {
-        host.setCentralWidget(view);
-        host.show();
-        settleViews();
-    }
+// The library view host over this file's server.
+struct RowMenuLibrary : TavlenTestSupport::LibraryViewHost {
+    explicit RowMenuLibrary(BackendCapabilities capabilities = rowMenuServer()) : LibraryViewHost(capabilities) {}
+
     // A track list of an album of three tracks, the first a favourite.
     Tavlen::LibraryListView& showTracks()
     {
@@ -114,11 +90,6 @@ struct RowMenuLibrary {
         show(view);
         return view->list();
     }
-
-    PlayerModelFixture f;
-    std::shared_ptr<LibraryBrowser::LibraryBrowserModel> browser;
-    std::shared_ptr<MusicLibraryKit::ArtworkCache> cache;
-    QMainWindow host;
 };
 
 // A view on screen whose row `row` has a menu; `keep` holds whatever the view lives in.

@@ -84,8 +84,9 @@ TEST(PlaylistRemoteQueueView, TheListAndTheShadeStripFollowEveryChangeOfTheCurre
                 if (row.isCurrent)
                     marked = row.index;
             EXPECT_EQ(marked, c.current);
-            if (shaded)
+            if (shaded) {
                 EXPECT_EQ(rig.windowView()->shade()->title(), c.shadeTitle);
+            }
             EXPECT_TRUE(remoteQueueShownAsExpected(rig, shaded)) << "after";
         }
     }

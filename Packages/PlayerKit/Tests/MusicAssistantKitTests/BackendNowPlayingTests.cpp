@@ -7,6 +7,7 @@
 
 #include "TestSupport/LogCapture.h"
 
+#include <functional>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -39,6 +40,19 @@ protected:
         clock.advance(duration);
         TestSupport::runPending();
         spinFor(2);
+    }
+
+    // Steps the clock a second at a time until `condition` holds, at most `seconds` steps. A
+    // watch starts its next sleep only once its last reply has been read, which happens off the
+    // test's thread, so the first step can come before that sleep has begun.
+    bool stepUntil(const std::function<bool()>& condition, int seconds = 5)
+    {
+        for (int second = 0; second < seconds; ++second) {
+            step(std::chrono::seconds(1));
+            if (spinUntil(condition, 500))
+                return true;
+        }
+        return false;
     }
 
     qsizetype playerFetches(const QString& id) const
@@ -83,14 +97,11 @@ TEST_F(BackendNowPlayingTest, EachStreamHasItsOwnWatchAndEndingOneStopsOnlyIt)
 
     first.reset();
     ASSERT_TRUE(spinUntil([&] { return backend->nowPlayingWatcherCount() == 1; }));
-    TestSupport::runPending();
-    spinFor(20);
-    step(1s);
-    ASSERT_TRUE(spinUntil([&] { return playerFetches(u"p1"_s) == 5; }));
+    ASSERT_TRUE(stepUntil([&] { return playerFetches(u"p1"_s) == 5; }));
     spinFor(30);
     EXPECT_EQ(playerFetches(u"p1"_s), 5);
     playerIs(u"p1"_s, 90);
-    step(1s);
+    ASSERT_TRUE(stepUntil([&] { return playerFetches(u"p1"_s) == 6; }));
     const auto changed = second.takeNext();
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->volume, 0.9f);

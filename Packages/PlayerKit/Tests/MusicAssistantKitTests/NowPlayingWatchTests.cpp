@@ -143,7 +143,9 @@ TEST_F(NowPlayingWatchTest, AppliedEventsRelaxThePollAndSkipItWhileTheyKeepComin
     pushApplied(); // t = 0
     // The eager sleep that was running still ends in a poll.
     step(1s);
-    ASSERT_TRUE(spinUntil([&] { return count(u"players/get"_s) == 2 && watch->refetches() == 2; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return count(u"players/get"_s) == 2 && watch->refetches() == 2 && watch->isWaitingToPoll();
+    }));
     // Events at 3, 6, …, 18 s: the relaxed polls at 11 and 21 s are skipped.
     for (int second = 2; second <= 30; ++second) {
         step(1s);

@@ -101,8 +101,11 @@ QCoro::Task<void> MANowPlayingWatch::pollLoop(CancellationToken token)
         const qint64 reference = appliedEvents_;
         try {
             auto sleeping = clock_.sleep(reference == 0 ? policy_.eagerPoll : policy_.relaxedPoll, token);
+            waitingToPoll_ = true;
             co_await std::move(sleeping);
+            waitingToPoll_ = false;
         } catch (const CancelledError&) {
+            waitingToPoll_ = false;
             co_return;
         }
         if (token.isCancelled())

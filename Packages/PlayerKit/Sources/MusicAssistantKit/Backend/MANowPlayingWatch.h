@@ -76,6 +76,8 @@ public:
     qint64 appliedEvents() const { return appliedEvents_; }
     qint64 refetches() const { return refetches_; }
     qint64 polls() const { return polls_; }
+    // The poll loop is asleep until its next poll (not fetching).
+    bool isWaitingToPoll() const { return waitingToPoll_; }
     double skewSeconds() const { return skew_; }
     const std::optional<MAPlayer>& player() const { return player_; }
     const std::optional<MAPlayerQueue>& queue() const { return queue_; }
@@ -108,6 +110,7 @@ private:
     qint64 appliedEvents_ = 0;
     qint64 refetches_ = 0;
     qint64 polls_ = 0;
+    bool waitingToPoll_ = false;
     // The pending debounced refetch, while it sleeps.
     std::optional<Support::CancellationSource> refetchTask_;
     Support::TaskGroup<void>* group_ = nullptr;
