@@ -30,7 +30,8 @@ public:
         return {QRect(0, 25, 1440, 875), QRect(1440, 300, 1920, 1080)};
     }
     std::optional<QRect> primaryGeometry() const override { return QRect(0, 0, 1440, 900); }
-    void raise(QWidget&) override {}
+    void raiseClicked(QWidget&) override {}
+    void stack(QWidget&, QWidget&, Place) override {}
 };
 
 struct WindowDragBenchSetup {
