@@ -186,7 +186,9 @@ std::shared_ptr<VisualizerModel> wiringVisualizer(AudioCore::Player& player, Sup
 
 Support::Defaults& PlayerModelWiring::standardDefaults()
 {
-    static Support::JsonFileDefaults defaults;
+    // Never destroyed: its writer thread cannot be joined from the exit handlers, after the
+    // application object is gone. The quit path flushes it, so nothing waits unwritten.
+    static Support::JsonFileDefaults& defaults = *new Support::JsonFileDefaults;
     return defaults;
 }
 

@@ -382,12 +382,15 @@ public:
     std::unique_ptr<MAWebSocketTransport> makeTransport(const QUrl& baseURL) override
     {
         std::unique_ptr<MAWebSocketTransport> transport = real.makeTransport(baseURL);
-        QObject::connect(transport.get(), &MAWebSocketTransport::frameReceived, [this] { ++frames; });
+        // A closing socket can outlive the factory (its close is queued), so the count it
+        // touches is shared.
+        QObject::connect(transport.get(), &MAWebSocketTransport::frameReceived, [count = count] { ++*count; });
         return transport;
     }
+    int frames() const { return *count; }
 
     URLSessionWebSocketTransportFactory real;
-    int frames = 0;
+    std::shared_ptr<int> count = std::make_shared<int>(0);
 };
 
 } // namespace
@@ -417,9 +420,9 @@ TEST_F(CallTest, FramesAreReadOffTheClientsThread)
     ASSERT_TRUE(busy.tryAcquire(workers, 10000));
 
     Started<MAJSON> call(client->call(MARequest::playersAll()));
-    const int framesBefore = counting.frames;
+    const int framesBefore = counting.frames();
     server.reply(waitForRequest(requests.size() + 1), MAJSON(QStringLiteral("ok")).encodedString());
-    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return counting.frames == framesBefore + 1; }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return counting.frames() == framesBefore + 1; }));
     NetworkTestSupport::spinFor(20);
     EXPECT_EQ(client->pendingCallCount(), 1);
     EXPECT_FALSE(call.done());

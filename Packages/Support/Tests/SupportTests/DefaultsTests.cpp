@@ -5,6 +5,7 @@
 #include "Support/JsonFileDefaults.h"
 #include "Support/ManualClock.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QCoreApplication>
@@ -225,6 +226,8 @@ TEST_P(DamagedFile, isKeptAsideWithOneLogLineAndTheStoreStartsEmpty)
 
     defaults.set(QStringLiteral("a"), true);
     defaults.flush();
+    // The flush cancelled the write delay; its sleep ends on this thread's next turn.
+    TestSupport::runPending();
     EXPECT_EQ(JsonFileDefaults(path).boolValue(QStringLiteral("a")).value(), true);
     EXPECT_EQ(folder.read(QStringLiteral("defaults.json.corrupt")), damaged);
 }
