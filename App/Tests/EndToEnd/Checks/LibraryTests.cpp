@@ -92,6 +92,39 @@ protected:
         ASSERT_TRUE(window.has_value());
         XInput::click(window->geometry.topLeft() + windowPixel);
     }
+
+    // Albums in the sidebar (the row below Artists, the section the window opens on), then the
+    // fixture's one album, the content column's first row, selected by a click. Answers the album's
+    // row and the top of the lists, in window pixels; nothing (with the failure reported) when a
+    // step does not take.
+    struct SelectedAlbum {
+        QRect row;
+        int listsTop = 0;
+    };
+    std::optional<SelectedAlbum> selectTheAlbum(const XWindow& library)
+    {
+        std::optional<QRect> artists;
+        if (!waitFor([&] { return (artists = selectedRowOf(0)).has_value(); })) {
+            ADD_FAILURE() << "the library window's sidebar shows no selected section";
+            return std::nullopt;
+        }
+        clickLibrary(QPoint(artists->center().x(), artists->center().y() + artists->height()));
+        if (!waitFor([&] {
+                const std::optional<QRect> now = selectedRowOf(0);
+                return now && now->top() >= artists->bottom();
+            })) {
+            ADD_FAILURE() << "a click on the sidebar's second row did not select Albums";
+            return std::nullopt;
+        }
+        const QPair<int, int> content = column(library, 1);
+        clickLibrary(QPoint((content.first + content.second) / 2, artists->top() + 12));
+        std::optional<QRect> album;
+        if (!waitFor([&] { return (album = selectedRowOf(1)).has_value(); })) {
+            ADD_FAILURE() << "the albums list shows no album to select";
+            return std::nullopt;
+        }
+        return SelectedAlbum{*album, artists->top()};
+    }
 };
 
 TEST_F(EndToEndLibrary, MusicFolderChosenFromTheWelcomeWindowFillsTheLibraryWindow)
@@ -132,25 +165,11 @@ TEST_F(EndToEndLibrary, MusicFolderChosenFromTheWelcomeWindowFillsTheLibraryWind
     const XWindow library = *libraryWindow();
     keep(QStringLiteral("library-opened"), shot(library));
 
-    // The sidebar opens on its first section, Artists, drawn selected; Albums is the row below.
-    std::optional<QRect> artists;
-    ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
-        << "the library window's sidebar shows no selected section";
-    const int listsTop = artists->top();
-    clickLibrary(QPoint(artists->center().x(), artists->center().y() + artists->height()));
-    ASSERT_TRUE(waitFor([&] {
-        const std::optional<QRect> now = selectedRowOf(0);
-        return now && now->top() >= artists->bottom();
-    })) << "a click on the sidebar's second row did not select Albums";
-
-    // The fixture's one album is the content column's first row: selecting it lists its tracks.
-    const QPair<int, int> content = column(library, 1);
-    clickLibrary(QPoint((content.first + content.second) / 2, listsTop + 12));
-    std::optional<QRect> album;
-    EXPECT_TRUE(waitFor([&] { return (album = selectedRowOf(1)).has_value(); }))
-        << "the albums list shows no album to select";
+    // Selecting the album lists its tracks.
+    const std::optional<SelectedAlbum> album = selectTheAlbum(library);
     keep(QStringLiteral("album-selected"), shot(library));
     ASSERT_TRUE(album.has_value());
+    const int listsTop = album->listsTop;
 
     // The tracks sit below the album's heading in the detail column. A person clicks down the
     // column until a track shows selected (once more from the top while the list is still
@@ -211,21 +230,9 @@ TEST_F(EndToEndLibrary, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuAtTheRow)
     EXPECT_FALSE(library.title.endsWith(QStringLiteral(" \u2014 Tavlen")))
         << "the toolkit named the application after the title: " << library.title.toStdString();
 
-    // Albums in the sidebar, then the one album, selected by a click.
-    std::optional<QRect> artists;
-    ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
-        << "the library window's sidebar shows no selected section";
-    clickLibrary(QPoint(artists->center().x(), artists->center().y() + artists->height()));
-    ASSERT_TRUE(waitFor([&] {
-        const std::optional<QRect> now = selectedRowOf(0);
-        return now && now->top() >= artists->bottom();
-    })) << "a click on the sidebar's second row did not select Albums";
-    const QPair<int, int> content = column(library, 1);
-    clickLibrary(QPoint((content.first + content.second) / 2, artists->top() + 12));
-    std::optional<QRect> album;
-    ASSERT_TRUE(waitFor([&] { return (album = selectedRowOf(1)).has_value(); }))
-        << "the albums list shows no album to select";
-    const QRect rowOnScreen = album->translated(library.geometry.topLeft());
+    const std::optional<SelectedAlbum> album = selectTheAlbum(library);
+    ASSERT_TRUE(album.has_value());
+    const QRect rowOnScreen = album->row.translated(library.geometry.topLeft());
 
     XInput::focus(library.id);
     for (const QString& key : {QStringLiteral("shift+F10"), QStringLiteral("Menu")}) {
