@@ -5,6 +5,11 @@
 // stay at or below 1.3. The files are made once, outside all timing, and read once untimed so
 // that both measurements see a warm page cache.
 //
+// BM_ImportLargePicture imports one five-second MP3 whose ID3v2 tag holds a 50 MB picture, far
+// above the picture cap: `cpuSeconds` is the CPU time of the import, `peakGrowthMiB` how far it
+// raised the process's peak resident size (run it alone, with --benchmark_filter, for that figure
+// to mean anything); it should stay within a small multiple of the 16 MiB cap.
+//
 // `cpuRatio` is the same quotient of the CPU time of the whole process (every thread): the work
 // the import does per file against the floor's, which a busy machine does not change. Where all
 // cores are taken by other work the four reads gain nothing, and `ratio` approaches `cpuRatio`;
@@ -21,6 +26,8 @@
 #include <benchmark/benchmark.h>
 
 #include <taglib/fileref.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <ctime>
@@ -145,7 +152,40 @@ void BM_ImportFolder(benchmark::State& state)
         state.counters["cpuRatio"] = cpuSeconds / double(state.iterations()) / floorCpuSecondsPerRun;
 }
 
+double peakResidentMiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_ImportLargePicture(benchmark::State& state)
+{
+    QTemporaryDir root;
+    const QString path = AudioCoreTestSupport::writeFile(root.path(), QStringLiteral("cover.mp3"),
+                                                         AudioCoreTestSupport::mp3Bytes(192));
+    AudioCoreTestSupport::TestTags tags{QStringLiteral("Title"), QStringLiteral("Artist"), {}, {}, {}};
+    tags.picture = QByteArray(50 * 1000 * 1000, 'P');
+    if (!AudioCoreTestSupport::writeTags(path, tags)) {
+        state.SkipWithError("could not write the tag");
+        return;
+    }
+    tags.picture.reset();
+    const double peakBefore = peakResidentMiB();
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        const double cpuStart = processCpuSeconds();
+        const LocalImport result = importFolder(path);
+        cpuSeconds += processCpuSeconds() - cpuStart;
+        if (result.tracks.size() != 1 || result.tracks.first().title != QStringLiteral("Title"))
+            state.SkipWithError("the import did not read the file");
+    }
+    state.counters["cpuSeconds"] = cpuSeconds / double(state.iterations());
+    state.counters["peakGrowthMiB"] = peakResidentMiB() - peakBefore;
+}
+
 } // namespace
 
+BENCHMARK(BM_ImportLargePicture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_TagLibFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ImportFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -94,6 +94,21 @@ TEST_F(LocalImportTest, ChecksHandedInFiles)
                                                   {unknown, "not an audio file"}}));
 }
 
+// A folder named like a track that holds none is skipped in its place like a file; an empty
+// folder of any other name adds nothing, and one named like a track that holds tracks is walked.
+TEST_F(LocalImportTest, AFolderNamedLikeATrackWithoutTracksIsSkipped)
+{
+    QDir(folder.path()).mkpath("x.mp3");
+    QDir(folder.path()).mkpath("Empty");
+    mp3("album.flac/one.mp3");
+    const QString audio = mp3("a.mp3");
+
+    const LocalImport result = import({path("Empty"), path("x.mp3"), audio, path("album.flac")});
+
+    EXPECT_EQ(titles(result), (QStringList{"a.mp3", "one.mp3"}));
+    EXPECT_EQ(result.skipped, (QList<SkippedFile>{{path("x.mp3"), "not an audio file"}}));
+}
+
 TEST_F(LocalImportTest, ExpansionSkipsComeFirst)
 {
     const QString text = folder.write("notes.txt", "hello\n");

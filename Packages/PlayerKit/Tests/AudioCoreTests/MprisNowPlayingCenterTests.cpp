@@ -140,9 +140,10 @@ TEST_F(MprisNowPlayingCenterTest, ClientsReadThePublicationAndAPositionThatRunsO
     EXPECT_EQ(probe->playerProperty(QStringLiteral("Position")).toLongLong(), 12'500'000);
     EXPECT_EQ(probe->playerProperty(QStringLiteral("PlaybackStatus")), QStringLiteral("Paused"));
 
+    // A length that falls short of what plays (a header's estimate) never holds the position.
     publish(info(QStringLiteral("Song"), 199, 1), NowPlayingPlaybackState::playing);
     clock.advance(10s);
-    EXPECT_EQ(probe->playerProperty(QStringLiteral("Position")).toLongLong(), 200'000'000);
+    EXPECT_EQ(probe->playerProperty(QStringLiteral("Position")).toLongLong(), 209'000'000);
 }
 
 TEST_F(MprisNowPlayingCenterTest, AnAlbumShowsAndABadDurationGivesNoLength)

@@ -190,7 +190,9 @@ TEST(PlayerOutput, AnEngineThatWillNotRestartFails)
     const QList<PlayerEvent> events = rig.takeEvents();
     ASSERT_FALSE(events.isEmpty());
     EXPECT_EQ(events.last().kind, PlayerEvent::Kind::failed);
-    EXPECT_EQ(events.last().failure.track, rig.a);
+    // The track as it stands in the queue, its duration settled to what its file decoded to.
+    ASSERT_TRUE(events.last().failure.track.has_value());
+    EXPECT_EQ(events.last().failure.track->id, rig.a.id);
     EXPECT_FALSE(events.last().failure.skipped);
 }
 

@@ -6,6 +6,7 @@
 
 #include "AudioCore/Import/AudioFile.h"
 #include "AudioCore/Import/AudioFileError.h"
+#include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/Engine/PlayerNode.h"
 #include "AudioCore/Output/ManualRenderOutput.h"
 
@@ -281,7 +282,10 @@ TEST(PlayerDamagedAudio, ARunOfDamagedPacketsFailsTheTrackAfterWhatWasDecodedHas
     rig.pump(3 * 44100);
 
     const QList<PlayerEvent> events = rig.takeEvents();
-    EXPECT_TRUE(events.contains(failed(damaged, unreadable, 1, true)));
+    // The failure names the track with the duration it decoded to.
+    Track decoded = damaged;
+    decoded.duration = rig.player->queue().tracks().first().duration;
+    EXPECT_TRUE(events.contains(failed(decoded, unreadable, 1, true)));
     EXPECT_TRUE(events.contains(changed(b)));
     // The first quarter of the file, decoded before the damage, played.
     const std::vector<float> captured = rig.capturedLeft();
@@ -290,6 +294,64 @@ TEST(PlayerDamagedAudio, ARunOfDamagedPacketsFailsTheTrackAfterWhatWasDecodedHas
     for (size_t frame = 4410; frame < 44100; ++frame)
         loudest = std::max(loudest, std::abs(captured[frame]));
     EXPECT_GT(loudest, 0.3f);
+}
+
+// A FLAC cut in half: its stream info counts two seconds, its frames hold one. What was read
+// plays, then the track fails like one with a read error, and its duration is what played.
+TEST(PlayerDamagedAudio, AFileCutShortOfItsStatedLengthFailsAfterWhatItHoldsHasPlayed)
+{
+    TestAudioFormat format;
+    format.frames = 2 * 44100;
+    format.content = TestAudioFormat::Content::sine;
+    const QByteArray whole = AudioCoreTestSupport::flacBytes(format);
+    PlayerRig rig;
+    Track cut = rig.fileTrack("cut.flac", whole.first(whole.size() / 2));
+    const Track b = rig.wav("b", 600);
+    ASSERT_EQ(AudioFile::open(cut.source.filePath).length(), 2 * 44100);
+    rig.player->enqueue({cut, b});
+    rig.player->play();
+    rig.settle();
+    rig.takeEvents();
+    rig.pump(3 * 44100 / 2);
+
+    const double played = rig.player->queue().tracks().first().duration;
+    cut.duration = played;
+    const QList<PlayerEvent> events = rig.takeEvents();
+    EXPECT_TRUE(events.contains(failed(cut, unreadable, 1, true)));
+    EXPECT_TRUE(events.contains(changed(b)));
+    EXPECT_GT(played, 0.8);
+    EXPECT_LT(played, 1.05);
+}
+
+// Two MP3s joined end to end: the first one's header states the length of one. The whole file
+// plays, the position runs past the stated length, and the duration becomes what played.
+TEST(PlayerGapless, AJoinedFileTakesTheLengthItPlays)
+{
+    if (!AudioCoreTestSupport::canWriteMp3())
+        GTEST_SKIP() << "no MP3 encoder";
+    TestAudioFormat format;
+    format.frames = 44100;
+    format.content = TestAudioFormat::Content::sine;
+    const QByteArray part = AudioCoreTestSupport::mp3Bytes(format);
+    PlayerRig rig;
+    const Track stated = rig.fileTrack("joined.mp3", part + part);
+    Track joined = LocalTrackLoader::loadTrack(stated.source.filePath);
+    ASSERT_LT(joined.duration, 1.2);
+    rig.player->enqueue({joined});
+    rig.player->play();
+    rig.settle();
+    rig.pump(3 * 44100 / 2);
+    rig.pump(1);
+    rig.player->updateCurrentTime();
+    EXPECT_NEAR(rig.player->currentTime(), 1.5, 0.05);
+    EXPECT_TRUE(AudioCoreTests::waitUntil(
+        [&] {
+            rig.pump(0);
+            return rig.player->queue().tracks().first().duration > 1.9;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_LT(rig.player->queue().tracks().first().duration, 2.2);
+    EXPECT_EQ(rig.player->queue().currentIndex(), 0);
 }
 
 TEST(PlayerGapless, RepeatChangesRepairTheSchedule)

@@ -306,7 +306,8 @@ TEST_F(SkinArchiveTest, DroppedBytesCountTowardTheInflationBudget)
     EXPECT_TRUE(open(withinBudget, SkinArchive::Limits(8 * MiB, 1 * MiB)).files().isEmpty());
 }
 
-TEST_F(SkinArchiveTest, ACentralDirectoryOfMoreThan4096EntriesIsRefused)
+// A well-formed archive past the cap is refused for what it is, not as damage.
+TEST_F(SkinArchiveTest, ACentralDirectoryOfMoreThan4096EntriesIsRefusedAsTooMany)
 {
     ZipBuilder atCap;
     for (int i = 0; i < 4096; ++i)
@@ -315,7 +316,13 @@ TEST_F(SkinArchiveTest, ACentralDirectoryOfMoreThan4096EntriesIsRefused)
 
     ZipBuilder overCap = atCap;
     overCap.add("one-more.txt", "x");
-    expectDamagedArchive([&] { open(overCap); });
+    try {
+        open(overCap);
+        FAIL() << "an archive of 4,097 members opened";
+    } catch (const SkinError& error) {
+        EXPECT_EQ(error.kind, SkinError::Kind::unreadableArchive);
+        EXPECT_EQ(error.description(), "Unreadable archive: too many files in the archive (more than 4,096)");
+    }
 }
 
 // A size of 0xFFFFFFFF announces ZIP64 fields the member does not have.

@@ -101,7 +101,7 @@ TEST(ZipDirectoryCount, ReadsTheZip64RecordBehindItsLocator)
     archive.append(withAnnouncedCount(endRecord, 0xFFFF));
     EXPECT_EQ(announced(archive), 5000u);
 
-    // Opening it is refused with the damaged-archive sentence.
+    // Opening it is refused with the too-many-members sentence.
     TestSupport::TemporaryFolder folder;
     QFile file(folder.filePath("zip64.wsz"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -111,6 +111,6 @@ TEST(ZipDirectoryCount, ReadsTheZip64RecordBehindItsLocator)
         SkinArchive(file.fileName(), SkinArchive::Limits::defaults());
         FAIL() << "a directory of 5,000 members opened";
     } catch (const SkinError& error) {
-        EXPECT_EQ(error.description(), "Unreadable archive: Zip archive inconsistent");
+        EXPECT_EQ(error.description(), "Unreadable archive: too many files in the archive (more than 4,096)");
     }
 }

@@ -192,6 +192,9 @@ AudioFile AudioFile::open(const QString& path)
     state->header.sampleRate = sampleRate;
     state->header.channels = stated ? stated->channels : std::max(audio->codecpar->ch_layout.nb_channels, 0);
     state->header.length = lengthInFrames(format, audio, sampleRate);
+    const AVCodecID codec = audio->codecpar->codec_id;
+    const bool pcm = codec >= AV_CODEC_ID_FIRST_AUDIO && codec < AV_CODEC_ID_ADPCM_IMA_QT;
+    state->header.lengthIsExact = stated && state->header.length > 0 && (codec == AV_CODEC_ID_FLAC || pcm);
     return AudioFile(std::move(state));
 }
 

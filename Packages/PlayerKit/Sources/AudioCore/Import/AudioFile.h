@@ -23,6 +23,9 @@ struct AudioFileHeader {
     double sampleRate = 0; // hertz
     int channels = 0;
     qint64 length = 0; // sample frames; 0 when unknown
+    // The length is the header's own count of frames (FLAC's STREAMINFO, the size of PCM data),
+    // not an estimate: a file that decodes to much less has been cut.
+    bool lengthIsExact = false;
 };
 
 class AudioFile {

@@ -1,5 +1,7 @@
 #include "AudioCore/Import/DescriptorReader.h"
 
+#include "AudioCore/Import/TagTrim.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,13 @@ extern "C" {
 
 namespace AudioCore {
 
+DescriptorReader::DescriptorReader(int descriptor) : descriptor_(descriptor)
+{
+    struct stat info {};
+    if (descriptor_ >= 0 && ::fstat(descriptor_, &info) == 0)
+        view_ = TagTrim::view(descriptor_, qint64(info.st_size), TagTrim::forDecoding(), QString());
+}
+
 DescriptorReader::~DescriptorReader()
 {
     if (descriptor_ >= 0)
@@ -21,7 +30,8 @@ int DescriptorReader::readPacket(void* opaque, uint8_t* buffer, int size)
 {
     auto* reader = static_cast<DescriptorReader*>(opaque);
     for (;;) {
-        const ssize_t count = ::pread(reader->descriptor_, buffer, size_t(size), off_t(reader->position_));
+        const qint64 count = reader->view_.read(reader->descriptor_, reader->position_,
+                                                reinterpret_cast<char*>(buffer), size);
         if (count > 0) {
             reader->position_ += count;
             return int(count);
@@ -39,18 +49,13 @@ int64_t DescriptorReader::seek(void* opaque, int64_t offset, int whence)
 {
     auto* reader = static_cast<DescriptorReader*>(opaque);
     whence &= ~AVSEEK_FORCE;
-    struct stat info {};
-    if (whence == AVSEEK_SIZE || whence == SEEK_END) {
-        if (::fstat(reader->descriptor_, &info) != 0)
-            return AVERROR(errno);
-        if (whence == AVSEEK_SIZE)
-            return int64_t(info.st_size);
-    }
+    if (whence == AVSEEK_SIZE)
+        return reader->view_.size();
     int64_t target = offset;
     if (whence == SEEK_CUR)
         target = reader->position_ + offset;
     else if (whence == SEEK_END)
-        target = int64_t(info.st_size) + offset;
+        target = reader->view_.size() + offset;
     else if (whence != SEEK_SET)
         return AVERROR(EINVAL);
     if (target < 0)

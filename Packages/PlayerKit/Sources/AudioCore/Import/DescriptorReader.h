@@ -1,8 +1,12 @@
 // Reads a regular file for FFmpeg through a descriptor it owns, by position (pread), so that
 // duplicates of the descriptor read elsewhere never move its place and it never moves theirs.
+// FFmpeg sees the file as TagTrim's decoding view: no leading ID3v2 tag and no embedded
+// pictures, which it has no use for and would otherwise read whole.
 // readPacket() and seek() are the callbacks of a DemuxerInput whose opaque pointer is the reader;
 // they run on the thread that drives that demuxer.
 #pragma once
+
+#include "AudioCore/Import/FileView.h"
 
 #include <cstdint>
 
@@ -11,7 +15,7 @@ namespace AudioCore {
 class DescriptorReader {
 public:
     // Takes ownership of `descriptor` (closed with the reader); -1 for none.
-    explicit DescriptorReader(int descriptor) : descriptor_(descriptor) {}
+    explicit DescriptorReader(int descriptor);
     ~DescriptorReader();
     DescriptorReader(const DescriptorReader&) = delete;
     DescriptorReader& operator=(const DescriptorReader&) = delete;
@@ -28,6 +32,7 @@ public:
 
 private:
     int descriptor_;
+    FileView view_;
     int64_t position_ = 0;
     bool readFailed_ = false;
 };

@@ -92,6 +92,11 @@ bool isAudioType(const QMimeType& type)
     return verdict;
 }
 
+bool isNamedLikeAudio(const QString& path)
+{
+    return isAudioType(mimeDatabase().mimeTypeForFile(QDir::cleanPath(path), QMimeDatabase::MatchExtension));
+}
+
 LocalTrackLoader::ContentType contentType(const QMimeType& type)
 {
     return {type.name(), type.globPatterns()};
@@ -136,7 +141,16 @@ PreparedImport prepare(const QStringList& paths)
     for (const LocalTrackLoader::ExpandedItem& item : expansion.items) {
         const bool isFolder = QFileInfo(item.path).isDir();
         if (!item.hint || isFolder) {
+            const qsizetype before = prepared.files.size();
             prepared.files.append(LocalTrackLoader::collectAudioURLs({item.path}));
+            // A folder named like a track that holds none was meant as a track: it stands in the
+            // list itself, so the checks below skip it as not audio, as they do a file.
+            if (isFolder && prepared.files.size() == before && isNamedLikeAudio(item.path)) {
+                walked.resize(size_t(prepared.files.size()), true);
+                prepared.files.append(item.path);
+                walked.push_back(false);
+                continue;
+            }
         } else {
             prepared.hints.insert(prepared.files.size(), *item.hint);
             prepared.files.append(item.path);
@@ -281,7 +295,7 @@ bool LocalTrackLoader::isAudio(const QString& path)
         if (type.isValid() && !type.isDefault())
             return isAudioType(type);
     }
-    return isAudioType(mimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension));
+    return isNamedLikeAudio(path);
 }
 
 QStringList LocalTrackLoader::collectAudioURLs(const QStringList& paths)

@@ -4,8 +4,11 @@
 // from that tag's own property map). Texts come back as stored,
 // untrimmed; deciding what counts as missing is the caller's.
 //
-// Blocking file I/O: call it on a worker thread, and only for regular files (TagLib opens the
-// path itself).
+// Embedded pictures above TagTrim's cap are never read (they are left out with a log line), so
+// reading costs a small multiple of that cap at most.
+//
+// Blocking file I/O: call it on a worker thread. Only a regular file is opened (without waiting),
+// and TagLib reads through that descriptor.
 #pragma once
 
 #include <QString>

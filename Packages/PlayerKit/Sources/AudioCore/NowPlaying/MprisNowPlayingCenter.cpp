@@ -195,10 +195,10 @@ double MprisNowPlayingCenter::positionSecondsAt(const Publication& publication,
     const std::chrono::duration<double> since = now - publication.at;
     double position =
         publication.info.elapsedPlaybackTime + publication.info.playbackRate * since.count();
+    // Not held at the length: a length read from a header can fall short of what plays (joined
+    // files), and the position never stops below what has played.
     if (!std::isfinite(position) || position < 0)
         position = 0;
-    if (const std::optional<double> seconds = length(publication.info))
-        position = std::min(position, *seconds);
     return position;
 }
 

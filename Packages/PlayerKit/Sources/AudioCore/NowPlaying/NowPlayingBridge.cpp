@@ -51,6 +51,15 @@ void NowPlayingBridge::install()
         if (self && !self->external_)
             self->publish();
     });
+    // A track's duration settles to its decoded length while it plays (a queue change, not an
+    // event): the length shown follows.
+    queueConnection_ = connect(&player_, &Player::queueChanged, this, [this] {
+        if (external_)
+            return;
+        const std::optional<NowPlayingSnapshot> snapshot = currentSnapshot();
+        if (snapshot && publishedDuration_ && snapshot->duration != *publishedDuration_)
+            publish();
+    });
 
     using Map = std::optional<NowPlayingCommand>;
     add(RemoteCommand::play, [](const auto&) -> Map { return NowPlayingCommand::play(); });
@@ -81,6 +90,7 @@ void NowPlayingBridge::uninstall()
     if (eventToken_)
         player_.removeEventObserver(*eventToken_);
     eventToken_.reset();
+    disconnect(queueConnection_);
     for (const auto& [command, token] : std::as_const(tokens_))
         commandCenter_.removeTarget(command, token);
     tokens_.clear();
@@ -155,6 +165,7 @@ void NowPlayingBridge::publish()
         return;
     }
     const std::optional<NowPlayingSnapshot> snapshot = currentSnapshot();
+    publishedDuration_ = snapshot ? std::optional<double>(snapshot->duration) : std::nullopt;
     if (!snapshot) {
         infoCenter_.setNowPlayingInfo(std::nullopt);
         infoCenter_.setPlaybackState(NowPlayingPlaybackState::stopped);

@@ -94,6 +94,8 @@ private:
     std::optional<QUuid> artworkRequestedFor_;
     bool installed_ = false;
     std::optional<PlayerEventToken> eventToken_;
+    QMetaObject::Connection queueConnection_;
+    std::optional<double> publishedDuration_; // of the last local publication
     std::optional<External> external_;
 };
 

@@ -58,6 +58,18 @@ std::optional<Track> PlayQueue::current() const
     return tracks_[*currentIndex_];
 }
 
+bool PlayQueue::setDuration(const QUuid& id, double seconds)
+{
+    bool changed = false;
+    for (Track& track : tracks_) {
+        if (track.id == id && track.duration != seconds) {
+            track.duration = seconds;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 void PlayQueue::append(const QList<Track>& tracks)
 {
     if (tracks.isEmpty())

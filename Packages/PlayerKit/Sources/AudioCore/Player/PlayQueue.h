@@ -54,6 +54,9 @@ public:
 
     // Edits. Rows are zero-based; rows that do not exist are ignored.
     void append(const QList<Track>& tracks);
+    // Sets the duration of every row of the track with that id (its length as decoded); false
+    // when no row changed.
+    bool setDuration(const QUuid& id, double seconds);
     void remove(int row);
     // The result of removing each row one by one, highest first, computed in one pass.
     void remove(const QSet<int>& rows);

@@ -308,7 +308,13 @@ private:
     void discardSchedule();
     // Schedules the open file anew from a position (clamped into the file), behind nothing.
     void restartFileAt(double seconds);
-    void segmentLengthKnown(const ScheduleToken& token, const std::shared_ptr<OpenFile>& file,
+    // The track's duration becomes the length its file decoded to, where the two differ by more
+    // than a rounding (an estimated length, joined or cut files).
+    void settleTrackDuration(const QUuid& trackID, const OpenFile& file);
+    static constexpr double durationToleranceSeconds = 0.5;
+    // How far short of an exact header length a file may decode before it counts as cut.
+    static constexpr double cutToleranceSeconds = 0.1;
+    void segmentLengthKnown(const ScheduleToken& token, const QUuid& trackID, const std::shared_ptr<OpenFile>& file,
                             qint64 fromFrame, const SegmentLength& length);
     void failEmptyCurrentSegment();
     std::optional<Track> peekNextTrack() const;

@@ -17,6 +17,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace AudioCore {
 
 void Player::postToPlayer(const std::shared_ptr<Guard>& guard, std::function<void(Player&)> work)
@@ -56,21 +59,28 @@ void Player::schedule(const std::shared_ptr<OpenFile>& file, std::optional<QUuid
     graph_->playerNode->scheduleSegment(
         *file->audio, fromFrame, PlayerNode::toEndOfFile, CompletionType::dataPlayedBack,
         [guard = guard_, token] { postToPlayer(guard, [token](Player& player) { player.segmentFinished(token); }); },
-        [guard = guard_, token, weakFile, fromFrame](SegmentLength length) {
-            postToPlayer(guard, [token, weakFile, fromFrame, length](Player& player) {
-                player.segmentLengthKnown(token, weakFile.lock(), fromFrame, length);
+        [guard = guard_, token, id = *trackID, weakFile, fromFrame](SegmentLength length) {
+            postToPlayer(guard, [token, id, weakFile, fromFrame, length](Player& player) {
+                player.segmentLengthKnown(token, id, weakFile.lock(), fromFrame, length);
             });
         });
 }
 
-void Player::segmentLengthKnown(const ScheduleToken& token, const std::shared_ptr<OpenFile>& file,
+void Player::segmentLengthKnown(const ScheduleToken& token, const QUuid& trackID, const std::shared_ptr<OpenFile>& file,
                                 qint64 fromFrame, const SegmentLength& length)
 {
     if (!scheduler_.settleLength(token, length.nodeFrames))
         return; // a report of a schedule thrown away since
-    if (file && length.fileFrames < qint64(PlayerNode::toEndOfFile))
+    bool cut = false;
+    if (file && length.fileFrames < qint64(PlayerNode::toEndOfFile)) {
         file->length = fromFrame + length.fileFrames;
-    if (length.failed && (fromFrame != 0 || length.fileFrames != 0))
+        settleTrackDuration(trackID, *file);
+        // A header that counts its frames and a file that holds well under that count: the file
+        // was cut, and its end is a read error like any other.
+        const AudioFileHeader& header = file->audio->header();
+        cut = header.lengthIsExact && file->length < header.length - qint64(header.sampleRate * cutToleranceSeconds);
+    }
+    if ((length.failed || cut) && (fromFrame != 0 || length.fileFrames != 0))
         failedSegment_ = token;
     if (fromFrame != 0 || length.fileFrames != 0)
         return;
@@ -80,6 +90,19 @@ void Player::segmentLengthKnown(const ScheduleToken& token, const std::shared_pt
         failEmptyCurrentSegment();
     else
         emptySegment_ = token;
+}
+
+void Player::settleTrackDuration(const QUuid& trackID, const OpenFile& file)
+{
+    if (!(file.sampleRate > 0))
+        return;
+    const double seconds = double(file.length) / file.sampleRate;
+    const auto differs = [&](const Track& track) {
+        return track.id == trackID && std::abs(track.duration - seconds) >= durationToleranceSeconds;
+    };
+    if (std::none_of(queue_.tracks().cbegin(), queue_.tracks().cend(), differs))
+        return;
+    mutateQueue([&](PlayQueue& queue) { return queue.setDuration(trackID, seconds); });
 }
 
 void Player::failEmptyCurrentSegment()

@@ -38,7 +38,7 @@ namespace {
 
 constexpr zip_uint64_t chunkBytes = 16384;
 // Real skins hold tens of members; a directory of thousands is a bomb, not a skin.
-constexpr zip_int64_t maxEntries = 4096;
+constexpr zip_int64_t maxEntries = 4096; // named in tooManyMembers()'s sentence
 constexpr std::int64_t inflationBudgetFactor = 2;
 
 struct ArchiveCloser {
@@ -70,6 +70,12 @@ SkinError damagedArchive()
     return SkinError::unreadableArchive(errorText(ZIP_ER_INCONS));
 }
 
+// The sentence for a well-formed archive that lists more members than a skin ever holds.
+SkinError tooManyMembers()
+{
+    return SkinError::unreadableArchive(QStringLiteral("too many files in the archive (more than 4,096)"));
+}
+
 // Inflated bytes of one open, kept or dropped.
 class InflationBudget {
 public:
@@ -91,7 +97,7 @@ private:
 void refuseLongDirectory(std::int64_t archiveBytes, const ZipDirectoryCount::ReadAt& readAt)
 {
     if (ZipDirectoryCount::largestAnnounced(archiveBytes, readAt) > zip_uint64_t(maxEntries))
-        throw damagedArchive();
+        throw tooManyMembers();
 }
 
 bool isPlainFile(zip_t* archive, zip_uint64_t index, const QString& name)
@@ -243,7 +249,7 @@ QHash<QString, QByteArray> readMembers(zip_t* archive, const SkinArchive::Limits
     std::int64_t total = 0;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count > maxEntries)
-        throw damagedArchive();
+        throw tooManyMembers();
     InflationBudget budget(limits.maxTotalBytes > std::numeric_limits<std::int64_t>::max() / inflationBudgetFactor
                                ? std::numeric_limits<std::int64_t>::max()
                                : limits.maxTotalBytes * inflationBudgetFactor);
