@@ -212,7 +212,7 @@ SkinViewEnvironment appDelegateEnvironment(PlayerModel& model, SkinWindowControl
     return SkinViewEnvironment{
         .model = model,
         .controller = &host,
-        .visualizer = nullptr,
+        .visualizer = model.visualizer(),
         .clock = model.clock(),
         .sleeper = model.sleeper(),
         .wallClock = model.wallClock(),

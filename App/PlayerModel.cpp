@@ -84,6 +84,11 @@ AudioCore::Player& PlayerModel::player() const
     return *localPlayback_.player;
 }
 
+VisualizerModel* PlayerModel::visualizer() const
+{
+    return visualizer_ ? visualizer_->viewModel() : nullptr;
+}
+
 std::shared_ptr<LibraryPort> PlayerModel::library() const
 {
     return librarySources_ ? librarySources_->library() : nullptr;

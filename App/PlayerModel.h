@@ -139,6 +139,7 @@ class LibraryPort;
 class LibrarySourcesPort;
 class NowPlayingRouting;
 class PanelService;
+class VisualizerModel;
 class VisualizerPort;
 class Workspace;
 // Files, skins, menus and reactions
@@ -262,6 +263,8 @@ public:
     // Playlist window model: the application's one, over the player and the defaults store. The
     // model calls its outputChanged() whenever the selected output or This Mac's feed changes.
     PlaylistModel& playlist() const { return *playlist_; }
+    // The visualizer the main window and its shade strip show; null when there is none.
+    VisualizerModel* visualizer() const;
 
     // State ---------------------------------------------------------------------------------
     const std::optional<SkinKit::Skin>& skin() const { return skin_; }

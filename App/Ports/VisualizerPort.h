@@ -1,5 +1,5 @@
 // What the player model keeps current on the visualizer: its shade flag, scale and colours, and a
-// fresh layout after any of them changes. Main thread.
+// fresh layout after any of them changes; and the model the main window's views show. Main thread.
 #pragma once
 
 #include "SkinKit/Parsers/RGBColor.h"
@@ -7,6 +7,8 @@
 #include <QList>
 
 namespace Tavlen {
+
+class VisualizerModel;
 
 class VisualizerPort {
 public:
@@ -24,6 +26,11 @@ public:
     virtual void setColors(const QList<SkinKit::RGBColor>& colors) = 0;
     // Starts following the player, once; later calls do nothing.
     virtual void start() = 0;
+
+    // Views
+    // The model the main window and its shade strip draw and click through; null for a port that
+    // has none (the views then leave the visualizer area empty).
+    virtual VisualizerModel* viewModel() = 0;
 };
 
 } // namespace Tavlen

@@ -74,12 +74,13 @@ public:
     static Mode nextMode(Mode mode);
 
     // VisualizerPort: each setter is followed by applyLayout() from the caller.
-    void setColors(const QList<SkinKit::RGBColor>& colors);
+    void setColors(const QList<SkinKit::RGBColor>& colors) override;
     void setShaded(bool shaded) override;
     void setScale(double scale) override;
     void applyLayout() override;
     // Once; later calls do nothing. Arms the state observation and applies the current state.
-    void start();
+    void start() override;
+    VisualizerModel* viewModel() override { return this; }
 
     const AudioCore::VisBars& bars() const { return bars_; }
     const SkinKit::VisLayout& layout() const { return renderer_.layout(); }

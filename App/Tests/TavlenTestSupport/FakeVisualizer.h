@@ -34,6 +34,10 @@ public:
         calls << QStringLiteral("colors %1").arg(value.size());
     }
     void start() override { calls << QStringLiteral("start"); }
+
+    // What the views are given: none unless a test sets a model.
+    Tavlen::VisualizerModel* model = nullptr;
+    Tavlen::VisualizerModel* viewModel() override { return model; }
 };
 
 } // namespace TavlenTestSupport

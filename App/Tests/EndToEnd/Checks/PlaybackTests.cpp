@@ -4,10 +4,19 @@
 #include "EndToEndSession.h"
 #include "MprisRemote.h"
 
+#include "SkinKit/Layout/MainShadeLayout.h"
 #include "SkinKit/Layout/MainWindowLayout.h"
 #include "SkinKit/Layout/PlaylistLayout.h"
+#include "SkinKit/Skin.h"
+#include "SkinKit/SkinParser.h"
+#include "Support/DefaultsCodec.h"
 
+#include <QFile>
+
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <set>
 
 namespace TavlenEndToEnd {
 namespace {
@@ -23,9 +32,9 @@ protected:
     void startPlayingFirstTwo()
     {
         ASSERT_TRUE(sound->isRecording()) << "no private sound sink: is the PulseAudio server running?";
-        const QString skin = EndToEndFixtures::firstSkin().writeWsz(user->skinsFolder(), QStringLiteral("first.wsz"));
+        skinPath = EndToEndFixtures::firstSkin().writeWsz(user->skinsFolder(), QStringLiteral("first.wsz"));
         music = EndToEndFixtures::writeMusic(user->musicFolder());
-        launch({skin});
+        launch({skinPath});
         ASSERT_EQ(runSecond({music[0], music[1]}), std::optional<int>(0))
             << "the second launch did not hand its files over and exit 0";
         ASSERT_TRUE(waitFor([] { return MprisRemote::playbackStatus() == QStringLiteral("Playing"); }))
@@ -56,8 +65,45 @@ protected:
         return MainWindowLayout::rect(button).center().toPoint();
     }
 
+    // A value the player stored in defaults.json; none before its writer has written it.
+    std::optional<QVariant> stored(const QString& key) const
+    {
+        QFile file(user->configFolder() + QStringLiteral("/defaults.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const std::optional<QVariantMap> values = Support::DefaultsCodec::decode(file.readAll());
+        if (!values || !values->contains(key))
+            return std::nullopt;
+        return values->value(key);
+    }
+
+    QString skinPath;
     QStringList music;
     double lastRms = -1;
+};
+
+// What the visualizer draws in one shot of its area, told apart by the skin's 24 visualizer
+// colours (all distinct in the fixture skin): 0 is the background, 1 the main window's grid dots,
+// 2…17 the bars, 18…22 the oscilloscope trace and 23 the peaks.
+struct PlaybackTestsVisualizerInk {
+    int barPixels = 0;
+    std::set<int> traceRows;
+
+    PlaybackTestsVisualizerInk(const QImage& area, const QList<SkinKit::RGBColor>& colors)
+    {
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x) {
+                const QRgb pixel = area.pixel(x, y);
+                const auto slot = std::find_if(colors.begin(), colors.end(), [pixel](const SkinKit::RGBColor& c) {
+                    return qRgb(c.red, c.green, c.blue) == (pixel | 0xff000000u);
+                });
+                const qsizetype index = slot - colors.begin();
+                if (index >= 2 && index <= 17)
+                    ++barPixels;
+                else if (index >= 18 && index <= 22)
+                    traceRows.insert(y);
+            }
+    }
 };
 
 // How many light pixels (text) one playlist row holds over the fixture's black list background.
@@ -111,6 +157,63 @@ TEST_F(EndToEndPlayback, HandedOverFilesPlayAndShowAndThePlayButtonPlaysAgainAft
     clickMain(centre(MainWindowLayout::Transport::play));
     EXPECT_TRUE(statusIs(QStringLiteral("Playing"))) << "the play button did not play";
     EXPECT_TRUE(soundIs(true)) << "no sound after the play button: RMS " << lastRms;
+}
+
+// A loud tone shows as bars in the spectrum, as a trace over many rows in the oscilloscope (a
+// silent trace is one flat row), in the main window and in its shade strip; clicks on either
+// visualizer cycle the mode and store it.
+TEST_F(EndToEndPlayback, TheVisualizerDrawsThePlayingToneInEveryModeAndPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(startPlayingFirstTwo());
+    ASSERT_TRUE(soundIs(true)) << "the sink's monitor carries no sound: RMS " << lastRms;
+    const QList<SkinKit::RGBColor> colors =
+        SkinKit::SkinParser::parse(skinPath, SkinKit::SkinArchive::Limits::defaults()).visColors();
+    ASSERT_EQ(colors.size(), 24);
+
+    QImage area;
+    const auto shows = [&](const QRectF& rect, const QString& name,
+                           const std::function<bool(const PlaybackTestsVisualizerInk&)>& drawn) {
+        const bool seen = waitFor([&] {
+            const std::optional<XWindow> main = mainWindow();
+            area = main ? shot(*main).copy(rect.toRect()) : QImage();
+            return !area.isNull() && drawn(PlaybackTestsVisualizerInk(area, colors));
+        });
+        keep(name, area);
+        return seen;
+    };
+    const auto bars = [](int pixels) {
+        return [pixels](const PlaybackTestsVisualizerInk& ink) { return ink.barPixels >= pixels; };
+    };
+    const auto trace = [](int rows) {
+        return [rows](const PlaybackTestsVisualizerInk& ink) { return int(ink.traceRows.size()) >= rows; };
+    };
+    const auto storedMode = [this](qint64 mode) {
+        return waitFor([&] { return stored(QStringLiteral("visualizerMode")) == QVariant(mode); });
+    };
+    const QRectF mainArea = MainWindowLayout::visualizer;
+    // The shade strip's small visualizer draws its 37 columns into the frame's left 38 pixels.
+    const QRectF shadeArea = SkinKit::MainShadeLayout::visualizerFrame.adjusted(0, 0, -38, 0);
+
+    EXPECT_TRUE(shows(mainArea, QStringLiteral("spectrum"), bars(12))) << "the spectrum shows no bars";
+
+    clickMain(mainArea.center().toPoint());
+    EXPECT_TRUE(storedMode(1)) << "a click on the visualizer did not store the oscilloscope";
+    EXPECT_TRUE(shows(mainArea, QStringLiteral("oscilloscope"), trace(6))) << "the oscilloscope shows no wave";
+
+    clickMain(MainWindowLayout::rect(MainWindowLayout::TitleButton::shade).center().toPoint());
+    ASSERT_TRUE(waitFor([this] {
+        const std::optional<XWindow> main = mainWindow();
+        return main && main->geometry.height() == int(MainWindowLayout::shadeSize.height());
+    })) << "the shade button did not shade the main window";
+    EXPECT_TRUE(shows(shadeArea, QStringLiteral("shade-oscilloscope"), trace(3)))
+        << "the shade strip's oscilloscope shows no wave";
+
+    // Off, then the spectrum again, by clicks on the strip's visualizer.
+    clickMain(shadeArea.center().toPoint());
+    EXPECT_TRUE(storedMode(2)) << "a click on the shade strip's visualizer did not turn it off";
+    clickMain(shadeArea.center().toPoint());
+    EXPECT_TRUE(storedMode(0)) << "a second click did not return to the spectrum";
+    EXPECT_TRUE(shows(shadeArea, QStringLiteral("shade-spectrum"), bars(4))) << "the shade strip shows no bars";
 }
 
 TEST_F(EndToEndPlayback, MediaControlsAndHotkeysDriveTheTransport)

@@ -10,6 +10,15 @@
 #include "Window/WindowDockingCoordinator.h"
 #include "WindowRegistry.h"
 
+#include "Visualizer/VisualizerModel.h"
+#include "TavlenTestSupport/ManualFrameTicker.h"
+#include "TavlenTestSupport/ScriptedVisualizerSource.h"
+
+#include "SkinKit/Layout/MainShadeLayout.h"
+#include "SkinKit/Layout/MainWindowLayout.h"
+#include "SkinKit/SkinParser.h"
+#include "SkinKitTestSupport/SkinFactory.h"
+#include "Support/InMemoryDefaults.h"
 #include "Support/JsonFileDefaults.h"
 #include "Support/ManualClock.h"
 
@@ -17,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +163,38 @@ TEST(ShellAppDelegate, ReopenAndHandedOverFilesBringTheWindowsBack)
     d.player().window().hide();
     d.open({});
     EXPECT_TRUE(d.player().window().isVisible());
+}
+
+TEST(ShellAppDelegate, TheMainWindowAndItsShadeStripShowThePlayerModelsVisualizer)
+{
+    // Declared before the rig, so the windows go before the visualizer they show.
+    Support::InMemoryDefaults visualizerDefaults;
+    TavlenTestSupport::ScriptedVisualizerSource source;
+    Tavlen::VisualizerModel visualizer(source, SkinKit::VisRenderer::defaultColors(), visualizerDefaults,
+                                       std::make_unique<TavlenTestSupport::ManualFrameTicker>());
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
+    rig.fixture.visualizer->model = &visualizer;
+    rig.model().setSkin(SkinKit::SkinParser::parse(SkinKitTestSupport::SkinFactory().archive()));
+    rig.launch();
+    ASSERT_EQ(rig.model().visualizer(), &visualizer);
+
+    // A click in the middle of the visualizer's area, in the main window and then in its shade
+    // strip, cycles the mode.
+    const auto clickAt = [&](QPointF skinPoint) {
+        QWindow* window = rig.delegate->player().window().windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPoint point = (skinPoint * rig.model().scale()).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, {}, point);
+        ShellRig::settle();
+    };
+    clickAt(SkinKit::MainWindowLayout::visualizer.center());
+    EXPECT_EQ(visualizer.mode(), Tavlen::VisualizerModel::Mode::oscilloscope);
+    EXPECT_EQ(visualizerDefaults.integerValue(QStringLiteral("visualizerMode")).value(), std::optional<qint64>(1));
+
+    rig.model().toggleMainWindowShade();
+    ShellRig::settle();
+    clickAt(SkinKit::MainShadeLayout::visualizerFrame.topLeft() + QPointF(10, 2));
+    EXPECT_EQ(visualizer.mode(), Tavlen::VisualizerModel::Mode::off);
 }
 
 TEST(ShellAppDelegate, QuitSavesTheLayoutBeforeTheLoopEndsAndClosingWindowsQuitsNothing)
