@@ -6,6 +6,7 @@
 #include "Ports/PanelService.h"
 #include "QtPanelService.h"
 
+#include "FolderBackendKit/InotifyFolderWatcher.h"
 #include "SkinBrowser/DefaultSkinsFolder.h"
 #include "SkinLibrary/SkinIndexStore.h"
 #include "SkinLibrary/SkinIndexer.h"
@@ -19,6 +20,7 @@
 #include "Support/ThreadHop.h"
 #include "Support/UserFacingError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QThread>
@@ -83,6 +85,12 @@ QCoro::Task<std::shared_ptr<SkinIndexStore>> skinLibraryDefaultOpen(QString path
     co_return store;
 }
 
+std::unique_ptr<FolderBackendKit::FolderWatching> skinLibraryDefaultWatcher(
+    const QString& folder, FolderBackendKit::FolderWatching::OnChange onChange)
+{
+    return FolderBackendKit::InotifyFolderWatcher::make(folder, std::move(onChange));
+}
+
 } // namespace
 
 SkinLibraryModel::SkinLibraryModel(Support::Defaults& defaults, QString databasePath,
@@ -95,16 +103,20 @@ SkinLibraryModel::SkinLibraryModel(Support::Defaults& defaults, QString database
     , home_(environment.home.value_or(QDir::homePath()))
     , makeIndexer_(environment.makeIndexer ? std::move(environment.makeIndexer) : IndexerFactory(&standardIndexer))
     , openStore_(environment.openStore ? std::move(environment.openStore) : StoreOpener(&skinLibraryDefaultOpen))
+    , makeWatcher_(environment.makeWatcher ? std::move(environment.makeWatcher)
+                                           : WatcherFactory(&skinLibraryDefaultWatcher))
 {
     folderPath_ = skinLibraryStoredFolder(defaults_);
     if (folderPath_) {
         scanTask_.emplace();
         runStartup(startupDelay, scanTask_->token());
     }
+    watchFolder(folderPath_);
 }
 
 SkinLibraryModel::~SkinLibraryModel()
 {
+    watchFolder(std::nullopt);
     if (scanTask_)
         scanTask_->cancel();
     if (indexer_)
@@ -357,8 +369,61 @@ void SkinLibraryModel::setFolder(std::optional<QString> path)
     indexedPath_.reset();
     setSummary(std::nullopt);
     setErrorMessage(std::nullopt);
+    watchFolder(path);
     if (path)
         scan(false);
+}
+
+// MARK: Watching
+
+void SkinLibraryModel::watchFolder(const std::optional<QString>& path)
+{
+    if (quietTask_) {
+        quietTask_->cancel();
+        quietTask_.reset();
+    }
+    if (watcher_) {
+        watcher_->stop();
+        watcher_.reset();
+    }
+    if (!path)
+        return;
+    QPointer<SkinLibraryModel> self(this);
+    watcher_ = makeWatcher_(*path, [self](FolderBackendKit::FolderChange) {
+        // The watcher's thread: post only, holding the controller weakly.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (self)
+                    self->folderChanged();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SkinLibraryModel::folderChanged()
+{
+    if (!watcher_)
+        return; // a change posted before the watch stopped
+    if (quietTask_)
+        quietTask_->cancel();
+    quietTask_.emplace();
+    runQuietPeriod(quietTask_->token());
+}
+
+QCoro::Task<void> SkinLibraryModel::runQuietPeriod(Support::CancellationToken token)
+{
+    QPointer<SkinLibraryModel> self(this);
+    try {
+        auto sleeping = sleeper_.sleep(quietPeriod, token);
+        co_await std::move(sleeping);
+    } catch (...) {
+        co_return; // a newer change restarted the wait, or the watch stopped
+    }
+    if (!self || token.isCancelled())
+        co_return;
+    quietTask_.reset();
+    rescan();
 }
 
 // MARK: Passes
@@ -389,6 +454,16 @@ void SkinLibraryModel::scan(bool full)
     const qint64 pass = ++passCount_;
     runningPass_ = pass;
     runPass(*folderPath_, full, pass, scanTask_->token());
+}
+
+void SkinLibraryModel::rescan()
+{
+    if (!folderPath_)
+        return;
+    if (isIndexing_)
+        rescanAfterPass_ = true;
+    else
+        scan(false);
 }
 
 void SkinLibraryModel::cancelScan()

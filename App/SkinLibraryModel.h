@@ -15,7 +15,11 @@
 //   setFolder()       cancels the running pass (its token and the indexer); the pass ends as
 //                     usual and its end requests the pass over the new folder.
 //   addDownloaded()   idle: adds the file through the indexer (no pass); busy: rescanAfterPass.
+//   rescan()          idle: scan(); busy: rescanAfterPass, so what changed since the running
+//                     pass listed the folder is still found.
 //   start-up task     sleeps startupDelay, then scan() unless cancelled (a folder change).
+//   folder watch      every change the watcher of the folder delivers restarts a quiet period;
+//                     quietPeriod after the last one, rescan(). The watch follows setFolder().
 //
 // Every pass and reset reaches its end step, whatever was cancelled or failed, so isIndexing is
 // never left set. Progress reports carry the pass number and land only while that pass runs.
@@ -32,6 +36,8 @@
 #include "SkinLibrary/SkinIndexCounts.h"
 #include "SkinLibrary/SkinIndexProgress.h"
 #include "SkinLibrary/SkinIndexSummary.h"
+
+#include "FolderBackendKit/FolderWatching.h"
 
 #include "Support/CancellationSource.h"
 #include "Support/SingleFlight.h"
@@ -70,15 +76,22 @@ public:
         const QString& folder, std::shared_ptr<SkinLibrary::SkinIndexStore> store)>;
     // Opens (creating and migrating) the index at the path, off the main thread.
     using StoreOpener = std::function<QCoro::Task<std::shared_ptr<SkinLibrary::SkinIndexStore>>(QString path)>;
+    // Makes the watcher of a folder; its callback runs on the watcher's own thread.
+    using WatcherFactory = std::function<std::unique_ptr<FolderBackendKit::FolderWatching>(
+        const QString& folder, FolderBackendKit::FolderWatching::OnChange onChange)>;
 
     // What the controller takes from the platform. An empty member takes its production default.
     struct Environment {
-        Support::Sleeper* sleeper = nullptr;   // the start-up wait; default SystemClock::shared()
+        Support::Sleeper* sleeper = nullptr;   // the start-up wait and the quiet period; default SystemClock::shared()
         std::shared_ptr<PanelService> panels;  // the folder panel; default QtPanelService
         std::optional<QString> home;           // default QDir::homePath()
         IndexerFactory makeIndexer;            // default: standardIndexer()
         StoreOpener openStore;                 // default: SkinIndexStore::open
+        WatcherFactory makeWatcher;            // default: InotifyFolderWatcher at its default latency
     };
+
+    // How long the watched folder must stay quiet before its changes are indexed.
+    static constexpr std::chrono::milliseconds quietPeriod{2000};
 
     static QString folderKey() { return QStringLiteral("skinsFolderPath"); }
 
@@ -131,6 +144,8 @@ public:
     void setFolder(std::optional<QString> path);
     // Requests a pass; dropped without a folder or while a pass or reset runs.
     void scan(bool full);
+    // A pass now, or one more after the running pass or reset; nothing without a folder.
+    void rescan();
     // Settings' "Cancel" while indexing: cancels the indexer's running pass, nothing else.
     void cancelScan();
     // Empties the index, then requests a pass; dropped while a pass or reset runs. An index no
@@ -182,6 +197,10 @@ private:
     void endPass(const QString& path);
 
     QCoro::Task<void> runStartup(std::chrono::milliseconds delay, Support::CancellationToken token);
+    // Watches `path`, or nothing when none; a watch of the previous folder stops.
+    void watchFolder(const std::optional<QString>& path);
+    void folderChanged();
+    QCoro::Task<void> runQuietPeriod(Support::CancellationToken token);
     QCoro::Task<void> runPass(QString path, bool full, qint64 pass, Support::CancellationToken token);
     QCoro::Task<void> runReset();
     QCoro::Task<void> runChooseFolder();
@@ -199,6 +218,7 @@ private:
     const QString home_;
     const IndexerFactory makeIndexer_;
     const StoreOpener openStore_;
+    const WatcherFactory makeWatcher_;
 
     // Observed.
     std::optional<QString> folderPath_;
@@ -220,6 +240,8 @@ private:
     qint64 passCount_ = 0;                   // passes started so far
     std::optional<qint64> runningPass_;      // the number of the pass under way
     bool panelOpen_ = false;
+    std::unique_ptr<FolderBackendKit::FolderWatching> watcher_;
+    std::optional<Support::CancellationSource> quietTask_; // the quiet period after the last change
 };
 
 } // namespace Tavlen

@@ -370,7 +370,7 @@ void MusicAssistantSettingsView::redraw()
 {
     // Servers
     remove_->setEnabled(model_.selectedID().has_value());
-    const QString reason = selection_ ? selection_->reasonText() : QString();
+    const QString reason = selection_ ? SettingsRules::reasonText(selection_->reasonText(), model_.status()) : QString();
     SettingsSection::setText(*reason_, reason);
     const bool resolving = selection_ && selection_->isResolving();
     resolving_->setVisible(resolving);

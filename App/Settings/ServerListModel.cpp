@@ -29,6 +29,13 @@ ServerListModel::ServerListModel(MusicAssistantKit::MusicAssistantSettingsModel&
     }
 }
 
+QString ServerListModel::hostLine(const MusicAssistantKit::MusicAssistantServerConfiguration& server)
+{
+    if (server.hasNoAddress())
+        return QCoreApplication::translate("MusicAssistantSettingsView", "No address");
+    return server.address.baseURL.host();
+}
+
 int ServerListModel::rowOf(const QUuid& id) const
 {
     return int(ids_.indexOf(id));
@@ -62,14 +69,15 @@ QVariant ServerListModel::data(const QModelIndex& index, int role) const
     };
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return server.displayName();
+        return SettingsRules::rowTitle(server);
+    case Qt::AccessibleTextRole: {
+        const QString title = SettingsRules::rowTitle(server);
+        return title.isEmpty() ? hostLine(server) : title;
+    }
     case idRole:
         return server.id.toString(QUuid::WithoutBraces);
     case hostRole:
-        if (server.hasNoAddress())
-            return QCoreApplication::translate("MusicAssistantSettingsView", "No address");
-        return server.address.baseURL.host();
+        return hostLine(server);
     case dotRole:
         return int(SettingsRules::dotKind(model_.status().value(server.id).kind(), outcomeOf()));
     case Qt::ToolTipRole: {

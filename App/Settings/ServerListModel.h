@@ -1,5 +1,5 @@
 // The rows of the Music Assistant tab's server list: one per configured server, in the settings
-// model's order, with the display name, the host line ("No address" for a server just added), the
+// model's order, with the row's title (SettingsRules::rowTitle), the host line ("No address" for a server just added), the
 // status dot (test status first, then the selection's last probe outcome), the dot's tooltip and
 // whether the server is the one in use.
 //
@@ -22,6 +22,7 @@
 namespace MusicAssistantKit {
 class MusicAssistantSelectionController;
 class MusicAssistantSettingsModel;
+struct MusicAssistantServerConfiguration;
 }
 
 namespace Tavlen {
@@ -62,6 +63,8 @@ public:
                   int destinationChild) override;
 
 private:
+    // "No address" for a server just added, else the host of its address.
+    static QString hostLine(const MusicAssistantKit::MusicAssistantServerConfiguration& server);
     void serversChanged();
     void refreshAll();
 

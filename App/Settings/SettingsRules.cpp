@@ -57,9 +57,36 @@ QString identityText(const MusicAssistantKit::MusicAssistantSettingsStatus& sele
     const QString verified = settingsRulesText("Verified: ");
     if (selectedStatus.kind() == MusicAssistantKit::MusicAssistantSettingsStatus::Kind::connected && selectedStatus.name())
         return verified + *selectedStatus.name();
+    if (selected && selectedStatus.kind() == MusicAssistantKit::MusicAssistantSettingsStatus::Kind::failed)
+        return settingsRulesText("Not verified: the last test failed");
     if (!selected || !selected->address.serverID)
         return settingsRulesText("Not tested yet");
     return verified + selected->displayName();
+}
+
+QString reasonText(const QString& selectionReason,
+                   const QHash<QUuid, MusicAssistantKit::MusicAssistantSettingsStatus>& testStatus)
+{
+    using MusicAssistantKit::MusicAssistantServerRanking::noneReachableText;
+    using MusicAssistantKit::MusicAssistantServerRanking::noVerifiedServerText;
+    if (selectionReason != noVerifiedServerText())
+        return selectionReason;
+    for (const MusicAssistantKit::MusicAssistantSettingsStatus& status : testStatus) {
+        if (status.kind() == MusicAssistantKit::MusicAssistantSettingsStatus::Kind::failed)
+            return noneReachableText();
+    }
+    return selectionReason;
+}
+
+QString rowTitle(const MusicAssistantKit::MusicAssistantServerConfiguration& server)
+{
+    using MusicAssistantKit::MusicAssistantServerConfiguration;
+    if (!MusicAssistantServerConfiguration::isGenericName(server.name))
+        return server.displayName();
+    if (server.hasNoAddress())
+        return QString();
+    const QString name = server.name.trimmed();
+    return name.isEmpty() ? MusicAssistantServerConfiguration::defaultName() : name;
 }
 
 QString tokenPrompt(std::optional<bool> hasStoredToken)

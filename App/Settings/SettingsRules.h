@@ -10,7 +10,9 @@
 #include "MusicAssistantKit/Settings/MusicAssistantServerConfiguration.h"
 #include "MusicAssistantKit/Settings/MusicAssistantSettingsStatus.h"
 
+#include <QHash>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
@@ -23,10 +25,22 @@ StatusDotKind dotKind(MusicAssistantKit::MusicAssistantSettingsStatus::Kind stat
 // "Different server at this address" exactly when the outcome is mismatch, whatever the status.
 std::optional<QString> dotToolTip(std::optional<ProbeOutcome> outcome);
 
-// "Verified: <name>" after a test that named the server; "Not tested yet" without a selected
+// "Verified: <name>" after a test that named the server; "Not verified: the last test failed"
+// after a failed test (whatever an earlier test verified); "Not tested yet" without a selected
 // server or its server id; else "Verified: " and its display name.
 QString identityText(const MusicAssistantKit::MusicAssistantSettingsStatus& selectedStatus,
                      const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& selected);
+
+// The reason line under the server list: the selection's reason, except that "No Music Assistant
+// server tested yet" reads "No Music Assistant server reachable" once a connection test failed,
+// so the line agrees with the failed test the tab shows.
+QString reasonText(const QString& selectionReason,
+                   const QHash<QUuid, MusicAssistantKit::MusicAssistantSettingsStatus>& testStatus);
+
+// A server row's title: its name as the user gave it; a generic name reads as the display name
+// unless that is only the host the row already shows below it; a server just added (no address,
+// generic name) has a blank title until the user names it or types an address.
+QString rowTitle(const MusicAssistantKit::MusicAssistantServerConfiguration& server);
 
 // "Saved in Keychain" when a token is known to be stored; otherwise the help prompt.
 QString tokenPrompt(std::optional<bool> hasStoredToken);

@@ -21,11 +21,13 @@ namespace Tavlen {
 
 namespace {
 
-// A page's scroller: as tall as its page wants, up to the screen's available height less room
-// for the window's frame and tabs; taller pages scroll.
+// A page's scroller. Every scroller asks for the height of the tallest page, up to the screen's
+// available height less room for the window's frame and tabs, so the window keeps one size on
+// every tab; a page taller than that scrolls, a shorter one stands at the top.
 class SettingsPageScroll final : public QScrollArea {
 public:
-    explicit SettingsPageScroll(QWidget* parent = nullptr) : QScrollArea(parent)
+    explicit SettingsPageScroll(const QList<QScrollArea*>& all, QWidget* parent = nullptr)
+        : QScrollArea(parent), all_(all)
     {
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
@@ -34,13 +36,10 @@ public:
 
     QSize sizeHint() const override
     {
-        // QTabWidget (Qt 6.4) sizes itself by every page's hint, whatever the stack's policies:
-        // a page not shown asks for no height.
-        if (sizePolicy().verticalPolicy() == QSizePolicy::Ignored)
-            return {SettingsView::contentWidth + 2 * frameWidth(), 0};
-        const QWidget* content = widget();
-        QSize wanted = content ? content->sizeHint().expandedTo(content->minimumSizeHint()) : QSize(0, 0);
-        wanted.setWidth(SettingsView::contentWidth);
+        int tallest = 0;
+        for (const QScrollArea* scroll : all_)
+            tallest = std::max(tallest, pageHeight(*scroll));
+        QSize wanted(SettingsView::contentWidth, tallest);
         const QScreen* shown = screen();
         const int cap = shown ? std::max(200, shown->availableGeometry().height() - 160) : wanted.height();
         if (wanted.height() > cap) {
@@ -50,6 +49,15 @@ public:
         return wanted + QSize(2 * frameWidth(), 2 * frameWidth());
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    static int pageHeight(const QScrollArea& scroll)
+    {
+        const QWidget* content = scroll.widget();
+        return content ? content->sizeHint().expandedTo(content->minimumSizeHint()).height() : 0;
+    }
+
+    const QList<QScrollArea*>& all_;
 };
 
 } // namespace
@@ -63,17 +71,17 @@ SettingsView::SettingsView(const SettingsEnvironment& environment, QWidget* pare
     tabs_->setDocumentMode(false);
     layout->addWidget(tabs_);
     for (SettingsTab tab : SettingsTabs::all()) {
-        auto* holder = new SettingsPageScroll;
+        auto* holder = new SettingsPageScroll(holders_);
         holder->setObjectName(QStringLiteral("settingsHolder.") + SettingsTabs::rawValue(tab));
-        holder->setWidget(new QWidget);
-        holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         holders_.append(holder);
         pages_.append(nullptr);
         const int index = tabs_->addTab(holder, SymbolIcon::icon(SettingsTabs::symbol(tab)), SettingsTabs::label(tab));
         tabs_->tabBar()->setTabData(index, SettingsTabs::rawValue(tab));
     }
+    // Every page is built now: the window's height is the tallest page's.
+    for (SettingsTab tab : SettingsTabs::all())
+        build(tab);
     readStoredTab();
-    build(currentTab());
     connect(tabs_, &QTabWidget::currentChanged, this, &SettingsView::currentChanged);
     if (environment_.defaults) {
         connect(environment_.defaults, &Support::Defaults::changed, this, [this](const QString& key) {
@@ -127,25 +135,27 @@ void SettingsView::currentChanged(int index)
     const SettingsTab tab = all.at(index);
     if (!programmatic_ && environment_.defaults)
         environment_.defaults->set(SettingsTabs::defaultsKey(), SettingsTabs::rawValue(tab));
-    build(tab);
     fitHost();
 }
 
 void SettingsView::build(SettingsTab tab)
 {
     const int index = int(SettingsTabs::all().indexOf(tab));
-    if (!pages_.at(index)) {
-        QWidget* made = make(tab);
-        made->setObjectName(QStringLiteral("settingsPage.") + SettingsTabs::rawValue(tab));
-        made->setFixedWidth(contentWidth);
-        made->installEventFilter(this);
-        pages_[index] = made;
-        holders_.at(index)->setWidget(made);
-    }
-    for (int other = 0; other < holders_.size(); ++other) {
-        const QSizePolicy::Policy policy = other == index ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-        holders_.at(other)->setSizePolicy(policy, policy);
-    }
+    if (pages_.at(index))
+        return;
+    QWidget* made = make(tab);
+    made->setObjectName(QStringLiteral("settingsPage.") + SettingsTabs::rawValue(tab));
+    made->setFixedWidth(contentWidth);
+    made->installEventFilter(this);
+    pages_[index] = made;
+    // The page at its own height at the top; the room a taller page needs stays empty below.
+    auto* column = new QWidget;
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    columnLayout->addWidget(made);
+    columnLayout->addStretch(1);
+    holders_.at(index)->setWidget(column);
 }
 
 QWidget* SettingsView::make(SettingsTab tab)
@@ -207,10 +217,9 @@ void SettingsView::fitHost()
 {
     QWidget* host = window();
     host->setWindowTitle(SettingsTabs::label(currentTab()));
-    const int index = tabs_->currentIndex();
-    if (QWidget* shown = pages_.value(index)) {
-        if (shown->layout())
-            shown->layout()->activate();
+    for (int index = 0; index < pages_.size(); ++index) {
+        if (QWidget* page = pages_.at(index); page && page->layout())
+            page->layout()->activate();
         holders_.at(index)->updateGeometry();
     }
     tabs_->updateGeometry();

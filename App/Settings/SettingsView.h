@@ -1,8 +1,8 @@
 // The Settings window's content: a tab view with Library, Music Assistant, Skins and Updates.
-// Each page is built the first time its tab is selected and kept; until then its tab holds an
-// empty placeholder. The pages not shown take no part in the size (QSizePolicy::Ignored), so the
-// host window's height follows the current page, recomputed on every tab change and every layout
-// request of the page; a page taller than the screen scrolls. The content is 480 px wide.
+// Every page is built with the view and kept. The host window keeps one size on every tab: as tall
+// as the tallest page (recomputed on every tab change and every layout request of a page), a
+// shorter page standing at the top; a page taller than the screen scrolls. The content is 480 px
+// wide.
 //
 // The selected tab is read from "settingsSelectedTab" at construction and again on every change
 // of that key (absent, not text or an unknown text: Library), so writing the key and then opening

@@ -33,7 +33,7 @@ using SkinBrowser::SkinStatusFilter;
 
 SkinLibraryBody::SkinLibraryBody(SkinBrowserModel& model, SkinLibraryModel* library, SkinsSourcePicker* picker,
                                  std::function<void()> openSettings, QWidget* parent)
-    : QWidget(parent), model_(model), toolBar_(new QToolBar(this)), search_(new QLineEdit(this)),
+    : QWidget(parent), model_(model), library_(library), toolBar_(new QToolBar(this)), search_(new QLineEdit(this)),
       filterButton_(new QToolButton(this)), filters_(new QActionGroup(this)), contentStack_(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("skins.libraryBody"));
@@ -77,7 +77,7 @@ SkinLibraryBody::SkinLibraryBody(SkinBrowserModel& model, SkinLibraryModel* libr
     refresh_ = toolBar_->addAction(QStringLiteral("Refresh"));
     refresh_->setObjectName(QStringLiteral("skins.refresh"));
     SymbolIcon::apply(*refresh_, QStringLiteral("arrow.clockwise"));
-    connect(refresh_, &QAction::triggered, this, [this] { model_.indexDidChange(); });
+    connect(refresh_, &QAction::triggered, this, &SkinLibraryBody::refresh);
     random_->setEnabled(model_.canNavigate());
     connect(&model_, &SkinBrowserModel::canNavigateChanged, this,
             [this] { random_->setEnabled(model_.canNavigate()); });
@@ -138,9 +138,20 @@ void SkinLibraryBody::updateContent()
     if (!text.isEmpty())
         empty_->setContent(QStringLiteral("magnifyingglass"), QStringLiteral("No results for \u201C") + text
                                                                   + QStringLiteral("\u201D"));
-    else
+    else if (model_.isFiltered() || !model_.searchText().trimmed().isEmpty())
         empty_->setContent(QStringLiteral("square.grid.2x2"), QStringLiteral("No skins match"));
+    else
+        empty_->setContent(QStringLiteral("square.grid.2x2"), QStringLiteral("No skins yet"),
+                           QStringLiteral("Copy .wsz files into the skins folder; they appear here by themselves."));
     contentStack_->setCurrentWidget(empty_);
+}
+
+void SkinLibraryBody::refresh()
+{
+    if (library_ && library_->folderPath())
+        library_->rescan();
+    else
+        model_.indexDidChange();
 }
 
 void SkinLibraryBody::updateStatusBar()

@@ -1,12 +1,17 @@
 // The library source of the Skins window: its own toolbar (the source picker, the search field
 // "Search skins by name or readme" whose Return runs searchNow(), the "Status" filter menu
 // ("skins.filter"), "Random" ("skins.random", enabled while canNavigate) and "Refresh"
-// ("skins.refresh", indexDidChange())), the content chosen by phase and items, a divider and the
-// status bar ("skins.status": the count, the query's time, and while the skin library indexes a
-// small spinner with its progress text or "Indexing…").
+// ("skins.refresh")), the content chosen by phase and items, a divider and the status bar
+// ("skins.status": the count, the query's time, and while the skin library indexes a small
+// spinner with its progress text or "Indexing…").
+//
+// Refresh indexes the skins folder (the skin library's rescan(); the grid reloads when the pass
+// ends) so skins copied into it appear; without a skin library or a folder it only reloads the
+// grid (indexDidChange()).
 //
 // Content: loaded with items → the grid; loaded, none, a search in force → "No results for
-// “<text>”"; loaded, none, no search → "No skins match"; any other phase → the status view.
+// “<text>”"; loaded, none, a status filter or a search too short to count → "No skins match";
+// loaded, none, nothing filtered → "No skins yet"; any other phase → the status view.
 //
 // The body is on screen from a non-spontaneous show (then, queued, appeared()) to a
 // non-spontaneous hide (disappeared()); minimising is neither.
@@ -62,11 +67,13 @@ protected:
 
 private:
     void updateContent();
+    void refresh();
     void updateStatusBar();
     void followSearchText();
     void followFilter();
 
     SkinBrowser::SkinBrowserModel& model_;
+    QPointer<SkinLibraryModel> library_;
     QToolBar* toolBar_;
     QLineEdit* search_;
     QToolButton* filterButton_;

@@ -301,6 +301,7 @@ void PlayerModelFixture::makeRealSkinBrowsers()
                                                           std::chrono::milliseconds(0), clock);
     };
     environment.openStore = skinIndexOpener.function();
+    environment.makeWatcher = skinWatchers.factory();
     realSkinLibrary = std::make_shared<Tavlen::SkinLibraryModel>(
         pendingDependencies_->defaults, temporaryFolder.filePath(QStringLiteral("skins-index.sqlite")),
         std::chrono::seconds(2), std::move(environment));

@@ -46,6 +46,7 @@
 #include "SkinBrowserTestSupport/FakeSkinIndexReading.h"
 #include "SkinBrowserTestSupport/FakeThumbnails.h"
 #include "SkinLibraryTestSupport/FakeSkinIngester.h"
+#include "FolderBackendKitTestSupport/FakeFolderWatcher.h"
 #include "TavlenTestSupport/FakeSkinIndexOpener.h"
 
 #include <QTemporaryDir>
@@ -177,6 +178,8 @@ public:
     std::shared_ptr<SkinBrowserTestSupport::FakeScreenshots> museumScreenshots;
     std::shared_ptr<SkinLibraryTestSupport::FakeSkinIngester> skinIngester;
     FakeSkinIndexOpener skinIndexOpener;
+    // The skins folder's watchers; fire() stands for a change in the folder.
+    FolderBackendKitTestSupport::FakeFolderWatcher::Factory skinWatchers;
     std::shared_ptr<Tavlen::SkinLibraryModel> realSkinLibrary;
     QStringList skinsApplied;
     QStringList skinsTrashed;

@@ -101,6 +101,7 @@ SettingsFixture::SettingsFixture(QVariantMap stored)
                                                           std::chrono::milliseconds(0), clock);
     };
     skins.openStore = skinOpener.function();
+    skins.makeWatcher = skinWatchers.factory();
     skinLibrary = std::make_unique<Tavlen::SkinLibraryModel>(defaults, temporary.filePath(QStringLiteral("index.sqlite")),
                                                              std::chrono::seconds(2), std::move(skins));
 

@@ -139,6 +139,7 @@ public:
     // Skins
     FakeSkinIndexOpener skinOpener;
     QMap<QString, std::shared_ptr<SkinLibraryTestSupport::FakeSkinIngester>> ingesters;
+    FolderBackendKitTestSupport::FakeFolderWatcher::Factory skinWatchers;
     std::unique_ptr<Tavlen::SkinLibraryModel> skinLibrary;
     std::shared_ptr<SkinLibraryTestSupport::FakeSkinIngester> ingesterFor(const QString& folder);
 

@@ -208,6 +208,42 @@ TEST_F(MusicAssistantTabTest, DropsMoveRowsCountedBeforeTheMove)
     EXPECT_EQ(role(0, Qt::DisplayRole).toString(), QStringLiteral("One"));
 }
 
+TEST_F(MusicAssistantTabTest, AFailedTestIsWhatTheRowTheIdentityAndCheckNowSay)
+{
+    open({SettingsFixture::server("Loft", "http://127.0.0.1:8095")});
+    selectRow(0);
+    EXPECT_EQ(find<QLabel>("maIdentity")->text(), QStringLiteral("Not tested yet"));
+
+    click("ma.test");
+    fixture.release(MusicAssistantKit::MusicAssistantConnectionTest::Outcome::failed(
+        MusicAssistantKit::MusicAssistantConnectionFailure::unreachable(
+            QStringLiteral("Can't reach the Music Assistant server."))));
+    EXPECT_EQ(find<QLabel>("ma.status")->text(), QStringLiteral("Can't reach the Music Assistant server."));
+    EXPECT_EQ(StatusDotKind(role(0, ServerListModel::dotRole).toInt()), StatusDotKind::red);
+    EXPECT_EQ(find<QLabel>("maIdentity")->text(), QStringLiteral("Not verified: the last test failed"));
+
+    click("ma.checkNow");
+    resolve();
+    EXPECT_EQ(find<QLabel>("ma.reason")->text(), QStringLiteral("No Music Assistant server reachable"));
+}
+
+TEST_F(MusicAssistantTabTest, RowsShowTheNameAndANewEntryIsBlankUntilTyped)
+{
+    open({SettingsFixture::server("Music Assistant", "http://127.0.0.1:8095")});
+    EXPECT_EQ(role(0, Qt::DisplayRole).toString(), QStringLiteral("Music Assistant"));
+    EXPECT_EQ(role(0, ServerListModel::hostRole).toString(), QStringLiteral("127.0.0.1"));
+
+    click("ma.add");
+    ASSERT_EQ(view->serverList()->rowCount(), 2);
+    EXPECT_EQ(role(1, Qt::DisplayRole).toString(), QString());
+    EXPECT_FALSE(role(1, Qt::DisplayRole).toString().contains(QStringLiteral("homeassistant")));
+    EXPECT_EQ(find<QLineEdit>("ma.address")->text(), QString());
+    find<QLineEdit>("ma.name")->selectAll();
+    QTest::keyClicks(find<QLineEdit>("ma.name"), QStringLiteral("Attic"));
+    fixture.settle();
+    EXPECT_EQ(role(1, Qt::DisplayRole).toString(), QStringLiteral("Attic"));
+}
+
 TEST_F(MusicAssistantTabTest, CheckNowIsDisabledWhileAResolutionRuns)
 {
     fixture.fetch.silence(QUrl("http://10.0.0.1:8095"));

@@ -75,6 +75,56 @@ TEST(SettingsIdentityRules, NamedTestThenStoredIdentity)
               QStringLiteral("Not tested yet"));
     EXPECT_EQ(SettingsRules::identityText(MusicAssistantSettingsStatus::connected(std::nullopt, std::nullopt), verified),
               QStringLiteral("Verified: Den"));
+    // A failed test is what the line says, for a server never verified and for one verified before.
+    const auto failed = MusicAssistantSettingsStatus::failed(
+        MusicAssistantKit::MusicAssistantConnectionFailure::unreachable(QStringLiteral("Can't reach")));
+    for (const auto& server : {unverified, verified})
+        EXPECT_EQ(SettingsRules::identityText(failed, server), QStringLiteral("Not verified: the last test failed"));
+}
+
+TEST(SettingsReasonRules, AFailedTestMakesTheReasonAgree)
+{
+    using MusicAssistantKit::MusicAssistantServerRanking::noneReachableText;
+    using MusicAssistantKit::MusicAssistantServerRanking::noVerifiedServerText;
+    const auto failed = MusicAssistantSettingsStatus::failed(
+        MusicAssistantKit::MusicAssistantConnectionFailure::unreachable(QStringLiteral("Can't reach")));
+    const QHash<QUuid, MusicAssistantSettingsStatus> none;
+    const QHash<QUuid, MusicAssistantSettingsStatus> untested{{QUuid::createUuid(), MusicAssistantSettingsStatus::untested()}};
+    const QHash<QUuid, MusicAssistantSettingsStatus> oneFailed{{QUuid::createUuid(), MusicAssistantSettingsStatus::untested()},
+                                                                {QUuid::createUuid(), failed}};
+    EXPECT_EQ(SettingsRules::reasonText(noVerifiedServerText(), none), noVerifiedServerText());
+    EXPECT_EQ(SettingsRules::reasonText(noVerifiedServerText(), untested), noVerifiedServerText());
+    EXPECT_EQ(SettingsRules::reasonText(noVerifiedServerText(), oneFailed), noneReachableText());
+    // A decision of the selection stands as it is.
+    EXPECT_EQ(SettingsRules::reasonText(QStringLiteral("Den \u2014 first reachable"), oneFailed),
+              QStringLiteral("Den \u2014 first reachable"));
+}
+
+struct SettingsRowTitleCase {
+    const char* id;
+    const char* name;
+    const char* url;
+    const char* title;
+};
+
+TEST(SettingsRowRules, TitleIsTheNameNeverARepeatedHost)
+{
+    const QString placeholder = MusicAssistantKit::MusicAssistantServerConfiguration::placeholderURL().toString();
+    const SettingsRowTitleCase cases[] = {
+        {"named", " Loft ", "http://127.0.0.1:8095", "Loft"},
+        {"generic name", "Music Assistant", "http://127.0.0.1:8095", "Music Assistant"},
+        {"generic with an id", "Music Assistant (a1b2c3)", "http://127.0.0.1:8095", "Music Assistant (a1b2c3)"},
+        {"no name", "  ", "http://127.0.0.1:8095", "Music Assistant"},
+        {"just added", "Music Assistant", nullptr, ""},
+        {"just added, named", "Attic", nullptr, "Attic"},
+    };
+    for (const SettingsRowTitleCase& c : cases) {
+        MusicAssistantKit::MusicAssistantServerConfiguration server;
+        server.id = QUuid::createUuid();
+        server.name = QString::fromUtf8(c.name);
+        server.address.baseURL = QUrl(c.url ? QString::fromUtf8(c.url) : placeholder);
+        EXPECT_EQ(SettingsRules::rowTitle(server), QString::fromUtf8(c.title)) << c.id;
+    }
 }
 
 TEST(SettingsTokenRules, PromptByStoredPresence)

@@ -61,9 +61,9 @@ TEST_F(SettingsViewTest, FreshDefaultsOpenOnLibraryAndWriteNothing)
     EXPECT_EQ(view->currentTab(), SettingsTab::library);
     EXPECT_FALSE(fixture.defaults.contains(SettingsTabs::defaultsKey()));
     EXPECT_EQ(host->window->windowTitle(), QStringLiteral("Library"));
-    // Pages are built on their first selection.
-    EXPECT_TRUE(view->page(SettingsTab::library));
-    EXPECT_FALSE(view->page(SettingsTab::skins));
+    // Every page is built with the window.
+    for (SettingsTab tab : SettingsTabs::all())
+        EXPECT_TRUE(view->page(tab)) << SettingsTabs::rawValue(tab).toStdString();
 }
 
 TEST_F(SettingsViewTest, StoredTabOpensAndTheUsersPickIsStored)
@@ -107,32 +107,35 @@ TEST_F(SettingsViewTest, WritingTheKeyWhileOpenShowsThatTabWithoutRewritingIt)
     EXPECT_EQ(host->window->windowTitle(), QStringLiteral("Music Assistant"));
 }
 
-TEST_F(SettingsViewTest, ContentIs480WideAndTheWindowFollowsThePagesHeight)
+TEST_F(SettingsViewTest, ContentIs480WideAndTheWindowKeepsOneSizeOnEveryTab)
 {
     open();
-    std::map<SettingsTab, int> heights;
-    for (SettingsTab tab : SettingsTabs::all()) {
-        pick(tab);
-        ASSERT_TRUE(view->page(tab));
-        EXPECT_EQ(view->page(tab)->width(), SettingsView::contentWidth) << SettingsTabs::rawValue(tab).toStdString();
-        heights[tab] = host->window->height();
-        EXPECT_EQ(host->window->minimumSize(), host->window->maximumSize()); // not resizable
-    }
-    EXPECT_NE(heights[SettingsTab::library], heights[SettingsTab::skins]);
+    const auto sizeOnEveryTab = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::map<SettingsTab, QSize> sizes;
+        for (SettingsTab tab : SettingsTabs::all()) {
+            pick(tab);
+            EXPECT_TRUE(view->page(tab));
+            if (!view->page(tab))
+                continue;
+            EXPECT_EQ(view->page(tab)->width(), SettingsView::contentWidth) << SettingsTabs::rawValue(tab).toStdString();
+            EXPECT_EQ(view->page(tab)->y(), 0); // at the top, whatever room the window has
+            sizes[tab] = host->window->size();
+            EXPECT_EQ(host->window->minimumSize(), host->window->maximumSize()); // not resizable
+        }
+        for (SettingsTab tab : SettingsTabs::all())
+            EXPECT_EQ(sizes[tab], sizes[SettingsTab::library]) << SettingsTabs::rawValue(tab).toStdString();
+        return sizes[SettingsTab::library];
+    };
+    const QSize first = sizeOnEveryTab("at first");
 
-    // The Library page grows by the summary row once the folder stands in for Music Assistant.
-    pick(SettingsTab::library);
-    const int before = host->window->height();
-    fixture.defaults.set(FolderBackendKit::FolderBackend::folderDefaultsKey(), fixture.folder("Music"));
-    fixture.fallback->start();
-    SettingsHost::settle();
-    ASSERT_TRUE(host->shows(QStringLiteral("library.sourceStatus")));
-    EXPECT_GT(host->window->height(), before);
-
-    // A page taller than the screen allows scrolls: the window stays within the screen.
+    // A page that grows (a selected server adds two sections) may grow the window, for every tab
+    // alike; the window stays within the screen, the page scrolling when it must.
     pick(SettingsTab::musicAssistant);
-    fixture.settings->addServer(); // selects it: two more sections
+    fixture.settings->addServer();
     SettingsHost::settle();
+    const QSize grown = sizeOnEveryTab("with a selected server");
+    EXPECT_GE(grown.height(), first.height());
     EXPECT_LE(host->window->height(), host->window->screen()->availableGeometry().height());
 }
 

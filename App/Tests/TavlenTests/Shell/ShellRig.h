@@ -45,6 +45,7 @@ struct ShellRig {
         environment.panels = fixture.panels;
         environment.home = home();
         environment.openStore = skinIndexOpener.function();
+        environment.makeWatcher = skinWatchers.factory();
         skinLibrary = std::make_unique<Tavlen::SkinLibraryModel>(
             fixture.defaults, temporary.filePath(QStringLiteral("index.sqlite")), std::chrono::seconds(2),
             std::move(environment));
@@ -109,6 +110,7 @@ struct ShellRig {
     TavlenTestSupport::FakeSkinIndexOpener skinIndexOpener;
     std::unique_ptr<Tavlen::SkinLibraryModel> skinLibrary;
     FolderBackendKitTestSupport::FakeFolderWatcher::Factory folderWatchers;
+    FolderBackendKitTestSupport::FakeFolderWatcher::Factory skinWatchers;
     std::shared_ptr<FolderBackendKit::FolderBackend> folderBackend;
     std::unique_ptr<FolderBackendKit::FolderSettingsModel> folderSettings;
     std::unique_ptr<TavlenTestSupport::RealLibraryObjects> library;

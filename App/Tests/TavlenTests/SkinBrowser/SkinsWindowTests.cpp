@@ -9,6 +9,7 @@
 #include "SkinBrowser/SkinBrowserFormat.h"
 #include "SkinBrowser/SkinBrowserStatusView.h"
 #include "SkinBrowser/SkinGridView.h"
+#include "SkinBrowser/SkinIndexStoreReader.h"
 #include "SkinBrowser/SkinLibraryBody.h"
 #include "SkinBrowser/SkinsSourcePicker.h"
 
@@ -187,9 +188,19 @@ TEST(SkinsWindow, ChoosesTheLibraryContentByPhaseAndItems)
     rig.fillLibrary(0);
     ASSERT_TRUE(rig.spin([&] { return rig.browser().phase() == SkinBrowserPhase::loaded(); }));
     ASSERT_EQ(body.content(), &body.emptyView());
-    EXPECT_EQ(body.emptyView().title(), QStringLiteral("No skins match"));
+    // Nothing searched or filtered: the library is empty, not a search that failed.
+    EXPECT_EQ(body.emptyView().title(), QStringLiteral("No skins yet"));
+    EXPECT_EQ(body.emptyView().description(),
+              QStringLiteral("Copy .wsz files into the skins folder; they appear here by themselves."));
     EXPECT_EQ(body.emptyView().symbol(), QStringLiteral("square.grid.2x2"));
     EXPECT_TRUE(body.emptyView().findChildren<QPushButton*>().isEmpty());
+    rig.browser().setFilter(SkinBrowser::SkinStatusFilter::failed);
+    ASSERT_TRUE(rig.spin([&] {
+        return rig.browser().phase() == SkinBrowserPhase::loaded()
+               && body.emptyView().title() == QStringLiteral("No skins match");
+    }));
+    EXPECT_TRUE(body.emptyView().description().isEmpty());
+    rig.browser().setFilter(SkinBrowser::SkinStatusFilter::all);
 
     rig.browser().setSearchText(QStringLiteral(" ab "));
     rig.browser().searchNow();
@@ -234,6 +245,47 @@ TEST(SkinsWindow, ChoosesTheLibraryContentByPhaseAndItems)
     ASSERT_TRUE(rig.spin([&] { return rig.browser().phase() == SkinBrowserPhase::loaded(); }));
     EXPECT_GE(rig.fixture.skinReader->callCount(SkinBrowserTestSupport::FakeSkinIndexReading::Requirement::skinsMatching),
               1);
+}
+
+TEST(SkinsWindow, RefreshAndTheFolderWatchListSkinsCopiedIntoTheFolder)
+{
+    SkinsWindowRig rig;
+    Tavlen::SkinLibraryModel& library = *rig.fixture.realSkinLibrary;
+    // The grid reads the library's own index.
+    const std::shared_ptr<SkinLibrary::SkinIndexStore> store = TestSupport::runTask(library.openStoreIfNeeded());
+    ASSERT_NE(store, nullptr);
+    rig.fixture.skinIndexProvider->reader = std::make_shared<SkinBrowser::SkinIndexStoreReader>(store);
+    Tavlen::SkinLibraryBody& body = rig.open().libraryBody();
+    ASSERT_TRUE(rig.spin([&] { return rig.browser().phase() == SkinBrowserPhase::loaded(); }));
+    EXPECT_EQ(body.emptyView().title(), QStringLiteral("No skins yet"));
+    const auto copyIn = [&](const QString& name, int number) {
+        QFile file(rig.skinsFolder() + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(SkinLibraryTestSupport::SkinArchives::ok(number));
+    };
+
+    // Refresh runs a pass over the folder; the grid reloads when it ends.
+    copyIn(QStringLiteral("First.wsz"), 1);
+    body.findChild<QAction*>(QStringLiteral("skins.refresh"))->trigger();
+    EXPECT_TRUE(library.isIndexing());
+    ASSERT_TRUE(rig.spin([&] { return !library.isIndexing() && rig.browser().items().size() == 1; }));
+    EXPECT_EQ(body.content(), &body.grid());
+
+    // The start-up pass out of the way.
+    rig.fixture.clock().advance(std::chrono::seconds(2));
+    ASSERT_TRUE(rig.spin([&] { return !library.isIndexing(); }));
+
+    // Copied while the window is open: the watch's change and its quiet period bring it in.
+    copyIn(QStringLiteral("Second.wsz"), 2);
+    ASSERT_NE(rig.fixture.skinWatchers.last(), nullptr);
+    EXPECT_EQ(rig.fixture.skinWatchers.last()->path, rig.skinsFolder());
+    const int sleeps = rig.fixture.clock().pendingSleepCount();
+    rig.fixture.skinWatchers.fire();
+    ASSERT_TRUE(rig.spin([&] { return rig.fixture.clock().pendingSleepCount() > sleeps; }));
+    rig.settle();
+    EXPECT_EQ(rig.browser().items().size(), 1);
+    rig.fixture.clock().advance(Tavlen::SkinLibraryModel::quietPeriod);
+    ASSERT_TRUE(rig.spin([&] { return !library.isIndexing() && rig.browser().items().size() == 2; }));
 }
 
 TEST(SkinsWindow, PointsToSettingsWithoutASkinsFolder)

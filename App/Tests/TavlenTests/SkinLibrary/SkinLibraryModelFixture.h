@@ -1,12 +1,13 @@
 // The skin library controller over a temporary home, skins folders and index file, in-memory
 // defaults, the manual clock for the start-up wait, the fake panel, a gated fake ingester per
-// folder (batches of one file) and an opener that can be held or made to fail. `events` records, in order, what the
+// folder (batches of one file), fake folder watchers and an opener that can be held or made to fail. `events` records, in order, what the
 // controller publishes: "isIndexing true|false", "progress <phase>|none", "counts <files>|none",
 // "summary cancelled|done|none" and "passFinished".
 #pragma once
 
 #include "SkinLibraryModel.h"
 
+#include "FolderBackendKitTestSupport/FakeFolderWatcher.h"
 #include "SkinLibrary/SkinIndexStore.h"
 #include "SkinLibrary/SkinIndexer.h"
 #include "SkinLibraryTestSupport/EventPump.h"
@@ -60,6 +61,8 @@ protected:
                                                               std::chrono::milliseconds(0), clock);
         };
         environment.openStore = opener.function();
+        if (!realWatcher)
+            environment.makeWatcher = watchers.factory();
         model = std::make_unique<Tavlen::SkinLibraryModel>(defaults, databasePath, delay, std::move(environment));
         record(*model);
         return *model;
@@ -124,6 +127,9 @@ protected:
     TavlenTestSupport::FakeSkinIndexOpener opener;
     QMap<QString, std::shared_ptr<SkinLibraryTestSupport::FakeSkinIngester>> ingesters;
     QStringList indexersMade;
+    // The folder's watchers, fakes unless realWatcher asks for inotify's.
+    FolderBackendKitTestSupport::FakeFolderWatcher::Factory watchers;
+    bool realWatcher = false;
     QStringList events;
     std::unique_ptr<Tavlen::SkinLibraryModel> model;
 };

@@ -5,6 +5,7 @@
 #include "SkinLibrary/SkinLibraryError.h"
 #include "TestSupport/LogCapture.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThread>
 #include <QUrl>
@@ -84,6 +85,81 @@ TEST_F(SkinLibraryModelFixture, AStoredFolderIsScannedTwoSecondsAfterConstructio
     EXPECT_TRUE(library.isIndexing());
     ASSERT_TRUE(waitForPasses(1));
     EXPECT_EQ(indexersMade, QStringList{folderA.root()});
+}
+
+TEST_F(SkinLibraryModelFixture, TheWatchedFolderIsIndexedAfterItsLastChangeAndAQuietPeriod)
+{
+    storeFolder(folderA.root());
+    Tavlen::SkinLibraryModel& library = make(24h);
+    ASSERT_NE(watchers.last(), nullptr);
+    EXPECT_EQ(watchers.last()->path, folderA.root());
+    library.scan(false);
+    ASSERT_TRUE(waitForPasses(1));
+    // A change as the watcher delivers it: posted to the main thread.
+    const auto change = [this] {
+        watchers.fire();
+        QCoreApplication::processEvents();
+        TestSupport::runPending();
+    };
+
+    // Each change restarts the quiet period; the pass comes one quiet period after the last.
+    folderA.file(QStringLiteral("new.wsz"));
+    change();
+    clock.advance(Tavlen::SkinLibraryModel::quietPeriod / 2);
+    change();
+    clock.advance(Tavlen::SkinLibraryModel::quietPeriod - 1ms);
+    TestSupport::runPending();
+    EXPECT_FALSE(library.isIndexing());
+    clock.advance(1ms);
+    ASSERT_TRUE(waitForPasses(2));
+    EXPECT_EQ(library.counts()->files, 1);
+
+    // A change during a pass: one more pass after it, which finds what came late.
+    const auto ingester = ingesterFor(folderA.root());
+    ingester->hold();
+    folderA.file(QStringLiteral("during.wsz"));
+    library.scan(true);
+    ASSERT_TRUE(pumpUntil([&] { return ingester->heldCount() > 0; }));
+    folderA.file(QStringLiteral("late.wsz"));
+    change();
+    clock.advance(Tavlen::SkinLibraryModel::quietPeriod);
+    TestSupport::runPending();
+    ingester->release();
+    ASSERT_TRUE(waitForPasses(4));
+    EXPECT_EQ(library.counts()->files, 3);
+
+    // The watch follows the folder; no folder, no watch, and a pending quiet period ends quietly.
+    library.setFolder(folderB.root());
+    ASSERT_TRUE(waitForPasses(5));
+    ASSERT_EQ(watchers.made().size(), 2);
+    EXPECT_FALSE(watchers.made().first()->running);
+    EXPECT_EQ(watchers.last()->path, folderB.root());
+    change();
+    library.setFolder(std::nullopt);
+    EXPECT_FALSE(watchers.last()->running);
+    clock.advance(Tavlen::SkinLibraryModel::quietPeriod);
+    TestSupport::runPending();
+    EXPECT_FALSE(library.isIndexing());
+    EXPECT_EQ(passesFinished(), 5);
+}
+
+TEST_F(SkinLibraryModelFixture, ASkinCopiedIntoTheFolderIsFoundThroughInotify)
+{
+    realWatcher = true;
+    storeFolder(folderA.root());
+    Tavlen::SkinLibraryModel& library = make(24h);
+    library.scan(false);
+    ASSERT_TRUE(waitForPasses(1));
+    ASSERT_EQ(library.counts()->files, 0);
+    const int sleepsBefore = clock.pendingSleepCount();
+
+    folderA.file(QStringLiteral("copied.wsz"));
+
+    // The watcher's delivery starts the quiet period on the controller's clock.
+    ASSERT_TRUE(pumpUntil([&] { return clock.pendingSleepCount() > sleepsBefore; }));
+    clock.advance(Tavlen::SkinLibraryModel::quietPeriod);
+    ASSERT_TRUE(pumpUntil([&] { return passesFinished() >= 2 && !library.isIndexing(); }));
+    EXPECT_EQ(library.counts()->files, 1);
 }
 
 TEST_F(SkinLibraryModelFixture, AnEarlyScanLeavesTheStartUpRequestToBeDroppedOrRun)
