@@ -49,7 +49,10 @@ TEST(ShellExitWatchdog, ATeardownStuckOnAWorkerInAFifoIsLeftAtTheBoundAndTheProc
     QThreadPool pool;
     pool.setObjectName(QStringLiteral("Reader"));
     // The worker: blocked in open() until a writer comes, which nobody does before the exit.
-    pool.start([&fifo, &workerReturned] {
+    // It is named once it runs, so the watchdog is armed after that.
+    std::promise<void> workerRunning;
+    pool.start([&fifo, &workerReturned, &workerRunning] {
+        workerRunning.set_value();
         QFile file(fifo.path());
         file.open(QIODevice::ReadOnly);
         workerReturned.set_value();
@@ -61,6 +64,7 @@ TEST(ShellExitWatchdog, ATeardownStuckOnAWorkerInAFifoIsLeftAtTheBoundAndTheProc
         fifo.returnsAtOnce([&workerDone] { workerDone.wait(); }, 0ms);
     });
 
+    workerRunning.get_future().wait();
     watchdog.arm(0);
     // The teardown, as the application object's: it joins the pool's threads.
     pool.waitForDone();
