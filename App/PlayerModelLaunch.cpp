@@ -192,7 +192,11 @@ void PlayerModel::restoreQueueAndStartAutosaver()
 {
     if (!queueStore_ || !localPlayback_.output)
         return;
-    const std::optional<LocalPlayback::QueueStore::LoadedQueue> loaded = queueStore_->loadQueue();
+    const LocalPlayback::QueueStore::LoadOutcome outcome = queueStore_->loadOrSetAside();
+    const std::optional<LocalPlayback::QueueStore::LoadedQueue>& loaded = outcome.queue;
+    // Told once: the file was logged and moved aside, so the next launch finds none.
+    if (outcome.setAsidePath)
+        postNow(QStringLiteral("The saved playlist could not be read; it was set aside."));
     if (loaded)
         localPlayback_.output->restore(loaded->snapshot);
     queueAutosaver_ = std::make_unique<LocalPlayback::QueueAutosaver>(*localPlayback_.output, *queueStore_,

@@ -84,6 +84,11 @@ void PlayerModel::installSkinReactions()
         if (model->museumBrowserCreated())
             model->museumBrowser().indexDidChange();
     });
+    // Told once per setting aside; the pass that follows fills the Skins window again.
+    skinLibrary_->setIndexSetAside([model] {
+        if (model)
+            model->postNow(QStringLiteral("The skin index could not be read; it was set aside and is being rebuilt."));
+    });
     skinBrowser().setOnTrashed([model] {
         if (model && model->museumBrowserCreated())
             model->museumBrowser().indexDidChange();

@@ -77,6 +77,7 @@ void QuitController::terminate()
         return;
     terminated_ = true;
     qCInfo(lcApp) << "quitting";
+    Q_EMIT terminating();
     if (steps_.willTerminate)
         steps_.willTerminate();
     if (steps_.terminate)

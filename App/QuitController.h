@@ -8,7 +8,8 @@
 //   running ──requestQuit, nothing to stop──▶ terminated
 //   running ──requestQuit, a stop──▶ stop pending ──stop completes | requestQuit──▶ terminated
 //
-// Windows are not closed at quit.
+// Windows are not closed at quit. The signal terminating() marks the start of terminating, from
+// which the end of the process is bounded (ExitWatchdog).
 //
 // Main thread only, apart from the signal handler, which only writes one byte to a pipe.
 #pragma once
@@ -48,6 +49,11 @@ public:
     // Turns SIGTERM and SIGINT into requestQuit() through a self-pipe read by a socket notifier.
     // One controller of the process watches them; a later call moves the watch to this one.
     void watchSignals();
+
+Q_SIGNALS:
+    // Terminating has begun: "quitting" is logged and the last saves come next. The process's
+    // exit watchdog is armed here, so the bound covers the saves and the teardown after them.
+    void terminating();
 
 private:
     void terminate();

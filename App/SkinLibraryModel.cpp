@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -73,6 +74,21 @@ bool skinLibraryIsUnusable(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const SkinLibraryError& failure) {
         return failure.isUnusableIndex();
+    } catch (...) {
+        return false;
+    }
+}
+
+// What the launch sets aside: an index SQLite calls damaged or not a database, or a folder in
+// the index file's place (which SQLite cannot open at all).
+bool skinLibraryIsDamaged(const std::exception_ptr& error, const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SkinLibraryError& failure) {
+        return failure.isDamagedIndex();
     } catch (...) {
         return false;
     }
@@ -574,8 +590,30 @@ QCoro::Task<std::shared_ptr<SkinIndexStore>> SkinLibraryModel::openStoreIfNeeded
 QCoro::Task<std::shared_ptr<SkinIndexStore>> SkinLibraryModel::openAndKeep(QPointer<SkinLibraryModel> self,
                                                                             StoreOpener opener, QString path)
 {
-    auto opening = opener(std::move(path));
-    std::shared_ptr<SkinIndexStore> store = co_await std::move(opening);
+    std::shared_ptr<SkinIndexStore> store;
+    std::exception_ptr failure;
+    try {
+        auto opening = opener(path);
+        store = co_await std::move(opening);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The index is derived data: a damaged one, or a folder in its place, is set aside and a
+        // fresh one opened, which the pass under way (or the next) fills again.
+        if (!skinLibraryIsDamaged(failure, path))
+            std::rethrow_exception(failure);
+        auto settingAside = Support::runOnWorker([path] { return SkinIndexStore::setAside(path); });
+        const QString aside = co_await std::move(settingAside);
+        qCWarning(lcSkinLibrary, "the skin index could not be read (%s); it was set aside as %s and is rebuilt",
+                  qUtf8Printable(skinLibrarySentence(failure)), qUtf8Printable(aside));
+        if (self && self->indexSetAside_) {
+            const std::function<void()> handler = self->indexSetAside_;
+            handler();
+        }
+        auto reopening = opener(path);
+        store = co_await std::move(reopening);
+    }
     if (self && !self->store_)
         self->store_ = store;
     std::shared_ptr<SkinIndexStore> kept = self && self->store_ ? self->store_ : store;

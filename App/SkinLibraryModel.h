@@ -25,7 +25,9 @@
 // never left set. Progress reports carry the pass number and land only while that pass runs.
 //
 // The index file is shared by every folder: a folder change neither closes nor replaces the
-// store. One indexer per folder, reused by passes and downloads, dropped on a folder change, so
+// store. An index that SQLite reports as damaged or not a database when it is opened, or a folder
+// in its place, is set aside as "index.sqlite.damaged" (the newest only), logged and announced
+// (setIndexSetAside), and a fresh index is opened in its place for the pass to fill. One indexer per folder, reused by passes and downloads, dropped on a folder change, so
 // an add and a pass on the same folder meet on one indexer (passAlreadyRunning) instead of
 // interleaving.
 //
@@ -118,6 +120,9 @@ public:
 
     // Called at the end of every pass, before any follow-up pass is requested.
     void setPassFinished(std::function<void()> handler) { passFinished_ = std::move(handler); }
+    // Called when the open found the index damaged (or a folder in its place) and set it aside;
+    // a fresh index is opened and filled by the pass.
+    void setIndexSetAside(std::function<void()> handler) { indexSetAside_ = std::move(handler); }
     // The indexer of the current folder; null before the first pass or download for it.
     const std::shared_ptr<SkinLibrary::SkinIndexer>& indexer() const { return indexer_; }
 
@@ -148,9 +153,9 @@ public:
     void rescan();
     // Settings' "Cancel" while indexing: cancels the indexer's running pass, nothing else.
     void cancelScan();
-    // Empties the index, then requests a pass; dropped while a pass or reset runs. An index no
-    // store can open (newer, damaged, not a database) is discarded and made afresh, but only here
-    // and only while no store is open.
+    // Empties the index, then requests a pass; dropped while a pass or reset runs. An index of a
+    // newer version, which no store opens, is discarded and made afresh, but only here and only
+    // while no store is open (a damaged one is set aside by the open itself).
     void resetIndex();
     // Indexes a finished download at `url` when it lies inside the folder; never throws.
     QCoro::Task<void> addDownloaded(QUrl url);
@@ -231,6 +236,7 @@ private:
 
     // Not observed.
     std::function<void()> passFinished_;
+    std::function<void()> indexSetAside_;
     std::shared_ptr<SkinLibrary::SkinIndexStore> store_;
     Support::SingleFlight<int, std::shared_ptr<SkinLibrary::SkinIndexStore>> opening_;
     std::shared_ptr<SkinLibrary::SkinIndexer> indexer_;

@@ -3,7 +3,10 @@
 // the running one does not take them in time), then the app
 // delegate, its launch, the files of this launch's own arguments (the same path as handed-over
 // files), and the event loop. Closing every window does not quit; only the quit controller does.
+// From the start of terminating to the end of the process the exit watchdog bounds the time:
+// a thread that never lets its join return is left behind, and the process ends all the same.
 #include "AppDelegate.h"
+#include "ExitWatchdog.h"
 #include "PlayerModel.h"
 #include "QuitController.h"
 #include "SingleInstance.h"
@@ -18,6 +21,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before the application object: it is destroyed after it, and Qt's teardown joins the global
+    // thread pool.
+    Tavlen::ExitWatchdog exitWatchdog;
     Support::applyDefaultLogRules();
     Tavlen::TavlenApp::choosePlatform(argc, argv);
     QApplication application(argc, argv);
@@ -38,6 +44,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     Tavlen::AppDelegate delegate([] { return Tavlen::PlayerModel::makeStandard(); });
     delegate.quitController().watchSignals();
+    QObject::connect(&delegate.quitController(), &Tavlen::QuitController::terminating, &delegate,
+                     [&exitWatchdog] { exitWatchdog.arm(0); });
     QObject::connect(&instance, &Tavlen::SingleInstance::filesReceived, &delegate, [&delegate](const QStringList& received) {
         if (received.isEmpty())
             delegate.reopen();
@@ -47,5 +55,8 @@ int main(int argc, char** argv)
     delegate.launch();
     if (!files.isEmpty())
         delegate.open(files);
-    return application.exec();
+    const int status = application.exec();
+    // Armed already when the quit controller ended the loop; otherwise from here.
+    exitWatchdog.arm(status);
+    return status;
 }

@@ -28,6 +28,11 @@ void SkinLibraryAdapter::setPassFinished(std::function<void()> handler)
     model_->setPassFinished(std::move(handler));
 }
 
+void SkinLibraryAdapter::setIndexSetAside(std::function<void()> handler)
+{
+    model_->setIndexSetAside(std::move(handler));
+}
+
 QCoro::Task<std::shared_ptr<SkinLibrary::SkinIndexStore>> SkinLibraryAdapter::openStoreIfNeeded()
 {
     std::shared_ptr<SkinLibraryModel> model = model_;

@@ -21,6 +21,7 @@ public:
     std::optional<QString> folder() const override;
     QCoro::Task<void> addDownloaded(QString path) override;
     void setPassFinished(std::function<void()> handler) override;
+    void setIndexSetAside(std::function<void()> handler) override;
     QCoro::Task<std::shared_ptr<SkinLibrary::SkinIndexStore>> openStoreIfNeeded() override;
 
 private:

@@ -1,5 +1,6 @@
 // A skin library a test sets: the skins folder, the downloads added (held until released when the
-// test asks), and the pass-finished handler the model installs, which the test fires.
+// test asks), and the pass-finished and index-set-aside handlers the model installs, which the
+// test fires.
 #pragma once
 
 #include "Ports/SkinLibraryPort.h"
@@ -15,6 +16,7 @@ public:
     QStringList added;
     int storeOpenings = 0;
     std::function<void()> passFinished;
+    std::function<void()> indexSetAside;
 
     std::optional<QString> folder() const override { return skinsFolder; }
     QCoro::Task<void> addDownloaded(QString path) override
@@ -23,6 +25,7 @@ public:
         co_return;
     }
     void setPassFinished(std::function<void()> handler) override { passFinished = std::move(handler); }
+    void setIndexSetAside(std::function<void()> handler) override { indexSetAside = std::move(handler); }
     QCoro::Task<std::shared_ptr<SkinLibrary::SkinIndexStore>> openStoreIfNeeded() override
     {
         ++storeOpenings;

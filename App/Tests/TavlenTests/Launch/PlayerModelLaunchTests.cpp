@@ -12,6 +12,7 @@
 #include "LocalPlayback/QueueStore.h"
 #include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
 #include "MusicBackendKit/MusicBackendError.h"
+#include "TestSupport/RunTask.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -140,6 +141,45 @@ TEST(PlayerModelLaunchTest, ASavedQueueWithAnUnknownEntryIsRewrittenAtOnce)
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->droppedItems, 0);
     EXPECT_EQ(saved->snapshot.items.size(), 2);
+}
+
+TEST(PlayerModelLaunchTest, ADamagedSavedQueueIsSetAsideAndTheUserIsToldOnce)
+{
+    PlayerModelFixture::LaunchSetup setup;
+    QTemporaryDir tracks;
+    const QByteArray whole = launchQueueBytes({QStringLiteral("a"), QStringLiteral("b")}, tracks.path());
+    setup.savedQueue = whole.left(whole.size() / 2);
+    PlayerModelFixture f({}, setup);
+    int notices = 0;
+    QObject::connect(f.model.get(), &Tavlen::PlayerModel::noticeChanged, [&] { notices += f.model->notice() ? 1 : 0; });
+
+    ASSERT_TRUE(f.model->notice());
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("The saved playlist could not be read; it was set aside."));
+    EXPECT_TRUE(f.player->queue().tracks().isEmpty());
+    QFile aside(f.queueFile() + QStringLiteral(".corrupt"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), *setup.savedQueue);
+
+    // The next save writes a new file beside the damaged one and says nothing more.
+    f.model->queueAutosaver()->saveNow();
+    QThreadPool::globalInstance()->waitForDone();
+    TestSupport::runPending();
+    EXPECT_TRUE(LocalPlayback::QueueStore(f.queueFile()).loadQueue().has_value());
+    aside.seek(0);
+    EXPECT_EQ(aside.readAll(), *setup.savedQueue);
+    EXPECT_EQ(notices, 0);
+}
+
+TEST(PlayerModelLaunchTest, ADamagedSkinIndexSetAsideIsToldWithANotice)
+{
+    PlayerModelFixture f;
+    ASSERT_TRUE(f.skinLibrary->indexSetAside);
+
+    f.skinLibrary->indexSetAside();
+
+    ASSERT_TRUE(f.model->notice());
+    EXPECT_EQ(f.model->notice()->text,
+              QStringLiteral("The skin index could not be read; it was set aside and is being rebuilt."));
 }
 
 TEST(PlayerModelLaunchTest, ACleanQueueIsWrittenOnlyAfterAChangeAndTheQuietPeriod)

@@ -57,10 +57,11 @@ TEST(ShellQuitController, NothingToStopTerminatesAtOnceAfterTheLastSaves)
 {
     QuitRecorder recorder;
     QuitController quit(recorder.make());
+    QObject::connect(&quit, &QuitController::terminating, [&recorder] { recorder.steps << QStringLiteral("terminating"); });
     quit.requestQuit();
-    EXPECT_EQ(recorder.steps, QStringList({"stop", "save", "terminate"}));
+    EXPECT_EQ(recorder.steps, QStringList({"stop", "terminating", "save", "terminate"}));
     quit.requestQuit();
-    EXPECT_EQ(recorder.steps.size(), 3) << "a terminated controller does nothing more";
+    EXPECT_EQ(recorder.steps.size(), 4) << "a terminated controller does nothing more";
 }
 
 TEST(ShellQuitController, AStopThatNeverAnswersEndsWithItsBoundAndASecondRequestQuitsAtOnce)

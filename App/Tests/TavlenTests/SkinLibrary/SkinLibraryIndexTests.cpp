@@ -1,5 +1,5 @@
-// The skin library controller's one shared index: opening it once for every caller, passes over
-// index files it cannot use, the reset and its recovery of such files.
+// The skin library controller's one shared index: opening it once for every caller, damaged index
+// files set aside at the open, passes over a newer index, the reset and its recovery of one.
 #include "SkinLibraryModelFixture.h"
 
 #include "SkinLibrary/SkinLibraryError.h"
@@ -20,34 +20,42 @@ QString skinLibraryNewerText()
     return QStringLiteral("The skin index is from a newer version (3, this build reads 2). Reset it to rebuild.");
 }
 
-struct SkinLibraryUnusableIndexCase {
+// What a user's disk leaves in the index's place; each is set aside by the first open.
+struct SkinLibraryDamagedIndexCase {
     const char* id;
     std::function<void(const QString&)> write;
 };
 
-const std::vector<SkinLibraryUnusableIndexCase>& skinLibraryUnusableIndexCases()
+const std::vector<SkinLibraryDamagedIndexCase>& skinLibraryDamagedIndexCases()
 {
-    static const std::vector<SkinLibraryUnusableIndexCase> cases{
-        {"newer version", &IndexFixtures::writeNewerFile},
+    static const std::vector<SkinLibraryDamagedIndexCase> cases{
+        {"truncated",
+         [](const QString& path) {
+             {
+                 SkinLibrary::SkinIndexStore store(path);
+                 QList<SkinLibraryTestSupport::FixtureSkin> skins;
+                 for (int i = 0; i < 20; ++i)
+                     skins.append({QStringLiteral("Skin %1").arg(i), SkinLibrary::SkinStatus::ok, {},
+                                   QStringLiteral("readme %1 ").arg(i).repeated(50),
+                                   {QStringLiteral("skin-%1.wsz").arg(i)}, {}});
+                 IndexFixtures::fill(store, skins);
+                 store.checkpoint();
+             }
+             QFile file(path);
+             if (file.open(QIODevice::ReadWrite))
+                 file.resize(file.size() / 2);
+         }},
         {"text bytes", &IndexFixtures::writeTextFile},
         {"schema page overwritten", &IndexFixtures::writeCorruptIndex},
+        {"a folder",
+         [](const QString& path) {
+             QDir().mkpath(path);
+             QFile inside(path + QStringLiteral("/inside"));
+             if (inside.open(QIODevice::WriteOnly))
+                 inside.write("a folder");
+         }},
     };
     return cases;
-}
-
-// Whether a store opens the file (on a copy, so the file stays as written).
-bool skinLibraryStoreOpens(const QString& path)
-{
-    TestSupport::TemporaryFolder scratch;
-    const QString copy = scratch.filePath(QStringLiteral("copy.sqlite"));
-    QFile::copy(path, copy);
-    try {
-        SkinLibrary::SkinIndexStore store(copy, 20);
-        return true;
-    } catch (const SkinLibraryError& error) {
-        EXPECT_TRUE(error.isUnusableIndex()) << error.description().toStdString();
-        return false;
-    }
 }
 
 } // namespace
@@ -127,44 +135,86 @@ TEST_F(SkinLibraryModelFixture, APassOverANewerIndexReportsItAndLeavesTheFile)
     EXPECT_EQ(databaseBytes(), bytes);
 }
 
-TEST_F(SkinLibraryModelFixture, AConfirmedResetRebuildsAnIndexNoStoreCanOpen)
+TEST_F(SkinLibraryModelFixture, AConfirmedResetRebuildsANewerIndexNoStoreCanOpen)
 {
     QDir().mkpath(QFileInfo(databasePath).absolutePath());
     folderA.file(QStringLiteral("a.wsz"));
     storeFolder(folderA.root());
-    for (const SkinLibraryUnusableIndexCase& row : skinLibraryUnusableIndexCases()) {
+    IndexFixtures::writeNewerFile(databasePath);
+    const QByteArray bytes = databaseBytes();
+
+    // A plain pass refuses the file and leaves it as it is.
+    Tavlen::SkinLibraryModel& passing = make();
+    passing.scan(false);
+    ASSERT_TRUE(waitForPasses(1));
+    EXPECT_NE(passing.errorMessage(), std::nullopt);
+    EXPECT_EQ(databaseBytes(), bytes);
+    model.reset();
+
+    // The reset discards it, opens a fresh version-2 index and scans.
+    events.clear();
+    Tavlen::SkinLibraryModel& library = make();
+    TestSupport::LogCapture log;
+    library.resetIndex();
+    ASSERT_TRUE(waitForPasses(1));
+
+    EXPECT_EQ(library.errorMessage(), std::nullopt);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("reset removed an unreadable index: ")).size(), 1);
+    ASSERT_TRUE(library.counts());
+    EXPECT_EQ(library.counts()->files, 1);
+    EXPECT_NE(library.lastScan(), std::nullopt);
+    EXPECT_EQ(SkinLibraryTestSupport::RawConnection(databasePath).integer(QStringLiteral("PRAGMA user_version")), 2);
+}
+
+TEST_F(SkinLibraryModelFixture, ADamagedIndexOrAFolderInItsPlaceIsSetAsideOnceAndRebuiltByThePass)
+{
+    QDir().mkpath(QFileInfo(databasePath).absolutePath());
+    folderA.file(QStringLiteral("a.wsz"));
+    storeFolder(folderA.root());
+    for (const SkinLibraryDamagedIndexCase& row : skinLibraryDamagedIndexCases()) {
         SCOPED_TRACE(row.id);
-        SkinLibrary::SkinIndexStore::discardFiles(databasePath);
         row.write(databasePath);
-        const bool opens = skinLibraryStoreOpens(databasePath);
         const QByteArray bytes = databaseBytes();
-
-        // A plain pass refuses the file and leaves it as it is.
-        events.clear();
-        Tavlen::SkinLibraryModel& passing = make();
-        passing.scan(false);
-        ASSERT_TRUE(waitForPasses(1));
-        if (!opens) {
-            EXPECT_NE(passing.errorMessage(), std::nullopt);
-            EXPECT_EQ(databaseBytes(), bytes);
-        }
-        model.reset();
-
-        // The reset discards it, opens a fresh version-2 index and scans.
         events.clear();
         Tavlen::SkinLibraryModel& library = make();
+        int toldSetAside = 0;
+        library.setIndexSetAside([&toldSetAside] { ++toldSetAside; });
         TestSupport::LogCapture log;
-        library.resetIndex();
+
+        library.scan(false);
         ASSERT_TRUE(waitForPasses(1));
 
         EXPECT_EQ(library.errorMessage(), std::nullopt);
-        EXPECT_EQ(log.lines().filter(QStringLiteral("reset removed an unreadable index: ")).size(), opens ? 0 : 1);
         ASSERT_TRUE(library.counts());
         EXPECT_EQ(library.counts()->files, 1);
-        EXPECT_NE(library.lastScan(), std::nullopt);
+        EXPECT_EQ(toldSetAside, 1);
+        const QStringList lines = log.lines().filter(QStringLiteral("the skin index could not be read"));
+        ASSERT_EQ(lines.size(), 1) << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(lines.first().endsWith(
+            QStringLiteral("; it was set aside as %1.damaged and is rebuilt").arg(databasePath)))
+            << lines.first().toStdString();
+        const QString aside = databasePath + QStringLiteral(".damaged");
+        if (QFileInfo(aside).isDir()) {
+            EXPECT_TRUE(QFile::exists(aside + QStringLiteral("/inside")));
+        } else {
+            QFile kept(aside);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), bytes);
+        }
         EXPECT_EQ(SkinLibraryTestSupport::RawConnection(databasePath).integer(QStringLiteral("PRAGMA user_version")),
                   2);
+
+        // Later opens of the run find the store; a healthy index is not set aside again.
+        library.scan(false);
+        ASSERT_TRUE(waitForPasses(2));
+        EXPECT_EQ(toldSetAside, 1);
         model.reset();
+        Tavlen::SkinLibraryModel& next = make();
+        next.setIndexSetAside([&toldSetAside] { ++toldSetAside; });
+        ASSERT_NE(TestSupport::runTask(next.openStoreIfNeeded()), nullptr);
+        EXPECT_EQ(toldSetAside, 1);
+        model.reset();
+        SkinLibrary::SkinIndexStore::discardFiles(databasePath);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "LocalPlayback/QueueStore.h"
 
 #include "Support/AppPaths.h"
+#include "Support/AsideFile.h"
 #include "Support/AtomicFile.h"
 #include "Support/Logging.h"
 
@@ -24,19 +25,33 @@ void QueueStore::save(const QueueSnapshot& snapshot) const
     Support::AtomicFile::write(fileURL_, encode(snapshot));
 }
 
-std::optional<QueueStore::LoadedQueue> QueueStore::loadQueue() const
+QueueStore::LoadOutcome QueueStore::loadOrSetAside() const
 {
-    if (!QFileInfo(fileURL_).isFile())
-        return std::nullopt;
-    QFile file(fileURL_);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    std::optional<LoadedQueue> loaded = decode(file.readAll());
-    if (loaded && loaded->droppedItems > 0)
-        qCInfo(lcQueueStore).noquote()
-            << QStringLiteral("queue restore dropped %1 item(s) of an unknown kind")
-                   .arg(loaded->droppedItems);
-    return loaded;
+    const QFileInfo info(fileURL_);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    // Only a regular file is opened: a FIFO would block the launch.
+    if (info.isFile()) {
+        QFile file(fileURL_);
+        if (file.open(QIODevice::ReadOnly)) {
+            if (std::optional<LoadedQueue> loaded = decode(file.readAll())) {
+                if (loaded->droppedItems > 0)
+                    qCInfo(lcQueueStore).noquote()
+                        << QStringLiteral("queue restore dropped %1 item(s) of an unknown kind")
+                               .arg(loaded->droppedItems);
+                return {std::move(loaded), std::nullopt};
+            }
+        }
+    }
+    std::optional<QString> aside = Support::AsideFile::moveAside(fileURL_);
+    if (aside)
+        qCWarning(lcQueueStore).noquote()
+            << QStringLiteral("damaged queue file moved aside to %1; starting with an empty queue").arg(*aside);
+    else
+        qCWarning(lcQueueStore).noquote()
+            << QStringLiteral("damaged queue file %1 could not be moved aside; starting with an empty queue")
+                   .arg(fileURL_);
+    return {std::nullopt, std::move(aside)};
 }
 
 std::optional<QueueSnapshot> QueueStore::load() const

@@ -8,7 +8,7 @@
 //    "path":…},"title":…}],"repeat":"off|all|one","shuffle":false,"version":1}
 // Reading is strict about everything but an entry's "source": a source of another kind or
 // shape only drops that entry (counted), while any other fault makes the whole file unreadable,
-// which loads as no queue at all. Numbers that must be integers are checked for being whole and
+// which loads as no queue at all and is set aside. Numbers that must be integers are checked for being whole and
 // in range before they convert.
 //
 // A value type holding only the file's path: copies may save from any thread. Two saves that
@@ -50,9 +50,21 @@ public:
     // Logs nothing.
     void save(const QueueSnapshot& snapshot) const;
 
-    // The saved queue; absent for a missing, unreadable or undecodable file or another version
-    // (no log line). Logs the count of dropped entries at info level when there are any.
-    std::optional<LoadedQueue> loadQueue() const;
+    // What loading found: the saved queue, or none; and where a damaged file was set aside.
+    struct LoadOutcome {
+        std::optional<LoadedQueue> queue;
+        // The new path of a file that was there but held no queue; none when nothing was set
+        // aside (no file, a queue read, or the rename failed).
+        std::optional<QString> setAsidePath;
+    };
+
+    // The saved queue; none when there is no file. Anything else at the path that holds no
+    // queue (damaged, unreadable, another version, a folder, a FIFO) is never overwritten by the
+    // next save: it is renamed aside as "queue.json.corrupt" (Support::AsideFile) with one
+    // warning, or one warning says it could not be. Logs the count of dropped entries at info
+    // level when there are any.
+    LoadOutcome loadOrSetAside() const;
+    std::optional<LoadedQueue> loadQueue() const { return loadOrSetAside().queue; }
     std::optional<QueueSnapshot> load() const;
 
     // The file's bytes for a snapshot, and the queue those bytes hold (without the log line).

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -223,15 +225,65 @@ TEST(QueueStore, DefaultURLSitsBesideTheDataFolderUnderTheIdentifier)
               parent + QStringLiteral("/org.example.other/queue.json"));
 }
 
-TEST(QueueStore, AMissingFileOrAFolderInItsPlaceLoadsAsAbsentWithoutALogLine)
+TEST(QueueStore, AMissingFileLoadsAsAbsentWithoutALogLine)
 {
     TestSupport::TemporaryFolder folder;
-    QDir(folder.path()).mkpath(QStringLiteral("queue.json"));
     TestSupport::LogCapture log;
 
-    EXPECT_FALSE(QueueStore(folder.filePath(QStringLiteral("missing.json"))).loadQueue());
-    EXPECT_FALSE(QueueStore(folder.filePath(QStringLiteral("queue.json"))).loadQueue());
+    const QueueStore::LoadOutcome outcome = QueueStore(folder.filePath(QStringLiteral("queue.json"))).loadOrSetAside();
+
+    EXPECT_FALSE(outcome.queue);
+    EXPECT_FALSE(outcome.setAsidePath);
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+// What a user's disk leaves in the queue's place: each is set aside whole under a free
+// ".corrupt" name (an older damaged copy stays), with one warning, and the path is free for the
+// next save.
+TEST(QueueStore, ADamagedFileOrAFolderInItsPlaceIsSetAsideWithOneWarning)
+{
+    struct Case {
+        const char* id;
+        // Puts the damage at "queue.json" in the folder.
+        std::function<void(const TestSupport::TemporaryFolder& folder)> make;
+    };
+    const QByteArray whole = QueueStore::encode(twoItems());
+    const std::vector<Case> cases{
+        {"truncated", [&whole](const auto& folder) { folder.write(QStringLiteral("queue.json"), whole.left(whole.size() / 2)); }},
+        {"random bytes",
+         [](const auto& folder) { folder.write(QStringLiteral("queue.json"), QByteArray("\x8f\x00\xfe{\x13\x7f", 6)); }},
+        {"a folder", [](const auto& folder) { folder.write(QStringLiteral("queue.json/inside"), "kept"); }},
+        {"a FIFO",
+         [](const auto& folder) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("queue.json"))).constData(), 0600), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        TestSupport::TemporaryFolder folder;
+        const QString path = folder.filePath(QStringLiteral("queue.json"));
+        folder.write(QStringLiteral("queue.json.corrupt"), "older");
+        c.make(folder);
+        TestSupport::LogCapture log;
+
+        const QueueStore::LoadOutcome outcome = QueueStore(path).loadOrSetAside();
+
+        const QString aside = path + QStringLiteral(".2.corrupt");
+        EXPECT_FALSE(outcome.queue);
+        EXPECT_EQ(outcome.setAsidePath, aside);
+        EXPECT_EQ(log.lines(), QStringList{QStringLiteral("co.quorbel.tavlen.QueueStore: damaged queue file moved "
+                                                          "aside to %1; starting with an empty queue")
+                                               .arg(aside)});
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_TRUE(QFileInfo::exists(aside));
+        EXPECT_EQ(folder.read(QStringLiteral("queue.json.corrupt")), QByteArray("older"));
+        if (QString(c.id) == QLatin1String("a folder")) {
+            EXPECT_EQ(folder.read(QStringLiteral("queue.json.2.corrupt/inside")), QByteArray("kept"));
+        }
+        QueueStore(path).save(twoItems());
+        EXPECT_EQ(folder.read(QStringLiteral("queue.json")), whole);
+    }
 }
 
 // Entries of the load table. A is an entry whose source is not a file.
@@ -276,13 +328,19 @@ TEST_P(QueueStoreLoad, FollowsTheReadingRules)
     const QString path = folder.write(QStringLiteral("queue.json"), c.json);
     TestSupport::LogCapture log;
 
-    const auto loaded = QueueStore(path).loadQueue();
+    const QueueStore::LoadOutcome outcome = QueueStore(path).loadOrSetAside();
+    const std::optional<QueueStore::LoadedQueue>& loaded = outcome.queue;
 
     if (c.absent) {
+        // No queue, and the file is kept aside whole rather than left to the next save.
         EXPECT_FALSE(loaded);
-        EXPECT_TRUE(log.lines().isEmpty());
+        EXPECT_EQ(outcome.setAsidePath, path + QStringLiteral(".corrupt"));
+        EXPECT_EQ(folder.read(QStringLiteral("queue.json.corrupt")), c.json);
+        EXPECT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
         return;
     }
+    EXPECT_FALSE(outcome.setAsidePath);
+    EXPECT_TRUE(QFileInfo::exists(path));
     ASSERT_TRUE(loaded);
     QStringList titles;
     for (const LocalQueueItem& entry : loaded->snapshot.items)

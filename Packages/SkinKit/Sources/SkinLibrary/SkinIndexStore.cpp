@@ -99,6 +99,7 @@ QCoro::Task<std::shared_ptr<SkinIndexStore>> SkinIndexStore::open(QString path, 
     QThread* home = QThread::currentThread();
     auto opening = Support::runOnWorker([path = std::move(path), busyTimeoutMilliseconds, home] {
         auto store = std::make_shared<SkinIndexStore>(path, busyTimeoutMilliseconds);
+        store->checkIntegrity();
         // A store released on its own executor thread leaves the executor's QThread object to a
         // deferred deletion on the thread that created it. A pool worker runs no event loop, so
         // that deletion would never happen (LeakSanitizer reports the thread object): the object
@@ -119,6 +120,36 @@ void SkinIndexStore::discardFiles(const QString& path)
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         throw Support::PlainError(QStringLiteral("“%1” could not be removed (%2).").arg(file, reason));
     }
+}
+
+QString SkinIndexStore::setAside(const QString& path)
+{
+    const QString aside = path + QStringLiteral(".damaged");
+    const auto present = [](const QFileInfo& info) { return info.exists() || info.isSymLink(); };
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QFileInfo older(aside + QLatin1String(suffix));
+        if (older.isDir() && !older.isSymLink())
+            QDir(older.filePath()).removeRecursively();
+        else if (present(older))
+            QFile::remove(older.filePath());
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString file = path + QLatin1String(suffix);
+        if (!present(QFileInfo(file)))
+            continue;
+        if (!QDir().rename(file, aside + QLatin1String(suffix)))
+            throw Support::PlainError(QStringLiteral("The damaged skin index “%1” could not be set aside.").arg(file));
+    }
+    return aside;
+}
+
+void SkinIndexStore::checkIntegrity()
+{
+    checkThread();
+    auto check = db_.temporaryStatement(QStringLiteral("PRAGMA quick_check(1)"));
+    const QString finding = check->step() ? check->text(0) : QStringLiteral("no answer");
+    if (finding != QLatin1String("ok"))
+        throw SkinLibraryError::sqlite(indexStoreCorruptCode, finding);
 }
 
 void SkinIndexStore::checkThread() const

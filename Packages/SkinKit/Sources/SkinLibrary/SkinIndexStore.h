@@ -80,7 +80,7 @@ public:
     SkinIndexStore(const SkinIndexStore&) = delete;
     SkinIndexStore& operator=(const SkinIndexStore&) = delete;
 
-    // Runs the constructor on a worker thread.
+    // Runs the constructor on a worker thread, then checkIntegrity().
     static QCoro::Task<std::shared_ptr<SkinIndexStore>> open(
         QString path, int busyTimeoutMilliseconds = SQLiteDatabase::defaultBusyTimeoutMilliseconds);
 
@@ -88,6 +88,12 @@ public:
     // file that no store can open (SkinLibraryError::isUnusableIndex). A missing file is fine;
     // any other failure throws Support::PlainError. Never call it while a store has the file open.
     static void discardFiles(const QString& path);
+    // Sets a damaged index aside: the file at `path` (or a folder in its place) and its "-wal",
+    // "-shm" and "-journal" companions are renamed to "<path>.damaged" and the same companions,
+    // replacing a copy set aside before, so only the newest stays. The path is then free for a
+    // fresh index. Gives the new path; throws Support::PlainError when a rename fails. Never call
+    // it while a store has the file open.
+    static QString setAside(const QString& path);
 
     // Runs fn(*this) as one job on the store's thread; the value or the error reaches the
     // awaiting coroutine on its own thread. Make the task first, then await it:
@@ -101,6 +107,12 @@ public:
     }
 
     const QString& url() const { return path_; }
+
+    // SQLite's quick check of the whole file ("PRAGMA quick_check(1)"): a file whose pages are
+    // damaged past the first fails here, when it is opened, with sqlite(11, SQLite's finding)
+    // (or the code the check itself meets), instead of in the middle of a later pass. Reads
+    // every page once.
+    void checkIntegrity();
 
     // Meta table.
     std::optional<QString> meta(const QString& key);

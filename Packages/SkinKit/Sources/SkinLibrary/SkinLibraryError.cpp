@@ -52,8 +52,11 @@ QString SkinLibraryError::description() const
 
 bool SkinLibraryError::isUnusableIndex() const
 {
-    if (kind == Kind::incompatibleDatabase)
-        return true;
+    return kind == Kind::incompatibleDatabase || isDamagedIndex();
+}
+
+bool SkinLibraryError::isDamagedIndex() const
+{
     return kind == Kind::sqlite && (code_ == sqliteCorruptCode || code_ == sqliteNotADatabaseCode);
 }
 

@@ -28,6 +28,9 @@ public:
     // file SQLite reports as damaged (11) or not a database (26). Busy, cannot-open and every
     // other failure leave the file worth keeping.
     bool isUnusableIndex() const;
+    // A file SQLite reports as damaged (11) or not a database (26): derived data the launch sets
+    // aside and rebuilds. A newer schema is not damage; only a reset discards it.
+    bool isDamagedIndex() const;
 
     qint32 code() const { return code_; }
     const QString& message() const { return text_; }

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace SkinLibrary;
 using SkinLibraryTestSupport::FixtureSkin;
 using SkinLibraryTestSupport::IndexFixtures;
@@ -340,4 +343,77 @@ TEST(SkinIndexDatabase, DiscardNamesTheFileThatCannotBeRemoved)
     } catch (const Support::PlainError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("“%1-wal” could not be removed (Directory not empty).").arg(path));
     }
+}
+
+// What a user's disk leaves of an index: each fails the open as damaged, so the launch can set it
+// aside, instead of opening and failing every later pass.
+TEST(SkinIndexDatabase, TruncatedRandomOrOverwrittenFilesFailTheOpenAsDamaged)
+{
+    struct Case {
+        const char* id;
+        std::function<void(const QString& path)> write;
+    };
+    const std::vector<Case> cases{
+        {"truncated",
+         [](const QString& path) {
+             {
+                 SkinIndexStore store(path);
+                 IndexFixtures::fill(store, indexDatabaseThreeSkins());
+                 store.checkpoint();
+             }
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.resize(file.size() / 2));
+         }},
+        {"random bytes",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             QByteArray bytes(8192, '\0');
+             for (qsizetype i = 0; i < bytes.size(); ++i)
+                 bytes[i] = char((i * 7919 + 13) % 251);
+             file.write(bytes);
+         }},
+        {"pages after the first overwritten", &IndexFixtures::writeCorruptIndex},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        TestSupport::TemporaryFolder folder;
+        const QString path = folder.filePath("index.sqlite");
+        c.write(path);
+        try {
+            TestSupport::runTask(SkinIndexStore::open(path));
+            ADD_FAILURE() << "the damaged index opened";
+        } catch (const SkinLibraryError& error) {
+            EXPECT_TRUE(error.isDamagedIndex()) << error.description().toStdString();
+        }
+    }
+}
+
+TEST(SkinIndexDatabase, SetAsideMovesTheIndexAndItsCompanionsAndKeepsOnlyTheNewest)
+{
+    TestSupport::TemporaryFolder folder;
+    const QString path = folder.filePath("index.sqlite");
+    // An older copy set aside before: a folder with contents and a log of its own.
+    folder.write("index.sqlite.damaged/inside", "older");
+    folder.write("index.sqlite.damaged-shm", "older shm");
+    folder.write("index.sqlite", "newest");
+    folder.write("index.sqlite-wal", "newest wal");
+
+    EXPECT_EQ(SkinIndexStore::setAside(path), path + ".damaged");
+
+    EXPECT_EQ(folder.read("index.sqlite.damaged"), QByteArray("newest"));
+    EXPECT_EQ(folder.read("index.sqlite.damaged-wal"), QByteArray("newest wal"));
+    EXPECT_FALSE(QFile::exists(path + ".damaged-shm"));
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFile::exists(path + suffix)) << suffix;
+
+    // A folder in the index's place goes aside whole, over the file set aside above.
+    folder.write("index.sqlite/inside", "a folder");
+    SkinIndexStore::setAside(path);
+    EXPECT_EQ(folder.read("index.sqlite.damaged/inside"), QByteArray("a folder"));
+    EXPECT_FALSE(QFile::exists(path + ".damaged-wal"));
+    EXPECT_FALSE(QFile::exists(path));
+    auto store = TestSupport::runTask(SkinIndexStore::open(path));
+    EXPECT_EQ(TestSupport::runTask(store->perform([](SkinIndexStore& s) { return s.database().userVersion(); })), 2);
 }

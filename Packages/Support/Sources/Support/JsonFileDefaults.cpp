@@ -1,5 +1,6 @@
 #include "Support/JsonFileDefaults.h"
 #include "Support/AppPaths.h"
+#include "Support/AsideFile.h"
 #include "Support/AtomicFile.h"
 #include "Support/DefaultsCodec.h"
 #include "Support/Logging.h"
@@ -11,19 +12,6 @@
 namespace Support {
 
 TAVLEN_LOGGING_CATEGORY(lcDefaults, "Defaults")
-
-namespace {
-
-// "<path>.corrupt", or "<path>.2.corrupt", "<path>.3.corrupt", … when taken.
-QString freeAsideName(const QString& path)
-{
-    QString candidate = path + QStringLiteral(".corrupt");
-    for (int n = 2; QFile::exists(candidate); ++n)
-        candidate = path + u'.' + QString::number(n) + QStringLiteral(".corrupt");
-    return candidate;
-}
-
-} // namespace
 
 QString JsonFileDefaults::standardPath()
 {
@@ -61,11 +49,10 @@ JsonFileDefaults::Loaded JsonFileDefaults::load(const QString& path)
     if (auto values = DefaultsCodec::decode(bytes))
         return {*values, true};
 
-    const QString aside = freeAsideName(path);
-    if (QFile::rename(path, aside)) {
+    if (const std::optional<QString> aside = AsideFile::moveAside(path)) {
         qCWarning(lcDefaults).noquote()
             << QStringLiteral("damaged defaults file moved aside to %1; starting with empty settings")
-                   .arg(aside);
+                   .arg(*aside);
         return {{}, true};
     }
     qCWarning(lcDefaults).noquote()

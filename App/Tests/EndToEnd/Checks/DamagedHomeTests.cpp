@@ -1,0 +1,108 @@
+// A home whose saved files a disk or a crash damaged: the skin index is bytes SQLite does not
+// read as a database and the saved queue is cut short. The player starts, sets both aside (each
+// said once), and the Skins window fills from the index rebuilt by its pass.
+#include "EndToEndFixtures.h"
+#include "EndToEndSession.h"
+#include "XInput.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <cstdlib>
+
+namespace TavlenEndToEnd {
+namespace {
+
+class EndToEndDamagedHome : public EndToEndSession {
+protected:
+    std::optional<XWindow> skinsWindow() const
+    {
+        for (const XWindow& window : windows())
+            if (window.title.startsWith(QStringLiteral("Skins")))
+                return window;
+        return std::nullopt;
+    }
+
+    // Pixels of the image within a few steps of the colour on every channel (a reduced thumbnail
+    // keeps the colour inside its plain areas).
+    static int pixelsNear(const QImage& image, QRgb colour)
+    {
+        const QColor wanted(colour);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel(image.pixel(x, y));
+                if (std::abs(pixel.red() - wanted.red()) <= 3 && std::abs(pixel.green() - wanted.green()) <= 3
+                    && std::abs(pixel.blue() - wanted.blue()) <= 3)
+                    ++count;
+            }
+        return count;
+    }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+    }
+};
+
+TEST_F(EndToEndDamagedHome, ADamagedIndexAndQueueAreSetAsideSaidOnceAndTheSkinsWindowFills)
+{
+    const QString skin = writeFirstSkin();
+    const QString index = user->dataFolder() + QStringLiteral("/SkinLibrary/index.sqlite");
+    const QString queue = user->dataFolder() + QStringLiteral("/queue.json");
+    QByteArray noise(16384, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    write(index, noise);
+    const QByteArray cutQueue = R"({"currentIndex":0,"items":[{"artist":"A","duration":12,"id":"0F1E)";
+    write(queue, cutQueue);
+
+    launch({skin});
+    ASSERT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin())) << "the fixture skin was not drawn";
+    const auto lines = [this](const char* fragment) {
+        return player->log().split(u'\n').filter(QLatin1String(fragment));
+    };
+    EXPECT_TRUE(waitFor([&] { return !lines("the skin index could not be read").isEmpty(); }))
+        << "the damaged index was not set aside";
+    EXPECT_EQ(lines("damaged queue file moved aside").size(), 1);
+
+    keyOnMain(QStringLiteral("ctrl+k"));
+    ASSERT_TRUE(waitFor([&] { return skinsWindow().has_value(); })) << "Ctrl+K opened no Skins window";
+    // The thumbnail of the one skin, rendered from its main window, shows the sheet's colour.
+    const QRgb background =
+        EndToEndFixtures::firstSkin().expectedColor(QStringLiteral("MAIN"), EndToEndFixtures::backgroundProbe());
+    QImage grid;
+    EXPECT_TRUE(waitFor([&] {
+        const std::optional<XWindow> window = skinsWindow();
+        if (!window)
+            return false;
+        grid = shot(*window);
+        // The skinned windows may stand over it, showing the sheet's colour themselves.
+        QPainter painter(&grid);
+        for (const XWindow& skinned : skinnedWindows())
+            painter.fillRect(skinned.geometry.translated(-window->geometry.topLeft()), Qt::black);
+        painter.end();
+        return pixelsNear(grid, background) >= 100;
+    })) << "the Skins window shows no skin";
+    keep(QStringLiteral("skins-window"), grid);
+
+    EXPECT_TRUE(player->running());
+    EXPECT_EQ(lines("the skin index could not be read").size(), 1);
+    EXPECT_EQ(lines("damaged queue file moved aside").size(), 1);
+    QFile asideIndex(index + QStringLiteral(".damaged"));
+    ASSERT_TRUE(asideIndex.open(QIODevice::ReadOnly));
+    EXPECT_EQ(asideIndex.readAll(), noise);
+    QFile asideQueue(queue + QStringLiteral(".corrupt"));
+    ASSERT_TRUE(asideQueue.open(QIODevice::ReadOnly));
+    EXPECT_EQ(asideQueue.readAll(), cutQueue);
+    EXPECT_EQ(quitWithShortcut(), std::optional<int>(0));
+}
+
+} // namespace
+} // namespace TavlenEndToEnd
