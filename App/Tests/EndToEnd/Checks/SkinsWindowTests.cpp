@@ -1,6 +1,8 @@
-// A home whose saved files a disk or a crash damaged: the skin index is bytes SQLite does not
-// read as a database and the saved queue is cut short. The player starts, sets both aside (each
-// said once), and the Skins window fills from the index rebuilt by its pass.
+// The Skins window over the skins folder as a user meets it: a home whose saved files a disk or a
+// crash damaged (the skin index is bytes SQLite does not read as a database and the saved queue is
+// cut short: the player starts, sets both aside, each said once, and the window fills from the
+// index rebuilt by its pass), and a skin copied into the folder while the window is open, which
+// appears by itself.
 #include "EndToEndFixtures.h"
 #include "EndToEndSession.h"
 #include "XInput.h"
@@ -16,7 +18,7 @@
 namespace TavlenEndToEnd {
 namespace {
 
-class EndToEndDamagedHome : public EndToEndSession {
+class EndToEndSkinsWindow : public EndToEndSession {
 protected:
     std::optional<XWindow> skinsWindow() const
     {
@@ -42,6 +44,26 @@ protected:
         return count;
     }
 
+    // Whether the Skins window shows `colour` over at least `pixels` pixels, the skinned windows that
+    // may stand over it (showing their sheet's colour themselves) masked out; the last look is kept.
+    bool skinsWindowShows(QRgb colour, int pixels, QImage& look) const
+    {
+        const std::optional<XWindow> window = skinsWindow();
+        if (!window)
+            return false;
+        look = shot(*window);
+        QPainter painter(&look);
+        for (const XWindow& skinned : skinnedWindows())
+            painter.fillRect(skinned.geometry.translated(-window->geometry.topLeft()), Qt::black);
+        painter.end();
+        return pixelsNear(look, colour) >= pixels;
+    }
+
+    static QRgb mainBackground(const SkinKitTestSupport::SkinFactory& skin)
+    {
+        return skin.expectedColor(QStringLiteral("MAIN"), EndToEndFixtures::backgroundProbe());
+    }
+
     static void write(const QString& path, const QByteArray& bytes)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -51,7 +73,7 @@ protected:
     }
 };
 
-TEST_F(EndToEndDamagedHome, ADamagedIndexAndQueueAreSetAsideSaidOnceAndTheSkinsWindowFills)
+TEST_F(EndToEndSkinsWindow, ADamagedIndexAndQueueAreSetAsideSaidOnceAndTheSkinsWindowFills)
 {
     const QString skin = writeFirstSkin();
     const QString index = user->dataFolder() + QStringLiteral("/SkinLibrary/index.sqlite");
@@ -75,21 +97,9 @@ TEST_F(EndToEndDamagedHome, ADamagedIndexAndQueueAreSetAsideSaidOnceAndTheSkinsW
     keyOnMain(QStringLiteral("ctrl+k"));
     ASSERT_TRUE(waitFor([&] { return skinsWindow().has_value(); })) << "Ctrl+K opened no Skins window";
     // The thumbnail of the one skin, rendered from its main window, shows the sheet's colour.
-    const QRgb background =
-        EndToEndFixtures::firstSkin().expectedColor(QStringLiteral("MAIN"), EndToEndFixtures::backgroundProbe());
     QImage grid;
-    EXPECT_TRUE(waitFor([&] {
-        const std::optional<XWindow> window = skinsWindow();
-        if (!window)
-            return false;
-        grid = shot(*window);
-        // The skinned windows may stand over it, showing the sheet's colour themselves.
-        QPainter painter(&grid);
-        for (const XWindow& skinned : skinnedWindows())
-            painter.fillRect(skinned.geometry.translated(-window->geometry.topLeft()), Qt::black);
-        painter.end();
-        return pixelsNear(grid, background) >= 100;
-    })) << "the Skins window shows no skin";
+    EXPECT_TRUE(waitFor([&] { return skinsWindowShows(mainBackground(EndToEndFixtures::firstSkin()), 100, grid); }))
+        << "the Skins window shows no skin";
     keep(QStringLiteral("skins-window"), grid);
 
     EXPECT_TRUE(player->running());
@@ -101,6 +111,30 @@ TEST_F(EndToEndDamagedHome, ADamagedIndexAndQueueAreSetAsideSaidOnceAndTheSkinsW
     QFile asideQueue(queue + QStringLiteral(".corrupt"));
     ASSERT_TRUE(asideQueue.open(QIODevice::ReadOnly));
     EXPECT_EQ(asideQueue.readAll(), cutQueue);
+    EXPECT_EQ(quitWithShortcut(), std::optional<int>(0));
+}
+
+TEST_F(EndToEndSkinsWindow, ASkinCopiedIntoTheSkinsFolderAppearsByItself)
+{
+    const QString skin = writeFirstSkin();
+    launch({skin});
+    ASSERT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin())) << "the fixture skin was not drawn";
+    keyOnMain(QStringLiteral("ctrl+k"));
+    ASSERT_TRUE(waitFor([&] { return skinsWindow().has_value(); })) << "Ctrl+K opened no Skins window";
+    QImage grid;
+    ASSERT_TRUE(waitFor([&] { return skinsWindowShows(mainBackground(EndToEndFixtures::firstSkin()), 100, grid); }))
+        << "the Skins window does not show the first skin";
+    const QRgb secondBackground = mainBackground(EndToEndFixtures::secondSkin());
+    ASSERT_NE(secondBackground, mainBackground(EndToEndFixtures::firstSkin()));
+    EXPECT_FALSE(skinsWindowShows(secondBackground, 100, grid));
+
+    // Copied as a file manager does, under a passing name first, then renamed into place.
+    const QString partial =
+        EndToEndFixtures::secondSkin().writeWsz(user->skinsFolder(), QStringLiteral("second.wsz.part"));
+    ASSERT_TRUE(QFile::rename(partial, user->skinsFolder() + QStringLiteral("/second.wsz")));
+    EXPECT_TRUE(waitFor([&] { return skinsWindowShows(secondBackground, 100, grid); }))
+        << "the copied skin did not appear in the Skins window";
+    keep(QStringLiteral("skins-window-after-copy"), grid);
     EXPECT_EQ(quitWithShortcut(), std::optional<int>(0));
 }
 
