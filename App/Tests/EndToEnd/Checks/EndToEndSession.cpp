@@ -3,6 +3,8 @@
 #include "MprisRemote.h"
 #include "XInput.h"
 
+#include "Support/DefaultsCodec.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -193,6 +195,16 @@ void EndToEndSession::keep(const QString& name, const QImage& image)
 QString EndToEndSession::writeFirstSkin()
 {
     return EndToEndFixtures::firstSkin().writeWsz(user->skinsFolder(), QStringLiteral("first.wsz"));
+}
+
+void EndToEndSession::writeReturningUser(const QVariantMap& values)
+{
+    QVariantMap defaults = values;
+    defaults.insert(QStringLiteral("firstRunVersion"), qlonglong(1));
+    QDir().mkpath(user->configFolder());
+    QFile file(user->configFolder() + QStringLiteral("/defaults.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << file.fileName().toStdString();
+    file.write(Support::DefaultsCodec::encode(defaults));
 }
 
 QList<XWindow> EndToEndSession::openAllThree()

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QVariantMap>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -63,6 +64,9 @@ protected:
 
     // Writes the fixtures' first skin into the skins folder; its path.
     QString writeFirstSkin();
+    // Stores the preferences of a user who went through the first run on an earlier day (so no
+    // welcome window opens), with `values` besides.
+    void writeReturningUser(const QVariantMap& values = {});
     // Opens the equalizer and the playlist with their shortcuts; the three skinned windows.
     QList<XWindow> openAllThree();
 

@@ -5,7 +5,6 @@
 #include "MprisRemote.h"
 #include "XInput.h"
 
-#include "Support/DefaultsCodec.h"
 
 #include <QColor>
 #include <QDir>
@@ -217,12 +216,7 @@ TEST_F(EndToEndLibrary, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuAtTheRow)
 {
     // A user who chose the music folder on an earlier day: no welcome window this time.
     EndToEndFixtures::writeMusic(user->musicFolder());
-    QDir().mkpath(user->configFolder());
-    QFile defaults(user->configFolder() + QStringLiteral("/defaults.json"));
-    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-    defaults.write(Support::DefaultsCodec::encode({{QStringLiteral("LibraryFolderPath"), user->musicFolder()},
-                                                   {QStringLiteral("firstRunVersion"), qlonglong(1)}}));
-    defaults.close();
+    writeReturningUser({{QStringLiteral("LibraryFolderPath"), user->musicFolder()}});
     launch();
     keyOnMain(QStringLiteral("ctrl+l"));
     ASSERT_TRUE(waitFor([this] { return libraryWindow().has_value(); })) << "Ctrl+L did not open the library window";

@@ -2,7 +2,9 @@
 // dialog or a window opened from a skinned window stands in front of the skinned windows (the
 // group does not come forward again after the click that opened it), and at a first launch the
 // welcome window is in front and clear of the main window. The order is read from the display
-// server after the player has settled, so a late raise of the group would show.
+// server after the player has settled, so a late raise of the group would show. Apart from the
+// first-launch case the user is a returning one, so no welcome window maps late and passes for the
+// window a check opened.
 #include "EndToEndFixtures.h"
 #include "EndToEndSession.h"
 #include "XInput.h"
@@ -62,6 +64,7 @@ protected:
 
 TEST_F(EndToEndStacking, TheEqualizerPresetsMenuOpensInFrontOfTheEqualizer)
 {
+    writeReturningUser();
     launch({writeFirstSkin()});
     keyOnMain(QStringLiteral("ctrl+2"));
     ASSERT_TRUE(waitFor([this] { return skinnedWindows().size() == 2; })) << "Ctrl+2 opened no equalizer";
@@ -77,6 +80,7 @@ TEST_F(EndToEndStacking, TheEqualizerPresetsMenuOpensInFrontOfTheEqualizer)
 
 TEST_F(EndToEndStacking, ThePlaylistAddFolderDialogOpensInFrontOfThePlayerWindows)
 {
+    writeReturningUser();
     launch({writeFirstSkin()});
     const QList<XWindow> skinned = openAllThree();
     ASSERT_EQ(skinned.size(), 3);
@@ -105,6 +109,7 @@ TEST_F(EndToEndStacking, ThePlaylistAddFolderDialogOpensInFrontOfThePlayerWindow
 // Playlist Editor; "Skin Library…" closes the Skins submenu.
 TEST_F(EndToEndStacking, SkinLibraryFromTheSkinMenuOpensTheSkinsWindowInFront)
 {
+    writeReturningUser();
     launch({writeFirstSkin()});
     const XWindow main = *mainWindow();
     XInput::focus(main.id);
@@ -125,6 +130,7 @@ TEST_F(EndToEndStacking, SkinLibraryFromTheSkinMenuOpensTheSkinsWindowInFront)
 
 TEST_F(EndToEndStacking, WindowsOpenedByShortcutStandInFrontOfThePlayerWindows)
 {
+    writeReturningUser();
     launch({writeFirstSkin()});
     openAllThree();
     // The Settings window is titled after its tab: each is told by being new.
