@@ -54,14 +54,21 @@ protected:
         spinFor(2);
     }
 
-    // Pushes the events and waits until the first has scheduled a refetch and the rest have had
-    // their turn.
-    void pushEvents(const QString& name, int count)
+    // Pushes the events and waits until the backend has looked at every one of them.
+    void pushQuietly(const QString& name, int count)
     {
+        const qint64 seen = backend->activityEventsSeen();
         for (int i = 0; i < count; ++i)
             server.pushEvent(name, u"p1"_s);
-        ASSERT_TRUE(spinUntil([&] { return backend->isActivityRefetchPending(); }));
-        spinFor(30);
+        ASSERT_TRUE(spinUntil([&] { return backend->activityEventsSeen() == seen + count; }));
+    }
+
+    // Pushes the events, waits until the backend has looked at all of them and checks that they
+    // scheduled a refetch.
+    void pushEvents(const QString& name, int count)
+    {
+        pushQuietly(name, count);
+        ASSERT_TRUE(backend->isActivityRefetchPending());
     }
 
     TestSupport::LogCapture log;
@@ -100,9 +107,8 @@ TEST_F(BackendActivityTest, ABurstOfEventsGivesOneSnapshotAfterTheDebounce)
     connectNow();
     ChannelRecorder<Activity> activity(backend->playbackActivity());
     ASSERT_TRUE(activity.takeNext());
-    server.pushEvent(u"queue_time_updated"_s, u"p1"_s);
-    server.pushEvent(u"player_config_updated"_s, u"p1"_s);
-    spinFor(30);
+    pushQuietly(u"queue_time_updated"_s, 1);
+    pushQuietly(u"player_config_updated"_s, 1);
     EXPECT_FALSE(backend->isActivityRefetchPending());
 
     server.script(u"players/all"_s, Script::held(u"[]"_s));

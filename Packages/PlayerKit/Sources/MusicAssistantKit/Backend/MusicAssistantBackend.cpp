@@ -127,6 +127,9 @@ MusicAssistantBackend::~MusicAssistantBackend()
     if (connectCancel_)
         connectCancel_->cancel();
     commandProbe_.reset();
+    // Tasks being cancelled may hold the client a little longer; it must not reconnect meanwhile.
+    if (client_)
+        client_->abandon();
     client_.reset();
 }
 

@@ -403,6 +403,8 @@ public:
     qsizetype activitySubscriberCount() const { return qsizetype(activityContinuations_.size()); }
     bool isWatchingActivity() const { return activityTask_.has_value(); }
     bool isActivityRefetchPending() const { return activityRefetch_.has_value(); }
+    // Server events of the connection the activity follower has looked at, refetching or not.
+    qint64 activityEventsSeen() const { return activityEventsSeen_; }
     const QList<MusicBackendKit::OutputActivity>& lastActivity() const { return lastActivity_; }
 
 private:
@@ -457,6 +459,7 @@ private:
     std::optional<Support::CancellationSource> activityTask_;
     // The pending debounced refetch; cancelled with activityTask_.
     std::optional<Support::CancellationSource> activityRefetch_;
+    qint64 activityEventsSeen_ = 0;
     quint64 nextLibraryActivityKey_ = 0;
     // --- end of favourites, playlists, radio, recommendations, library changes and activity ---
 };

@@ -173,6 +173,7 @@ void MusicAssistantBackend::activityEvent(const MAServerEvent& event, const std:
 {
     if (!client_ || client_ != client)
         return;
+    ++activityEventsSeen_;
     if (!MAPlaybackActivity::activityEvents().contains(event.event))
         return;
     if (activityRefetch_ || !activityTask_)

@@ -209,13 +209,7 @@ MusicAssistantClient::MusicAssistantClient(QUrl baseURL, MAWebSocketTransportFac
 
 MusicAssistantClient::~MusicAssistantClient()
 {
-    ++generation_;
-    userDisconnected_ = true;
-    cancelReconnect();
-    if (auto link = takeLink()) {
-        link->abandon(std::make_exception_ptr(MusicAssistantError::disconnected()));
-        closeInBackground(link);
-    }
+    abandon();
     failAllPending(MusicAssistantError::disconnected());
     finishEvents();
     for (auto& [id, sender] : std::exchange(stateSenders_, {}))
@@ -737,6 +731,17 @@ QCoro::Task<void> MusicAssistantClient::disconnect()
     if (link) {
         QObject::disconnect(link->transport.get(), nullptr, this, nullptr);
         co_await closeBounded(clock_, link->transport);
+    }
+}
+
+void MusicAssistantClient::abandon()
+{
+    ++generation_;
+    userDisconnected_ = true;
+    cancelReconnect();
+    if (auto link = takeLink()) {
+        link->abandon(std::make_exception_ptr(MusicAssistantError::disconnected()));
+        closeInBackground(link);
     }
 }
 

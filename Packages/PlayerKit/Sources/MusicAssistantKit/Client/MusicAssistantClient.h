@@ -112,6 +112,9 @@ public:
 
     // Closes the connection on request; no reconnect follows.
     QCoro::Task<void> disconnect();
+    // Drops the connection at once, for an owner letting the client go: frames still in flight
+    // are dropped unread and no reconnect starts, even while a task still holds the client.
+    void abandon();
 
     // The largest "/info" body read: the server's information is a few hundred bytes.
     static constexpr qsizetype maxServerInfoBytes = 64 * 1024;
