@@ -55,43 +55,38 @@ QString skinLibrarySentence(const std::exception_ptr& error)
     return Support::errorSentenceOrUnknown(error);
 }
 
-// passAlreadyRunning, told apart by kind.
-bool skinLibraryIsBusy(const std::exception_ptr& error)
+// Whether the error is a skin library error that `matches`.
+bool skinLibraryErrorIs(const std::exception_ptr& error, bool (*matches)(const SkinLibraryError&))
 {
     try {
         std::rethrow_exception(error);
     } catch (const SkinLibraryError& failure) {
-        return failure.kind == SkinLibraryError::Kind::passAlreadyRunning;
+        return matches(failure);
     } catch (...) {
         return false;
     }
 }
 
+// passAlreadyRunning, told apart by kind.
+bool skinLibraryIsBusy(const std::exception_ptr& error)
+{
+    return skinLibraryErrorIs(error, [](const SkinLibraryError& failure) {
+        return failure.kind == SkinLibraryError::Kind::passAlreadyRunning;
+    });
+}
+
 // A newer index, or a file SQLite calls damaged or not a database.
 bool skinLibraryIsUnusable(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const SkinLibraryError& failure) {
-        return failure.isUnusableIndex();
-    } catch (...) {
-        return false;
-    }
+    return skinLibraryErrorIs(error, [](const SkinLibraryError& failure) { return failure.isUnusableIndex(); });
 }
 
 // What the launch sets aside: an index SQLite calls damaged or not a database, or a folder in
 // the index file's place (which SQLite cannot open at all).
 bool skinLibraryIsDamaged(const std::exception_ptr& error, const QString& path)
 {
-    if (QFileInfo(path).isDir())
-        return true;
-    try {
-        std::rethrow_exception(error);
-    } catch (const SkinLibraryError& failure) {
-        return failure.isDamagedIndex();
-    } catch (...) {
-        return false;
-    }
+    return QFileInfo(path).isDir()
+           || skinLibraryErrorIs(error, [](const SkinLibraryError& failure) { return failure.isDamagedIndex(); });
 }
 
 QCoro::Task<std::shared_ptr<SkinIndexStore>> skinLibraryDefaultOpen(QString path)
