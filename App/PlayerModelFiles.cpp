@@ -3,12 +3,14 @@
 //
 // Skin loads: each request takes a new ticket of skinLoads_; the archive is parsed and the base
 // rendered on a worker, and back on the main thread a result is applied whole, success or failure,
-// only while its ticket is still current. An outdated read finishes and is dropped.
+// only while its ticket is still current. An outdated read finishes and is dropped. Once a result
+// is applied, the allocator hands back what the reading and the previous skin left free.
 //
 // Imports: gated before the load and again after it (the selection may change meanwhile); each
 // import runs to its end and applies its own result.
 #include "PlayerModel.h"
 
+#include "AllocatorPolicy.h"
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/Player/Player.h"
 #include "LibraryBrowser/LocalPlaybackGate.h"
@@ -241,6 +243,9 @@ QCoro::Task<void> PlayerModel::runLoadSkin(QPointer<PlayerModel> model, QString 
         model->applyLoadedSkin(path, std::move(*loaded));
     else
         model->applySkinFailure(path, failure);
+    loaded.reset();
+    // The reading's scratch and the previous skin are free now.
+    AllocatorPolicy::releaseFreeMemory();
 }
 
 void PlayerModel::applyLoadedSkin(const QString& path, LoadedSkin loaded)

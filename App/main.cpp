@@ -1,10 +1,11 @@
-// The entry of the player: the platform choice, the application object, the single-instance
-// hand-over (a second launch hands its files to the running one and exits 0, or exits 1 when
-// the running one does not take them in time), then the app
-// delegate, its launch, the files of this launch's own arguments (the same path as handed-over
-// files), and the event loop. Closing every window does not quit; only the quit controller does.
+// The entry of the player: the allocator's terms, the platform choice, the application object,
+// the single-instance hand-over (a second launch hands its files to the running one and exits 0,
+// or exits 1 when the running one does not take them in time), then the app delegate, its launch,
+// the files of this launch's own arguments (the same path as handed-over files), and the event
+// loop. Closing every window does not quit; only the quit controller does.
 // From the start of terminating to the end of the process the exit watchdog bounds the time:
 // a thread that never lets its join return is left behind, and the process ends all the same.
+#include "AllocatorPolicy.h"
 #include "AppDelegate.h"
 #include "ExitWatchdog.h"
 #include "PlayerModel.h"
@@ -21,6 +22,7 @@
 
 int main(int argc, char** argv)
 {
+    Tavlen::AllocatorPolicy::apply();
     // Before the application object: it is destroyed after it, and Qt's teardown joins the global
     // thread pool.
     Tavlen::ExitWatchdog exitWatchdog;

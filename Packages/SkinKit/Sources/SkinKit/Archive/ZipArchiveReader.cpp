@@ -29,6 +29,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <zip.h>
 #include <zlib.h>
 
@@ -203,11 +204,22 @@ private:
     std::array<char, chunkBytes> input_{};
 };
 
+// The first `filled` bytes of the scratch, which leaves with them at their size (it may be larger
+// from a dropped member).
+QByteArray keep(QByteArray& buffer, zip_uint64_t filled)
+{
+    buffer.truncate(qsizetype(filled));
+    buffer.squeeze();
+    return std::exchange(buffer, QByteArray());
+}
+
 // The member's bytes, or nothing when it passes a cap or its declared size, or fails to
-// decompress. Throws the damaged-archive error once the budget is spent.
+// decompress. Throws the damaged-archive error once the budget is spent. `buffer` is the scratch
+// of the archive's reads: a kept member leaves with it, a dropped one leaves it (and its touched
+// pages) to the next member, so members that lie about their size cost one buffer, not one each.
 std::optional<QByteArray> extract(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
                                   std::int64_t runningTotal, const SkinArchive::Limits& limits,
-                                  InflationBudget& budget)
+                                  InflationBudget& budget, QByteArray& buffer)
 {
     MemberStream file(archive, index, stat);
     if (!file.isOpen())
@@ -217,16 +229,14 @@ std::optional<QByteArray> extract(zip_t* archive, zip_uint64_t index, const zip_
     // Inflated straight into the member's buffer, one byte past the declared size (or the cap) so
     // a member that inflates further is seen; the buffer's pages are touched only as bytes arrive.
     const zip_uint64_t capacity = std::min<zip_uint64_t>(declaredSize, zip_uint64_t(limits.maxEntryBytes)) + 1;
-    QByteArray buffer(qsizetype(capacity), Qt::Uninitialized);
+    buffer.resize(qsizetype(capacity));
     zip_uint64_t filled = 0;
     for (;;) {
         const zip_uint64_t wanted = std::min<zip_uint64_t>(chunkBytes, capacity - filled);
         const std::int64_t read = file.read(buffer.data() + filled, wanted);
         if (read < 0) {
-            if (file.failedOnCrcOnly() && filled == declaredSize) {
-                buffer.truncate(qsizetype(filled));
-                return buffer;
-            }
+            if (file.failedOnCrcOnly() && filled == declaredSize)
+                return keep(buffer, filled);
             return std::nullopt;
         }
         if (read == 0)
@@ -239,13 +249,13 @@ std::optional<QByteArray> extract(zip_t* archive, zip_uint64_t index, const zip_
     }
     if (filled != declaredSize)
         return std::nullopt;
-    buffer.truncate(qsizetype(filled));
-    return buffer;
+    return keep(buffer, filled);
 }
 
 QHash<QString, QByteArray> readMembers(zip_t* archive, const SkinArchive::Limits& limits)
 {
     QHash<QString, QByteArray> files;
+    QByteArray scratch;
     std::int64_t total = 0;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count > maxEntries)
@@ -278,7 +288,7 @@ QHash<QString, QByteArray> readMembers(zip_t* archive, const SkinArchive::Limits
         // dropped without inflating it.
         if (stat.size > zip_uint64_t(limits.maxTotalBytes - total))
             continue;
-        std::optional<QByteArray> bytes = extract(archive, index, stat, total, limits, budget);
+        std::optional<QByteArray> bytes = extract(archive, index, stat, total, limits, budget, scratch);
         if (!bytes)
             continue;
         total += bytes->size();
