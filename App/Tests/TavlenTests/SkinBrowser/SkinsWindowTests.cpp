@@ -271,9 +271,17 @@ TEST(SkinsWindow, RefreshAndTheFolderWatchListSkinsCopiedIntoTheFolder)
     ASSERT_TRUE(rig.spin([&] { return !library.isIndexing() && rig.browser().items().size() == 1; }));
     EXPECT_EQ(body.content(), &body.grid());
 
-    // The start-up pass out of the way.
+    // The start-up pass out of the way, and the grid's reload after it (the pass's end tells the
+    // browser, which counts before it reloads, so the pass can be over while the reload is ahead).
+    int reloads = 0;
+    QObject::connect(&rig.browser(), &SkinBrowser::SkinBrowserModel::phaseChanged, &body, [&] {
+        if (rig.browser().phase() == SkinBrowserPhase::loading())
+            ++reloads;
+    });
     rig.fixture.clock().advance(std::chrono::seconds(2));
-    ASSERT_TRUE(rig.spin([&] { return !library.isIndexing(); }));
+    ASSERT_TRUE(rig.spin([&] {
+        return !library.isIndexing() && reloads > 0 && rig.browser().phase() == SkinBrowserPhase::loaded();
+    }));
 
     // Copied while the window is open: the watch's change and its quiet period bring it in.
     copyIn(QStringLiteral("Second.wsz"), 2);
