@@ -1,10 +1,11 @@
-// Embedded pictures above the cap are never read: the track's other tags and its length still
-// come through, the skip is logged, and neither the tag reader's nor the decoder's view of the
+// Embedded pictures above the cap are never read, at import or as cover art: the track's other
+// tags and its length still come through, the skip is logged, and neither the tag reader's nor the decoder's view of the
 // file holds the picture's bytes. The decoder sees no leading tag at all.
 #include "AudioCore/Import/AudioFile.h"
 #include "AudioCore/Import/FileViewStream.h"
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/Import/TagTrim.h"
+#include "AudioCore/NowPlaying/EmbeddedArtworkLoader.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
 #include "AudioCoreTestSupport/TestTags.h"
 #include "Support/RegularFile.h"
@@ -93,6 +94,20 @@ TEST(EmbeddedPictureCap, AnImportedMp3SkipsAPictureAboveTheCap)
     EXPECT_EQ(track.sampleRate, reference.sampleRate);
     // The frame's size: the picture's 17825792 bytes and a few of type and description.
     EXPECT_TRUE(log.contains(QStringLiteral("Skipping a picture of 178258")));
+    EXPECT_TRUE(log.contains(QStringLiteral("bytes in large.mp3")));
+}
+
+// Cover art for Now Playing and the folder library is read the same way: a picture within the
+// cap comes back whole, one above it is never read and gives none.
+TEST(EmbeddedPictureCap, CoverArtAboveTheCapIsNotRead)
+{
+    TestSupport::TemporaryFolder folder;
+    const QString small = tagged(writeMp3(folder.path(), "small.mp3"), 4096);
+    const QString large = tagged(writeMp3(folder.path(), "large.mp3"), TagTrim::defaultCapBytes + 1 * MiB);
+
+    EXPECT_EQ(EmbeddedArtworkLoader::readPicture(small), picture(4096));
+    TestSupport::LogCapture log;
+    EXPECT_EQ(EmbeddedArtworkLoader::readPicture(large), std::nullopt);
     EXPECT_TRUE(log.contains(QStringLiteral("bytes in large.mp3")));
 }
 

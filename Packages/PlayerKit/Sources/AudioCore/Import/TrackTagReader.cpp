@@ -1,14 +1,6 @@
 #include "AudioCore/Import/TrackTagReader.h"
 
-#include "AudioCore/Import/FileViewStream.h"
-#include "AudioCore/Import/TagTrim.h"
-#include "AudioCore/PathParts.h"
-#include "Support/RegularFile.h"
-
-#include <QFile>
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "AudioCore/Import/TaggedFile.h"
 
 #include <taglib/aifffile.h>
 #include <taglib/fileref.h>
@@ -57,25 +49,11 @@ const TagLib::ID3v2::Tag* id3v2Tag(TagLib::File* file)
 TrackTags TrackTagReader::read(const QString& path)
 {
     TrackTags tags;
-    int descriptor = -1;
-    try {
-        descriptor = Support::openRegularFile(path);
-    } catch (const Support::RegularFileError&) {
+    const std::unique_ptr<TaggedFile> opened = TaggedFile::open(path);
+    if (!opened)
         return tags;
-    }
-    struct Closer {
-        int descriptor;
-        ~Closer() { ::close(descriptor); }
-    } closer{descriptor};
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0)
-        return tags;
-    // TagLib reads through a view without pictures above the cap, so a huge cover costs
-    // nothing; the default read style, so that lengths of variable-rate files are measured.
-    FileViewStream stream(descriptor,
-                          TagTrim::view(descriptor, qint64(info.st_size), TagTrim::forTags(), PathParts::fileName(path)),
-                          QFile::encodeName(path));
-    const TagLib::FileRef file(&stream, true);
+    // The default read style, so that lengths of variable-rate files are measured.
+    const TagLib::FileRef file(opened->stream(), true);
     if (file.isNull())
         return tags;
     tags.opened = true;

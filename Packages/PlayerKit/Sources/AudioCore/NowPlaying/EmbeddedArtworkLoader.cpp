@@ -1,10 +1,8 @@
 #include "AudioCore/NowPlaying/EmbeddedArtworkLoader.h"
 
+#include "AudioCore/Import/TaggedFile.h"
 #include "AudioCore/Track.h"
 #include "Support/ThreadHop.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <aifffile.h>
 #include <attachedpictureframe.h>
@@ -71,10 +69,10 @@ std::optional<QByteArray> fromMP4(TagLib::MP4::Tag* tag)
 
 std::optional<QByteArray> EmbeddedArtworkLoader::readPicture(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
+    const std::unique_ptr<TaggedFile> opened = TaggedFile::open(path);
+    if (!opened)
         return std::nullopt;
-    const QByteArray name = QFile::encodeName(path);
-    TagLib::FileRef ref(name.constData(), false);
+    TagLib::FileRef ref(opened->stream(), false);
     TagLib::File* file = ref.file();
     if (!file || !file->isValid())
         return std::nullopt;

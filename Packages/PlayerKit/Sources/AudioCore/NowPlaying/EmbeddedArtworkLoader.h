@@ -1,7 +1,9 @@
 // Cover art stored inside a media file: the first picture of its tag, read with TagLib on a
 // worker thread. ID3v2 APIC frames (MP3, and the ID3 chunk of WAV and AIFF), FLAC picture
 // blocks, MP4 "covr" items and Xiph METADATA_BLOCK_PICTURE (Ogg Vorbis and Opus). A file that is
-// missing, truncated, not audio or without a picture gives nothing; nothing is decoded here.
+// missing, not a regular file, truncated, not audio or without a picture gives nothing; nothing is
+// decoded here. A picture above the tag reader's cap in a leading ID3v2 tag or in FLAC metadata is
+// never read (TaggedFile), so it gives nothing too.
 #pragma once
 
 #include <QByteArray>
