@@ -94,4 +94,22 @@ QByteArray readRegularFile(const QString& path, qint64 maxBytes)
     }
 }
 
+PositionalRead readAt(int descriptor, qint64 offset, char* out, qint64 length)
+{
+    PositionalRead read;
+    while (read.bytes < length) {
+        const ssize_t count = ::pread(descriptor, out + read.bytes, size_t(length - read.bytes), off_t(offset + read.bytes));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            read.failed = true;
+            break;
+        }
+        if (count == 0)
+            break;
+        read.bytes += count;
+    }
+    return read;
+}
+
 } // namespace Support

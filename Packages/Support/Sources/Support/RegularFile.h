@@ -29,4 +29,15 @@ int openRegularFile(const QString& path);
 // The whole file when it is a regular file of at most `maxBytes` bytes. Throws RegularFileError.
 QByteArray readRegularFile(const QString& path, qint64 maxBytes);
 
+// What one readAt delivered: fewer bytes than asked at the file's end, or where a read error
+// (`failed`) ended it.
+struct PositionalRead {
+    qint64 bytes = 0;
+    bool failed = false;
+};
+
+// Up to `length` bytes of the open file `descriptor` from `offset` into `out`, read again where a
+// signal interrupts a read; the file position is left alone.
+PositionalRead readAt(int descriptor, qint64 offset, char* out, qint64 length);
+
 } // namespace Support

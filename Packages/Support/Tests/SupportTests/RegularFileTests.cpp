@@ -85,3 +85,27 @@ TEST(RegularFile, OpensABlockingDescriptorOfRegularFilesOnly)
 
     EXPECT_THROW(Support::openRegularFile(folder.path()), RegularFileError);
 }
+
+// Reads at an offset: the bytes asked for, fewer at the end, and a failure told apart from an end.
+TEST(RegularFile, ReadsAtAnOffsetUpToTheEnd)
+{
+    TestSupport::TemporaryFolder folder;
+    const int fd = Support::openRegularFile(folder.write("file.bin", "0123456789"));
+    ASSERT_GE(fd, 0);
+    QByteArray out(8, '-');
+
+    const Support::PositionalRead within = Support::readAt(fd, 2, out.data(), 4);
+    EXPECT_EQ(within.bytes, 4);
+    EXPECT_FALSE(within.failed);
+    EXPECT_EQ(out.left(4), "2345");
+    const Support::PositionalRead atTheEnd = Support::readAt(fd, 6, out.data(), 8);
+    EXPECT_EQ(atTheEnd.bytes, 4);
+    EXPECT_FALSE(atTheEnd.failed);
+    EXPECT_EQ(out.left(4), "6789");
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0); // the file position is left alone
+    ::close(fd);
+
+    const Support::PositionalRead failed = Support::readAt(-1, 0, out.data(), 4);
+    EXPECT_TRUE(failed.failed);
+    EXPECT_EQ(failed.bytes, 0);
+}

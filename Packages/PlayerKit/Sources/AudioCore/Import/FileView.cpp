@@ -1,9 +1,9 @@
 #include "AudioCore/Import/FileView.h"
 
+#include "Support/RegularFile.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace AudioCore {
 
@@ -55,19 +55,12 @@ qint64 FileView::read(int descriptor, qint64 position, char* out, qint64 length)
             filled += wanted;
             continue;
         }
-        qint64 got = 0;
-        while (got < wanted) {
-            const ssize_t count = ::pread(descriptor, out + filled + got, size_t(wanted - got),
-                                          off_t(piece->fileOffset + within + got));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                return filled + got > 0 ? filled + got : -1;
-            if (count == 0)
-                return filled + got; // the file is shorter than when it was looked at
-            got += count;
-        }
-        filled += got;
+        const Support::PositionalRead read = Support::readAt(descriptor, piece->fileOffset + within, out + filled, wanted);
+        filled += read.bytes;
+        if (read.failed)
+            return filled > 0 ? filled : -1;
+        if (read.bytes < wanted)
+            return filled; // the file is shorter than when it was looked at
     }
     return filled;
 }

@@ -1,10 +1,9 @@
 #include "AudioCore/Import/TagTrim.h"
 
 #include "AudioCore/Import/LocalTrackLoaderLog.h"
+#include "Support/RegularFile.h"
 
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace AudioCore {
 
@@ -19,15 +18,9 @@ constexpr int flacPicture = 6;
 QByteArray readExactly(int descriptor, qint64 offset, qint64 length)
 {
     QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-    qint64 filled = 0;
-    while (filled < length) {
-        const ssize_t count = ::pread(descriptor, bytes.data() + filled, size_t(length - filled), off_t(offset + filled));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return {};
-        filled += count;
-    }
+    const Support::PositionalRead read = Support::readAt(descriptor, offset, bytes.data(), length);
+    if (read.failed || read.bytes != length)
+        return {};
     return bytes;
 }
 

@@ -23,7 +23,6 @@
 #include "Support/RegularFile.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -341,18 +340,10 @@ int openArchiveFile(const QString& path)
 QByteArray readAt(int fd, std::int64_t offset, std::int64_t size)
 {
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::pread(fd, bytes.data() + filled, size_t(bytes.size() - filled), off_t(offset + filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return QByteArray();
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    bytes.truncate(filled);
+    const Support::PositionalRead read = Support::readAt(fd, offset, bytes.data(), size);
+    if (read.failed)
+        return QByteArray();
+    bytes.truncate(qsizetype(read.bytes));
     return bytes;
 }
 
