@@ -5,13 +5,13 @@
 // loop. Closing every window does not quit; only the quit controller does.
 // From the start of terminating to the end of the process the exit watchdog bounds the time:
 // a thread that never lets its join return is left behind, and the process ends all the same.
-#include "AllocatorPolicy.h"
-#include "AppDelegate.h"
-#include "ExitWatchdog.h"
-#include "PlayerModel.h"
-#include "QuitController.h"
-#include "SingleInstance.h"
-#include "TavlenApp.h"
+#include "System/AllocatorPolicy.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/ExitWatchdog.h"
+#include "PlayerModel/PlayerModel.h"
+#include "Shell/QuitController.h"
+#include "Shell/SingleInstance.h"
+#include "Shell/TavlenApp.h"
 
 #include "Support/Logging.h"
 #include "Support/SystemClock.h"

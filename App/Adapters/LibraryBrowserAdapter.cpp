@@ -2,7 +2,7 @@
 
 #include "LibraryBrowser/FavoritesModel.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
-#include "PlaybackLog.h"
+#include "PlayerModel/PlaybackLog.h"
 #include "Support/ErrorSentence.h"
 
 

@@ -10,7 +10,7 @@
 // Threads: the main thread.
 #pragma once
 
-#include "MuseumWiring.h"
+#include "Shell/MuseumWiring.h"
 #include "Ports/MuseumBrowserActions.h"
 #include "Ports/MuseumBrowserPort.h"
 

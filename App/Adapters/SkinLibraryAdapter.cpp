@@ -1,6 +1,6 @@
 #include "Adapters/SkinLibraryAdapter.h"
 
-#include "SkinLibraryModel.h"
+#include "Controllers/SkinLibraryModel.h"
 
 #include <QDir>
 

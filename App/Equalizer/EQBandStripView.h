@@ -12,7 +12,7 @@
 #pragma once
 
 #include "Equalizer/EQDragSurface.h"
-#include "PlayerModel.h"
+#include "PlayerModel/PlayerModel.h"
 
 #include <QList>
 

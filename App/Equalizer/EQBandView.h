@@ -7,7 +7,7 @@
 // takes the drag.
 #pragma once
 
-#include "SkinWidget.h"
+#include "SkinWidgets/SkinWidget.h"
 
 #include <QImage>
 

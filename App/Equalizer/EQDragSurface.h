@@ -9,7 +9,7 @@
 // (the player model).
 #pragma once
 
-#include "SkinWidget.h"
+#include "SkinWidgets/SkinWidget.h"
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 // per (skin, equalizer state), not per paint; the ON state plays no part. Draws only.
 #pragma once
 
-#include "SkinWidget.h"
+#include "SkinWidgets/SkinWidget.h"
 
 #include "AudioCore/EQ/EQState.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Equalizer/EQDragSurface.h"
-#include "PlayerModel.h"
+#include "PlayerModel/PlayerModel.h"
 
 #include <optional>
 

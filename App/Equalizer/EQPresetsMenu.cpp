@@ -1,7 +1,7 @@
 #include "Equalizer/EQPresetsMenu.h"
 
-#include "MenuTitle.h"
-#include "PlayerModel.h"
+#include "Widgets/MenuTitle.h"
+#include "PlayerModel/PlayerModel.h"
 
 #include "AudioCore/EQ/EQPreset.h"
 #include "SkinKit/Layout/EQLayout.h"

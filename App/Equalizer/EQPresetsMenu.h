@@ -12,7 +12,7 @@
 // parsing, notices and storage are the player model's.
 #pragma once
 
-#include "SkinWidget.h"
+#include "SkinWidgets/SkinWidget.h"
 
 #include <QMenu>
 #include <QPointer>

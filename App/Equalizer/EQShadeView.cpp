@@ -1,8 +1,8 @@
 #include "Equalizer/EQShadeView.h"
 
 #include "Equalizer/EQTitleBarView.h"
-#include "PlayerModel.h"
-#include "SkinSlider.h"
+#include "PlayerModel/PlayerModel.h"
+#include "SkinWidgets/SkinSlider.h"
 
 #include "SkinKit/Layout/EQLayout.h"
 #include "SkinKit/Layout/MainSliders.h"

@@ -11,7 +11,7 @@
 // override none). Follows the model's volume and balance.
 #pragma once
 
-#include "SkinWidget.h"
+#include "SkinWidgets/SkinWidget.h"
 
 #include <QPointer>
 

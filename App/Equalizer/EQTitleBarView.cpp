@@ -1,7 +1,7 @@
 #include "Equalizer/EQTitleBarView.h"
 
-#include "SpriteButton.h"
-#include "TitleBarButtonStyle.h"
+#include "SkinWidgets/SpriteButton.h"
+#include "SkinWidgets/TitleBarButtonStyle.h"
 
 #include "SkinKit/Layout/EQLayout.h"
 #include "SkinKit/Rendering/SpriteDrawer.h"

@@ -16,8 +16,8 @@
 // pointer, which passes to the window (title drag, right-click menu).
 #pragma once
 
-#include "SkinWidget.h"
-#include "TitleBarButtonGroup.h"
+#include "SkinWidgets/SkinWidget.h"
+#include "SkinWidgets/TitleBarButtonGroup.h"
 
 #include <QPointer>
 

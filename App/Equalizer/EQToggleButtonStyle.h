@@ -4,7 +4,7 @@
 // never selected, two.
 #pragma once
 
-#include "SpriteButton.h"
+#include "SkinWidgets/SpriteButton.h"
 
 #include <QSizeF>
 #include <QString>

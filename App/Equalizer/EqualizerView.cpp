@@ -2,7 +2,7 @@
 
 #include "Equalizer/EQShadeView.h"
 #include "Equalizer/EqualizerWindowView.h"
-#include "NoSkinPlaceholder.h"
+#include "MainWindow/NoSkinPlaceholder.h"
 #include "Window/SkinWindow.h"
 #include "Window/SkinWindowController.h"
 

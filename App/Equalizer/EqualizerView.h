@@ -11,8 +11,8 @@
 
 #include "Equalizer/EQShadeView.h"
 #include "Equalizer/EqualizerWindowView.h"
-#include "NoSkinPlaceholder.h"
-#include "SkinViewEnvironment.h"
+#include "MainWindow/NoSkinPlaceholder.h"
+#include "SkinWidgets/SkinViewEnvironment.h"
 
 #include <QPointer>
 #include <QWidget>

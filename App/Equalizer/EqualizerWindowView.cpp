@@ -6,8 +6,8 @@
 #include "Equalizer/EQPresetsMenu.h"
 #include "Equalizer/EQTitleBarView.h"
 #include "Equalizer/EQToggleButtonStyle.h"
-#include "PlayerModel.h"
-#include "SpriteButton.h"
+#include "PlayerModel/PlayerModel.h"
+#include "SkinWidgets/SpriteButton.h"
 
 #include "AudioCore/Player/Player.h"
 #include "SkinKit/Layout/EQLayout.h"

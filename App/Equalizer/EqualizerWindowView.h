@@ -14,7 +14,7 @@
 // what concerns it, so a band step repaints the strip and the graph and nothing else.
 #pragma once
 
-#include "SkinWidget.h"
+#include "SkinWidgets/SkinWidget.h"
 
 #include "AudioCore/EQ/EQState.h"
 

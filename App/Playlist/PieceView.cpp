@@ -1,7 +1,7 @@
 #include "Playlist/PieceView.h"
 
 #include "Playlist/TiledSpriteImage.h"
-#include "SpriteImage.h"
+#include "SkinWidgets/SpriteImage.h"
 
 namespace Tavlen {
 

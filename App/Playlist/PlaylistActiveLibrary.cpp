@@ -1,6 +1,6 @@
 #include "Playlist/PlaylistActiveLibrary.h"
 
-#include "PlayerModel.h"
+#include "PlayerModel/PlayerModel.h"
 
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "Ports/LibraryPort.h"

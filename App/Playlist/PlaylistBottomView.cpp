@@ -1,8 +1,8 @@
 #include "Playlist/PlaylistBottomView.h"
 
 #include "Playlist/PlaylistMiniTimeView.h"
-#include "Playlist/PlaylistModel.h"
-#include "SpriteButton.h"
+#include "PlayerModel/PlaylistModel.h"
+#include "SkinWidgets/SpriteButton.h"
 
 #include "MusicBackendKit/TransportCommand.h"
 #include "SkinKit/Layout/PlaylistLayout.h"

@@ -11,8 +11,8 @@
 // Follows the playlist model's list and selection (the running time) and its steps.
 #pragma once
 
-#include "SkinViewEnvironment.h"
-#include "SkinWidget.h"
+#include "SkinWidgets/SkinViewEnvironment.h"
+#include "SkinWidgets/SkinWidget.h"
 
 #include "SkinKit/Layout/PlaylistLayout.h"
 

@@ -1,7 +1,7 @@
 #include "Playlist/PlaylistContextMenus.h"
 
 #include "Playlist/ActionMenuItem.h"
-#include "Playlist/PlaylistModel.h"
+#include "PlayerModel/PlaylistModel.h"
 
 #include <QCoreApplication>
 #include <QCursor>

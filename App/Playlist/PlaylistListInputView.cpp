@@ -1,7 +1,7 @@
 // The playlist list input: rows under the pointer, presses, drags, the wheel and the list's keys.
 #include "Playlist/PlaylistListInputView.h"
 
-#include "Playlist/PlaylistModel.h"
+#include "PlayerModel/PlaylistModel.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>

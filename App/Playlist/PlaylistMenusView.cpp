@@ -2,10 +2,10 @@
 
 #include "Playlist/PlaylistActiveLibrary.h"
 #include "Playlist/PlaylistContextMenus.h"
-#include "Playlist/PlaylistModel.h"
-#include "SkinWidget.h"
-#include "SpriteButton.h"
-#include "SpriteImage.h"
+#include "PlayerModel/PlaylistModel.h"
+#include "SkinWidgets/SkinWidget.h"
+#include "SkinWidgets/SpriteButton.h"
+#include "SkinWidgets/SpriteImage.h"
 
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "SkinKit/AllCases.h"

@@ -12,7 +12,7 @@
 // "PLAYLIST_REMOVE_MISC" has no action of its own.
 #pragma once
 
-#include "SkinViewEnvironment.h"
+#include "SkinWidgets/SkinViewEnvironment.h"
 
 #include "SkinKit/Layout/PlaylistLayout.h"
 #include "SkinKit/Skin.h"

@@ -1,8 +1,8 @@
 #include "Playlist/PlaylistMiniTimeView.h"
 
-#include "BlinkingView.h"
-#include "Playlist/PlaylistModel.h"
-#include "SpriteButton.h"
+#include "SkinWidgets/BlinkingView.h"
+#include "PlayerModel/PlaylistModel.h"
+#include "SkinWidgets/SpriteButton.h"
 
 #include "AudioCore/Player/Player.h"
 #include "LibraryBrowser/ThisMacFeedState.h"

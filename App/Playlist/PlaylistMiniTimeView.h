@@ -9,9 +9,9 @@
 // re-evaluates it at the wall clock's now. While hidden the clock has no anchor (no wake-ups).
 #pragma once
 
-#include "RemoteClock.h"
-#include "SkinWidget.h"
-#include "SkinViewEnvironment.h"
+#include "SkinWidgets/RemoteClock.h"
+#include "SkinWidgets/SkinWidget.h"
+#include "SkinWidgets/SkinViewEnvironment.h"
 
 #include "SkinKit/Display/MainWindowStatus.h"
 

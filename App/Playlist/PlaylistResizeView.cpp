@@ -1,7 +1,7 @@
 // The playlist resize grip: the steps from the press's steps and the pointer's travel since.
 #include "Playlist/PlaylistResizeView.h"
 
-#include "Playlist/PlaylistModel.h"
+#include "PlayerModel/PlaylistModel.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
 #include "Playlist/PlaylistScrollBarView.h"
 
-#include "Playlist/PlaylistModel.h"
+#include "PlayerModel/PlaylistModel.h"
 
 #include "SkinKit/Layout/PlaylistLayout.h"
 #include "SkinKit/Rendering/SpriteDrawer.h"

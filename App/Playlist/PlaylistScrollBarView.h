@@ -13,7 +13,7 @@
 // state.
 #pragma once
 
-#include "SkinWidget.h"
+#include "SkinWidgets/SkinWidget.h"
 
 #include <QPointer>
 

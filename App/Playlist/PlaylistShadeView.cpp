@@ -1,10 +1,10 @@
 #include "Playlist/PlaylistShadeView.h"
 
-#include "Playlist/PlaylistModel.h"
+#include "PlayerModel/PlaylistModel.h"
 #include "Playlist/PlaylistTitleButtons.h"
 #include "Playlist/TiledSpriteImage.h"
-#include "PlayerModel.h"
-#include "SpriteButton.h"
+#include "PlayerModel/PlayerModel.h"
+#include "SkinWidgets/SpriteButton.h"
 
 #include "SkinKit/Layout/PlaylistLayout.h"
 #include "SkinKit/Layout/PlaylistShadeLayout.h"

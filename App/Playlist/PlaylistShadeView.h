@@ -10,7 +10,7 @@
 // buttons pass to the window (title drag, menu).
 #pragma once
 
-#include "SkinWidget.h"
+#include "SkinWidgets/SkinWidget.h"
 #include "Window/SkinWindowController.h"
 
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "Playlist/PlaylistTitleButtons.h"
 
-#include "Playlist/PlaylistModel.h"
-#include "PlayerModel.h"
-#include "SpriteButton.h"
-#include "TitleBarButtonStyle.h"
+#include "PlayerModel/PlaylistModel.h"
+#include "PlayerModel/PlayerModel.h"
+#include "SkinWidgets/SpriteButton.h"
+#include "SkinWidgets/TitleBarButtonStyle.h"
 #include "Window/SkinWindow.h"
 
 #include "SkinKit/Layout/PlaylistLayout.h"

@@ -1,7 +1,7 @@
 #include "Playlist/PlaylistTrackListView.h"
 
 #include "Playlist/PlaylistFont.h"
-#include "Playlist/PlaylistModel.h"
+#include "PlayerModel/PlaylistModel.h"
 
 #include "SkinKit/Layout/PlaylistLayout.h"
 

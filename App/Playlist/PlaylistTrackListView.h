@@ -13,7 +13,7 @@
 // list input overlay above handles it).
 #pragma once
 
-#include "SkinWidget.h"
+#include "SkinWidgets/SkinWidget.h"
 
 #include <QFont>
 #include <QHash>

@@ -1,12 +1,12 @@
 #include "Playlist/PlaylistView.h"
 
-#include "NoSkinPlaceholder.h"
+#include "MainWindow/NoSkinPlaceholder.h"
 #include "Playlist/PlaylistActiveLibrary.h"
-#include "Playlist/PlaylistModel.h"
+#include "PlayerModel/PlaylistModel.h"
 #include "Playlist/PlaylistPickerSheet.h"
 #include "Playlist/PlaylistWindowView.h"
-#include "MainWindowView.h"
-#include "PlayerView.h"
+#include "MainWindow/MainWindowView.h"
+#include "MainWindow/PlayerView.h"
 
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "MusicBackendKit/PlayRequest.h"

@@ -13,10 +13,10 @@
 // existing face. Main thread only.
 #pragma once
 
-#include "NoSkinPlaceholder.h"
+#include "MainWindow/NoSkinPlaceholder.h"
 #include "Playlist/PlaylistPickerSheet.h"
 #include "Playlist/PlaylistWindowView.h"
-#include "SkinViewEnvironment.h"
+#include "SkinWidgets/SkinViewEnvironment.h"
 
 #include "MusicBackendKit/LibraryPlaylist.h"
 

@@ -21,8 +21,8 @@
 #include "Playlist/PlaylistShadeView.h"
 #include "Playlist/PlaylistTitleButtons.h"
 #include "Playlist/PlaylistTrackListView.h"
-#include "SkinViewEnvironment.h"
-#include "SkinWidget.h"
+#include "SkinWidgets/SkinViewEnvironment.h"
+#include "SkinWidgets/SkinWidget.h"
 
 #include <QList>
 #include <QPointer>

@@ -4,7 +4,7 @@
 // transparent. Drawn straight from the sheet; takes no pointer input.
 #pragma once
 
-#include "SkinWidget.h"
+#include "SkinWidgets/SkinWidget.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "Settings/AddressProposalRow.h"
 
-#include "Browser/LibraryStyle.h"
+#include "Widgets/LibraryStyle.h"
 #include "Settings/SettingsSection.h"
 
 #include "MusicAssistantKit/Settings/MusicAssistantSettingsModel.h"

@@ -1,6 +1,6 @@
 #include "Settings/ChooseMusicFolder.h"
 
-#include "Ports/PanelService.h"
+#include "PlayerModel/PanelService.h"
 
 #include <QCoreApplication>
 

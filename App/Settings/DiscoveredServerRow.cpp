@@ -1,6 +1,6 @@
 #include "Settings/DiscoveredServerRow.h"
 
-#include "Browser/LibraryStyle.h"
+#include "Widgets/LibraryStyle.h"
 #include "Settings/SettingsSection.h"
 
 #include <QHBoxLayout>

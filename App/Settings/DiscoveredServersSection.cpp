@@ -1,7 +1,7 @@
 #include "Settings/DiscoveredServersSection.h"
 
-#include "Browser/LibraryStyle.h"
-#include "Browser/ProgressView.h"
+#include "Widgets/LibraryStyle.h"
+#include "Widgets/ProgressView.h"
 #include "Settings/DiscoveredServerRow.h"
 #include "Settings/SettingsRules.h"
 #include "Settings/SettingsSection.h"

@@ -1,7 +1,7 @@
 #include "Settings/LibraryDiscoveryBanner.h"
 
-#include "Browser/LibraryStyle.h"
-#include "Browser/ProgressView.h"
+#include "Widgets/LibraryStyle.h"
+#include "Widgets/ProgressView.h"
 #include "Settings/AddressProposalRow.h"
 #include "Settings/DiscoveredServerRow.h"
 #include "Settings/SettingsSection.h"

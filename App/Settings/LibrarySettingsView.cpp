@@ -1,7 +1,7 @@
 #include "Settings/LibrarySettingsView.h"
 
-#include "Browser/LibraryStyle.h"
-#include "Browser/ProgressView.h"
+#include "Widgets/LibraryStyle.h"
+#include "Widgets/ProgressView.h"
 #include "Settings/ChooseMusicFolder.h"
 #include "Settings/PathLabel.h"
 #include "Settings/SettingsRules.h"

@@ -1,9 +1,9 @@
 #include "Settings/MusicAssistantSettingsView.h"
 
-#include "Browser/LibraryStyle.h"
-#include "Browser/ProgressView.h"
-#include "Browser/SymbolIcon.h"
-#include "SendspinController.h"
+#include "Widgets/LibraryStyle.h"
+#include "Widgets/ProgressView.h"
+#include "Widgets/SymbolIcon.h"
+#include "Controllers/SendspinController.h"
 #include "Settings/AddressProposalRow.h"
 #include "Settings/DiscoveredServersSection.h"
 #include "Settings/ServerListModel.h"

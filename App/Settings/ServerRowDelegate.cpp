@@ -1,6 +1,6 @@
 #include "Settings/ServerRowDelegate.h"
 
-#include "Browser/LibraryStyle.h"
+#include "Widgets/LibraryStyle.h"
 #include "Settings/ServerListModel.h"
 #include "Settings/StatusDot.h"
 

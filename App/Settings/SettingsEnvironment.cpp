@@ -1,7 +1,7 @@
 #include "Settings/SettingsEnvironment.h"
 
-#include "PlayerModel.h"
-#include "QtPanelService.h"
+#include "PlayerModel/PlayerModel.h"
+#include "Widgets/QtPanelService.h"
 
 namespace Tavlen {
 

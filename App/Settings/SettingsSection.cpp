@@ -1,6 +1,6 @@
 #include "Settings/SettingsSection.h"
 
-#include "Browser/LibraryStyle.h"
+#include "Widgets/LibraryStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

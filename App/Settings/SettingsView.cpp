@@ -1,10 +1,10 @@
 #include "Settings/SettingsView.h"
 
-#include "Browser/SymbolIcon.h"
+#include "Widgets/SymbolIcon.h"
 #include "Settings/LibrarySettingsView.h"
 #include "Settings/MusicAssistantSettingsView.h"
 #include "Settings/SkinsSettingsView.h"
-#include "Updates/UpdatesSettingsView.h"
+#include "UpdatesSettingsView.h"
 
 #include "Support/Defaults.h"
 

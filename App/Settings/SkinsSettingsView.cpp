@@ -1,12 +1,12 @@
 #include "Settings/SkinsSettingsView.h"
 
-#include "Browser/LibraryStyle.h"
-#include "Browser/ProgressView.h"
+#include "Widgets/LibraryStyle.h"
+#include "Widgets/ProgressView.h"
 #include "Settings/PathLabel.h"
 #include "Settings/SettingsRules.h"
 #include "Settings/SettingsSection.h"
-#include "SkinLibraryModel.h"
-#include "Updates/UpdatesSettingsView.h"
+#include "Controllers/SkinLibraryModel.h"
+#include "UpdatesSettingsView.h"
 
 #include "Support/Defaults.h"
 

@@ -1,6 +1,6 @@
 #include "Updates/SoftwareUpdater.h"
 
-#include "Updates/QtUpdatePrompts.h"
+#include "Shell/Updates/QtUpdatePrompts.h"
 #include "Updates/UpdateError.h"
 #include "Updates/UpdateFeed.h"
 #include "Updates/UpdateFetch.h"

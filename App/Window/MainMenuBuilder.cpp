@@ -1,6 +1,6 @@
 #include "Window/MainMenuBuilder.h"
 
-#include "MenuTitle.h"
+#include "Widgets/MenuTitle.h"
 
 #include <QAction>
 #include <QMenu>

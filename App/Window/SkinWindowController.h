@@ -15,7 +15,7 @@
 
 #include "Window/SkinWindowKind.h"
 #include "Window/TitleBarDragging.h"
-#include "Window/WindowModelPort.h"
+#include "PlayerModel/WindowModelPort.h"
 
 #include <QList>
 #include <QObject>

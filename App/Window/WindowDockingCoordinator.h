@@ -19,7 +19,7 @@
 // Main thread only. Saves go through WindowLayoutStore; nothing is saved during a drag.
 #pragma once
 
-#include "Window/WindowModelPort.h"
+#include "PlayerModel/WindowModelPort.h"
 
 #include "WindowDocking/Box.h"
 #include "WindowDocking/DockedWindow.h"

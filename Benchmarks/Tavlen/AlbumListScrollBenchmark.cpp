@@ -7,8 +7,8 @@
 // warm pass (the same list again). Counters also give the artwork requests made, the distinct
 // references of rows that entered view (the two must be equal) and the pixmaps held. Target: p99
 // ≤ 4 ms per frame.
-#include "Browser/AlbumListView.h"
-#include "Browser/LibraryListView.h"
+#include "LibraryWindow/AlbumListView.h"
+#include "Widgets/LibraryListView.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "MusicLibraryKit/ArtworkCache.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"

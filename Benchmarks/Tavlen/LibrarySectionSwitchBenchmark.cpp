@@ -8,9 +8,9 @@
 //   - SectionSwitchBack: back to Albums, shown before, from Artists.
 //   - SectionSwitchToPlaylists: to Playlists whose list already holds 1,000 playlists in five
 //     groups (own, built-in and three providers).
-#include "Browser/LibrarySidebarModel.h"
-#include "Browser/LibrarySidebarView.h"
-#include "Browser/LibraryWindowView.h"
+#include "LibraryWindow/LibrarySidebarModel.h"
+#include "LibraryWindow/LibrarySidebarView.h"
+#include "LibraryWindow/LibraryWindowView.h"
 #include "LibraryBrowser/FavoritesModel.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"

@@ -9,18 +9,18 @@
 //     the event loop: main-thread and process CPU as % of wall time (target ≤ 3 %), ticks/s and
 //     visualizer paints/s; then 5 s paused: CPU and ticker wake-ups (expected 0).
 //   - µs per VisualizerModel tick.
-#include "MainWindowBinding.h"
-#include "MainWindowView.h"
-#include "PlayerView.h"
-#include "SkinViewEnvironment.h"
+#include "MainWindow/MainWindowBinding.h"
+#include "MainWindow/MainWindowView.h"
+#include "MainWindow/PlayerView.h"
+#include "SkinWidgets/SkinViewEnvironment.h"
 #include "Visualizer/FrameTicker.h"
 #include "Visualizer/VisualizerSource.h"
 #include "Visualizer/TimerFrameTicker.h"
 #include "Visualizer/VisualizerModel.h"
-#include "Visualizer/VisualizerView.h"
+#include "MainWindow/VisualizerView.h"
 
 #include "AudioCore/Player/Player.h"
-#include "MarqueeView.h"
+#include "MainWindow/MarqueeView.h"
 #include "SkinKit/SkinParser.h"
 #include "SkinKitTestSupport/SkinFactory.h"
 #include "Support/SystemClock.h"

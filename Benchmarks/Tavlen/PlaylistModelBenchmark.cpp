@@ -6,7 +6,7 @@
 // Compare with BM_Sort (BenchAudioCore), the queue sort alone.
 #include "AudioCore/Player/Player.h"
 #include "AudioCoreTestSupport/PlayerRig.h"
-#include "Playlist/PlaylistModel.h"
+#include "PlayerModel/PlaylistModel.h"
 #include "Support/InMemoryDefaults.h"
 
 #include <QObject>

@@ -4,9 +4,9 @@
 //   - one full frame: render() of PlaylistWindowView into a preallocated ARGB32 image;
 //   - a frame right after scroll(by: 1), so new rows are laid out and elided.
 // Target: at most 2 ms per frame.
-#include "Playlist/PlaylistModel.h"
+#include "PlayerModel/PlaylistModel.h"
 #include "Playlist/PlaylistWindowView.h"
-#include "SkinViewEnvironment.h"
+#include "SkinWidgets/SkinViewEnvironment.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "AudioCore/Player/Player.h"

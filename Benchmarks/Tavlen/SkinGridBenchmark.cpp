@@ -4,12 +4,12 @@
 //   - GridScroll: one iteration is one frame of a 1,500 px/s fling: scroll 25 px (wrapping at the
 //     end), process what it causes (requests for the rows that entered, answered at once), repaint
 //     the viewport. Target ≤ 4 ms per frame; the slowest frame is the counter "slowestFrameMs".
-#include "Browser/LibraryListView.h"
+#include "Widgets/LibraryListView.h"
 #include "SkinBrowser/SkinBrowserModel.h"
-#include "SkinBrowser/SkinBrowserWindowView.h"
-#include "SkinBrowser/SkinGridView.h"
-#include "SkinBrowser/SkinLibraryBody.h"
-#include "SkinLibraryModel.h"
+#include "SkinsWindow/SkinBrowserWindowView.h"
+#include "SkinsWindow/SkinGridView.h"
+#include "SkinsWindow/SkinLibraryBody.h"
+#include "Controllers/SkinLibraryModel.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TestSupport/RunTask.h"
 

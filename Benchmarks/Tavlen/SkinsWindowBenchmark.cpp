@@ -5,17 +5,17 @@
 //     "thumbnailRequests": requests made, at most the cells in view.
 //   - OpenMuseum: the same with the museum source stored, 60 skins whose screenshots come at once;
 //     counter "screenshotRequests".
-#include "Browser/LibraryListView.h"
+#include "Widgets/LibraryListView.h"
 #include "SkinBrowser/MuseumBrowserModel.h"
-#include "SkinBrowser/MuseumGridView.h"
-#include "SkinBrowser/MuseumModeView.h"
-#include "SkinBrowser/MuseumStatusView.h"
+#include "SkinsWindow/MuseumGridView.h"
+#include "SkinsWindow/MuseumModeView.h"
+#include "SkinsWindow/MuseumStatusView.h"
 #include "SkinBrowser/SkinBrowserModel.h"
-#include "SkinBrowser/SkinBrowserWindowView.h"
-#include "SkinBrowser/SkinGridView.h"
-#include "SkinBrowser/SkinLibraryBody.h"
+#include "SkinsWindow/SkinBrowserWindowView.h"
+#include "SkinsWindow/SkinGridView.h"
+#include "SkinsWindow/SkinLibraryBody.h"
 #include "SkinBrowserTestSupport/MuseumSkinBuilder.h"
-#include "SkinLibraryModel.h"
+#include "Controllers/SkinLibraryModel.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TestSupport/RunTask.h"
 

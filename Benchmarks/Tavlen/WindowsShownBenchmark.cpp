@@ -4,8 +4,8 @@
 //     and playlist are all visible; target ≤ 300 ms.
 //   - LaunchToMainWindowShown: both flags false, until main is visible (main alone).
 // The fixture is built and torn down outside the timing; the deferred launch step runs inside it.
-#include "AppDelegate.h"
-#include "PlayerModel.h"
+#include "Shell/AppDelegate.h"
+#include "PlayerModel/PlayerModel.h"
 #include "Window/SkinWindow.h"
 #include "Window/SkinWindowController.h"
 

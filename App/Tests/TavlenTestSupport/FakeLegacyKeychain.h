@@ -2,7 +2,7 @@
 // clean-up cancels it (then it fails with G_IO_ERROR_CANCELLED's code, 19, as libsecret does).
 #pragma once
 
-#include "LegacyKeychain.h"
+#include "System/LegacyKeychain.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -3,7 +3,7 @@
 // real store at the path (off the main thread). Copies of function() share the fake's state.
 #pragma once
 
-#include "SkinLibraryModel.h"
+#include "Controllers/SkinLibraryModel.h"
 
 #include "Support/Completion.h"
 

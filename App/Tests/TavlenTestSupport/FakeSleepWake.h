@@ -1,7 +1,7 @@
 // Sleep and wake for tests: emit willSleep() and didWake() directly.
 #pragma once
 
-#include "Ports/SleepWakeSource.h"
+#include "System/SleepWakeSource.h"
 
 namespace TavlenTestSupport {
 

@@ -1,7 +1,7 @@
 // A workspace that records the URLs opened, the files shown and the file information shown.
 #pragma once
 
-#include "Ports/Workspace.h"
+#include "PlayerModel/Workspace.h"
 
 #include <QList>
 #include <QStringList>

@@ -3,8 +3,8 @@
 // fixtures from it.
 #pragma once
 
-#include "Browser/AlbumArtView.h"
-#include "Browser/LibraryListView.h"
+#include "LibraryWindow/AlbumArtView.h"
+#include "Widgets/LibraryListView.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "MusicLibraryKit/ArtworkCache.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"

@@ -12,7 +12,7 @@
 #include "Adapters/SkinBrowserAdapter.h"
 #include "Adapters/SkinLibraryAdapter.h"
 #include "SkinLibrary/SkinIndexer.h"
-#include "SkinLibraryModel.h"
+#include "Controllers/SkinLibraryModel.h"
 
 #include <QDir>
 

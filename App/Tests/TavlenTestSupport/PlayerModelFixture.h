@@ -17,7 +17,7 @@
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "MusicBackendKitTestSupport/FakeMusicBackend.h"
-#include "PlayerModel.h"
+#include "PlayerModel/PlayerModel.h"
 #include "Support/InMemoryDefaults.h"
 #include "TavlenTestSupport/FakeLibrary.h"
 #include "TavlenTestSupport/FakeLibrarySources.h"

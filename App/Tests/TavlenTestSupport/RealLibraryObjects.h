@@ -13,8 +13,8 @@
 //   LibraryWindowView view(*f.model, *library.fallback, library.environment());
 #pragma once
 
-#include "Browser/LibraryWindowView.h"
-#include "Browser/MusicAssistantSelectionState.h"
+#include "LibraryWindow/LibraryWindowView.h"
+#include "LibraryWindow/MusicAssistantSelectionState.h"
 #include "LibraryBrowser/LibraryFallbackController.h"
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "LibraryBrowser/OutputPickerModel.h"

@@ -1,8 +1,8 @@
 #include "TavlenTestSupport/SettingsFixture.h"
 
 #include "Adapters/LibrarySourcesAdapter.h"
-#include "SendspinController.h"
-#include "SkinLibraryModel.h"
+#include "Controllers/SendspinController.h"
+#include "Controllers/SkinLibraryModel.h"
 #include "Updates/Updater.h"
 
 #include "FolderBackendKit/FolderBackend.h"

@@ -6,7 +6,7 @@
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "MusicBackendKitTestSupport/FakeMusicBackend.h"
 #include "Ports/LibraryPort.h"
-#include "PlayerModel.h"
+#include "PlayerModel/PlayerModel.h"
 #include "Support/InMemoryDefaults.h"
 #include "Support/ManualClock.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"

@@ -6,7 +6,7 @@
 #include "../Window/WindowTestRig.h"
 
 #include "Equalizer/EQTitleBarView.h"
-#include "SpriteButton.h"
+#include "SkinWidgets/SpriteButton.h"
 #include "Window/SkinWindow.h"
 
 #include "SkinKit/Layout/EQLayout.h"

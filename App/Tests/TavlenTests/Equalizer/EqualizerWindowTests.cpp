@@ -8,9 +8,9 @@
 #include "Equalizer/EQGraphView.h"
 #include "Equalizer/EQPreampView.h"
 #include "Equalizer/EQTitleBarView.h"
-#include "NoSkinPlaceholder.h"
-#include "SkinSlider.h"
-#include "SpriteButton.h"
+#include "MainWindow/NoSkinPlaceholder.h"
+#include "SkinWidgets/SkinSlider.h"
+#include "SkinWidgets/SpriteButton.h"
 
 #include "SkinKit/Layout/EQLayout.h"
 #include "SkinKit/Layout/MainSliders.h"

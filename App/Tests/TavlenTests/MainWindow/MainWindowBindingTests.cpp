@@ -4,12 +4,12 @@
 // by hiding the window leaves no focus behind.
 #include "MainWindowRig.h"
 
-#include "MainWindowBinding.h"
-#include "MainWindowStatusLayer.h"
-#include "NoSkinPlaceholder.h"
-#include "PlayerView.h"
-#include "SkinSlider.h"
-#include "SpriteButton.h"
+#include "MainWindow/MainWindowBinding.h"
+#include "MainWindow/MainWindowStatusLayer.h"
+#include "MainWindow/NoSkinPlaceholder.h"
+#include "MainWindow/PlayerView.h"
+#include "SkinWidgets/SkinSlider.h"
+#include "SkinWidgets/SpriteButton.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "AudioCore/Player/Player.h"

@@ -4,7 +4,7 @@
 // whose actions are recorded by name.
 #pragma once
 
-#include "MainWindowView.h"
+#include "MainWindow/MainWindowView.h"
 #include "Visualizer/VisualizerModel.h"
 
 #include "SkinKit/Rendering/ImageDiff.h"

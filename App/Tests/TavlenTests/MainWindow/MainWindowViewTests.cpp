@@ -2,10 +2,10 @@
 // driven by mouse events on the window.
 #include "MainWindowRig.h"
 
-#include "MainWindowStatusLayer.h"
-#include "MarqueeView.h"
-#include "SkinSlider.h"
-#include "SpriteButton.h"
+#include "MainWindow/MainWindowStatusLayer.h"
+#include "MainWindow/MarqueeView.h"
+#include "SkinWidgets/SkinSlider.h"
+#include "SkinWidgets/SpriteButton.h"
 
 #include "SkinKit/Layout/MainShadeLayout.h"
 #include "SkinKit/Layout/MainSliders.h"

@@ -1,8 +1,8 @@
 // The main window's root view: its two faces, their frames, and the drop filter.
 #include "MainWindowRig.h"
 
-#include "NoSkinPlaceholder.h"
-#include "PlayerView.h"
+#include "MainWindow/NoSkinPlaceholder.h"
+#include "MainWindow/PlayerView.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

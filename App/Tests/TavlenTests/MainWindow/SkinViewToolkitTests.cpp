@@ -2,14 +2,14 @@
 // bars, the shade strip and the no-skin placeholder.
 #include "MainWindowRig.h"
 
-#include "ClutterBarView.h"
-#include "MainShadeView.h"
-#include "MiniTimeView.h"
-#include "NoSkinPlaceholder.h"
-#include "SkinSlider.h"
-#include "SpriteButton.h"
-#include "SpriteImage.h"
-#include "TitleBarView.h"
+#include "MainWindow/ClutterBarView.h"
+#include "MainWindow/MainShadeView.h"
+#include "MainWindow/MiniTimeView.h"
+#include "MainWindow/NoSkinPlaceholder.h"
+#include "SkinWidgets/SkinSlider.h"
+#include "SkinWidgets/SpriteButton.h"
+#include "SkinWidgets/SpriteImage.h"
+#include "MainWindow/TitleBarView.h"
 
 #include "SkinKit/Layout/MainShadeLayout.h"
 #include "SkinKit/Layout/MainSliders.h"

@@ -3,8 +3,8 @@
 // visible cells).
 #include "MainWindowRig.h"
 
-#include "MainWindowStatusLayer.h"
-#include "MarqueeView.h"
+#include "MainWindow/MainWindowStatusLayer.h"
+#include "MainWindow/MarqueeView.h"
 
 #include "SkinKit/Layout/MainWindowLayout.h"
 #include "SkinKit/Text/MarqueeLayout.h"

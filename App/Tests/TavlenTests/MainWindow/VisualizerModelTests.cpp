@@ -1,7 +1,7 @@
 // The visualizer model on a scripted source and a manual ticker: modes and their persistence,
 // layouts, ticking by player state, the step budget, and one run over a real analyser tap.
 #include "Visualizer/VisualizerModel.h"
-#include "Visualizer/VisualizerView.h"
+#include "MainWindow/VisualizerView.h"
 
 #include "AudioCore/Analyzer/AnalyzerTap.h"
 #include "AudioCoreTestSupport/FakeTapPoint.h"

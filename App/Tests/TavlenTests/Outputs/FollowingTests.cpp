@@ -1,7 +1,7 @@
 // Now playing and remote queue following: restarts on output and feed changes, values of an
 // earlier output dropped, the volume mirror, the remote queue shown, the Now Playing centre with
 // its artwork, the centre's snapshot rule and a remote row start.
-#include "Playlist/PlaylistModel.h"
+#include "PlayerModel/PlaylistModel.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"

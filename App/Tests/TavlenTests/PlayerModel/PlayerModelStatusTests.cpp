@@ -2,10 +2,10 @@
 // the HTML playlist.
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
-#include "Playlist/PlaylistModel.h"
+#include "PlayerModel/PlaylistModel.h"
 
 #include "AudioCore/Player/Player.h"
-#include "RemoteClock.h"
+#include "SkinWidgets/RemoteClock.h"
 #include "SkinKit/Display/PlaylistHTML.h"
 #include "TestSupport/LogCapture.h"
 

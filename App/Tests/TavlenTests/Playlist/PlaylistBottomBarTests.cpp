@@ -6,7 +6,7 @@
 #include "Playlist/PlaylistBottomView.h"
 #include "Playlist/PlaylistMenusView.h"
 #include "Playlist/PlaylistMiniTimeView.h"
-#include "SpriteButton.h"
+#include "SkinWidgets/SpriteButton.h"
 
 #include "AudioCore/Player/Player.h"
 #include "SkinKit/Display/MainWindowStatus.h"

@@ -5,7 +5,7 @@
 #include "MusicBackendKitTestSupport/TaskProbe.h"
 #include "Playlist/ActionMenuItem.h"
 #include "Playlist/PlaylistContextMenus.h"
-#include "Playlist/SaveQueueSheet.h"
+#include "Widgets/SaveQueueSheet.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -4,9 +4,9 @@
 
 #include "AudioCore/Player/Player.h"
 #include "MusicBackendKitTestSupport/TaskProbe.h"
-#include "Playlist/PlaylistModel.h"
-#include "Playlist/SaveQueueSheet.h"
-#include "QtPanelService.h"
+#include "PlayerModel/PlaylistModel.h"
+#include "Widgets/SaveQueueSheet.h"
+#include "Widgets/QtPanelService.h"
 #include "SkinKit/Display/PlaylistHTML.h"
 
 #include <QApplication>

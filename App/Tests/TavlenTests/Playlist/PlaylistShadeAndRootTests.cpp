@@ -5,10 +5,10 @@
 
 #include "../Window/WindowTestRig.h"
 
-#include "NoSkinPlaceholder.h"
+#include "MainWindow/NoSkinPlaceholder.h"
 #include "Playlist/PlaylistShadeView.h"
 #include "Playlist/PlaylistTitleButtons.h"
-#include "SpriteButton.h"
+#include "SkinWidgets/SpriteButton.h"
 #include "Window/SkinWindow.h"
 
 #include "MusicBackendKit/RemoteQueueItem.h"

@@ -14,7 +14,7 @@
 #include "AudioCoreTestSupport/PlayerRig.h"
 #include "MusicBackendKit/QueueEdit.h"
 #include "MusicBackendKit/RemoteQueueSnapshot.h"
-#include "Playlist/PlaylistModel.h"
+#include "PlayerModel/PlaylistModel.h"
 #include "Support/Completion.h"
 #include "Support/InMemoryDefaults.h"
 #include "TestSupport/RunTask.h"

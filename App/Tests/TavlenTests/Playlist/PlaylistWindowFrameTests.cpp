@@ -8,7 +8,7 @@
 #include "Playlist/PlaylistScrollBarView.h"
 #include "Playlist/PlaylistShadeView.h"
 #include "Playlist/PlaylistTrackListView.h"
-#include "SpriteImage.h"
+#include "SkinWidgets/SpriteImage.h"
 
 #include "SkinKit/Rendering/ImageDiff.h"
 

@@ -6,7 +6,7 @@
 
 #include "../MainWindow/MainWindowRig.h"
 
-#include "Playlist/PlaylistModel.h"
+#include "PlayerModel/PlaylistModel.h"
 #include "Playlist/PlaylistView.h"
 #include "Playlist/PlaylistWindowView.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"

@@ -1,7 +1,7 @@
 // The Sendspin controller over fakes: when the player starts and stops and with which goodbye
 // reason, the strict order of its operations, the configuration it builds, its status text, and
 // that the endpoint's token never reaches the log.
-#include "SendspinController.h"
+#include "Controllers/SendspinController.h"
 
 #include "Support/InMemoryDefaults.h"
 #include "TavlenTestSupport/FakeMusicAssistantPort.h"

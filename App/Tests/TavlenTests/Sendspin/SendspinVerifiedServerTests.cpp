@@ -2,7 +2,7 @@
 // server on 127.0.0.1: this computer's Sendspin session (which sends the token as its first frame)
 // runs only while the backend's connection is up and its server verified.
 #include "Adapters/MusicAssistantPortAdapter.h"
-#include "SendspinController.h"
+#include "Controllers/SendspinController.h"
 
 #include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 #include "MusicAssistantKit/Transport/URLSessionHTTPTransport.h"

@@ -3,7 +3,7 @@
 // and the manual clock.
 #include "SettingsTesting.h"
 
-#include "Browser/ProgressView.h"
+#include "Widgets/ProgressView.h"
 #include "Settings/AddressProposalRow.h"
 #include "Settings/DiscoveredServerRow.h"
 #include "Settings/DiscoveredServersSection.h"

@@ -3,7 +3,7 @@
 // the index rows through indexing, and the error line.
 #include "SettingsTesting.h"
 
-#include "Browser/ProgressView.h"
+#include "Widgets/ProgressView.h"
 #include "Settings/LibrarySettingsView.h"
 #include "Settings/PathLabel.h"
 #include "Settings/SettingsView.h"

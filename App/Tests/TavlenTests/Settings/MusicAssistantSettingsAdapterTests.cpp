@@ -7,7 +7,7 @@
 #include "MusicAssistantKit/Settings/MusicAssistantActiveServer.h"
 #include "MusicAssistantKit/Settings/MusicAssistantSettingsModel.h"
 #include "MusicAssistantKitTestSupport/InMemoryMusicAssistantTokenStore.h"
-#include "PlayerModelWiring.h"
+#include "Shell/PlayerModelWiring.h"
 #include "Support/InMemoryDefaults.h"
 #include "Support/SystemClock.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"

@@ -12,7 +12,7 @@
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 #include "MusicAssistantKit/Settings/MusicAssistantAddressInput.h"
 #include "MusicAssistantKit/Settings/MusicAssistantSettingsModel.h"
-#include "SendspinController.h"
+#include "Controllers/SendspinController.h"
 #include "TavlenTestSupport/SettingsFixture.h"
 
 #include <QAbstractItemModelTester>

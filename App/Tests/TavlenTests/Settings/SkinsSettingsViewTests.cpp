@@ -3,10 +3,10 @@
 // reset, the museum footer and the NSFW preference.
 #include "SettingsTesting.h"
 
-#include "Browser/ProgressView.h"
+#include "Widgets/ProgressView.h"
 #include "Settings/PathLabel.h"
 #include "Settings/SkinsSettingsView.h"
-#include "SkinLibraryModel.h"
+#include "Controllers/SkinLibraryModel.h"
 
 #include "SkinLibraryTestSupport/EventPump.h"
 #include "SkinLibraryTestSupport/SkinsFolderBuilder.h"

@@ -2,7 +2,7 @@
 // archives as the player reads a skin (parse, then draw the main window's base) leave little free
 // memory held in their arenas once the reads are done. Only meaningful over glibc's allocator, so
 // skipped under a sanitizer's.
-#include "AllocatorPolicy.h"
+#include "System/AllocatorPolicy.h"
 
 #include "SkinKit/Rendering/MainWindowRenderer.h"
 #include "SkinKit/Skin.h"

@@ -2,13 +2,13 @@
 // model, offscreen.
 #include "ShellRig.h"
 
-#include "AppMenus.h"
-#include "QuitController.h"
-#include "Welcome/WelcomeWindowController.h"
+#include "Shell/AppMenus.h"
+#include "Shell/QuitController.h"
+#include "Shell/Welcome/WelcomeWindowController.h"
 #include "Window/SkinWindow.h"
 #include "Window/SkinWindowController.h"
 #include "Window/WindowDockingCoordinator.h"
-#include "WindowRegistry.h"
+#include "Shell/WindowRegistry.h"
 
 #include "Visualizer/VisualizerModel.h"
 #include "TavlenTestSupport/ManualFrameTicker.h"

@@ -2,14 +2,14 @@
 // model, one library window, the welcome item, and shortcuts that work from every window.
 #include "ShellRig.h"
 
-#include "AppMenus.h"
-#include "PlaybackCommands.h"
+#include "Shell/AppMenus.h"
+#include "Shell/PlaybackCommands.h"
 #include "SkinKit/Menus/MainMenu.h"
 #include "SkinKit/Menus/MainMenuState.h"
-#include "Welcome/WelcomeWindowController.h"
+#include "Shell/Welcome/WelcomeWindowController.h"
 #include "Window/SkinWindow.h"
 #include "Window/SkinWindowController.h"
-#include "WindowRegistry.h"
+#include "Shell/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,11 +2,11 @@
 // player back" reach them: MPRIS Volume follows the player model's volume, a client's write sets
 // it like a volume hotkey (no slider focus, no marquee text, the player follows), and Raise runs
 // the owner's raise.
-#include "DesktopMediaControls.h"
+#include "Shell/DesktopMediaControls.h"
 
 #include "AudioCore/NowPlaying/MprisNowPlayingCenter.h"
 #include "DBusTestSupport/PrivateSessionBus.h"
-#include "PlayerModel.h"
+#include "PlayerModel/PlayerModel.h"
 #include "Support/ManualClock.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 

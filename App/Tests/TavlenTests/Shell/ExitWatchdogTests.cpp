@@ -1,7 +1,7 @@
 // The end of the process is bounded: a teardown joining a worker stuck in open() of a FIFO is
 // left at the bound with a log line naming the threads still alive, and the exit follows; a
 // teardown that ends in time is left alone.
-#include "ExitWatchdog.h"
+#include "Shell/ExitWatchdog.h"
 
 #include "TestSupport/FifoWithoutWriter.h"
 #include "TestSupport/LogCapture.h"

@@ -1,7 +1,7 @@
 // The one File Info panel: created and centred on the first show, kept (and where the user put
 // it) afterwards, 320 wide with a height that follows the rows, values selectable plain text.
-#include "FileInfoPanel.h"
-#include "FileInfoView.h"
+#include "Shell/FileInfoPanel.h"
+#include "Shell/FileInfoView.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // The platform plugin choice before the application object exists, as a table.
-#include "TavlenApp.h"
+#include "Shell/TavlenApp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The player model's window port: what the skinned window controllers and the docking coordinator
 // read and drive, its change notices, and its defaults once the model is gone.
-#include "Window/WindowModelPort.h"
+#include "PlayerModel/WindowModelPort.h"
 
 #include "TavlenTestSupport/PlayerModelFixture.h"
 

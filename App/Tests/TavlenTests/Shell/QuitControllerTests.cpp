@@ -1,7 +1,7 @@
 // The quit phases with an injected terminate action: at once with nothing to stop, after the
 // stop (bounded on the manual clock) otherwise, at once on a second request, and SIGTERM through
 // the self-pipe. The will-terminate steps always run before the terminate action, once.
-#include "QuitController.h"
+#include "Shell/QuitController.h"
 
 #include "Support/ClockTimer.h"
 #include "Support/ManualClock.h"

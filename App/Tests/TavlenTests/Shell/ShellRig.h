@@ -6,10 +6,10 @@
 // `panelAnswer` and records where it was opened.
 #pragma once
 
-#include "AppDelegate.h"
-#include "PlayerModel.h"
-#include "SkinLibraryModel.h"
-#include "Welcome/WelcomeModels.h"
+#include "Shell/AppDelegate.h"
+#include "PlayerModel/PlayerModel.h"
+#include "Controllers/SkinLibraryModel.h"
+#include "Shell/Welcome/WelcomeModels.h"
 
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "FolderBackendKit/FolderBackend.h"

@@ -2,7 +2,7 @@
 // (CTest runs cases as parallel processes that share the real one). A second launch runs its
 // blocking hand-over on a thread of its own while the test's thread serves the instance, or on
 // the test's thread to keep the instance from answering.
-#include "SingleInstance.h"
+#include "Shell/SingleInstance.h"
 
 #include "Support/ManualClock.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"

@@ -1,6 +1,6 @@
 // Where the welcome window opens beside the player's windows: a 520 × 560 window on a 1920 × 1050
 // area, with the player's windows at the places a first launch and later layouts give them.
-#include "Welcome/WelcomePlacement.h"
+#include "Shell/Welcome/WelcomePlacement.h"
 
 #include <gtest/gtest.h>
 

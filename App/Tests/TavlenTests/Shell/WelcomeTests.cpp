@@ -2,10 +2,10 @@
 // and the view's buttons against the model, the registry and the defaults.
 #include "ShellRig.h"
 
-#include "QuitController.h"
-#include "Welcome/WelcomeView.h"
-#include "Welcome/WelcomeWindowController.h"
-#include "WindowRegistry.h"
+#include "Shell/QuitController.h"
+#include "Shell/Welcome/WelcomeView.h"
+#include "Shell/Welcome/WelcomeWindowController.h"
+#include "Shell/WindowRegistry.h"
 
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantServerSelector.h"

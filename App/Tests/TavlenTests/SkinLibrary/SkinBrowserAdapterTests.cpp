@@ -2,7 +2,7 @@
 // over a cache with a fake render, and recording apply and trash actions.
 #include "Adapters/SkinBrowserAdapter.h"
 
-#include "SkinBrowser/SkinThumbnailAdapter.h"
+#include "SkinsWindow/SkinThumbnailAdapter.h"
 #include "SkinLibrary/SkinIndexStore.h"
 #include "SkinLibrary/Thumbnails/SkinThumbnailCache.h"
 #include "SkinLibraryTestSupport/EventPump.h"

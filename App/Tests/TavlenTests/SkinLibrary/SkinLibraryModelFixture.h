@@ -5,7 +5,7 @@
 // "summary cancelled|done|none" and "passFinished".
 #pragma once
 
-#include "SkinLibraryModel.h"
+#include "Controllers/SkinLibraryModel.h"
 
 #include "FolderBackendKitTestSupport/FakeFolderWatcher.h"
 #include "SkinLibrary/SkinIndexStore.h"

@@ -1,9 +1,9 @@
 // The production wiring builds the real skin library controller behind the skin library port:
 // no folder, no pass; a stored folder is scanned two seconds after launch (on a manual clock).
 #include "AudioCore/Output/NullOutput.h"
-#include "PlayerModel.h"
-#include "PlayerModelWiring.h"
-#include "SkinLibraryModel.h"
+#include "PlayerModel/PlayerModel.h"
+#include "Shell/PlayerModelWiring.h"
+#include "Controllers/SkinLibraryModel.h"
 #include "Support/Defaults.h"
 #include "Support/ManualClock.h"
 #include "Support/SystemClock.h"

@@ -1,5 +1,5 @@
 // The skin library controller's texts and its strict reading of "last_scan".
-#include "SkinLibraryModel.h"
+#include "Controllers/SkinLibraryModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The library grid's thumbnails through the application's thumbnail cache, rendered by a fake.
-#include "SkinBrowser/SkinThumbnailAdapter.h"
+#include "SkinsWindow/SkinThumbnailAdapter.h"
 
 #include "SkinLibrary/SkinContentHash.h"
 #include "SkinLibrary/Thumbnails/SkinThumbnailCache.h"

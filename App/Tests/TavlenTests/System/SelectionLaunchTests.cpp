@@ -5,7 +5,7 @@
 #include "MusicAssistantKit/Discovery/MusicAssistantDiscoveryModel.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 #include "MusicAssistantKit/Discovery/WiFiNetworkProvider.h"
-#include "PlayerModelWiring.h"
+#include "Shell/PlayerModelWiring.h"
 #include "Support/SystemClock.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TestSupport/RunTask.h"

@@ -1,7 +1,7 @@
-#include "Updates/UpdateCommands.h"
+#include "Shell/Updates/UpdateCommands.h"
 #include "Updates/UpdateSignature.h"
 #include "Updates/Updater.h"
-#include "Updates/UpdatesSettingsView.h"
+#include "Settings/UpdatesSettingsView.h"
 
 #include "TavlenTestSupport/FakeUpdatePrompts.h"
 

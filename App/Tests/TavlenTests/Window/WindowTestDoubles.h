@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Window/DockingDesktop.h"
-#include "Window/WindowModelPort.h"
+#include "PlayerModel/WindowModelPort.h"
 
 #include "SkinKit/Skin.h"
 

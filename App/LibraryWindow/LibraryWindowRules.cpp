@@ -1,0 +1,114 @@
+#include "LibraryWindowRules.h"
+
+#include "LibraryBrowser/FallbackText.h"
+#include "LibraryBrowser/MDIIcon.h"
+
+#include <QCoreApplication>
+
+namespace Tavlen::LibraryWindowRules {
+
+namespace {
+
+using Kind = LibraryBrowser::LibraryBrowserModel::Connection::Kind;
+using LibraryBrowser::LibrarySection;
+
+QString libraryWindowText(const char* text)
+{
+    return QCoreApplication::translate("LibraryWindowView", text);
+}
+
+Detail libraryWindowPlaceholder(QString title, QString symbol, QString description = {})
+{
+    return Detail{Detail::Kind::placeholder, std::move(title), std::move(symbol), std::move(description)};
+}
+
+} // namespace
+
+Content content(const ColumnInputs& inputs)
+{
+    if (inputs.connection != Kind::connected)
+        return Content::status;
+    if (inputs.isSearching)
+        return Content::searchResults;
+    switch (inputs.section) {
+    case LibrarySection::artists:
+        return Content::artists;
+    case LibrarySection::albums:
+        return Content::albums;
+    case LibrarySection::playlists:
+        return Content::playlists;
+    case LibrarySection::discover:
+        return inputs.hasDiscover ? Content::discover : Content::nothing;
+    case LibrarySection::favorites:
+        return Content::favorites;
+    case LibrarySection::radio:
+        return Content::radio;
+    }
+    return Content::nothing;
+}
+
+Detail detail(const ColumnInputs& inputs)
+{
+    if (inputs.connection != Kind::connected)
+        return Detail{};
+    switch (inputs.section) {
+    case LibrarySection::artists:
+        if (!inputs.hasSelectedArtist)
+            return libraryWindowPlaceholder(libraryWindowText("Select an artist"), QStringLiteral("music.mic"));
+        return Detail{Detail::Kind::artistAlbums, {}, {}, {}};
+    case LibrarySection::albums:
+        if (!inputs.hasSelectedAlbum)
+            return libraryWindowPlaceholder(libraryWindowText("Select an album"), QStringLiteral("square.stack"));
+        return Detail{Detail::Kind::trackList, {}, {}, {}};
+    case LibrarySection::playlists:
+        if (!inputs.hasSelectedPlaylist)
+            return libraryWindowPlaceholder(libraryWindowText("Select a playlist"), QStringLiteral("music.note.list"));
+        return Detail{Detail::Kind::trackList, {}, {}, {}};
+    case LibrarySection::discover: {
+        const auto& row = inputs.hasDiscover ? inputs.selectedDiscoverRow : std::nullopt;
+        return libraryWindowPlaceholder(row ? row->name : libraryWindowText("Discover"),
+                                        LibraryBrowser::MDIIcon::symbol(row ? row->icon : std::nullopt),
+                                        libraryWindowText("Double-click an item to play it."));
+    }
+    case LibrarySection::favorites:
+        return Detail{Detail::Kind::favorites, {}, {}, {}};
+    case LibrarySection::radio:
+        return libraryWindowPlaceholder(libraryWindowText("Radio"), QStringLiteral("antenna.radiowaves.left.and.right"),
+                                        libraryWindowText("Double-click a station to play it."));
+    }
+    return Detail{};
+}
+
+QString subtitle(const LibraryBrowser::FallbackStatus& status, const QString& selectedID,
+                 const QString& musicAssistantID, const std::optional<QString>& libraryName)
+{
+    const QString base = LibraryBrowser::FallbackText::subtitle(status);
+    if (!musicAssistantID.isEmpty() && selectedID == musicAssistantID && libraryName)
+        return base + QStringLiteral(" \u00B7 ") + *libraryName;
+    return base;
+}
+
+QString windowTitle(const QString& subtitle)
+{
+    const QString title = libraryWindowText("Library");
+    if (subtitle.isEmpty())
+        return title;
+    return title + QStringLiteral(" \u2014 ") + subtitle;
+}
+
+bool showsDiscovery(const QString& preferredID, const QString& selectedID, const QString& musicAssistantID,
+                    bool hasChosenServer, bool connected)
+{
+    if (musicAssistantID.isEmpty() || preferredID != musicAssistantID)
+        return false;
+    if (hasChosenServer)
+        return false;
+    return selectedID != musicAssistantID || !connected;
+}
+
+Toolbar toolbar(bool canEditPlaylists, bool hasRadioSection, bool connected)
+{
+    return Toolbar{canEditPlaylists, hasRadioSection, connected};
+}
+
+} // namespace Tavlen::LibraryWindowRules

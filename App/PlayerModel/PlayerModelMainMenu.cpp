@@ -1,0 +1,125 @@
+// The skinned windows' main menu and single-key hotkeys: the menu's check and enable state, and
+// every command and hotkey. Transport actions go through the command stream, paired with the
+// selected output of the moment; every Pause sends togglePlayPause, so a second Pause resumes. A
+// volume step, and a volume the desktop's media controls set, go the same way without marquee
+// text or slider focus.
+#include "PlayerModel.h"
+
+#include "AudioCore/Player/Player.h"
+#include "Ports/SkinBrowserPort.h"
+#include "Workspace.h"
+#include "SkinKit/Menus/WinampHotkeys.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tavlen {
+
+using MusicBackendKit::TransportCommand;
+using SkinKit::MainMenuCommand;
+using SkinKit::WinampHotkey;
+
+bool PlayerModel::isShuffleChecked() const
+{
+    return playsOwnQueue() && player().isShuffled();
+}
+
+bool PlayerModel::isRepeatChecked() const
+{
+    return playsOwnQueue() && player().repeatMode() != AudioCore::RepeatMode::off;
+}
+
+SkinKit::MainMenuState PlayerModel::mainMenuState() const
+{
+    SkinKit::MainMenuState state;
+    state.timeMode = timeMode_;
+    state.isEQWindowOpen = isEQWindowOpen_;
+    state.isPlaylistWindowOpen = isPlaylistWindowOpen_;
+    state.isMainShaded = isMainWindowShaded_;
+    state.isEQShaded = isEQWindowShaded_;
+    state.isPlaylistShaded = isPlaylistWindowShaded_;
+    state.isRepeating = isRepeatChecked();
+    state.isShuffled = isShuffleChecked();
+    state.canNavigateSkins = skinBrowser().canNavigate();
+    state.isAlwaysOnTop = isAlwaysOnTop_;
+    state.isDoubleSize = isDoubleSize_;
+    state.canCheckForUpdates = updateActions_ && updateActions_->canCheck && updateActions_->canCheck();
+    return state;
+}
+
+void PlayerModel::perform(MainMenuCommand command)
+{
+    switch (command) {
+    case MainMenuCommand::about: workspace_->showAbout(); break;
+    case MainMenuCommand::checkForUpdates:
+        if (updateActions_ && updateActions_->check)
+            updateActions_->check();
+        break;
+    case MainMenuCommand::openFiles: openFiles(true); break;
+    case MainMenuCommand::addFiles: openFiles(false); break;
+    case MainMenuCommand::toggleEQWindow: setEQWindowOpen(!isEQWindowOpen_); break;
+    case MainMenuCommand::togglePlaylistWindow: setPlaylistWindowOpen(!isPlaylistWindowOpen_); break;
+    case MainMenuCommand::openSkin: openSkin(); break;
+    case MainMenuCommand::nextSkin: skinBrowser().next(); break;
+    case MainMenuCommand::previousSkin: skinBrowser().previous(); break;
+    case MainMenuCommand::randomSkin: skinBrowser().random(); break;
+    case MainMenuCommand::timeElapsed: setTimeMode(SkinKit::TimeMode::elapsed); break;
+    case MainMenuCommand::timeRemaining: setTimeMode(SkinKit::TimeMode::remaining); break;
+    case MainMenuCommand::toggleAlwaysOnTop: toggleAlwaysOnTop(); break;
+    case MainMenuCommand::toggleDoubleSize: toggleDoubleSize(); break;
+    case MainMenuCommand::toggleMainShade: toggleMainWindowShade(); break;
+    case MainMenuCommand::toggleEQShade: toggleEQWindowShade(); break;
+    case MainMenuCommand::togglePlaylistShade: togglePlaylistWindowShade(); break;
+    case MainMenuCommand::toggleRepeat: toggleRepeat(); break;
+    case MainMenuCommand::toggleShuffle: toggleShuffle(); break;
+    case MainMenuCommand::previous: send(TransportCommand::previous()); break;
+    case MainMenuCommand::play: send(TransportCommand::play()); break;
+    case MainMenuCommand::pause: send(TransportCommand::togglePlayPause()); break;
+    case MainMenuCommand::stop: send(TransportCommand::stop()); break;
+    case MainMenuCommand::next: send(TransportCommand::next()); break;
+    case MainMenuCommand::quit: workspace_->requestTerminate(); break;
+    }
+}
+
+void PlayerModel::perform(WinampHotkey hotkey)
+{
+    switch (hotkey) {
+    case WinampHotkey::previous: send(TransportCommand::previous()); break;
+    case WinampHotkey::play: send(TransportCommand::play()); break;
+    case WinampHotkey::pause: send(TransportCommand::togglePlayPause()); break;
+    case WinampHotkey::stop: send(TransportCommand::stop()); break;
+    case WinampHotkey::next: send(TransportCommand::next()); break;
+    case WinampHotkey::seekBack: seekStep(false); break;
+    case WinampHotkey::seekForward: seekStep(true); break;
+    case WinampHotkey::volumeUp: nudgeVolume(true); break;
+    case WinampHotkey::volumeDown: nudgeVolume(false); break;
+    case WinampHotkey::toggleShuffle: toggleShuffle(); break;
+    case WinampHotkey::toggleRepeat: toggleRepeat(); break;
+    case WinampHotkey::openFile: openFiles(true); break;
+    }
+}
+
+void PlayerModel::seekStep(bool forward)
+{
+    if (!positionFraction())
+        return;
+    const SkinKit::MainWindowStatus status = mainWindowStatus(wallClock_());
+    if (const std::optional<double> target = SkinKit::WinampHotkeys::seekTarget(status.elapsed, status.duration, forward))
+        send(TransportCommand::seek(*target));
+}
+
+void PlayerModel::nudgeVolume(bool up)
+{
+    sendVolume(SkinKit::WinampHotkeys::nudgedVolume(volume_, up));
+}
+
+void PlayerModel::sendVolume(float volume)
+{
+    if (!std::isfinite(volume))
+        return;
+    const float clamped = std::clamp(volume, 0.0f, 1.0f);
+    assignVolume(clamped);
+    send(TransportCommand::setVolume(clamped));
+}
+
+} // namespace Tavlen

@@ -1,0 +1,131 @@
+// The reactions the player model installs on its collaborators at launch: the local player's
+// failures, the playlist window's hooks, the skin library's and skin browser's changes, the
+// fallback controller's notices and the preference observer. Each holds the model by QPointer
+// and does nothing once it is gone (the Bool hooks answer false); none is ever removed.
+//
+// Preference observer, coalesced: any number of writes in one event-loop turn give one
+// settingsChanged() in the next turn, so a write made while the fallback re-reads cannot re-enter
+// it, and an equalizer drag (one write per step) costs one re-read per turn.
+#include "PlayerModel.h"
+
+#include "AudioCore/Player/Player.h"
+#include "AudioCore/Player/PlayerEvent.h"
+#include "LibraryBrowser/PlaybackRouter.h"
+#include "LibraryBrowser/ThisMacFeedState.h"
+#include "Ports/FallbackPort.h"
+#include "Ports/MuseumBrowserPort.h"
+#include "PlaylistModel.h"
+#include "Ports/SkinBrowserPort.h"
+#include "Ports/SkinLibraryPort.h"
+#include "Support/Defaults.h"
+
+namespace Tavlen {
+
+using MusicBackendKit::OutputDevice;
+
+namespace {
+
+QCoro::Task<void> sendRemoteQueueEdit(QPointer<PlayerModel> model, MusicBackendKit::QueueEdit edit)
+{
+    if (!model)
+        co_return;
+    const OutputDevice::ID output = model->selectedOutput();
+    const std::shared_ptr<MusicBackendKit::MusicBackend> backend = model->router().backend(output);
+    auto editing = backend->edit(std::move(edit), output, {});
+    co_await std::move(editing);
+}
+
+} // namespace
+
+void PlayerModel::installPlayerReaction()
+{
+    const QPointer<PlayerModel> model(this);
+    player().addEventObserver([model](const AudioCore::PlayerEvent& event) {
+        if (model && event.kind == AudioCore::PlayerEvent::Kind::failed)
+            model->showPlaybackFailure(event.failure);
+    });
+}
+
+void PlayerModel::installPlaylistReactions()
+{
+    const QPointer<PlayerModel> model(this);
+    PlaylistHooks hooks;
+    hooks.isLocal = [model] { return model && model->selectedOutput() == OutputDevice::thisMacID(); };
+    hooks.isPlayingLocalQueue = [model] { return model && model->playsOwnQueue(); };
+    hooks.onPlayLocal = [model] {
+        if (!model)
+            return;
+        model->takeThisMacBackToItsQueue();
+        model->stopOthers(OutputDevice::thisMacID());
+    };
+    hooks.onPlayRemote = [model](int row) {
+        if (model)
+            model->playRemoteQueueRow(row);
+    };
+    hooks.onRemoteRefused = [model] {
+        if (model)
+            model->postNow(QStringLiteral("Not for Music Assistant queues"));
+    };
+    hooks.onEditRemote = [model](MusicBackendKit::QueueEdit edit) { return sendRemoteQueueEdit(model, std::move(edit)); };
+    hooks.onRemoteNotice = [model](const QString& text) {
+        if (model)
+            model->postNow(text);
+    };
+    playlist_->setHooks(std::move(hooks));
+}
+
+void PlayerModel::installSkinReactions()
+{
+    const QPointer<PlayerModel> model(this);
+    skinLibrary_->setPassFinished([model] {
+        if (!model)
+            return;
+        model->skinBrowser().indexDidChange();
+        if (model->museumBrowserCreated())
+            model->museumBrowser().indexDidChange();
+    });
+    // Told once per setting aside; the pass that follows fills the Skins window again.
+    skinLibrary_->setIndexSetAside([model] {
+        if (model)
+            model->postNow(QStringLiteral("The skin index could not be read; it was set aside and is being rebuilt."));
+    });
+    skinBrowser().setOnTrashed([model] {
+        if (model && model->museumBrowserCreated())
+            model->museumBrowser().indexDidChange();
+    });
+}
+
+void PlayerModel::installFallbackReaction()
+{
+    const QPointer<PlayerModel> model(this);
+    fallback_->setOnNotice([model](const QString& text, const std::optional<QString>& detail) {
+        if (model)
+            model->postNow(text, detail);
+    });
+}
+
+void PlayerModel::installDefaultsObserver()
+{
+    connect(&defaults_, &Support::Defaults::changed, this, [this] {
+        if (fallbackRefreshPending_)
+            return;
+        fallbackRefreshPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fallbackRefreshPending_ = false;
+                fallback_->settingsChanged();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PlayerModel::takeThisMacBackToItsQueue()
+{
+    if (feedState_->feed() != LibraryBrowser::ThisMacFeed::musicAssistant)
+        return;
+    feedState_->setFeed(LibraryBrowser::ThisMacFeed::local);
+    observeNowPlaying();
+}
+
+} // namespace Tavlen

@@ -1,0 +1,132 @@
+// The player model's read-only views of what plays (time display, marquee, placeholder, remote
+// clock anchor, file information) and the HTML playlist. Everything is computed when read.
+#include "PlayerModel.h"
+
+#include "AudioCore/Player/Player.h"
+#include "AudioCore/Track.h"
+#include "MusicBackendKit/MarqueeText.h"
+#include "PlaybackLog.h"
+#include "PlaylistModel.h"
+#include "Workspace.h"
+#include "SkinKit/Display/PlaylistHTML.h"
+#include "Support/AtomicFile.h"
+
+#include <QDir>
+#include <QUrl>
+
+namespace Tavlen {
+
+using MusicBackendKit::NowPlaying;
+using MusicBackendKit::OutputDevice;
+
+namespace {
+
+SkinKit::Transport statusTransport(NowPlaying::State state)
+{
+    switch (state) {
+    case NowPlaying::State::stopped: return SkinKit::Transport::stopped;
+    case NowPlaying::State::loading: return SkinKit::Transport::loading;
+    case NowPlaying::State::playing: return SkinKit::Transport::playing;
+    case NowPlaying::State::paused: return SkinKit::Transport::paused;
+    }
+    return SkinKit::Transport::stopped;
+}
+
+} // namespace
+
+SkinKit::MainWindowStatus PlayerModel::mainWindowStatus(Date at) const
+{
+    const bool ownQueue = playsOwnQueue();
+    const std::optional<AudioCore::Track> track =
+        ownQueue ? player().queue().current() : std::optional<AudioCore::Track>();
+    const double elapsed = ownQueue ? player().currentTime() : nowPlaying_.elapsedAt(at);
+    const double duration = nowPlaying_.duration ? *nowPlaying_.duration : track ? track->duration : 0.0;
+
+    std::optional<qint64> bitrate;
+    if (track && track->bitrate)
+        bitrate = *track->bitrate;
+    std::optional<double> sampleRate;
+    std::optional<qint64> channels;
+    const std::optional<AudioCore::PlaybackFormat> format = player().currentFormat();
+    if (selectedOutput_ == OutputDevice::thisMacID() && format) {
+        sampleRate = format->sampleRate;
+        channels = format->channels;
+    } else if (track) {
+        sampleRate = track->sampleRate;
+        if (track->channels)
+            channels = *track->channels;
+    }
+    return SkinKit::MainWindowStatus(statusTransport(nowPlaying_.state), timeMode_, elapsed, duration, bitrate,
+                                     sampleRate, channels);
+}
+
+QString PlayerModel::marqueeText() const
+{
+    if (notice_)
+        return notice_->text;
+    if (marqueeOverride_)
+        return *marqueeOverride_;
+    std::optional<qint64> number;
+    if (playsOwnQueue())
+        if (const std::optional<int> index = player().queue().currentIndex())
+            number = qint64(*index) + 1;
+    return MusicBackendKit::MarqueeText::display(nowPlaying_, number);
+}
+
+QString PlayerModel::placeholderText() const
+{
+    if (notice_)
+        return notice_->detail ? notice_->text + QStringLiteral(" \u2014 ") + *notice_->detail : notice_->text;
+    if (errorMessage_)
+        return *errorMessage_;
+    return QStringLiteral("Drop a .wsz file here or choose File \u203A Open Skin\u2026");
+}
+
+std::optional<PlayerModel::Date> PlayerModel::remoteClockAnchor() const
+{
+    return nowPlaying_.remoteClockAnchor(playsOwnQueue());
+}
+
+std::optional<AudioCore::TrackInfo> PlayerModel::currentTrackInfo() const
+{
+    if (playsOwnQueue()) {
+        const std::optional<AudioCore::Track> track = player().queue().current();
+        if (!track)
+            return std::nullopt;
+        return AudioCore::TrackInfo::fromTrack(*track, player().currentFormat());
+    }
+    if (!nowPlaying_.title)
+        return std::nullopt;
+    AudioCore::TrackInfo info;
+    info.title = *nowPlaying_.title;
+    info.artist = nowPlaying_.artist.value_or(QString());
+    info.album = nowPlaying_.album;
+    info.duration = nowPlaying_.duration;
+    return info;
+}
+
+void PlayerModel::showFileInfo(const AudioCore::Track& track)
+{
+    const std::optional<AudioCore::Track> current = player().queue().current();
+    const std::optional<AudioCore::PlaybackFormat> format =
+        current && current->id == track.id ? player().currentFormat() : std::nullopt;
+    workspace_->showFileInfo(AudioCore::TrackInfo::fromTrack(track, format));
+}
+
+void PlayerModel::generateHTMLPlaylist()
+{
+    // The page goes to the per-user private folder, readable by its owner only: a shared
+    // temporary folder would let another user plant or read the fixed file name.
+    const QString path = QDir(temporaryFolder_).filePath(htmlPlaylistFileName());
+    const QString page = SkinKit::PlaylistHTML::document(playlist_->htmlEntries());
+    try {
+        Support::AtomicFile::write(path, page.toUtf8(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } catch (const Support::AtomicFileError& error) {
+        qCCritical(lcPlayback).noquote() << QStringLiteral("HTML playlist write failed: %1").arg(error.description());
+        post(noticeNow(QStringLiteral("Couldn't write the HTML playlist"), error.description()));
+        return;
+    }
+    workspace_->openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace Tavlen

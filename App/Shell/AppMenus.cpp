@@ -1,0 +1,178 @@
+#include "AppMenus.h"
+
+#include "PlaybackCommands.h"
+#include "PlayerModel/PlayerModel.h"
+#include "SkinsWindow/SkinsCommands.h"
+#include "PlayerModel/Workspace.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace Tavlen {
+
+namespace {
+
+// The model's workspace for the Playback menu, whose "Library" opens the shell's library window.
+class AppMenusWorkspace final : public Workspace {
+public:
+    AppMenusWorkspace(Workspace& inner, std::function<void()> openLibrary)
+        : inner_(inner), openLibrary_(std::move(openLibrary))
+    {
+    }
+
+    void openUrl(const QUrl& url) override { inner_.openUrl(url); }
+    void revealFile(const QString& path) override { inner_.revealFile(path); }
+    void showFileInfo(const AudioCore::TrackInfo& info) override { inner_.showFileInfo(info); }
+    void showAbout() override { inner_.showAbout(); }
+    void requestTerminate() override { inner_.requestTerminate(); }
+    void openLibraryWindow() override
+    {
+        if (openLibrary_)
+            openLibrary_();
+    }
+
+private:
+    Workspace& inner_;
+    std::function<void()> openLibrary_;
+};
+
+void appMenusRun(const std::function<void()>& run)
+{
+    if (run)
+        run();
+}
+
+} // namespace
+
+AppMenus::AppMenus(PlayerModel& model, Actions actions, QObject* parent)
+    : QObject(parent), model_(model), actions_(std::move(actions))
+{
+    tavlen_ = std::make_unique<QMenu>(QStringLiteral("Tavlen"));
+    add(*tavlen_, QStringLiteral("About Tavlen"), {}, [this] { model_.perform(SkinKit::MainMenuCommand::about); });
+    if (actions_.checkForUpdates) {
+        actions_.checkForUpdates->setShortcutContext(Qt::ApplicationShortcut);
+        tavlen_->addAction(actions_.checkForUpdates);
+    }
+    else
+        add(*tavlen_, QStringLiteral("Check for Updates…"), {}, {})->setEnabled(false);
+    tavlen_->addSeparator();
+    add(*tavlen_, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+        [this] { appMenusRun(actions_.openSettings); });
+    add(*tavlen_, QStringLiteral("Quit Tavlen"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+        [this] { appMenusRun(actions_.quit); });
+
+    file_ = std::make_unique<QMenu>(QStringLiteral("File"));
+    add(*file_, QStringLiteral("Open…"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { model_.openFiles(true); });
+    add(*file_, QStringLiteral("Add to Playlist…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O),
+        [this] { model_.openFiles(false); });
+    add(*file_, QStringLiteral("Open Skin…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+        [this] { model_.openSkin(); });
+    file_->addSeparator();
+    add(*file_, QStringLiteral("Load Playlist…"), {}, [this] { model_.loadPlaylistFile(); });
+    add(*file_, QStringLiteral("Save Playlist…"), QKeySequence(Qt::CTRL | Qt::Key_S),
+        [this] { model_.savePlaylistFile(); });
+
+    playbackWorkspace_ = std::make_unique<AppMenusWorkspace>(model_.workspace(), [this] {
+        appMenusRun(actions_.openLibrary);
+    });
+    playback_ = new PlaybackCommands(model_, *playbackWorkspace_, this);
+    playbackMenu_.reset(playback_->makeMenu());
+
+    // Skins menu
+    skins_ = new SkinsCommands(model_, [this](const QString& id) {
+        if (actions_.openWindow)
+            actions_.openWindow(id);
+    }, this);
+    skinsMenu_.reset(skins_->makeMenu());
+
+    window_ = std::make_unique<QMenu>(QStringLiteral("Window"));
+    add(*window_, QStringLiteral("Library"), {}, [this] { appMenusRun(actions_.openLibrary); });
+    window_->addSeparator();
+    add(*window_, QStringLiteral("Player"), QKeySequence(Qt::CTRL | Qt::Key_1), [this] { appMenusRun(actions_.showPlayer); });
+    add(*window_, QStringLiteral("Windowshade"), QKeySequence(Qt::META | Qt::CTRL | Qt::Key_W),
+        [this] { model_.toggleMainWindowShade(); });
+    add(*window_, QStringLiteral("Equalizer"), QKeySequence(Qt::CTRL | Qt::Key_2),
+        [this] { model_.setEQWindowOpen(!model_.isEQWindowOpen()); });
+    add(*window_, QStringLiteral("EQ Windowshade"), QKeySequence(Qt::META | Qt::CTRL | Qt::Key_E),
+        [this] { model_.toggleEQWindowShade(); });
+    add(*window_, QStringLiteral("Playlist Windowshade"), QKeySequence(Qt::META | Qt::CTRL | Qt::Key_P),
+        [this] { model_.togglePlaylistWindowShade(); });
+    add(*window_, QStringLiteral("Playlist Editor"), QKeySequence(Qt::CTRL | Qt::Key_3),
+        [this] { model_.setPlaylistWindowOpen(!model_.isPlaylistWindowOpen()); });
+    alwaysOnTop_ = add(*window_, QStringLiteral("Always on Top"), {}, [this] { model_.toggleAlwaysOnTop(); });
+    doubleSize_ = add(*window_, QStringLiteral("Double Size"), {}, [this] { model_.toggleDoubleSize(); });
+    alwaysOnTop_->setCheckable(true);
+    doubleSize_->setCheckable(true);
+    followChecks();
+    connect(&model_, &PlayerModel::isAlwaysOnTopChanged, this, &AppMenus::followChecks);
+    connect(&model_, &PlayerModel::isDoubleSizeChanged, this, &AppMenus::followChecks);
+
+    help_ = std::make_unique<QMenu>(QStringLiteral("Help"));
+    add(*help_, QStringLiteral("Welcome to Tavlen…"), {}, [this] { appMenusRun(actions_.showWelcome); });
+}
+
+AppMenus::~AppMenus() = default;
+
+QAction* AppMenus::add(QMenu& menu, const QString& title, const QKeySequence& shortcut, std::function<void()> run)
+{
+    auto* action = new QAction(title, &menu);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
+        appMenusRun(run);
+        // A checkable item shows the model's flag, not the value Qt flipped it to.
+        followChecks();
+    });
+    menu.addAction(action);
+    return action;
+}
+
+void AppMenus::followChecks()
+{
+    if (!alwaysOnTop_ || !doubleSize_)
+        return;
+    alwaysOnTop_->setChecked(model_.isAlwaysOnTop());
+    doubleSize_->setChecked(model_.isDoubleSize());
+}
+
+QList<QMenu*> AppMenus::menus() const
+{
+    return {tavlen_.get(), file_.get(), playbackMenu_.get(), skinsMenu_.get(), window_.get(), help_.get()};
+}
+
+QMenuBar* AppMenus::makeMenuBar(QWidget* parent) const
+{
+    auto* bar = new QMenuBar(parent);
+    for (QMenu* menu : menus())
+        bar->addMenu(menu);
+    return bar;
+}
+
+QList<QAction*> AppMenus::actions() const
+{
+    QList<QAction*> all;
+    for (QMenu* menu : menus()) {
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                all << action;
+        }
+    }
+    return all;
+}
+
+void AppMenus::addActionsTo(QWidget& window) const
+{
+    window.addActions(actions());
+}
+
+QAction* AppMenus::action(const QString& title) const
+{
+    for (QAction* action : actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace Tavlen

@@ -1,0 +1,52 @@
+#include "DesktopWorkspace.h"
+
+#include "FileInfoPanel.h"
+#include "PlayerModel/PlaybackLog.h"
+#include "System/FileManagerReveal.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+
+namespace Tavlen {
+
+void DesktopWorkspace::openUrl(const QUrl& url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+void DesktopWorkspace::revealFile(const QString& path)
+{
+    FileManagerReveal(QDBusConnection::sessionBus(), [](const QUrl& folder) { QDesktopServices::openUrl(folder); })
+        .reveal(path);
+}
+
+void DesktopWorkspace::showFileInfo(const AudioCore::TrackInfo& info)
+{
+    FileInfoPanel::shared().show(info);
+}
+
+void DesktopWorkspace::showAbout()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    QMessageBox::about(nullptr, QStringLiteral("About Tavlen"),
+                       version.isEmpty() ? QStringLiteral("Tavlen") : QStringLiteral("Tavlen %1").arg(version));
+}
+
+void DesktopWorkspace::requestTerminate()
+{
+    if (terminateRequest_)
+        terminateRequest_();
+    else
+        QCoreApplication::quit();
+}
+
+void DesktopWorkspace::openLibraryWindow()
+{
+    if (libraryWindowOpener_)
+        libraryWindowOpener_();
+    else
+        qCInfo(lcPlayback) << "library window asked for; there is none yet";
+}
+
+} // namespace Tavlen

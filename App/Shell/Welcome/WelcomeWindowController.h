@@ -1,0 +1,67 @@
+// Owns the welcome window, the first-run window: created by the first show (520 × 560, "Welcome to
+// Tavlen", objectName "welcome", title and close button only, not resizable, centred on the
+// primary screen's available area or beside the player's windows where they lie there,
+// WelcomePlacement), kept for the life of the controller; closing hides it. Every show puts a
+// newly built WelcomeView into it and brings it forward and active. Return and Enter that no
+// focused button takes press the view's "Continue". Every close runs onDismiss once (the
+// application stores the completed first-run version).
+//
+// Main thread.
+#pragma once
+
+#include "WelcomeModels.h"
+#include "WelcomeView.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace Support {
+class Defaults;
+}
+
+namespace Tavlen {
+
+class PlayerModel;
+class WindowRegistry;
+
+class WelcomeWindowController final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int width = 520;
+    static constexpr int height = 560;
+
+    // The model, registry and defaults must outlive the controller.
+    WelcomeWindowController(PlayerModel& model, WelcomeModels models, WindowRegistry& registry,
+                            Support::Defaults& defaults, std::function<void()> onDismiss,
+                            QObject* parent = nullptr);
+    ~WelcomeWindowController() override;
+
+    void show(bool openMuseum);
+
+    // The window; null before the first show.
+    QWidget* window() const { return window_.get(); }
+    WelcomeView* view() const { return view_; }
+    // Called with the window when it is created, so the application's menu actions reach it.
+    std::function<void(QWidget&)> onCreate;
+    // The frame of the player's shown windows together (empty when none is shown), which the
+    // window is placed clear of when it is created.
+    std::function<QRect()> playerFrame;
+
+private:
+    PlayerModel& model_;
+    WelcomeModels models_;
+    WindowRegistry& registry_;
+    Support::Defaults& defaults_;
+    std::function<void()> onDismiss_;
+    std::unique_ptr<QWidget> window_;
+    QPointer<WelcomeView> view_;
+};
+
+} // namespace Tavlen

@@ -1,8 +1,0 @@
-// Which grid the Skins window shows when it next opens.
-#pragma once
-
-namespace Tavlen {
-
-enum class SkinsSource { library, museum };
-
-} // namespace Tavlen

@@ -1,0 +1,257 @@
+// The paged list view over a real PagedList of albums loaded from a FakeMusicBackend: its four
+// states, the footer, Retry in both places, the owner's selection, and the prefetch as rows
+// scroll into view. The adapter runs under QAbstractItemModelTester throughout.
+#include "Widgets/LibraryListView.h"
+#include "LibraryWindow/PagedListAdapter.h"
+#include "LibraryWindow/PagedListView.h"
+#include "Widgets/PlaceholderView.h"
+#include "Widgets/ProgressView.h"
+#include "MusicBackendKit/MusicBackendError.h"
+#include "MusicBackendKitTestSupport/FakeMusicBackend.h"
+#include "TestSupport/RunTask.h"
+#include "TavlenTestSupport/SettleViews.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using LibraryBrowser::PagedList;
+using MusicBackendKit::LibraryAlbum;
+using MusicBackendKit::MediaID;
+using MusicBackendKit::MediaKind;
+using MusicBackendKit::MusicBackendError;
+using MusicBackendKitTestSupport::FakeMusicBackend;
+using Tavlen::PagedListAdapter;
+using Tavlen::PagedListView;
+using Tavlen::PagedListRules::Footer;
+using Tavlen::PagedListRules::State;
+using Op = FakeMusicBackend::Operation;
+
+namespace {
+
+QList<LibraryAlbum> pagedListAlbums(int count)
+{
+    QList<LibraryAlbum> albums;
+    for (int i = 0; i < count; ++i)
+        albums.append(LibraryAlbum(MediaID(MediaKind::album, QString::number(i)), QStringLiteral("Album %1").arg(i),
+                                   std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+    return albums;
+}
+
+// A list of albums in a shown window, loading from the fake in pages of 100.
+struct PagedListHarness {
+    explicit PagedListHarness(int albums, std::optional<QString> selected = std::nullopt)
+        : backend(std::make_shared<FakeMusicBackend>(QStringLiteral("fake"), QStringLiteral("Fake"),
+                                                     MusicBackendKit::BackendCapabilities())),
+          list(std::make_shared<PagedList<LibraryAlbum>>(
+              100, 10,
+              [weak = std::weak_ptr<FakeMusicBackend>(backend)](MusicBackendKit::PageRequest page,
+                                                                 Support::CancellationToken token) {
+                  return weak.lock()->albums(std::nullopt, page, std::move(token));
+              })),
+          selectedID(std::move(selected))
+    {
+        backend->library.albums = pagedListAlbums(albums);
+        auto* adapter = PagedListAdapter::overItems<LibraryAlbum>(list, [](const LibraryAlbum& a) { return a.title; });
+        tester = std::make_unique<QAbstractItemModelTester>(adapter, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        view = new PagedListView(adapter, QStringLiteral("No Albums"),
+                                 PagedListView::Selection{
+                                     .selectedID = [this] { return selectedID; },
+                                     .onSelect = [this](int row) { chosen.append(row); },
+                                 });
+        window.setCentralWidget(view);
+        window.resize(400, 300);
+        window.show();
+    }
+    ~PagedListHarness()
+    {
+        window.close();
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    }
+
+    int offsetCalls(qint64 offset) const
+    {
+        int count = 0;
+        for (const auto& call : backend->callsOf(Op::albums))
+            count += call.arguments.contains(QStringLiteral("offset=%1").arg(offset)) ? 1 : 0;
+        return count;
+    }
+    // Scrolls the rows' scroll bar so that `row` is the last row in view.
+    void scrollToBottomRow(int row)
+    {
+        auto& rows = view->list();
+        const int height = rows.visualRect(rows.model()->index(0, 0)).height();
+        rows.verticalScrollBar()->setValue((row + 1) * height - rows.viewport()->height());
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    }
+    QString footerText(const char* name) const
+    {
+        auto* label = view->findChild<QLabel*>(QString::fromUtf8(name));
+        return label && label->isVisibleTo(view) ? label->text() : QString();
+    }
+
+    std::shared_ptr<FakeMusicBackend> backend;
+    std::shared_ptr<PagedList<LibraryAlbum>> list;
+    std::optional<QString> selectedID;
+    QList<int> chosen;
+    QMainWindow window;
+    PagedListView* view = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+} // namespace
+
+TEST(PagedListViewTest, IdleAndLoadingShowTheSameSpinnerThenTheRowsAndTheCount)
+{
+    PagedListHarness h(523);
+    EXPECT_EQ(h.view->state(), State::progress);
+    h.backend->hold(Op::albums);
+    h.list->reload();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(h.view->state(), State::progress);
+    h.backend->release(Op::albums);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(h.view->state(), State::list);
+    EXPECT_EQ(h.view->adapter().rowCount(), 101);
+    EXPECT_EQ(h.footerText("library.list.footer.count"), QStringLiteral("100 of 523"));
+    EXPECT_FALSE(h.view->adapter().flags(h.view->adapter().index(100, 0)) & Qt::ItemIsSelectable);
+}
+
+TEST(PagedListViewTest, FailedFirstPageShowsTheMessageVerbatimAndRetryReloads)
+{
+    PagedListHarness h(5);
+    h.backend->fail(Op::albums, MusicBackendError::unreachable(QStringLiteral("50%d done")));
+    h.list->reload();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    ASSERT_EQ(h.view->state(), State::failed);
+    auto* failed = h.view->findChild<Tavlen::PlaceholderView*>(QStringLiteral("library.list.failed"));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->title(), QStringLiteral("Couldn't load"));
+    EXPECT_EQ(failed->symbol(), QStringLiteral("exclamationmark.triangle"));
+    EXPECT_EQ(failed->description(), h.list->phase().message);
+    EXPECT_TRUE(failed->description().contains(QStringLiteral("50%d done")));
+    h.backend->hold(Op::albums);
+    auto* retry = failed->findChild<QPushButton*>(QStringLiteral("library.list.retry"));
+    ASSERT_NE(retry, nullptr);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(h.view->state(), State::progress);
+    EXPECT_EQ(h.backend->callCount(Op::albums), 2);
+    h.backend->release(Op::albums);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(h.view->state(), State::list);
+}
+
+TEST(PagedListViewTest, EmptyLoadedListShowsTheEmptyText)
+{
+    PagedListHarness h(0);
+    h.list->reload();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    ASSERT_EQ(h.view->state(), State::empty);
+    auto* empty = h.view->findChild<Tavlen::PlaceholderView*>(QStringLiteral("library.list.empty"));
+    EXPECT_EQ(empty->title(), QStringLiteral("No Albums"));
+    EXPECT_EQ(empty->symbol(), QStringLiteral("music.note"));
+}
+
+TEST(PagedListViewTest, NoFooterWithoutATotalAndAllLoadedStillCounts)
+{
+    PagedListHarness h(30);
+    h.backend->reportsTotal = false;
+    h.list->reload();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(h.view->footer().kind, Footer::Kind::nothing);
+    h.backend->reportsTotal = true;
+    h.list->reload();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(h.footerText("library.list.footer.count"), QStringLiteral("30 of 30"));
+}
+
+TEST(PagedListViewTest, PrefetchAsksOnceForTheNextPageAndAgainAfterAFailure)
+{
+    PagedListHarness h(1000);
+    h.list->reload();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    ASSERT_EQ(h.view->state(), State::list);
+    EXPECT_EQ(h.offsetCalls(100), 0);
+    h.scrollToBottomRow(80);
+    EXPECT_EQ(h.offsetCalls(100), 0);
+
+    h.backend->hold(Op::albums);
+    h.scrollToBottomRow(99);
+    EXPECT_EQ(h.offsetCalls(100), 1);
+    EXPECT_EQ(h.view->footer().kind, Footer::Kind::progress);
+    h.scrollToBottomRow(98);
+    h.scrollToBottomRow(99);
+    EXPECT_EQ(h.offsetCalls(100), 1);
+    h.view->list().checkRowsInView();
+    EXPECT_EQ(h.offsetCalls(100), 1);
+
+    h.backend->fail(Op::albums, MusicBackendError::unreachable(QStringLiteral("gone")));
+    h.backend->release(Op::albums);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    ASSERT_EQ(h.view->footer().kind, Footer::Kind::error);
+    EXPECT_EQ(h.view->adapter().rowsShown(), 100);
+    h.view->list().checkRowsInView();
+    EXPECT_EQ(h.offsetCalls(100), 1);
+    h.scrollToBottomRow(60);
+    h.scrollToBottomRow(99);
+    EXPECT_EQ(h.offsetCalls(100), 2);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(h.view->adapter().rowsShown(), 200);
+}
+
+TEST(PagedListViewTest, FooterRetryKeepsTheRows)
+{
+    PagedListHarness h(150);
+    h.list->reload();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    h.backend->fail(Op::albums, MusicBackendError::unreachable(QStringLiteral("later")));
+    h.list->loadMore();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    ASSERT_EQ(h.view->footer().kind, Footer::Kind::error);
+    auto* retry = h.view->findChild<QPushButton*>(QStringLiteral("library.list.footer.retry"));
+    ASSERT_NE(retry, nullptr);
+    h.backend->hold(Op::albums);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(h.view->footer().kind, Footer::Kind::progress);
+    EXPECT_EQ(h.view->adapter().rowsShown(), 100);
+    h.backend->release(Op::albums);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(h.view->adapter().rowsShown(), 150);
+    EXPECT_EQ(h.view->footer(), (Footer{Footer::Kind::count, QStringLiteral("150 of 150")}));
+}
+
+TEST(PagedListViewTest, SelectionFollowsTheOwnerAndIgnoresDeselection)
+{
+    PagedListHarness h(150, QStringLiteral("album:120"));
+    h.list->reload();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    auto& rows = h.view->list();
+    EXPECT_TRUE(rows.selectionModel()->selectedRows().isEmpty());
+    h.list->loadMore();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    ASSERT_EQ(rows.selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(rows.selectionModel()->selectedRows().first().row(), 120);
+
+    h.selectedID = QStringLiteral("album:1");
+    h.view->refreshSelection();
+    rows.scrollToTop();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, Qt::ControlModifier, rows.visualRect(rows.model()->index(1, 0)).center());
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_TRUE(h.chosen.isEmpty());
+    ASSERT_EQ(rows.selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(rows.selectionModel()->selectedRows().first().row(), 1);
+
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.visualRect(rows.model()->index(3, 0)).center());
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(h.chosen, QList<int>{3});
+    EXPECT_EQ(rows.selectionModel()->selectedRows().first().row(), 1);
+}
