@@ -159,8 +159,10 @@ void LibraryFallbackController::apply(const Effect& effect)
             return;
         qCInfo(lcLibraryFallback, "%s %s", effect.activation == ActivationKind::restore ? "restored" : "fallback to",
                qUtf8Printable(effect.id));
+        const FallbackNotice notice = FallbackText::notice(effect.activation, status_);
         if (onNotice)
-            onNotice(FallbackText::notice(effect.activation, status_));
+            onNotice(notice);
+        Q_EMIT this->notice(notice);
         return;
     }
     case Effect::Kind::probe: {

@@ -55,7 +55,8 @@ public:
 
     const FallbackStatus& status() const { return status_; }
     const LibraryFallbackPolicy& policy() const { return policy_; }
-    // Called with the notice of every switch the controller makes by itself.
+    // Called with the notice of every switch the controller makes by itself, just before the
+    // signal notice carries the same.
     std::function<void(const FallbackNotice&)> onNotice;
     qsizetype timerCount() const { return qsizetype(timerTasks_.size()); }
     qsizetype probeCount() const { return qsizetype(probeTasks_.size()); }
@@ -73,6 +74,7 @@ public:
 Q_SIGNALS:
     void statusChanged();
     void policyChanged();
+    void notice(const LibraryBrowser::FallbackNotice& notice);
 
 private:
     struct ProbeTask {

@@ -1,5 +1,6 @@
 #include "LibraryBrowser/LibrarySourceController.h"
 
+#include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/LibrarySourceSelection.h"
 #include "MusicLibraryKit/ArtworkCache.h"
 #include "Support/Defaults.h"
@@ -67,15 +68,21 @@ const LibrarySource& LibrarySourceController::selected() const
     return *find(selectedID_);
 }
 
+std::shared_ptr<LibraryBrowserModel> LibrarySourceController::browserModel() const
+{
+    return qobject_pointer_cast<LibraryBrowserModel>(library_);
+}
+
 std::shared_ptr<QObject> LibrarySourceController::makeModel(const LibrarySource& source)
 {
     const ModelSettings settings{pageSize_, searchDelay_, searchLimit_, defaults_, sleeper_};
     std::shared_ptr<QObject> model = models_.make(source.backend, settings);
     const QPointer<LibrarySourceController> self(this);
     models_.setFailureHook(*model, [self, id = source.id](const MusicBackendError& error, FailurePhase phase) {
-        if (!self || !self->onBackendFailure)
-            return;
-        self->onBackendFailure(id, error, phase);
+        if (self && self->onBackendFailure)
+            self->onBackendFailure(id, error, phase);
+        if (self)
+            Q_EMIT self->backendFailure(id, error, phase);
     });
     return model;
 }

@@ -2,7 +2,8 @@
 // active, which one the user prefers, and the active source's backend, browser model and
 // artwork cache. A switch or a reload replaces the browser model and the cache with new ones
 // over the source's backend and moves every open now-playing stream over to it without a break.
-// Failures a browser model reports come out of onBackendFailure with the model's source id.
+// Failures a browser model reports come out of onBackendFailure, then the backendFailure signal,
+// with the model's source id.
 //
 // The browser models are made, hooked and retired through BrowserModels, so this class needs
 // nothing of the browser model's own header: the application passes functions over
@@ -41,6 +42,7 @@ namespace LibraryBrowser {
 
 // The browser model's failure phases, in its own order: connect, browse.
 enum class FailurePhase;
+class LibraryBrowserModel;
 
 class LibrarySourceController final : public QObject {
     Q_OBJECT
@@ -89,11 +91,14 @@ public:
     const LibrarySource& selected() const;
     const std::shared_ptr<MusicBackendKit::MusicBackend>& backend() const { return backend_; }
     const std::shared_ptr<QObject>& library() const { return library_; }
+    // The active source's browser model; null while library() is not one (a test's stand-in).
+    std::shared_ptr<LibraryBrowserModel> browserModel() const;
     const std::shared_ptr<MusicLibraryKit::ArtworkCache>& artwork() const { return artwork_; }
     qint64 generation() const { return generation_; }
     qsizetype nowPlayingSubscriberCount() const { return qsizetype(subscribers_.size()); }
 
-    // Receives every browser-model failure with the source id the model was built for.
+    // Receives every browser-model failure with the source id the model was built for, just
+    // before the signal backendFailure carries the same.
     FailureHandler onBackendFailure;
 
     // Makes `id` the active source (rebuilding when it changes) and, with `persist`, the
@@ -112,6 +117,8 @@ Q_SIGNALS:
     void libraryChanged();
     void artworkChanged();
     void generationChanged();
+    void backendFailure(const QString& sourceID, const MusicBackendKit::MusicBackendError& error,
+                        LibraryBrowser::FailurePhase phase);
 
 private:
     struct Subscriber {

@@ -86,6 +86,23 @@ TEST_F(LibraryFallbackControllerTest, StartFallsBackToTheConfiguredSource)
                                                   FallbackReason::notConfigured()}));
 }
 
+TEST_F(LibraryFallbackControllerTest, NoticeSignalFollowsTheCallbackOncePerSwitch)
+{
+    musicAssistantConfigured = false;
+    build();
+    QStringList heard;
+    fallback->onNotice = [&heard](const FallbackNotice& notice) { heard << "callback " + notice.text; };
+    QObject::connect(fallback.get(), &LibraryFallbackController::notice, [&heard](const FallbackNotice& notice) {
+        heard << "signal " + notice.text + " / " + notice.detail.value_or("none");
+    });
+
+    fallback->start();
+    fallback->userSelected("musicAssistant"); // the user's own choice has no notice
+
+    EXPECT_EQ(heard, (QStringList{"callback Using Local Folder",
+                                  "signal Using Local Folder / Music Assistant isn't set up"}));
+}
+
 TEST_F(LibraryFallbackControllerTest, RetriesThePreferredSourceOnTheClockAndRestoresIt)
 {
     build();

@@ -1,6 +1,7 @@
 // The library source controller over two fake backends and stand-in browser models: start-up,
 // select and reload with their signals, writes and log lines, now-playing streams that follow
 // switches, and the failure hook.
+#include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "LibrarySourceStandInModel.h"
 #include "TestSupport/LogCapture.h"
@@ -254,6 +255,12 @@ TEST_F(LibrarySourceControllerTest, ForwardsModelFailuresWithTheModelsOwnSourceI
     controller->onBackendFailure = [&reports](const QString& id, const MusicBackendError& error, FailurePhase phase) {
         reports.append(id + "/" + error.description() + "/" + QString::number(static_cast<int>(phase)));
     };
+    QList<QString> signalled;
+    QObject::connect(controller.get(), &LibrarySourceController::backendFailure,
+                     [&signalled](const QString& id, const MusicBackendError& error, FailurePhase phase) {
+                         signalled.append(id + "/" + error.description() + "/" +
+                                          QString::number(static_cast<int>(phase)));
+                     });
     const std::shared_ptr<QObject> replaced = controller->library();
     standIn(replaced)->report(MusicBackendError::unreachable("down"), connectPhase);
     controller->select("folder", false);
@@ -261,10 +268,37 @@ TEST_F(LibrarySourceControllerTest, ForwardsModelFailuresWithTheModelsOwnSourceI
     standIn(replaced)->report(MusicBackendError::unreachable("late"), browsePhase);
 
     EXPECT_EQ(reports, (QList<QString>{"musicAssistant/down/0", "folder/bad/1", "musicAssistant/late/1"}));
+    EXPECT_EQ(signalled, reports);
 
     controller->onBackendFailure = nullptr;
-    standIn(controller->library())->report(MusicBackendError::backend("dropped"), browsePhase);
+    standIn(controller->library())->report(MusicBackendError::backend("signalled"), browsePhase);
     controller.reset();
     standIn(replaced)->report(MusicBackendError::backend("after the controller"), browsePhase);
     EXPECT_EQ(reports.size(), 3);
+    EXPECT_EQ(signalled.size(), 4);
+    EXPECT_EQ(signalled.last(), "folder/signalled/1");
+}
+
+TEST_F(LibrarySourceControllerTest, BrowserModelIsTheActiveModelOnlyWhenItIsABrowserModel)
+{
+    auto standIns = make();
+    EXPECT_EQ(standIns->browserModel(), nullptr);
+
+    LibrarySourceController::BrowserModels real = standInModels();
+    real.make = [](std::shared_ptr<MusicBackendKit::MusicBackend> backend,
+                   const LibrarySourceController::ModelSettings& settings) -> std::shared_ptr<QObject> {
+        return LibraryBrowserModel::create(std::move(backend), settings.pageSize, settings.searchDelay,
+                                           settings.searchLimit, settings.defaults, settings.sleeper);
+    };
+    real.setFailureHook = [](QObject&, LibrarySourceController::ModelFailureHook) {};
+    real.disappeared = [](QObject&) {};
+    LibrarySourceController controller({LibrarySource(musicAssistant, [] { return true; }),
+                                        LibrarySource(folder, [] { return true; })},
+                                       "musicAssistant", defaults, 100, std::chrono::milliseconds(300), 50, 1024, 4,
+                                       clock, real);
+    ASSERT_NE(controller.browserModel(), nullptr);
+    EXPECT_EQ(controller.browserModel().get(), controller.library().get());
+    controller.select("folder", false);
+    EXPECT_EQ(controller.browserModel().get(), controller.library().get());
+    EXPECT_EQ(controller.browserModel()->backend().get(), folder.get());
 }

@@ -197,15 +197,22 @@ TEST_F(DiscoveryModelTest, AConfiguredServerAtANewURLIsReportedNotMoved)
     fetch.silence(url("http://old:8095"));
     fetch.answer(url("http://new:8095"), info("S1"));
     fetch.answer(url("http://other:8095"), info("S1"));
+    QList<DiscoveryMovedReport> signalled;
+    QObject::connect(&model, &MusicAssistantDiscoveryModel::configuredServerMoved,
+                     [&signalled](const QUuid& id, const QString& serverID, const QUrl& newURL) {
+                         signalled.append({id, serverID, newURL});
+                     });
     model.start();
     browser->announce(QStringLiteral("new"));
     browser->announce(QStringLiteral("other"));
     settle();
     EXPECT_EQ(fetch.callCount(url("http://old:8095")), 1);
     EXPECT_TRUE(reports.isEmpty());
+    EXPECT_TRUE(signalled.isEmpty());
     settle(3s);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports.first(), DiscoveryMovedReport(configured.id, QStringLiteral("S1"), url("http://new:8095")));
+    EXPECT_EQ(signalled, reports);
     EXPECT_EQ(model.movedCount(), 1);
     EXPECT_TRUE(model.offers().isEmpty());
     EXPECT_EQ(store.load(), QList<MusicAssistantServerConfiguration>{configured});

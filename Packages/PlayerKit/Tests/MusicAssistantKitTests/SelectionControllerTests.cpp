@@ -226,6 +226,28 @@ TEST_F(SelectionControllerTest, NoneReachableDropsTheServerInUse)
     EXPECT_EQ(changes.last(), std::make_pair(SelectionConfig(kitchen), SelectionConfig()));
 }
 
+TEST_F(SelectionControllerTest, ChangedSignalFollowsTheCallbackOncePerChange)
+{
+    QList<std::pair<SelectionConfig, SelectionConfig>> signalled;
+    qsizetype callbacksWhenSignalled = -1;
+    QObject::connect(&controller, &MusicAssistantSelectionController::changed,
+                     [&](const SelectionConfig& previous, const SelectionConfig& next) {
+                         callbacksWhenSignalled = changes.size();
+                         signalled.append({previous, next});
+                     });
+    store.save({kitchen});
+    resolveNow();
+    EXPECT_EQ(callbacksWhenSignalled, 1);
+    resolveNow(); // the same server: no change
+    fetch.refuse(kitchen.address.baseURL);
+    controller.serversChanged();
+    TestSupport::runTask(controller.waitForPending());
+
+    EXPECT_EQ(signalled, (QList<std::pair<SelectionConfig, SelectionConfig>>{{SelectionConfig(), kitchen},
+                                                                             {kitchen, SelectionConfig()}}));
+    EXPECT_EQ(signalled, changes);
+}
+
 TEST_F(SelectionControllerTest, LibraryNameOfTwo)
 {
     MusicAssistantServerConfiguration generic = kitchen;

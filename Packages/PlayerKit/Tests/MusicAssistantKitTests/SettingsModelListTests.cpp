@@ -7,6 +7,8 @@
 
 #include "TestSupport/LogCapture.h"
 
+#include <QSignalSpy>
+
 using namespace MusicAssistantKit;
 using namespace MusicAssistantKitSettingsTesting;
 
@@ -449,10 +451,12 @@ TEST_F(SettingsModelList, ASaveRefreshesTheServerInUseBeforeTellingTheSelection)
     const auto a = settingsModelServer(QStringLiteral("A"), QStringLiteral("http://a:8095"), QStringLiteral("s1"));
     appear({a});
     active->set(a);
-    std::optional<QString> nameInUseWhenTold;
-    model->setOnServersChanged([&] { nameInUseWhenTold = active->current()->name; });
+    QStringList told;
+    model->setOnServersChanged([&] { told << "callback " + active->current()->name; });
+    QObject::connect(model.get(), &MusicAssistantSettingsModel::serversSaved,
+                     [&] { told << "signal " + active->current()->name; });
     model->setName(QStringLiteral("Renamed"));
-    EXPECT_EQ(nameInUseWhenTold, "Renamed");
+    EXPECT_EQ(told, (QStringList{"callback Renamed", "signal Renamed"}));
 }
 
 TEST_F(SettingsModelList, ARefusedSaveTellsNobody)
@@ -463,9 +467,11 @@ TEST_F(SettingsModelList, ARefusedSaveTellsNobody)
     // An unreadable list while other unreadable bytes are already kept aside: the store refuses.
     defaults.set(MusicAssistantServerStore::unreadableKey(), QVariant(QByteArray("kept")));
     defaults.set(MusicAssistantServerStore::defaultsKey(), QVariant(QByteArray("not json")));
+    QSignalSpy saved(model.get(), &MusicAssistantSettingsModel::serversSaved);
     model->setAddressText(QStringLiteral("10.0.0.7"));
     model->commitAddress();
     EXPECT_EQ(serversChangedCalls, 0);
+    EXPECT_EQ(saved.count(), 0);
     EXPECT_EQ(model->activeID(), a.id);
     EXPECT_EQ(*defaults.dataValue(MusicAssistantServerStore::defaultsKey()).value(), QByteArray("not json"));
 }

@@ -381,6 +381,31 @@ TEST(SendspinPlayerLifecycle, LocalPlaybackPreemptsTheStreamOnce)
     EXPECT_EQ(rig.started, 2);
 }
 
+TEST(SendspinPlayerLifecycle, StreamSignalsFollowTheirCallbacksOnce)
+{
+    SendspinBridgeRig rig;
+    QStringList heard;
+    rig.bridge->onStreamStarted = [&] { heard << u"started callback"_s; };
+    rig.bridge->onStreamPreempted = [&] { heard << u"preempted callback"_s; };
+    rig.bridge->onStreamStopped = [&] { heard << u"stopped callback"_s; };
+    QObject::connect(rig.bridge.get(), &SendspinPlayer::streamStarted, [&] { heard << u"started"_s; });
+    QObject::connect(rig.bridge.get(), &SendspinPlayer::streamPreempted, [&] { heard << u"preempted"_s; });
+    QObject::connect(rig.bridge.get(), &SendspinPlayer::streamStopped, [&] { heard << u"stopped"_s; });
+
+    rig.start();
+    rig.deliver(SendspinEvent::StreamStarted{sendspinBridgeFormat()});
+    rig.player->play(); // preempts
+    rig.settle();
+    rig.deliver(SendspinEvent::StreamStarted{sendspinBridgeFormat()});
+    rig.deliver(SendspinEvent::StreamEnded{});
+    rig.deliver(SendspinEvent::Disconnected{std::nullopt});
+    TestSupport::runTask(rig.bridge->stop(SendspinGoodbyeReason::shutdown));
+
+    EXPECT_EQ(heard, (QStringList{u"started callback"_s, u"started"_s, u"preempted callback"_s, u"preempted"_s,
+                                  u"started callback"_s, u"started"_s, u"stopped callback"_s, u"stopped"_s,
+                                  u"stopped callback"_s, u"stopped"_s, u"stopped callback"_s, u"stopped"_s}));
+}
+
 TEST(SendspinPlayerLifecycle, DestroyingTheBridgeReleasesItsSession)
 {
     SendspinBridgeRig rig;

@@ -152,7 +152,8 @@ public:
     // Some ok or partial skin is counted: the menus enable Next, Previous and Random Skin on it.
     bool canNavigate() const;
 
-    // Called on the main thread after a file was trashed (the museum grid refreshes its badges).
+    // Called on the main thread after a file was trashed (the museum grid refreshes its badges),
+    // just before the signal trashed().
     void setOnTrashed(std::function<void()> onTrashed);
 
     // Listing ------------------------------------------------------------------------------------
@@ -219,6 +220,7 @@ Q_SIGNALS:
     void filterChanged();
     void isFilteredChanged();
     void canNavigateChanged();
+    void trashed(); // after a file was trashed, on the main thread
 
     void itemsReset();
     void itemsAppended(qsizetype first, qsizetype count);

@@ -282,6 +282,8 @@ QCoro::Task<bool> SkinBrowserModel::moveToTrash(QString path, std::optional<QStr
         const std::function<void()> onTrashed = onTrashed_;
         onTrashed();
     }
+    if (self)
+        Q_EMIT trashed();
     co_return true;
 }
 

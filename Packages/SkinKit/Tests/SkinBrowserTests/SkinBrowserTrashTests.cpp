@@ -115,6 +115,22 @@ TEST_F(SkinBrowserTrashFixture, AFailedMoveChangesNothingAndNamesTheFile)
               QStringLiteral("Couldn\u2019t move \u201CFirst\u201D to the Trash. Read-only file system"));
 }
 
+TEST_F(SkinBrowserTrashFixture, TrashedSignalFollowsTheCallbackOnlyWhenTheFileLeft)
+{
+    QStringList heard;
+    model->setOnTrashed([&heard] { heard << QStringLiteral("callback"); });
+    QObject::connect(model.get(), &SkinBrowserModel::trashed, [&heard] { heard << QStringLiteral("signal"); });
+
+    recorder->setRemoveOutcome(SkinBrowserRecorder::RemoveOutcome::error,
+                               std::make_exception_ptr(Support::PlainError(QStringLiteral("denied"))));
+    EXPECT_FALSE(trash(QStringLiteral("a1.wsz")));
+    EXPECT_TRUE(heard.isEmpty());
+
+    recorder->setRemoveOutcome(SkinBrowserRecorder::RemoveOutcome::notFound);
+    EXPECT_TRUE(trash(QStringLiteral("a1.wsz")));
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("callback"), QStringLiteral("signal")}));
+}
+
 TEST_F(SkinBrowserTrashFixture, AFileAlreadyGoneIsDroppedFromIndexAndList)
 {
     recorder->setRemoveOutcome(SkinBrowserRecorder::RemoveOutcome::notFound);

@@ -92,6 +92,8 @@ public:
     // The probes of this search have all finished.
     bool hasSearched() const { return hasSearched_; }
 
+    // Called when a configured server answered at a new address and no longer at its stored
+    // one, just before the signal configuredServerMoved() carries the same.
     void setOnConfiguredServerMoved(ConfiguredServerMoved callback) { onConfiguredServerMoved_ = std::move(callback); }
 
     // The counts of this search (kept after the last stop() until the next search).
@@ -104,6 +106,7 @@ Q_SIGNALS:
     void offersChanged();
     void isSearchingChanged();
     void hasSearchedChanged();
+    void configuredServerMoved(const QUuid& configurationID, const QString& serverID, const QUrl& newURL);
 
 private:
     struct Found {

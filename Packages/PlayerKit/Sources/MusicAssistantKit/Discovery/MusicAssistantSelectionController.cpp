@@ -163,8 +163,13 @@ void MusicAssistantSelectionController::apply(const MusicAssistantServerRanking:
     publishDerived();
     const bool changed = selectionServerChanged(previous, next);
     qCInfo(lcMusicAssistantSelection, "decision %s, changed %s", next ? "chosen" : "none", changed ? "true" : "false");
-    if (changed && onChange_)
+    if (!changed)
+        return;
+    const QPointer<MusicAssistantSelectionController> self(this);
+    if (onChange_)
         onChange_(previous, next);
+    if (self)
+        Q_EMIT this->changed(previous, next);
 }
 
 void MusicAssistantSelectionController::relabel(const QList<MusicAssistantServerConfiguration>& list)

@@ -87,6 +87,7 @@ public:
     // Returns once the pending re-resolution, if any, has finished.
     QCoro::Task<void> waitForPending();
 
+    // Called with every change of the server in use, just before the signal changed().
     void setOnChange(OnChange callback) { onChange_ = std::move(callback); }
 
     const std::optional<Candidate>& current() const { return current_; }
@@ -108,6 +109,9 @@ Q_SIGNALS:
     void hasDecisionChanged(); // only when it turns true
     void isResolvingChanged();
     void statusTextChanged();
+    // The server in use changed from `previous` to `next`, each none when there was or is none.
+    void changed(const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& previous,
+                 const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& next);
 
 private:
     void apply(const MusicAssistantServerRanking::Decision& decision, const Outcomes& outcomes, bool hasCandidates);

@@ -191,6 +191,7 @@ void MusicAssistantSettingsModel::saveList()
     refreshActive();
     if (onServersChanged_)
         onServersChanged_();
+    Q_EMIT serversSaved();
 }
 
 void MusicAssistantSettingsModel::refreshActive()

@@ -7,8 +7,8 @@
 //
 // Every save of the list is followed by refreshActive() (the shared holder of the server in use
 // keeps a configuration only while its id, base URL and server id are unchanged) and then by
-// onServersChanged (the selection reads the list again). A save the store refused changes
-// nothing on disk, so neither follows.
+// onServersChanged and serversSaved() (the selection reads the list again). A save the store
+// refused changes nothing on disk, so none of them follows.
 //
 // The keychain answers asynchronously. Every token-store call runs on the KeychainQueue given at
 // construction, in the order queued, and its answer is applied on the GUI thread in the same
@@ -156,7 +156,7 @@ public:
     void removeNetwork(const QString& name);
     // Adds the joined Wi-Fi network's name to the selected configuration, or sets the hint.
     QCoro::Task<void> useCurrentNetwork();
-    // Called after every save of the list, on the GUI thread.
+    // Called after every save of the list, on the GUI thread, just before serversSaved().
     void setOnServersChanged(std::function<void()> callback) { onServersChanged_ = std::move(callback); }
 
     // Appearing, tokens, tests and identity (MusicAssistantSettingsModelTokens.cpp) -------------
@@ -187,6 +187,9 @@ Q_SIGNALS:
     void tokenStoreErrorChanged();
     void locationMessageChanged();
     void addressProposalsChanged();
+    // After every save of the list the store took (serversChanged also follows loads and edits
+    // that were not saved).
+    void serversSaved();
 
 private:
     // The answer of one existence check made by appeared(): present, or the check threw.
