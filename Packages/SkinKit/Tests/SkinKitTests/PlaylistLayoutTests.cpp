@@ -9,6 +9,7 @@
 #include <limits>
 
 using namespace SkinKit;
+using Support::allCases;
 using Steps = PlaylistLayout::Steps;
 using Piece = PlaylistLayout::Piece;
 using Menu = PlaylistLayout::Menu;
