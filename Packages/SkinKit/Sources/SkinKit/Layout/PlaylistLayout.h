@@ -53,9 +53,31 @@ public:
 
     enum class Menu { add, remove, selection, misc, list };
 
+    // What choosing a menu entry does, one value per entry of the five menus.
+    enum class MenuAction {
+        addURL,
+        addDirectory,
+        addFile,
+        removeMisc,
+        removeAll,
+        crop,
+        removeSelected,
+        invertSelection,
+        selectNone,
+        selectAll,
+        sortList,
+        fileInfo,
+        miscOptions,
+        newList,
+        saveList,
+        loadList,
+    };
+
+    // The sprite draws the entry (and names it for hover); the action says what it does.
     struct MenuEntry {
         QString sprite;
         QRectF rect;
+        MenuAction action;
 
         friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
     };
