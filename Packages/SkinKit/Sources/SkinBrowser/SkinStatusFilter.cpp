@@ -31,7 +31,7 @@ QSet<SkinStatus> statuses(SkinStatusFilter filter)
     switch (filter) {
     case SkinStatusFilter::all: {
         QSet<SkinStatus> every;
-        for (SkinStatus status : SkinLibrary::allCases<SkinStatus>)
+        for (SkinStatus status : Support::allCases<SkinStatus>)
             every.insert(status);
         return every;
     }
@@ -44,7 +44,7 @@ QSet<SkinStatus> statuses(SkinStatusFilter filter)
 
 } // namespace SkinBrowser
 
-namespace SkinLibrary {
+namespace Support {
 
 template <>
 std::optional<SkinBrowser::SkinStatusFilter> fromRawValue<SkinBrowser::SkinStatusFilter>(QStringView raw)
@@ -56,4 +56,4 @@ std::optional<SkinBrowser::SkinStatusFilter> fromRawValue<SkinBrowser::SkinStatu
     return std::nullopt;
 }
 
-} // namespace SkinLibrary
+} // namespace Support

@@ -2,9 +2,9 @@
 // partial, failed (allCases in that order).
 #pragma once
 
-#include "SkinLibrary/AllCases.h"
-#include "SkinLibrary/RawValue.h"
 #include "SkinLibrary/SkinStatus.h"
+#include "Support/AllCases.h"
+#include "Support/RawValue.h"
 
 #include <QHashFunctions>
 #include <QSet>
@@ -29,12 +29,9 @@ inline size_t qHash(SkinStatusFilter filter, size_t seed = 0)
     return ::qHash(static_cast<int>(filter), seed);
 }
 
-using SkinLibrary::allCases;
-using SkinLibrary::fromRawValue;
-
 } // namespace SkinBrowser
 
-namespace SkinLibrary {
+namespace Support {
 
 template <>
 inline constexpr std::array<SkinBrowser::SkinStatusFilter, 4> allCases<SkinBrowser::SkinStatusFilter>{
@@ -45,4 +42,4 @@ inline constexpr std::array<SkinBrowser::SkinStatusFilter, 4> allCases<SkinBrows
 template <>
 std::optional<SkinBrowser::SkinStatusFilter> fromRawValue<SkinBrowser::SkinStatusFilter>(QStringView raw);
 
-} // namespace SkinLibrary
+} // namespace Support

@@ -16,14 +16,19 @@ QString rawValue(SkinIndexProgress::Phase phase)
     return {};
 }
 
+} // namespace SkinLibrary
+
+namespace Support {
+
 template <>
-std::optional<SkinIndexProgress::Phase> fromRawValue<SkinIndexProgress::Phase>(QStringView raw)
+std::optional<SkinLibrary::SkinIndexProgress::Phase>
+fromRawValue<SkinLibrary::SkinIndexProgress::Phase>(QStringView raw)
 {
-    for (SkinIndexProgress::Phase phase : allCases<SkinIndexProgress::Phase>) {
-        if (raw == rawValue(phase))
+    for (SkinLibrary::SkinIndexProgress::Phase phase : allCases<SkinLibrary::SkinIndexProgress::Phase>) {
+        if (raw == SkinLibrary::rawValue(phase))
             return phase;
     }
     return std::nullopt;
 }
 
-} // namespace SkinLibrary
+} // namespace Support

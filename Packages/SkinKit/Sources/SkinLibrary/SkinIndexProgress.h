@@ -1,10 +1,9 @@
 // One progress report of a running index pass.
 #pragma once
 
-#include "SkinLibrary/AllCases.h"
-#include "SkinLibrary/RawValue.h"
-
+#include "Support/AllCases.h"
 #include "Support/HashCombine.h"
+#include "Support/RawValue.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -31,13 +30,6 @@ struct SkinIndexProgress {
 
 // "scanning", "indexing", "pruning", "hashing", "done".
 QString rawValue(SkinIndexProgress::Phase phase);
-template <>
-std::optional<SkinIndexProgress::Phase> fromRawValue<SkinIndexProgress::Phase>(QStringView raw);
-
-template <>
-inline constexpr std::array<SkinIndexProgress::Phase, 5> allCases<SkinIndexProgress::Phase>{
-    SkinIndexProgress::Phase::scanning, SkinIndexProgress::Phase::indexing, SkinIndexProgress::Phase::pruning,
-    SkinIndexProgress::Phase::hashing, SkinIndexProgress::Phase::done};
 
 inline size_t qHash(SkinIndexProgress::Phase phase, size_t seed = 0)
 {
@@ -45,3 +37,17 @@ inline size_t qHash(SkinIndexProgress::Phase phase, size_t seed = 0)
 }
 
 } // namespace SkinLibrary
+
+namespace Support {
+
+template <>
+std::optional<SkinLibrary::SkinIndexProgress::Phase>
+fromRawValue<SkinLibrary::SkinIndexProgress::Phase>(QStringView raw);
+
+template <>
+inline constexpr std::array<SkinLibrary::SkinIndexProgress::Phase, 5> allCases<SkinLibrary::SkinIndexProgress::Phase>{
+    SkinLibrary::SkinIndexProgress::Phase::scanning, SkinLibrary::SkinIndexProgress::Phase::indexing,
+    SkinLibrary::SkinIndexProgress::Phase::pruning, SkinLibrary::SkinIndexProgress::Phase::hashing,
+    SkinLibrary::SkinIndexProgress::Phase::done};
+
+} // namespace Support

@@ -63,7 +63,7 @@ QString queriesPlaceholders(qsizetype count)
 
 bool queriesAllStatuses(const QSet<SkinStatus>& statuses)
 {
-    return std::all_of(allCases<SkinStatus>.begin(), allCases<SkinStatus>.end(),
+    return std::all_of(Support::allCases<SkinStatus>.begin(), Support::allCases<SkinStatus>.end(),
                        [&](SkinStatus status) { return statuses.contains(status); });
 }
 
@@ -103,14 +103,14 @@ SkinIndexCounts SkinIndexStore::counts()
     checkThread();
     SkinIndexCounts counts;
     counts.files = scalar(QStringLiteral("SELECT COUNT(*) FROM files")).value_or(0);
-    for (SkinStatus status : allCases<SkinStatus>)
+    for (SkinStatus status : Support::allCases<SkinStatus>)
         counts.byStatus[status] = 0;
     auto groups = db_.statement(QStringLiteral("SELECT status, COUNT(*) FROM skins GROUP BY status"));
     SQLiteStatement::ResetGuard guard(*groups);
     while (groups->step()) {
         const qint64 count = groups->int64(1);
         counts.skins += count;
-        if (const auto status = fromRawValue<SkinStatus>(groups->text(0)))
+        if (const auto status = Support::fromRawValue<SkinStatus>(groups->text(0)))
             counts.byStatus[*status] = count;
     }
     return counts;

@@ -13,14 +13,18 @@ QString rawValue(SkinStatus status)
     return {};
 }
 
+} // namespace SkinLibrary
+
+namespace Support {
+
 template <>
-std::optional<SkinStatus> fromRawValue<SkinStatus>(QStringView raw)
+std::optional<SkinLibrary::SkinStatus> fromRawValue<SkinLibrary::SkinStatus>(QStringView raw)
 {
-    for (SkinStatus status : allCases<SkinStatus>) {
-        if (raw == rawValue(status))
+    for (SkinLibrary::SkinStatus status : allCases<SkinLibrary::SkinStatus>) {
+        if (raw == SkinLibrary::rawValue(status))
             return status;
     }
     return std::nullopt;
 }
 
-} // namespace SkinLibrary
+} // namespace Support

@@ -2,8 +2,8 @@
 // stores.
 #pragma once
 
-#include "SkinLibrary/AllCases.h"
-#include "SkinLibrary/RawValue.h"
+#include "Support/AllCases.h"
+#include "Support/RawValue.h"
 
 #include <QHashFunctions>
 #include <QString>
@@ -21,12 +21,6 @@ enum class SkinStatus {
 
 // "ok", "partial" or "failed".
 QString rawValue(SkinStatus status);
-template <>
-std::optional<SkinStatus> fromRawValue<SkinStatus>(QStringView raw);
-
-template <>
-inline constexpr std::array<SkinStatus, 3> allCases<SkinStatus>{
-    SkinStatus::ok, SkinStatus::partial, SkinStatus::failed};
 
 inline size_t qHash(SkinStatus status, size_t seed = 0)
 {
@@ -34,3 +28,14 @@ inline size_t qHash(SkinStatus status, size_t seed = 0)
 }
 
 } // namespace SkinLibrary
+
+namespace Support {
+
+template <>
+std::optional<SkinLibrary::SkinStatus> fromRawValue<SkinLibrary::SkinStatus>(QStringView raw);
+
+template <>
+inline constexpr std::array<SkinLibrary::SkinStatus, 3> allCases<SkinLibrary::SkinStatus>{
+    SkinLibrary::SkinStatus::ok, SkinLibrary::SkinStatus::partial, SkinLibrary::SkinStatus::failed};
+
+} // namespace Support

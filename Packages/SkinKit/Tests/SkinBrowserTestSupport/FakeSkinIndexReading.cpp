@@ -96,7 +96,7 @@ QCoro::Task<SkinIndexCounts> FakeSkinIndexReading::counts()
     auto entering = enter(Requirement::counts);
     co_await std::move(entering);
     SkinIndexCounts counts;
-    for (SkinStatus status : SkinLibrary::allCases<SkinStatus>)
+    for (SkinStatus status : Support::allCases<SkinStatus>)
         counts.byStatus[status] = 0;
     for (const SkinRecord& record : records_) {
         counts.files += record.fileCount;
@@ -117,7 +117,7 @@ QCoro::Task<QList<SkinRecord>> FakeSkinIndexReading::skinsMatching(SkinQuery que
     const qsizetype limit = std::max<qint64>(query.limit, 0);
     // The common case of a grid without search or filter, straight from the list: the
     // benchmark's 100,000 records are served without a scan.
-    if (query.text.isEmpty() && query.statuses.size() == static_cast<qsizetype>(SkinLibrary::allCases<SkinStatus>.size()))
+    if (query.text.isEmpty() && query.statuses.size() == static_cast<qsizetype>(Support::allCases<SkinStatus>.size()))
         co_return records_.mid(offset, limit);
     QList<SkinRecord> page;
     qsizetype skipped = 0;

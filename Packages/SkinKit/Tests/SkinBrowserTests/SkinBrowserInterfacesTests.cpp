@@ -115,17 +115,17 @@ TEST_F(SkinBrowserModelFixture, ThumbnailHandsTheProviderTheRecordItsPathAndTheT
 
 TEST(SkinBrowserValues, StatusFilterCases)
 {
-    ASSERT_EQ(SkinBrowser::allCases<SkinStatusFilter>.size(), 4u);
+    ASSERT_EQ(Support::allCases<SkinStatusFilter>.size(), 4u);
     const QStringList raw{QStringLiteral("all"), QStringLiteral("ok"), QStringLiteral("partial"), QStringLiteral("failed")};
     const QStringList titles{QStringLiteral("All"), QStringLiteral("OK"), QStringLiteral("Partial"), QStringLiteral("Failed")};
     for (qsizetype i = 0; i < 4; ++i) {
-        const SkinStatusFilter filter = SkinBrowser::allCases<SkinStatusFilter>[static_cast<size_t>(i)];
+        const SkinStatusFilter filter = Support::allCases<SkinStatusFilter>[static_cast<size_t>(i)];
         EXPECT_EQ(SkinBrowser::rawValue(filter), raw.at(i));
         EXPECT_EQ(SkinBrowser::title(filter), titles.at(i));
-        EXPECT_EQ(SkinBrowser::fromRawValue<SkinStatusFilter>(raw.at(i)), filter);
+        EXPECT_EQ(Support::fromRawValue<SkinStatusFilter>(raw.at(i)), filter);
     }
-    EXPECT_EQ(SkinBrowser::fromRawValue<SkinStatusFilter>(u"All"), std::nullopt);
-    EXPECT_EQ(SkinBrowser::fromRawValue<SkinStatusFilter>(u" ok"), std::nullopt);
+    EXPECT_EQ(Support::fromRawValue<SkinStatusFilter>(u"All"), std::nullopt);
+    EXPECT_EQ(Support::fromRawValue<SkinStatusFilter>(u" ok"), std::nullopt);
     EXPECT_EQ(SkinBrowser::statuses(SkinStatusFilter::all),
               (QSet<SkinStatus>{SkinStatus::ok, SkinStatus::partial, SkinStatus::failed}));
     EXPECT_EQ(SkinBrowser::statuses(SkinStatusFilter::partial), QSet<SkinStatus>{SkinStatus::partial});

@@ -9,6 +9,7 @@
 #include <limits>
 
 using namespace SkinKit;
+using Support::allCases;
 using Toggle = MainSliders::Toggle;
 
 namespace {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace SkinKit;
+using Support::allCases;
 using TitleButton = MainWindowLayout::TitleButton;
 using ClutterButton = MainWindowLayout::ClutterButton;
 using Transport = MainWindowLayout::Transport;

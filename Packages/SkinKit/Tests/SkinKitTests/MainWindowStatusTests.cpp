@@ -12,6 +12,7 @@
 #include <limits>
 
 using namespace SkinKit;
+using Support::fromRawValue;
 
 namespace {
 

@@ -4,14 +4,18 @@
 #include "SkinKit/Layout/PlaylistShadeLayout.h"
 #include "SkinKit/Sprites/SkinSprites.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
 using namespace SkinKit;
+using Support::allCases;
 using Steps = PlaylistLayout::Steps;
 using Piece = PlaylistLayout::Piece;
 using Menu = PlaylistLayout::Menu;
+using Action = PlaylistLayout::MenuAction;
 
 namespace {
 constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
@@ -178,8 +182,10 @@ TEST(PlaylistLayout, MenusStackUpwardFromTheirButtons)
     const PlaylistLayout layout(Steps::zero());
     const QList<PlaylistLayout::MenuEntry> remove = layout.menuEntries(Menu::remove);
     ASSERT_EQ(remove.size(), 4);
-    EXPECT_EQ(remove.front(), (PlaylistLayout::MenuEntry{"PLAYLIST_REMOVE_MISC", {43, 32, 22, 18}}));
-    EXPECT_EQ(remove.back(), (PlaylistLayout::MenuEntry{"PLAYLIST_REMOVE_SELECTED", {43, 86, 22, 18}}));
+    EXPECT_EQ(remove.front(),
+              (PlaylistLayout::MenuEntry{"PLAYLIST_REMOVE_MISC", {43, 32, 22, 18}, Action::removeMisc}));
+    EXPECT_EQ(remove.back(),
+              (PlaylistLayout::MenuEntry{"PLAYLIST_REMOVE_SELECTED", {43, 86, 22, 18}, Action::removeSelected}));
     EXPECT_EQ(layout.menuBar(Menu::remove), (Piece{"PLAYLIST_REMOVE_MENU_BAR", {40, 32, 3, 72}, false}));
     EXPECT_EQ(layout.menuButton(Menu::list), QRectF(231, 86, 22, 18));
 
@@ -201,6 +207,39 @@ TEST(PlaylistLayout, MenusStackUpwardFromTheirButtons)
         const Sprite& barSprite = SkinSprites::byName().value(bar.sprite).sprite;
         EXPECT_EQ(QSizeF(barSprite.rect().size()), bar.rect.size()) << bar.sprite.toStdString();
     }
+}
+
+TEST(PlaylistLayout, EachMenuEntryCarriesTheActionItsSpriteShows)
+{
+    const QHash<QString, Action> expected{
+        {"PLAYLIST_ADD_URL", Action::addURL},
+        {"PLAYLIST_ADD_DIR", Action::addDirectory},
+        {"PLAYLIST_ADD_FILE", Action::addFile},
+        {"PLAYLIST_REMOVE_MISC", Action::removeMisc},
+        {"PLAYLIST_REMOVE_ALL", Action::removeAll},
+        {"PLAYLIST_CROP", Action::crop},
+        {"PLAYLIST_REMOVE_SELECTED", Action::removeSelected},
+        {"PLAYLIST_INVERT_SELECTION", Action::invertSelection},
+        {"PLAYLIST_SELECT_ZERO", Action::selectNone},
+        {"PLAYLIST_SELECT_ALL", Action::selectAll},
+        {"PLAYLIST_SORT_LIST", Action::sortList},
+        {"PLAYLIST_FILE_INFO", Action::fileInfo},
+        {"PLAYLIST_MISC_OPTIONS", Action::miscOptions},
+        {"PLAYLIST_NEW_LIST", Action::newList},
+        {"PLAYLIST_SAVE_LIST", Action::saveList},
+        {"PLAYLIST_LOAD_LIST", Action::loadList},
+    };
+    const PlaylistLayout layout(Steps::zero());
+    QList<Action> seen;
+    for (Menu menu : allCases<Menu>) {
+        for (const PlaylistLayout::MenuEntry& entry : layout.menuEntries(menu)) {
+            ASSERT_TRUE(expected.contains(entry.sprite)) << entry.sprite.toStdString();
+            EXPECT_EQ(entry.action, expected.value(entry.sprite)) << entry.sprite.toStdString();
+            EXPECT_FALSE(seen.contains(entry.action)) << entry.sprite.toStdString();
+            seen << entry.action;
+        }
+    }
+    EXPECT_EQ(seen.size(), expected.size());
 }
 
 TEST(PlaylistShadeLayout, FramesAndTime)

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace SkinLibrary;
+using Support::allCases;
+using Support::fromRawValue;
 
 TEST(SkinLibraryRecords, StatusRawValuesMatchExactly)
 {

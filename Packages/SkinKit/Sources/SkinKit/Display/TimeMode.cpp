@@ -12,16 +12,6 @@ QString rawValue(TimeMode mode)
     return {};
 }
 
-template <>
-std::optional<TimeMode> fromRawValue<TimeMode>(QStringView raw)
-{
-    if (raw == u"elapsed")
-        return TimeMode::elapsed;
-    if (raw == u"remaining")
-        return TimeMode::remaining;
-    return std::nullopt;
-}
-
 QJsonValue toJson(TimeMode mode)
 {
     return rawValue(mode);
@@ -31,7 +21,21 @@ std::optional<TimeMode> timeModeFromJson(const QJsonValue& json)
 {
     if (!json.isString())
         return std::nullopt;
-    return fromRawValue<TimeMode>(json.toString());
+    return Support::fromRawValue<TimeMode>(json.toString());
 }
 
 } // namespace SkinKit
+
+namespace Support {
+
+template <>
+std::optional<SkinKit::TimeMode> fromRawValue<SkinKit::TimeMode>(QStringView raw)
+{
+    if (raw == u"elapsed")
+        return SkinKit::TimeMode::elapsed;
+    if (raw == u"remaining")
+        return SkinKit::TimeMode::remaining;
+    return std::nullopt;
+}
+
+} // namespace Support

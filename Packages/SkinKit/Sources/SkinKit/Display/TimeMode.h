@@ -2,7 +2,7 @@
 // persisted form, and the JSON form is the raw value alone.
 #pragma once
 
-#include "SkinKit/RawValue.h"
+#include "Support/RawValue.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -15,11 +15,16 @@ enum class TimeMode { elapsed, remaining };
 
 // "elapsed" or "remaining".
 QString rawValue(TimeMode mode);
-template <>
-std::optional<TimeMode> fromRawValue<TimeMode>(QStringView raw);
 
 QJsonValue toJson(TimeMode mode);
 // Only a JSON string holding one of the raw values decodes.
 std::optional<TimeMode> timeModeFromJson(const QJsonValue& json);
 
 } // namespace SkinKit
+
+namespace Support {
+
+template <>
+std::optional<SkinKit::TimeMode> fromRawValue<SkinKit::TimeMode>(QStringView raw);
+
+} // namespace Support

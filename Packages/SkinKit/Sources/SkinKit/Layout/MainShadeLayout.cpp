@@ -22,7 +22,7 @@ QList<QRectF> MainShadeLayout::dragExclusions()
 {
     QList<QRectF> rects(buttonRects.begin(), buttonRects.end());
     rects << miniTimeHitArea << visualizerFrame;
-    for (Transport button : allCases<Transport>)
+    for (Transport button : Support::allCases<Transport>)
         rects << frame(button);
     const MainSliders::Slider& seek = MainSliders::shadePosition;
     rects << QRectF(seek.origin, seek.size);

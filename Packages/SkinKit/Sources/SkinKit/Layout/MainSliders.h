@@ -5,7 +5,7 @@
 // keeps them.
 #pragma once
 
-#include "SkinKit/AllCases.h"
+#include "Support/AllCases.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -82,9 +82,13 @@ struct MainSliders {
     static QString spriteName(Toggle toggle, bool selected, bool pressed);
 };
 
-template <>
-inline constexpr std::array<MainSliders::Toggle, 4> allCases<MainSliders::Toggle>{
-    MainSliders::Toggle::shuffle, MainSliders::Toggle::repeatAll, MainSliders::Toggle::equalizer,
-    MainSliders::Toggle::playlist};
-
 } // namespace SkinKit
+
+namespace Support {
+
+template <>
+inline constexpr std::array<SkinKit::MainSliders::Toggle, 4> allCases<SkinKit::MainSliders::Toggle>{
+    SkinKit::MainSliders::Toggle::shuffle, SkinKit::MainSliders::Toggle::repeatAll,
+    SkinKit::MainSliders::Toggle::equalizer, SkinKit::MainSliders::Toggle::playlist};
+
+} // namespace Support

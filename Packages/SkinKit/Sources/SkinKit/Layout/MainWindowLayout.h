@@ -3,7 +3,7 @@
 // multiplied by the window's integer scale only where they are drawn or hit-tested.
 #pragma once
 
-#include "SkinKit/AllCases.h"
+#include "Support/AllCases.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -52,21 +52,27 @@ struct MainWindowLayout {
     static QString spriteName(Transport button, bool pressed);
 };
 
-template <>
-inline constexpr std::array<MainWindowLayout::TitleButton, 4> allCases<MainWindowLayout::TitleButton>{
-    MainWindowLayout::TitleButton::options, MainWindowLayout::TitleButton::minimize,
-    MainWindowLayout::TitleButton::shade, MainWindowLayout::TitleButton::close};
-
-template <>
-inline constexpr std::array<MainWindowLayout::ClutterButton, 5> allCases<MainWindowLayout::ClutterButton>{
-    MainWindowLayout::ClutterButton::mainMenu, MainWindowLayout::ClutterButton::alwaysOnTop,
-    MainWindowLayout::ClutterButton::fileInfo, MainWindowLayout::ClutterButton::doubleSize,
-    MainWindowLayout::ClutterButton::visualizer};
-
-template <>
-inline constexpr std::array<MainWindowLayout::Transport, 6> allCases<MainWindowLayout::Transport>{
-    MainWindowLayout::Transport::previous, MainWindowLayout::Transport::play,
-    MainWindowLayout::Transport::pause,    MainWindowLayout::Transport::stop,
-    MainWindowLayout::Transport::next,     MainWindowLayout::Transport::eject};
-
 } // namespace SkinKit
+
+namespace Support {
+
+template <>
+inline constexpr std::array<SkinKit::MainWindowLayout::TitleButton, 4>
+    allCases<SkinKit::MainWindowLayout::TitleButton>{
+        SkinKit::MainWindowLayout::TitleButton::options, SkinKit::MainWindowLayout::TitleButton::minimize,
+        SkinKit::MainWindowLayout::TitleButton::shade, SkinKit::MainWindowLayout::TitleButton::close};
+
+template <>
+inline constexpr std::array<SkinKit::MainWindowLayout::ClutterButton, 5>
+    allCases<SkinKit::MainWindowLayout::ClutterButton>{
+        SkinKit::MainWindowLayout::ClutterButton::mainMenu, SkinKit::MainWindowLayout::ClutterButton::alwaysOnTop,
+        SkinKit::MainWindowLayout::ClutterButton::fileInfo, SkinKit::MainWindowLayout::ClutterButton::doubleSize,
+        SkinKit::MainWindowLayout::ClutterButton::visualizer};
+
+template <>
+inline constexpr std::array<SkinKit::MainWindowLayout::Transport, 6> allCases<SkinKit::MainWindowLayout::Transport>{
+    SkinKit::MainWindowLayout::Transport::previous, SkinKit::MainWindowLayout::Transport::play,
+    SkinKit::MainWindowLayout::Transport::pause,    SkinKit::MainWindowLayout::Transport::stop,
+    SkinKit::MainWindowLayout::Transport::next,     SkinKit::MainWindowLayout::Transport::eject};
+
+} // namespace Support

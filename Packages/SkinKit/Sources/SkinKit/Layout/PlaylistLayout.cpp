@@ -198,35 +198,45 @@ QRectF PlaylistLayout::menuButton(Menu menu) const
 
 QList<PlaylistLayout::MenuEntry> PlaylistLayout::menuEntries(Menu menu) const
 {
-    QStringList sprites;
+    struct Item {
+        QString sprite;
+        MenuAction action;
+    };
+    QList<Item> items;
     switch (menu) {
     case Menu::add:
-        sprites = {QStringLiteral("PLAYLIST_ADD_URL"), QStringLiteral("PLAYLIST_ADD_DIR"),
-                   QStringLiteral("PLAYLIST_ADD_FILE")};
+        items = {{QStringLiteral("PLAYLIST_ADD_URL"), MenuAction::addURL},
+                 {QStringLiteral("PLAYLIST_ADD_DIR"), MenuAction::addDirectory},
+                 {QStringLiteral("PLAYLIST_ADD_FILE"), MenuAction::addFile}};
         break;
     case Menu::remove:
-        sprites = {QStringLiteral("PLAYLIST_REMOVE_MISC"), QStringLiteral("PLAYLIST_REMOVE_ALL"),
-                   QStringLiteral("PLAYLIST_CROP"), QStringLiteral("PLAYLIST_REMOVE_SELECTED")};
+        items = {{QStringLiteral("PLAYLIST_REMOVE_MISC"), MenuAction::removeMisc},
+                 {QStringLiteral("PLAYLIST_REMOVE_ALL"), MenuAction::removeAll},
+                 {QStringLiteral("PLAYLIST_CROP"), MenuAction::crop},
+                 {QStringLiteral("PLAYLIST_REMOVE_SELECTED"), MenuAction::removeSelected}};
         break;
     case Menu::selection:
-        sprites = {QStringLiteral("PLAYLIST_INVERT_SELECTION"),
-                   QStringLiteral("PLAYLIST_SELECT_ZERO"), QStringLiteral("PLAYLIST_SELECT_ALL")};
+        items = {{QStringLiteral("PLAYLIST_INVERT_SELECTION"), MenuAction::invertSelection},
+                 {QStringLiteral("PLAYLIST_SELECT_ZERO"), MenuAction::selectNone},
+                 {QStringLiteral("PLAYLIST_SELECT_ALL"), MenuAction::selectAll}};
         break;
     case Menu::misc:
-        sprites = {QStringLiteral("PLAYLIST_SORT_LIST"), QStringLiteral("PLAYLIST_FILE_INFO"),
-                   QStringLiteral("PLAYLIST_MISC_OPTIONS")};
+        items = {{QStringLiteral("PLAYLIST_SORT_LIST"), MenuAction::sortList},
+                 {QStringLiteral("PLAYLIST_FILE_INFO"), MenuAction::fileInfo},
+                 {QStringLiteral("PLAYLIST_MISC_OPTIONS"), MenuAction::miscOptions}};
         break;
     case Menu::list:
-        sprites = {QStringLiteral("PLAYLIST_NEW_LIST"), QStringLiteral("PLAYLIST_SAVE_LIST"),
-                   QStringLiteral("PLAYLIST_LOAD_LIST")};
+        items = {{QStringLiteral("PLAYLIST_NEW_LIST"), MenuAction::newList},
+                 {QStringLiteral("PLAYLIST_SAVE_LIST"), MenuAction::saveList},
+                 {QStringLiteral("PLAYLIST_LOAD_LIST"), MenuAction::loadList}};
         break;
     }
     const QRectF button = menuButton(menu);
-    const qsizetype count = sprites.size();
+    const qsizetype count = items.size();
     QList<MenuEntry> entries;
     for (qsizetype i = 0; i < count; ++i) {
         const qreal y = button.y() - 18 * qreal(count - 1 - i);
-        entries << MenuEntry{sprites[i], {button.x(), y, 22, 18}};
+        entries << MenuEntry{items[i].sprite, {button.x(), y, 22, 18}, items[i].action};
     }
     return entries;
 }

@@ -4,7 +4,7 @@
 // 64-bit limit) gives a rectangle rather than an overflow.
 #pragma once
 
-#include "SkinKit/AllCases.h"
+#include "Support/AllCases.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -53,9 +53,31 @@ public:
 
     enum class Menu { add, remove, selection, misc, list };
 
+    // What choosing a menu entry does, one value per entry of the five menus.
+    enum class MenuAction {
+        addURL,
+        addDirectory,
+        addFile,
+        removeMisc,
+        removeAll,
+        crop,
+        removeSelected,
+        invertSelection,
+        selectNone,
+        selectAll,
+        sortList,
+        fileInfo,
+        miscOptions,
+        newList,
+        saveList,
+        loadList,
+    };
+
+    // The sprite draws the entry (and names it for hover); the action says what it does.
     struct MenuEntry {
         QString sprite;
         QRectF rect;
+        MenuAction action;
 
         friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
     };
@@ -135,9 +157,14 @@ private:
     Steps m_steps;
 };
 
-template <>
-inline constexpr std::array<PlaylistLayout::Menu, 5> allCases<PlaylistLayout::Menu>{
-    PlaylistLayout::Menu::add, PlaylistLayout::Menu::remove, PlaylistLayout::Menu::selection,
-    PlaylistLayout::Menu::misc, PlaylistLayout::Menu::list};
-
 } // namespace SkinKit
+
+namespace Support {
+
+template <>
+inline constexpr std::array<SkinKit::PlaylistLayout::Menu, 5> allCases<SkinKit::PlaylistLayout::Menu>{
+    SkinKit::PlaylistLayout::Menu::add, SkinKit::PlaylistLayout::Menu::remove,
+    SkinKit::PlaylistLayout::Menu::selection, SkinKit::PlaylistLayout::Menu::misc,
+    SkinKit::PlaylistLayout::Menu::list};
+
+} // namespace Support

@@ -1,7 +1,7 @@
 // The classic single-key player shortcuts of the skinned windows.
 #pragma once
 
-#include "SkinKit/AllCases.h"
+#include "Support/AllCases.h"
 
 #include <array>
 
@@ -22,12 +22,18 @@ enum class WinampHotkey {
     openFile,
 };
 
+} // namespace SkinKit
+
+namespace Support {
+
 template <>
-inline constexpr std::array<WinampHotkey, 12> allCases<WinampHotkey>{
-    WinampHotkey::previous,      WinampHotkey::play,         WinampHotkey::pause,
-    WinampHotkey::stop,          WinampHotkey::next,         WinampHotkey::seekBack,
-    WinampHotkey::seekForward,   WinampHotkey::volumeUp,     WinampHotkey::volumeDown,
-    WinampHotkey::toggleShuffle, WinampHotkey::toggleRepeat, WinampHotkey::openFile,
+inline constexpr std::array<SkinKit::WinampHotkey, 12> allCases<SkinKit::WinampHotkey>{
+    SkinKit::WinampHotkey::previous,     SkinKit::WinampHotkey::play,
+    SkinKit::WinampHotkey::pause,        SkinKit::WinampHotkey::stop,
+    SkinKit::WinampHotkey::next,         SkinKit::WinampHotkey::seekBack,
+    SkinKit::WinampHotkey::seekForward,  SkinKit::WinampHotkey::volumeUp,
+    SkinKit::WinampHotkey::volumeDown,   SkinKit::WinampHotkey::toggleShuffle,
+    SkinKit::WinampHotkey::toggleRepeat, SkinKit::WinampHotkey::openFile,
 };
 
-} // namespace SkinKit
+} // namespace Support

@@ -63,7 +63,7 @@ void drawBase(const SpriteDrawer& drawer, bool focused)
                 QPointF(0, 0));
     drawer.draw(QStringLiteral("MAIN_CLUTTER_BAR_BACKGROUND"), Layout::clutterBar.topLeft());
 
-    for (const Layout::Transport button : allCases<Layout::Transport>) {
+    for (const Layout::Transport button : Support::allCases<Layout::Transport>) {
         const QRectF rect = Layout::rect(button);
         drawer.drawClipped(Layout::spriteName(button, false), rect.topLeft(), rect);
     }
