@@ -19,7 +19,7 @@ ClutterBarView::ClutterBarView(const SkinKit::Skin& skin, Actions actions,
     : SkinWidget(skin, Layout::clutterBar, scale, parent), actions_(std::move(actions)),
       visualizer_(visualizer)
 {
-    for (const Layout::ClutterButton which : SkinKit::allCases<Layout::ClutterButton>) {
+    for (const Layout::ClutterButton which : Support::allCases<Layout::ClutterButton>) {
         auto style = std::make_unique<ClutterButtonStyle>(which, false);
         styles_[std::size_t(which)] = style.get();
         auto* button = new SpriteButton(skin, Layout::rect(which), scale, std::move(style), this);

@@ -36,7 +36,7 @@ MainShadeView::MainShadeView(const SkinKit::Skin& skin, const SkinKit::MainWindo
     // The visualizer's frame (x 79…155) reaches over the mini time (x 127…157); the strip's small
     // visualizer draws only its left 38 pixels, so the mini time keeps its clicks.
     miniTime_->raise();
-    for (const MainShadeLayout::Transport which : SkinKit::allCases<MainShadeLayout::Transport>) {
+    for (const MainShadeLayout::Transport which : Support::allCases<MainShadeLayout::Transport>) {
         auto* button = new SpriteButton(skin, MainShadeLayout::frame(which), scale, nullptr, this);
         connect(button, &QAbstractButton::clicked, this, [transport = actions.transport, which] {
             if (transport)

@@ -196,7 +196,7 @@ void MainWindowBinding::refreshToggles()
     if (!view)
         return;
     const std::array<bool, 4> lamps = toggles();
-    for (const MainSliders::Toggle which : SkinKit::allCases<MainSliders::Toggle>)
+    for (const MainSliders::Toggle which : Support::allCases<MainSliders::Toggle>)
         if (view->values().toggles[std::size_t(which)] != lamps[std::size_t(which)])
             view->setToggle(which, lamps[std::size_t(which)]);
 }

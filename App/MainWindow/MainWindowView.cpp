@@ -79,7 +79,7 @@ void MainWindowView::buildBody()
     status_ = new MainWindowStatusLayer(skin, values_.status, sleeper_, actions_.toggleTimeMode, s,
                                         body);
 
-    for (const Layout::Transport which : SkinKit::allCases<Layout::Transport>) {
+    for (const Layout::Transport which : Support::allCases<Layout::Transport>) {
         auto* button = new SpriteButton(skin, Layout::rect(which), s,
                                         std::make_unique<SpriteButtonStyle>(which), body);
         connect(button, &QAbstractButton::clicked, this,
@@ -114,7 +114,7 @@ void MainWindowView::buildBody()
          [this](double f) { mainWindowCallIfSet(actions_.positionCommit, f); }, cancel},
         s, body);
 
-    for (const MainSliders::Toggle which : SkinKit::allCases<MainSliders::Toggle>) {
+    for (const MainSliders::Toggle which : Support::allCases<MainSliders::Toggle>) {
         const auto index = std::size_t(which);
         auto style = std::make_unique<ToggleSpriteButtonStyle>(which, values_.toggles[index]);
         toggleStyles_[index] = style.get();

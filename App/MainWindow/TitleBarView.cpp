@@ -35,7 +35,7 @@ TitleBarView::TitleBarView(const SkinKit::Skin& skin, bool shaded, Actions actio
     : SkinWidget(skin, Layout::titleBar, scale, parent), shaded_(shaded),
       actions_(std::move(actions))
 {
-    for (const Layout::TitleButton which : SkinKit::allCases<Layout::TitleButton>) {
+    for (const Layout::TitleButton which : Support::allCases<Layout::TitleButton>) {
         const auto index = std::size_t(which);
         std::unique_ptr<TitleBarButtonStyle> style;
         if (shaded_ && which == Layout::TitleButton::shade)
@@ -86,7 +86,7 @@ void TitleBarView::showEvent(QShowEvent* event)
 void TitleBarView::followActivation(bool becameActive)
 {
     const bool active = isActive();
-    for (const Layout::TitleButton which : SkinKit::allCases<Layout::TitleButton>) {
+    for (const Layout::TitleButton which : Support::allCases<Layout::TitleButton>) {
         const auto index = std::size_t(which);
         const bool stripShade = shaded_ && which == Layout::TitleButton::shade;
         if (becameActive && !stripShade)

@@ -76,7 +76,7 @@ void PlayerModel::readPreferences()
     isEQWindowOpen_ = defaults_.boolValue(eqWindowOpenPreferenceKey).valueOr(false);
     isPlaylistWindowOpen_ = defaults_.boolValue(playlistWindowOpenPreferenceKey).valueOr(false);
     const QString mode = defaults_.stringValue(timeModePreferenceKey).valueOr(QString());
-    timeMode_ = SkinKit::fromRawValue<SkinKit::TimeMode>(mode).value_or(SkinKit::TimeMode::elapsed);
+    timeMode_ = Support::fromRawValue<SkinKit::TimeMode>(mode).value_or(SkinKit::TimeMode::elapsed);
 }
 
 AudioCore::Player& PlayerModel::player() const

@@ -8,7 +8,7 @@
 #include "SkinWidgets/SpriteImage.h"
 
 #include "LibraryBrowser/LibraryBrowserModel.h"
-#include "SkinKit/AllCases.h"
+#include "Support/AllCases.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -73,7 +73,7 @@ PlaylistMenusView::PlaylistMenusView(const SkinKit::Skin& skin, SkinViewEnvironm
     const PlaylistLayout layout(playlist.steps());
     catcher_ = new PlaylistMenuCatcher(
         skin, playlistMenusWindowRect(layout), scale, [&playlist] { playlist.setOpenMenu(std::nullopt); }, parent);
-    for (const PlaylistLayout::Menu menu : SkinKit::allCases<PlaylistLayout::Menu>) {
+    for (const PlaylistLayout::Menu menu : Support::allCases<PlaylistLayout::Menu>) {
         MenuWidgets& widgets = menus_[std::size_t(menu)];
         const PlaylistLayout::Piece bar = layout.menuBar(menu);
         widgets.bar = new SpriteImage(skin, bar.sprite, bar.rect.topLeft(), scale, parent);
@@ -109,7 +109,7 @@ void PlaylistMenusView::follow()
 {
     const std::optional<PlaylistLayout::Menu> open = model_.playlist().openMenu();
     catcher_->setVisible(open.has_value());
-    for (const PlaylistLayout::Menu menu : SkinKit::allCases<PlaylistLayout::Menu>) {
+    for (const PlaylistLayout::Menu menu : Support::allCases<PlaylistLayout::Menu>) {
         const MenuWidgets& widgets = menus_[std::size_t(menu)];
         const bool isOpen = open == menu;
         widgets.bar->setVisible(isOpen);
@@ -123,7 +123,7 @@ void PlaylistMenusView::followSteps()
 {
     const PlaylistLayout layout(model_.playlist().steps());
     static_cast<PlaylistMenuCatcher*>(catcher_)->setSkinRect(playlistMenusWindowRect(layout));
-    for (const PlaylistLayout::Menu menu : SkinKit::allCases<PlaylistLayout::Menu>) {
+    for (const PlaylistLayout::Menu menu : Support::allCases<PlaylistLayout::Menu>) {
         const MenuWidgets& widgets = menus_[std::size_t(menu)];
         widgets.bar->setSkinRect(QRectF(layout.menuBar(menu).rect.topLeft(), widgets.bar->skinRect().size()));
         const QList<PlaylistLayout::MenuEntry> entries = layout.menuEntries(menu);

@@ -54,7 +54,7 @@ SkinLibraryBody::SkinLibraryBody(SkinBrowserModel& model, SkinLibraryModel* libr
     auto* filterMenu = new QMenu(filterButton_);
     filterMenu->setObjectName(QStringLiteral("skins.filter.menu"));
     filters_->setExclusive(true);
-    for (SkinStatusFilter filter : SkinLibrary::allCases<SkinStatusFilter>) {
+    for (SkinStatusFilter filter : Support::allCases<SkinStatusFilter>) {
         QAction* action = filterMenu->addAction(SkinBrowser::title(filter));
         action->setCheckable(true);
         action->setData(SkinBrowser::rawValue(filter));

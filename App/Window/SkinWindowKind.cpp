@@ -1,6 +1,6 @@
 #include "Window/SkinWindowKind.h"
 
-#include "SkinKit/AllCases.h"
+#include "Support/AllCases.h"
 #include "SkinKit/Layout/EQLayout.h"
 #include "SkinKit/Layout/MainShadeLayout.h"
 #include "SkinKit/Layout/MainSliders.h"
@@ -95,7 +95,7 @@ QList<QRectF> SkinWindowKind::dragExclusions(SkinWindowMode mode) const
     }
     if (shade)
         return SkinKit::MainShadeLayout::dragExclusions();
-    for (const auto button : SkinKit::allCases<SkinKit::MainWindowLayout::TitleButton>)
+    for (const auto button : Support::allCases<SkinKit::MainWindowLayout::TitleButton>)
         rects.append(SkinKit::MainWindowLayout::rect(button));
     return rects;
 }

@@ -110,7 +110,7 @@ TEST(MainWindowView, drawsWhatTheRendererDrawsForTheSameState)
              rig.view->setStatus(state.status);
              rig.view->setVolume(0.3f);
              rig.view->setBalance(-0.6f);
-             for (const MainSliders::Toggle toggle : SkinKit::allCases<MainSliders::Toggle>)
+             for (const MainSliders::Toggle toggle : Support::allCases<MainSliders::Toggle>)
                  rig.view->setToggle(toggle, true);
          }},
         {"40-character title at step 0", true,

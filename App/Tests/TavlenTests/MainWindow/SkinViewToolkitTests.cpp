@@ -204,13 +204,13 @@ TEST(TitleBarView, buttonsAppearWithTheFocusAndActThroughTheWindow)
     auto* bar = new Tavlen::TitleBarView(skin.skin, false, actions, 1, &host);
     host.show();
     deactivate(host);
-    for (const Layout::TitleButton which : SkinKit::allCases<Layout::TitleButton>)
+    for (const Layout::TitleButton which : Support::allCases<Layout::TitleButton>)
         EXPECT_FALSE(bar->button(which)->isVisible());
     QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, QPoint(258, 7));
     EXPECT_EQ(shades, 0);
 
     activate(host);
-    for (const Layout::TitleButton which : SkinKit::allCases<Layout::TitleButton>)
+    for (const Layout::TitleButton which : Support::allCases<Layout::TitleButton>)
         EXPECT_TRUE(bar->button(which)->isVisible());
     EXPECT_EQ(renderedWidget(host).pixel(6, 3), backdropColour) << "nothing until pressed";
     QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, QPoint(10, 7));
