@@ -25,7 +25,9 @@ QCoro::Task<void> SkinLibraryAdapter::addDownloaded(QString path)
 
 void SkinLibraryAdapter::setPassFinished(std::function<void()> handler)
 {
-    model_->setPassFinished(std::move(handler));
+    QObject::disconnect(passFinished_);
+    if (handler)
+        passFinished_ = QObject::connect(model_.get(), &SkinLibraryModel::passFinished, model_.get(), std::move(handler));
 }
 
 void SkinLibraryAdapter::setIndexSetAside(std::function<void()> handler)

@@ -5,6 +5,8 @@
 
 #include "Ports/SkinLibraryPort.h"
 
+#include <QMetaObject>
+
 #include <memory>
 
 namespace Tavlen {
@@ -26,6 +28,7 @@ public:
 
 private:
     std::shared_ptr<SkinLibraryModel> model_;
+    QMetaObject::Connection passFinished_;
 };
 
 } // namespace Tavlen

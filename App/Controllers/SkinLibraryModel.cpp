@@ -547,12 +547,9 @@ void SkinLibraryModel::endPass(const QString& path)
     setIndexing(false);
     runningPass_.reset();
     setProgress(std::nullopt);
-    if (passFinished_) {
-        const std::function<void()> finished = passFinished_;
-        finished();
-        if (!self)
-            return;
-    }
+    Q_EMIT passFinished();
+    if (!self)
+        return;
     if (folderPath_ && *folderPath_ != path) {
         scan(false);
         return;

@@ -118,8 +118,6 @@ public:
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     bool isIndexing() const { return isIndexing_; }
 
-    // Called at the end of every pass, before any follow-up pass is requested.
-    void setPassFinished(std::function<void()> handler) { passFinished_ = std::move(handler); }
     // Called when the open found the index damaged (or a folder in its place) and set it aside;
     // a fresh index is opened and filled by the pass.
     void setIndexSetAside(std::function<void()> handler) { indexSetAside_ = std::move(handler); }
@@ -184,6 +182,8 @@ Q_SIGNALS:
     void summaryChanged();
     void errorMessageChanged();
     void isIndexingChanged();
+    // At the end of every pass, before any follow-up pass is requested.
+    void passFinished();
 
 private:
     void setFolderPath(std::optional<QString> value);
@@ -235,7 +235,6 @@ private:
     bool isIndexing_ = false;
 
     // Not observed.
-    std::function<void()> passFinished_;
     std::function<void()> indexSetAside_;
     std::shared_ptr<SkinLibrary::SkinIndexStore> store_;
     Support::SingleFlight<int, std::shared_ptr<SkinLibrary::SkinIndexStore>> opening_;

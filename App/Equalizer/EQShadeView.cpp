@@ -38,16 +38,21 @@ EQShadeView::EQShadeView(const SkinKit::Skin& skin, PlayerModel& model, QPointer
     const double volume = double(model.volume());
     volume_ = new SkinSlider(skin,
                              {MainSliders::eqShadeVolume, std::nullopt, eqShadeThumb(eqShadeVolumeBase, volume),
-                              eqShadeThumb(eqShadeVolumeBase, volume), std::nullopt, volume,
-                              [&model](double p) { model.setVolume(float(p)); }, [end](double) { end(); }, end},
+                              eqShadeThumb(eqShadeVolumeBase, volume), std::nullopt, volume},
                              scale, this);
+    connect(volume_, &SkinSlider::changed, this, [&model](double p) { model.setVolume(float(p)); });
     const double balance = MainSliders::fractionForBalance(model.balance());
     balance_ = new SkinSlider(
         skin,
         {MainSliders::eqShadeBalance, std::nullopt, eqShadeThumb(eqShadeBalanceBase, balance),
-         eqShadeThumb(eqShadeBalanceBase, balance), std::nullopt, balance,
-         [&model](double p) { model.setBalance(MainSliders::balanceForFraction(p)); }, [end](double) { end(); }, end},
+         eqShadeThumb(eqShadeBalanceBase, balance), std::nullopt, balance},
         scale, this);
+    connect(balance_, &SkinSlider::changed, this,
+            [&model](double p) { model.setBalance(MainSliders::balanceForFraction(p)); });
+    for (SkinSlider* slider : {volume_, balance_}) {
+        connect(slider, &SkinSlider::committed, this, end);
+        connect(slider, &SkinSlider::cancelled, this, end);
+    }
     connect(&model, &PlayerModel::volumeChanged, this, &EQShadeView::followVolume);
     connect(&model, &PlayerModel::balanceChanged, this, &EQShadeView::followBalance);
 }

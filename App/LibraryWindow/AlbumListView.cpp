@@ -46,9 +46,10 @@ AlbumListView::AlbumListView(PlayerModel& player, std::shared_ptr<LibraryBrowser
                 return model->selectedAlbum()->id.description();
             return std::nullopt;
         },
-        .onSelect = [model, raw](int row) { model->select(raw->items().at(row)); },
     };
     paged_ = new PagedListView(adapter, tr("No albums"), std::move(selection), this);
+    connect(paged_, &PagedListView::rowSelected, paged_,
+            [model, raw](int row) { model->select(raw->items().at(row)); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(paged_);

@@ -76,9 +76,10 @@ ArtistListView::ArtistListView(PlayerModel& player, std::shared_ptr<LibraryBrows
                 return model->selectedArtistGroup()->id;
             return std::nullopt;
         },
-        .onSelect = [model](int row) { model->select(model->artistRows().at(row)); },
     };
     paged_ = new PagedListView(adapter, tr("No artists"), std::move(selection), this);
+    connect(paged_, &PagedListView::rowSelected, paged_,
+            [model](int row) { model->select(model->artistRows().at(row)); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(paged_);

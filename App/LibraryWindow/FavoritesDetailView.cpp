@@ -200,14 +200,13 @@ QWidget* FavoritesDetailView::makeTrackList()
         .selectedID = [this]() -> std::optional<QString> {
             return selectedTrack_ ? std::optional<QString>(selectedTrack_->description()) : std::nullopt;
         },
-        .onSelect =
-            [this, raw](int row) {
-                selectedTrack_ = raw->items().at(row).id;
-                if (PagedListView* paged = pagedLists_.value(FavoriteKind::tracks))
-                    paged->refreshSelection();
-            },
     };
     auto* paged = new PagedListView(adapter, tr("No favorite tracks"), std::move(selection));
+    connect(paged, &PagedListView::rowSelected, this, [this, raw](int row) {
+        selectedTrack_ = raw->items().at(row).id;
+        if (PagedListView* paged = pagedLists_.value(FavoriteKind::tracks))
+            paged->refreshSelection();
+    });
     paged->setObjectName(QStringLiteral("library.favorites.tracks.list"));
     pagedLists_.insert(FavoriteKind::tracks, paged);
     LibraryListView& view = paged->list();
@@ -243,13 +242,12 @@ QWidget* FavoritesDetailView::makeArtistList()
     const std::weak_ptr<LibraryBrowserModel> weak = library_;
     PagedListView::Selection selection{
         .selectedID = []() -> std::optional<QString> { return std::nullopt; },
-        .onSelect =
-            [weak, raw](int row) {
-                if (const auto library = weak.lock())
-                    library->select(raw->items().at(row));
-            },
     };
     auto* paged = new PagedListView(adapter, tr("No favorite artists"), std::move(selection));
+    connect(paged, &PagedListView::rowSelected, paged, [weak, raw](int row) {
+        if (const auto library = weak.lock())
+            library->select(raw->items().at(row));
+    });
     paged->setObjectName(QStringLiteral("library.favorites.artists.list"));
     pagedLists_.insert(FavoriteKind::artists, paged);
     auto* artwork = new AlbumArtView(artwork_, paged);
@@ -287,13 +285,12 @@ QWidget* FavoritesDetailView::makePlaylistList()
                 return library->selectedPlaylist()->id.description();
             return std::nullopt;
         },
-        .onSelect =
-            [weak, raw](int row) {
-                if (const auto library = weak.lock())
-                    library->select(raw->items().at(row));
-            },
     };
     auto* paged = new PagedListView(adapter, tr("No favorite playlists"), std::move(selection));
+    connect(paged, &PagedListView::rowSelected, paged, [weak, raw](int row) {
+        if (const auto library = weak.lock())
+            library->select(raw->items().at(row));
+    });
     paged->setObjectName(QStringLiteral("library.favorites.playlists.list"));
     pagedLists_.insert(FavoriteKind::playlists, paged);
     LibraryListView& view = paged->list();

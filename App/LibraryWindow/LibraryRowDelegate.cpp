@@ -72,8 +72,16 @@ QList<LibraryRowDelegate::DetailPart> LibraryRowDelegate::detailParts(const QVar
 QVariant LibraryRowDelegate::favoriteData(const PlayerModel& player, const MediaID& id, std::optional<bool> stored,
                                           int role)
 {
-    if (role < FavoriteLabelRole || role > FavoriteCheckedRole)
+    switch (role) {
+    case FavoriteLabelRole:
+    case FavoriteValueRole:
+    case FavoriteTooltipRole:
+    case FavoriteIdentifierRole:
+    case FavoriteCheckedRole:
+        break;
+    default:
         return {};
+    }
     const auto favorites = FavoriteMenuItem::available(player);
     const auto state = FavoriteButton::state(favorites.get(), id, stored);
     if (!state)

@@ -31,6 +31,7 @@
 
 #include "FavoriteButton.h"
 #include "RowTextCache.h"
+#include "Widgets/LibraryListView.h"
 #include "MusicBackendKit/MediaID.h"
 
 #include <QPointer>
@@ -59,15 +60,16 @@ public:
         TrailingRole,
         FavoriteIDRole,
         FavoriteStoredRole,
-        FavoriteLabelRole,      // "Favorite"
-        FavoriteValueRole,      // "On" / "Off"
-        FavoriteTooltipRole,    // "Unfavorite" / "Favorite"
-        FavoriteIdentifierRole, // "library.track.favorite"
-        FavoriteCheckedRole,    // whether the heart shows a favourite
-        IsHeaderRole,
+        FavoriteTooltipRole = Qt::UserRole + 109, // "Unfavorite" / "Favorite"
+        FavoriteIdentifierRole,                   // "library.track.favorite"
+        IsHeaderRole = Qt::UserRole + 112,
         IndentRole,
         IdentifierRole,         // the row's accessibility identifier
         TrailingSymbolRole,
+        // The heart's roles that the list's accessibility reads as well.
+        FavoriteLabelRole = LibraryListView::FavoriteLabelRole, // "Favorite"
+        FavoriteValueRole = LibraryListView::FavoriteValueRole, // "On" / "Off"
+        FavoriteCheckedRole = LibraryListView::FavoriteCheckedRole, // whether the heart shows a favourite
     };
     enum class Style { primary, secondary, tertiary };
     // One part of the detail line.

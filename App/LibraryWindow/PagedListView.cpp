@@ -45,9 +45,8 @@ PagedListView::PagedListView(PagedListAdapter* adapter, QString emptyText, Selec
     });
     connect(list_, &LibraryListView::rowsEntered, this, &PagedListView::rowsEntered);
     connect(list_, &LibraryListView::rowChosen, this, [this](int row) {
-        if (adapter_->isFooter(row) || !selection_.onSelect)
-            return;
-        selection_.onSelect(row);
+        if (!adapter_->isFooter(row))
+            Q_EMIT rowSelected(row);
     });
     refresh();
     refreshSelection();

@@ -29,10 +29,9 @@ class PagedListView final : public QWidget {
     Q_OBJECT
 
 public:
-    // The owner's selection: the selected row's id, and what a user's choice of a row does.
+    // The owner's selection: the selected row's id. A user's choice of a row is rowSelected().
     struct Selection {
         std::function<std::optional<QString>()> selectedID;
-        std::function<void(int row)> onSelect;
     };
 
     // Takes the adapter over (made its child).
@@ -45,6 +44,10 @@ public:
 
     // Shows the owner's selection again; owners call it when their selected row changes.
     void refreshSelection();
+
+Q_SIGNALS:
+    // A user chose a row that is not the footer.
+    void rowSelected(int row);
 
 private:
     void refresh();

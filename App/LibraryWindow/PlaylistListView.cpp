@@ -120,13 +120,12 @@ PlaylistListView::PlaylistListView(PlayerModel& player, std::shared_ptr<LibraryB
                 return PlaylistGroupRow::playlist(*model->selectedPlaylist()).id();
             return std::nullopt;
         },
-        .onSelect =
-            [model, rows](int row) {
-                if (row < rows->size() && rows->at(row).kind == PlaylistGroupRow::Case::playlist)
-                    model->select(rows->at(row).record);
-            },
     };
     paged_ = new PagedListView(adapter, playlistListText("No playlists"), std::move(selection), this);
+    connect(paged_, &PagedListView::rowSelected, paged_, [model, rows](int row) {
+        if (row < rows->size() && rows->at(row).kind == PlaylistGroupRow::Case::playlist)
+            model->select(rows->at(row).record);
+    });
     messageBar_->setModel(model->playlistsModel());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

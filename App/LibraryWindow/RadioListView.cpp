@@ -46,14 +46,13 @@ RadioListView::RadioListView(PlayerModel& player, std::shared_ptr<LibraryBrowser
         .selectedID = [this]() -> std::optional<QString> {
             return selected_ ? std::optional<QString>(selected_->description()) : std::nullopt;
         },
-        .onSelect =
-            [this, raw](int row) {
-                selected_ = raw->items().at(row).id;
-                paged_->refreshSelection();
-            },
     };
     // "No radio stations" is shown as it stands, not translated.
     paged_ = new PagedListView(adapter, QStringLiteral("No radio stations"), std::move(selection), this);
+    connect(paged_, &PagedListView::rowSelected, this, [this, raw](int row) {
+        selected_ = raw->items().at(row).id;
+        paged_->refreshSelection();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(paged_);

@@ -52,11 +52,14 @@ MainShadeView::MainShadeView(const SkinKit::Skin& skin, const SkinKit::MainWindo
                                 thumb,
                                 thumb,
                                 std::nullopt,
-                                fraction,
-                                actions.positionChange,
-                                actions.positionCommit,
-                                actions.positionCancel},
+                                fraction},
                                scale, this);
+    if (actions.positionChange)
+        connect(position_, &SkinSlider::changed, this, actions.positionChange);
+    if (actions.positionCommit)
+        connect(position_, &SkinSlider::committed, this, actions.positionCommit);
+    if (actions.positionCancel)
+        connect(position_, &SkinSlider::cancelled, this, actions.positionCancel);
 }
 
 SpriteButton* MainShadeView::transportButton(SkinKit::MainWindowLayout::Transport which) const

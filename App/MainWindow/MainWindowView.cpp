@@ -93,26 +93,34 @@ void MainWindowView::buildBody()
         skin,
         {MainSliders::volume, QStringLiteral("MAIN_VOLUME_BACKGROUND"),
          QStringLiteral("MAIN_VOLUME_THUMB"), QStringLiteral("MAIN_VOLUME_THUMB_SELECTED"),
-         MainSliders::volumeFrame(values_.volume), double(values_.volume),
-         [this](double f) { mainWindowCallIfSet(actions_.setVolume, float(f)); }, clearFocus, cancel},
+         MainSliders::volumeFrame(values_.volume), double(values_.volume)},
         s, body);
+    connect(volume_, &SkinSlider::changed, this,
+            [this](double f) { mainWindowCallIfSet(actions_.setVolume, float(f)); });
     balance_ = new SkinSlider(
         skin,
         {MainSliders::balance, QStringLiteral("MAIN_BALANCE_BACKGROUND"),
          QStringLiteral("MAIN_BALANCE_THUMB"), QStringLiteral("MAIN_BALANCE_THUMB_ACTIVE"),
-         MainSliders::balanceFrame(values_.balance), MainSliders::fractionForBalance(values_.balance),
-         [this](double f) { mainWindowCallIfSet(actions_.setBalance, MainSliders::balanceForFraction(f)); },
-         clearFocus, cancel},
+         MainSliders::balanceFrame(values_.balance), MainSliders::fractionForBalance(values_.balance)},
         s, body);
+    connect(balance_, &SkinSlider::changed, this,
+            [this](double f) { mainWindowCallIfSet(actions_.setBalance, MainSliders::balanceForFraction(f)); });
     position_ = new SkinSlider(
         skin,
         {MainSliders::position, QStringLiteral("MAIN_POSITION_SLIDER_BACKGROUND"),
          QStringLiteral("MAIN_POSITION_SLIDER_THUMB"),
          QStringLiteral("MAIN_POSITION_SLIDER_THUMB_SELECTED"), std::nullopt,
-         positionFraction(values_.status, values_.positionFocus),
-         [this](double f) { mainWindowCallIfSet(actions_.positionChange, f); },
-         [this](double f) { mainWindowCallIfSet(actions_.positionCommit, f); }, cancel},
+         positionFraction(values_.status, values_.positionFocus)},
         s, body);
+    connect(position_, &SkinSlider::changed, this,
+            [this](double f) { mainWindowCallIfSet(actions_.positionChange, f); });
+    connect(position_, &SkinSlider::committed, this,
+            [this](double f) { mainWindowCallIfSet(actions_.positionCommit, f); });
+    for (SkinSlider* slider : {volume_, balance_}) {
+        connect(slider, &SkinSlider::committed, this, clearFocus);
+        connect(slider, &SkinSlider::cancelled, this, cancel);
+    }
+    connect(position_, &SkinSlider::cancelled, this, cancel);
 
     for (const MainSliders::Toggle which : Support::allCases<MainSliders::Toggle>) {
         const auto index = std::size_t(which);

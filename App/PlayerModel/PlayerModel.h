@@ -159,7 +159,7 @@ class SendspinController;
 struct WiredCollaborators;
 struct WiringOptions;
 // App shell
-struct WindowModelPort;
+class WindowState;
 // Playlist window model
 class PlaylistModel;
 // Music Assistant settings
@@ -516,9 +516,8 @@ public:
     bool musicAssistantIsConnected() const { return musicAssistantIsConnected_; }
     // App shell ----------------------------------------------------------------------------------
     // What the skinned window controllers and the docking coordinator read and drive of the model
-    // (PlayerModelWindowPort.cpp). The functions hold the model weakly and read as defaults once
-    // it is gone.
-    WindowModelPort windowModelPort();
+    // (PlayerModelWindowState.cpp); it lives as long as the model.
+    WindowState& windowState() const { return *windowState_; }
     // The collaborators the shell builds its windows over.
     Support::Defaults& defaults() const { return defaults_; }
     Support::Clock& clock() const { return clock_; }
@@ -779,6 +778,9 @@ private:
     bool isEQWindowOpen_ = false;
     bool isPlaylistWindowOpen_ = false;
     SkinKit::TimeMode timeMode_ = SkinKit::TimeMode::elapsed;
+    // The windows' share of the state above, filled and kept in step once the preferences are read.
+    void connectWindowState();
+    std::unique_ptr<WindowState> windowState_;
 
     // Not observed.
     Support::ClockTimer noticeTimer_;

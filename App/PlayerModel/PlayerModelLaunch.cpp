@@ -36,6 +36,7 @@
 #include "Ports/VisualizerPort.h"
 #include "Support/Defaults.h"
 #include "Support/ErrorSentence.h"
+#include "WindowState.h"
 // Music Assistant settings
 #include "Ports/MusicAssistantSettingsPort.h"
 #include "Ports/ServerSelectionPort.h"
@@ -107,6 +108,7 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
             &PlaylistModel::outputChanged);
 
     readPreferences();
+    connectWindowState();
     launch();
 }
 

@@ -52,26 +52,16 @@ void PlayerModel::installPlaylistReactions()
     PlaylistHooks hooks;
     hooks.isLocal = [model] { return model && model->selectedOutput() == OutputDevice::thisMacID(); };
     hooks.isPlayingLocalQueue = [model] { return model && model->playsOwnQueue(); };
-    hooks.onPlayLocal = [model] {
-        if (!model)
-            return;
-        model->takeThisMacBackToItsQueue();
-        model->stopOthers(OutputDevice::thisMacID());
-    };
-    hooks.onPlayRemote = [model](int row) {
-        if (model)
-            model->playRemoteQueueRow(row);
-    };
-    hooks.onRemoteRefused = [model] {
-        if (model)
-            model->postNow(QStringLiteral("Not for Music Assistant queues"));
-    };
     hooks.onEditRemote = [model](MusicBackendKit::QueueEdit edit) { return sendRemoteQueueEdit(model, std::move(edit)); };
-    hooks.onRemoteNotice = [model](const QString& text) {
-        if (model)
-            model->postNow(text);
-    };
     playlist_->setHooks(std::move(hooks));
+    connect(playlist_.get(), &PlaylistModel::localRowWillPlay, this, [this] {
+        takeThisMacBackToItsQueue();
+        stopOthers(OutputDevice::thisMacID());
+    });
+    connect(playlist_.get(), &PlaylistModel::remoteRowChosen, this, &PlayerModel::playRemoteQueueRow);
+    connect(playlist_.get(), &PlaylistModel::remoteActionRefused, this,
+            [this] { postNow(QStringLiteral("Not for Music Assistant queues")); });
+    connect(playlist_.get(), &PlaylistModel::noticeRaised, this, [this](const QString& text) { postNow(text); });
 }
 
 void PlayerModel::installSkinReactions()

@@ -103,16 +103,8 @@ PlaylistHooks PlaylistModel::completed(PlaylistHooks hooks)
         hooks.isLocal = [] { return true; };
     if (!hooks.isPlayingLocalQueue)
         hooks.isPlayingLocalQueue = [] { return true; };
-    if (!hooks.onPlayLocal)
-        hooks.onPlayLocal = [] {};
-    if (!hooks.onPlayRemote)
-        hooks.onPlayRemote = [](int) {};
-    if (!hooks.onRemoteRefused)
-        hooks.onRemoteRefused = [] {};
     if (!hooks.onEditRemote)
         hooks.onEditRemote = [](MusicBackendKit::QueueEdit) -> QCoro::Task<void> { co_return; };
-    if (!hooks.onRemoteNotice)
-        hooks.onRemoteNotice = [](const QString&) {};
     return hooks;
 }
 
@@ -454,12 +446,12 @@ void PlaylistModel::playRow(int row)
         // The server's own position of the item, not the row.
         const qint64 index = remote_->items.at(row).index;
         if (index >= 0 && index <= std::numeric_limits<int>::max())
-            hooks_.onPlayRemote(int(index));
+            Q_EMIT remoteRowChosen(int(index));
         return;
     }
     if (!hooks_.isLocal() || row < 0 || row >= player_.queue().tracks().size())
         return;
-    hooks_.onPlayLocal();
+    Q_EMIT localRowWillPlay();
     player_.play(row);
 }
 

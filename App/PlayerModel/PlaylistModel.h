@@ -95,8 +95,8 @@ public:
     PlaylistModel(AudioCore::Player& player, Support::Defaults& defaults, QObject* parent = nullptr);
     ~PlaylistModel() override;
 
-    // Replaces all seven hooks; an empty member gets the default (isLocal and isPlayingLocalQueue
-    // answer true, onEditRemote completes at once, the others do nothing).
+    // Replaces the three hooks; an empty member gets the default (isLocal and isPlayingLocalQueue
+    // answer true, onEditRemote completes at once).
     void setHooks(PlaylistHooks hooks);
     const PlaylistHooks& hooks() const { return hooks_; }
     // The selected output or This Mac's feed may have changed: the list shown may differ.
@@ -176,6 +176,14 @@ Q_SIGNALS:
     void stepsChanged();
     // Anything derived from the shown list may have changed.
     void tracksChanged();
+    // Before a row of the local queue plays.
+    void localRowWillPlay();
+    // A row of a server's queue to play, by the server's position of the item.
+    void remoteRowChosen(int index);
+    // A local-only action was asked for on a server's queue.
+    void remoteActionRefused();
+    // A text to show as a notice.
+    void noticeRaised(const QString& text);
 
 private:
     struct Sums {

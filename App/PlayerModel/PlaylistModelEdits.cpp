@@ -35,7 +35,7 @@ void PlaylistModel::removeSelected()
     if (remote_) {
         const QueueEditPlan::Removal plan = QueueEditPlan::remove(wideRows(selectedIndices()), *remote_);
         if (plan.skippedCurrent)
-            hooks_.onRemoteNotice(QStringLiteral("Can't remove the playing track"));
+            Q_EMIT noticeRaised(QStringLiteral("Can't remove the playing track"));
         if (!plan.items.isEmpty())
             sendRemote(QueueEdit::remove(plan.items));
         return;
@@ -54,7 +54,7 @@ void PlaylistModel::crop()
     if (remote_) {
         const QueueEditPlan::Removal plan = QueueEditPlan::crop(wideRows(selectedIndices()), *remote_);
         if (plan.skippedCurrent)
-            hooks_.onRemoteNotice(QStringLiteral("Can't remove the playing track"));
+            Q_EMIT noticeRaised(QStringLiteral("Can't remove the playing track"));
         if (!plan.items.isEmpty())
             sendRemote(QueueEdit::remove(plan.items));
         return;
@@ -98,7 +98,7 @@ void PlaylistModel::dragSelected(int rows)
         switch (move.kind) {
         case QueueEditPlan::Move::Kind::none: break;
         case QueueEditPlan::Move::Kind::refusedMultiple:
-            hooks_.onRemoteNotice(QStringLiteral("Drag one track at a time"));
+            Q_EMIT noticeRaised(QStringLiteral("Drag one track at a time"));
             break;
         case QueueEditPlan::Move::Kind::move: sendRemote(QueueEdit::move(move.itemID, move.shift)); break;
         }
@@ -173,7 +173,7 @@ void PlaylistModel::rollBack(const RemoteQueueSnapshot& previous, const std::exc
             text = description;
     } catch (...) {
     }
-    hooks_.onRemoteNotice(text);
+    Q_EMIT noticeRaised(text);
 }
 
 // Sorting -------------------------------------------------------------------------------------------------
@@ -181,7 +181,7 @@ void PlaylistModel::rollBack(const RemoteQueueSnapshot& previous, const std::exc
 void PlaylistModel::sortLocal(const std::function<QString(const Track&)>& key)
 {
     if (remote_) {
-        hooks_.onRemoteRefused();
+        Q_EMIT remoteActionRefused();
         return;
     }
     if (hooks_.isLocal())
@@ -206,7 +206,7 @@ void PlaylistModel::sortByPath()
 void PlaylistModel::reverseList()
 {
     if (remote_) {
-        hooks_.onRemoteRefused();
+        Q_EMIT remoteActionRefused();
         return;
     }
     if (hooks_.isLocal())
@@ -216,7 +216,7 @@ void PlaylistModel::reverseList()
 void PlaylistModel::randomizeList()
 {
     if (remote_) {
-        hooks_.onRemoteRefused();
+        Q_EMIT remoteActionRefused();
         return;
     }
     if (hooks_.isLocal())

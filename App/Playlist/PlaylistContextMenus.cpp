@@ -39,7 +39,7 @@ QPointer<QMenu> PlaylistContextMenus::sort(PlaylistModel& model)
 {
     const bool isRemote = model.remote().has_value();
     if (isRemote)
-        model.hooks().onRemoteRefused();
+        Q_EMIT model.remoteActionRefused();
     const QPointer<PlaylistModel> guarded(&model);
     const auto calling = [guarded](void (PlaylistModel::*operation)()) {
         return [guarded, operation] {

@@ -65,7 +65,6 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
         .canCheck = [updater = updater_.get()] { return updater->canCheckForUpdates(); },
         .check = [updater = updater_.get()] { updater->checkNow(); },
     });
-    const QPointer<AppDelegate> self(this);
     menus_ = std::make_unique<AppMenus>(*model_, AppMenus::Actions{
         .openSettings = [this] { registry_->openSettings(); },
         .quit = [this] { quit_->requestQuit(); },
@@ -113,28 +112,18 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
         .terminate = std::move(terminate),
     });
     if (auto* workspace = dynamic_cast<DesktopWorkspace*>(&model_->workspace())) {
-        workspace->setTerminateRequest([self] {
-            if (self)
-                self->quit_->requestQuit();
-        });
-        workspace->setLibraryWindowOpener([self] {
-            if (self)
-                self->registry_->open(QStringLiteral("library"));
-        });
+        connect(workspace, &DesktopWorkspace::terminateRequested, this, [this] { quit_->requestQuit(); });
+        connect(workspace, &DesktopWorkspace::libraryWindowRequested, this,
+                [this] { registry_->open(QStringLiteral("library")); });
     }
     // The desktop's media controls: Raise brings the player back as a reopen does.
     if (AudioCore::MprisNowPlayingCenter* centre = model_->nowPlayingCenter())
         DesktopMediaControls::connect(*centre, *model_, *this, [this] { reopen(); });
-    FileInfoPanel::shared().onCreate = [self](QWidget& panel) {
-        if (self)
-            self->menus_->addActionsTo(panel);
-    };
+    connect(&FileInfoPanel::shared(), &FileInfoPanel::windowCreated, this,
+            [this](QWidget& panel) { menus_->addActionsTo(panel); });
 }
 
-AppDelegate::~AppDelegate()
-{
-    FileInfoPanel::shared().onCreate = {};
-}
+AppDelegate::~AppDelegate() = default;
 
 // Settings window: the library window's discovery banner over the model's discovery and Music
 // Assistant settings; none where the model has either missing.
@@ -180,7 +169,8 @@ WelcomeWindowController& AppDelegate::welcome()
                 defaults.set(LibraryBrowser::FirstRunPolicy::defaultsKey(),
                              qint64(LibraryBrowser::FirstRunPolicy::currentVersion));
             });
-        welcome_->onCreate = [this](QWidget& window) { menus_->addActionsTo(window); };
+        connect(welcome_.get(), &WelcomeWindowController::windowCreated, this,
+                [this](QWidget& window) { menus_->addActionsTo(window); });
         welcome_->playerFrame = [this] {
             QRect frame;
             for (const SkinWindowController* controller : {player_.get(), equalizer_.get(), playlist_.get()}) {
@@ -197,7 +187,7 @@ WindowDockingCoordinator& AppDelegate::docking()
 {
     if (!docking_) {
         docking_ = std::make_unique<WindowDockingCoordinator>(
-            model_->windowModelPort(),
+            model_->windowState(),
             WindowDocking::WindowLayoutStore(model_->defaults(), WindowDocking::WindowLayoutStore::defaultKey()),
             *desktop_, model_->defaults());
     }
@@ -231,7 +221,7 @@ SkinWindowController& AppDelegate::player()
 {
     if (!player_) {
         player_ = std::make_unique<SkinWindowController>(
-            SkinWindowKind::main(), model_->windowModelPort(),
+            SkinWindowKind::main(), model_->windowState(),
             [this](SkinWindowController& host) -> QWidget* {
                 return MainWindowBinding::makePlayerView(appDelegateEnvironment(*model_, host, *registry_));
             },
@@ -245,12 +235,12 @@ SkinWindowController& AppDelegate::equalizer()
 {
     if (!equalizer_) {
         equalizer_ = std::make_unique<SkinWindowController>(
-            SkinWindowKind::equalizer(), model_->windowModelPort(),
+            SkinWindowKind::equalizer(), model_->windowState(),
             [this](SkinWindowController& host) -> QWidget* {
                 return new EqualizerView(appDelegateEnvironment(*model_, host, *registry_));
             },
             *desktop_, model_->sleeper());
-        equalizer_->onClose = [this] { model_->setEQWindowOpen(false); };
+        connect(equalizer_.get(), &SkinWindowController::closed, this, [this] { model_->setEQWindowOpen(false); });
         prepare(*equalizer_);
     }
     return *equalizer_;
@@ -259,16 +249,15 @@ SkinWindowController& AppDelegate::equalizer()
 SkinWindowController& AppDelegate::playlist()
 {
     if (!playlist_) {
-        WindowModelPort port = model_->windowModelPort();
-        const SkinKit::PlaylistLayout::Steps steps = port.playlistSteps();
+        WindowState& state = model_->windowState();
         playlist_ = std::make_unique<SkinWindowController>(
-            SkinWindowKind::playlist(steps), std::move(port),
+            SkinWindowKind::playlist(state.playlistSteps()), state,
             [this](SkinWindowController& host) -> QWidget* {
                 // Playlist window views: the skin-drawn root view.
                 return new PlaylistView(appDelegateEnvironment(*model_, host, *registry_));
             },
             *desktop_, model_->sleeper(), PlaylistWindowOverlays::factory(model_->playlist()));
-        playlist_->onClose = [this] { model_->setPlaylistWindowOpen(false); };
+        connect(playlist_.get(), &SkinWindowController::closed, this, [this] { model_->setPlaylistWindowOpen(false); });
         prepare(*playlist_);
     }
     return *playlist_;

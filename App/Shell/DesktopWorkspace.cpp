@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QMetaMethod>
 #include <QMessageBox>
 
 namespace Tavlen {
@@ -35,16 +36,16 @@ void DesktopWorkspace::showAbout()
 
 void DesktopWorkspace::requestTerminate()
 {
-    if (terminateRequest_)
-        terminateRequest_();
+    if (isSignalConnected(QMetaMethod::fromSignal(&DesktopWorkspace::terminateRequested)))
+        Q_EMIT terminateRequested();
     else
         QCoreApplication::quit();
 }
 
 void DesktopWorkspace::openLibraryWindow()
 {
-    if (libraryWindowOpener_)
-        libraryWindowOpener_();
+    if (isSignalConnected(QMetaMethod::fromSignal(&DesktopWorkspace::libraryWindowRequested)))
+        Q_EMIT libraryWindowRequested();
     else
         qCInfo(lcPlayback) << "library window asked for; there is none yet";
 }

@@ -5,28 +5,28 @@
 
 #include "PlayerModel/Workspace.h"
 
-#include <functional>
+#include <QObject>
 
 namespace Tavlen {
 
-class DesktopWorkspace final : public Workspace {
+class DesktopWorkspace final : public QObject, public Workspace {
+    Q_OBJECT
+
 public:
     // Workspace
     void openUrl(const QUrl& url) override;
     void revealFile(const QString& path) override;
     void showFileInfo(const AudioCore::TrackInfo& info) override;
     // Menus and quit: the standard About box; the terminate request (QCoreApplication::quit until
-    // the app shell sets its own); the library window, logged until it exists.
+    // the app shell follows terminateRequested); the library window, logged until the app shell
+    // follows libraryWindowRequested.
     void showAbout() override;
     void requestTerminate() override;
     void openLibraryWindow() override;
-    void setTerminateRequest(std::function<void()> request) { terminateRequest_ = std::move(request); }
-    // App shell: the library window's opener.
-    void setLibraryWindowOpener(std::function<void()> opener) { libraryWindowOpener_ = std::move(opener); }
 
-private:
-    std::function<void()> terminateRequest_;
-    std::function<void()> libraryWindowOpener_;
+Q_SIGNALS:
+    void terminateRequested();
+    void libraryWindowRequested();
 };
 
 } // namespace Tavlen

@@ -21,8 +21,7 @@ void FileInfoPanel::show(const AudioCore::TrackInfo& info)
         window_->setObjectName(QStringLiteral("fileInfo"));
         window_->setWindowTitle(QStringLiteral("File Info"));
         window_->setAttribute(Qt::WA_DeleteOnClose, false);
-        if (onCreate)
-            onCreate(*window_);
+        Q_EMIT windowCreated(*window_);
     }
     delete view_;
     view_ = new FileInfoView(info, window_);

@@ -8,15 +8,15 @@
 #include "AudioCore/TrackInfo.h"
 #include "FileInfoView.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 namespace Tavlen {
 
+class FileInfoPanel final : public QObject {
+    Q_OBJECT
 
-class FileInfoPanel {
 public:
     // The process's panel, built on first use.
     static FileInfoPanel& shared();
@@ -26,8 +26,9 @@ public:
     // The panel; null before the first show.
     QWidget* window() const { return window_; }
     FileInfoView* view() const { return view_; }
-    // Called with each new window, so the application's menu actions reach it.
-    std::function<void(QWidget&)> onCreate;
+Q_SIGNALS:
+    // With each new window, so the application's menu actions reach it.
+    void windowCreated(QWidget& window);
 
 private:
     QPointer<QWidget> window_;

@@ -3,8 +3,8 @@
 // window. open(id) creates the window or raises and activates the one there is; windows are kept
 // when closed, with objectName = identifier.
 //
-// The library, skins and settings views come from their own work; until they land each window
-// holds an empty placeholder of its title and size.
+// The library, skins and settings views come from the factories the shell sets; without one a
+// window holds an empty placeholder of its title and size.
 //
 // Main thread.
 #pragma once
@@ -40,13 +40,13 @@ public:
     // The window of an identifier ("settings" included); null before its first opening.
     QWidget* window(const QString& id) const;
 
-    // Library window: makes the view the "library" window holds, for that window; without it the
-    // window keeps its placeholder.
+    // Makes the view the "library" window holds, for that window; without it the window keeps
+    // its placeholder.
     void setLibraryViewFactory(std::function<QWidget*(QWidget* window)> make) { makeLibraryView_ = std::move(make); }
-    // Settings window: makes the view the "settings" window holds, for that window; without it
-    // the window stays empty. The view sizes and titles the window itself.
+    // Makes the view the "settings" window holds, for that window; without it the window stays
+    // empty. The view sizes and titles the window itself.
     void setSettingsViewFactory(std::function<QWidget*(QWidget* window)> make) { makeSettingsView_ = std::move(make); }
-    // Skins window: makes the view the "skins" window holds (null keeps the placeholder).
+    // Makes the view the "skins" window holds (null keeps the placeholder).
     void setSkinsViewFactory(std::function<QWidget*(QWidget* window)> make) { makeSkinsView_ = std::move(make); }
 
 private:
@@ -55,11 +55,9 @@ private:
 
     QPointer<AppMenus> menus_;
     QHash<QString, QPointer<QWidget>> windows_;
-    // Library window
+    // The factories of the three windows' views.
     std::function<QWidget*(QWidget* window)> makeLibraryView_;
-    // Settings window
     std::function<QWidget*(QWidget* window)> makeSettingsView_;
-    // Skins window
     std::function<QWidget*(QWidget* window)> makeSkinsView_;
 };
 

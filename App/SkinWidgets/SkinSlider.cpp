@@ -91,8 +91,8 @@ void SkinSlider::mousePressEvent(QMouseEvent* event)
     }
     pressed_ = true;
     update();
-    if (hasFraction() && fields_.onChange)
-        fields_.onChange(pointerFraction(event->position()));
+    if (hasFraction())
+        Q_EMIT changed(pointerFraction(event->position()));
 }
 
 void SkinSlider::mouseMoveEvent(QMouseEvent* event)
@@ -101,8 +101,8 @@ void SkinSlider::mouseMoveEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    if (hasFraction() && fields_.onChange)
-        fields_.onChange(pointerFraction(event->position()));
+    if (hasFraction())
+        Q_EMIT changed(pointerFraction(event->position()));
 }
 
 void SkinSlider::mouseReleaseEvent(QMouseEvent* event)
@@ -113,8 +113,8 @@ void SkinSlider::mouseReleaseEvent(QMouseEvent* event)
     }
     pressed_ = false;
     update();
-    if (hasFraction() && fields_.onCommit)
-        fields_.onCommit(pointerFraction(event->position()));
+    if (hasFraction())
+        Q_EMIT committed(pointerFraction(event->position()));
 }
 
 void SkinSlider::hideEvent(QHideEvent* event)
@@ -142,8 +142,7 @@ void SkinSlider::cancelDrag()
         return;
     pressed_ = false;
     update();
-    if (fields_.onCancel)
-        fields_.onCancel();
+    Q_EMIT cancelled();
 }
 
 } // namespace Tavlen

@@ -3,15 +3,15 @@
 // that reports fractions 0…1. The slider keeps no value: it shows the fraction the caller sets.
 //
 // Input (left button only; a second button during a drag is ignored): the press is the first
-// change; every move reports through onChange, also outside the widget; the release commits at
-// the release point through onCommit. Fractions come from Slider::fractionForPointerX of the
+// change; every move reports through changed(), also outside the widget; the release commits at
+// the release point through committed(). Fractions come from Slider::fractionForPointerX of the
 // pointer in skin pixels, so they clamp to 0…1 wherever the pointer is. Without a fraction (or
-// with one that is not finite) no thumb is drawn and no callback is called, though the rectangle
+// with one that is not finite) no thumb is drawn and no signal is emitted, though the rectangle
 // still takes the drag.
 //
 // A drag that ends without a release (the widget hidden or destroyed, or its window deactivated
-// while the button is held) calls onCancel instead of onCommit, so callers can clear what the drag
-// set; isPressed() ends with it.
+// while the button is held) emits cancelled() instead of committed(), so callers can clear what the
+// drag set; isPressed() ends with it.
 #pragma once
 
 #include "SkinWidget.h"
@@ -20,7 +20,6 @@
 
 #include <QImage>
 
-#include <functional>
 #include <optional>
 
 namespace Tavlen {
@@ -36,9 +35,6 @@ public:
         QString thumbPressedName;
         std::optional<qint64> frame;
         std::optional<double> fraction;
-        std::function<void(double)> onChange;
-        std::function<void(double)> onCommit;
-        std::function<void()> onCancel;
     };
 
     SkinSlider(const SkinKit::Skin& skin, Fields fields, double scale, QWidget* parent);
@@ -51,6 +47,11 @@ public:
     void setFraction(std::optional<double> fraction);
     void setFrame(std::optional<qint64> frame);
     void setThumbNames(const QString& thumbName, const QString& thumbPressedName);
+
+Q_SIGNALS:
+    void changed(double fraction);
+    void committed(double fraction);
+    void cancelled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

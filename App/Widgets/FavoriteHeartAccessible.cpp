@@ -10,7 +10,7 @@ FavoriteHeartAccessible::FavoriteHeartAccessible(LibraryRowAccessible& row) : ro
 
 bool FavoriteHeartAccessible::isValid() const
 {
-    return row_.isValid() && row_.index().data(LibraryRowDelegate::FavoriteCheckedRole).isValid();
+    return row_.isValid() && row_.index().data(LibraryListView::FavoriteCheckedRole).isValid();
 }
 
 QWindow* FavoriteHeartAccessible::window() const
@@ -29,9 +29,9 @@ QString FavoriteHeartAccessible::text(QAccessible::Text type) const
         return {};
     switch (type) {
     case QAccessible::Name:
-        return row_.index().data(LibraryRowDelegate::FavoriteLabelRole).toString();
+        return row_.index().data(LibraryListView::FavoriteLabelRole).toString();
     case QAccessible::Value:
-        return row_.index().data(LibraryRowDelegate::FavoriteValueRole).toString();
+        return row_.index().data(LibraryListView::FavoriteValueRole).toString();
     default:
         return {};
     }
@@ -52,7 +52,7 @@ QAccessible::State FavoriteHeartAccessible::state() const
         return state;
     }
     state.checkable = true;
-    state.checked = row_.index().data(LibraryRowDelegate::FavoriteCheckedRole).toBool();
+    state.checked = row_.index().data(LibraryListView::FavoriteCheckedRole).toBool();
     state.offscreen = row_.state().offscreen;
     return state;
 }

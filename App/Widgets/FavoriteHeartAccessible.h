@@ -1,5 +1,5 @@
 // A library row's favourite heart as a screen reader reads it: a check box named "Favorite"
-// (LibraryRowDelegate::FavoriteLabelRole), its value "On" or "Off" (FavoriteValueRole), checkable
+// (LibraryListView::FavoriteLabelRole), its value "On" or "Off" (FavoriteValueRole), checkable
 // and checked while the item is a favourite (FavoriteCheckedRole). Its toggle and press actions do
 // what a click on the heart does (LibraryRowDelegate::toggleFavorite).
 //

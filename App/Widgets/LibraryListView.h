@@ -49,6 +49,11 @@ public:
         AccessibleValueRole = Qt::UserRole + 500,
         // The row's accessible role (a QAccessible::Role as an int); a list item without one.
         AccessibleRoleRole,
+        // The row's favourite heart, where it shows one: its accessible name ("Favorite"), its
+        // value ("On" / "Off") and whether it shows a favourite (bool).
+        FavoriteLabelRole,
+        FavoriteValueRole,
+        FavoriteCheckedRole,
     };
 
     explicit LibraryListView(QWidget* parent = nullptr);

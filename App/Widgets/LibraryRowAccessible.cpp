@@ -2,7 +2,6 @@
 
 #include "FavoriteHeartAccessible.h"
 #include "LibraryListView.h"
-#include "LibraryWindow/LibraryRowDelegate.h"
 
 #include <QItemSelectionModel>
 
@@ -36,7 +35,7 @@ QAccessibleInterface* LibraryRowAccessible::parent() const
 
 bool LibraryRowAccessible::hasHeart() const
 {
-    return isValid() && index_.data(LibraryRowDelegate::FavoriteCheckedRole).isValid();
+    return isValid() && index_.data(LibraryListView::FavoriteCheckedRole).isValid();
 }
 
 QAccessibleInterface* LibraryRowAccessible::child(int index) const

@@ -6,7 +6,7 @@
 //    and selected in a view that selects; off screen out of the viewport; disabled when the item
 //    is;
 //  - the action "ShowMenu": the row's menu, as the Menu key opens it on the current row;
-//  - its one child, while the row shows a favourite heart (LibraryRowDelegate::FavoriteCheckedRole):
+//  - its one child, while the row shows a favourite heart (LibraryListView::FavoriteCheckedRole):
 //    FavoriteHeartAccessible.
 // Rectangles are on screen, from the view's layout.
 //

@@ -35,7 +35,7 @@ QFont title3() { return libraryStyleScaled(1.35, false); }
 QFont headline() { return libraryStyleScaled(1.0, true); }
 QFont caption() { return libraryStyleScaled(0.85, false); }
 QFont caption2() { return libraryStyleScaled(0.78, false); }
-// Skins window
+// Between the body and the caption size, for status lines and prompts.
 QFont callout() { return libraryStyleScaled(0.92, false); }
 
 QColor secondary() { return libraryStyleText(160); }

@@ -39,7 +39,7 @@ const QHash<QString, QString>& symbolIconThemeNames()
         {QStringLiteral("xmark"), QStringLiteral("window-close")},
         {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("document-open-recent")},
         {QStringLiteral("shuffle"), QStringLiteral("media-playlist-shuffle")},
-        // Library window: search results
+        // The symbols the library window adds, first for its search results.
         {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
         {QStringLiteral("music.note.list"), QString()},
         {QStringLiteral("heart"), QString()},
@@ -52,13 +52,13 @@ const QHash<QString, QString>& symbolIconThemeNames()
         {QStringLiteral("hourglass"), QString()},
         {QStringLiteral("trophy"), QString()},
         {QStringLiteral("moon.zzz"), QString()},
-        // Settings window: the tabs' symbols and the list buttons
+        // The settings window's tab symbols and list buttons.
         {QStringLiteral("music.note.house"), QStringLiteral("folder-music")},
         {QStringLiteral("paintpalette"), QStringLiteral("preferences-desktop-theme")},
         {QStringLiteral("arrow.down.circle"), QStringLiteral("system-software-update")},
         {QStringLiteral("minus"), QStringLiteral("list-remove")},
         {QStringLiteral("minus.circle"), QStringLiteral("list-remove")},
-        // Skins window
+        // The symbols the skins window adds.
         {QStringLiteral("dice"), QString()},
         {QStringLiteral("folder.badge.questionmark"), QString()},
         {QStringLiteral("square.grid.2x2"), QString()},
@@ -129,7 +129,7 @@ void tag(QWidget& widget, const QString& name)
     widget.setProperty("symbol", resolvedName(name));
 }
 
-// Skins window
+// The symbol filled with one colour, `side` pixels square.
 QPixmap tinted(const QString& name, const QColor& color, int side)
 {
     icon(name); // registers the bundled resources on first use

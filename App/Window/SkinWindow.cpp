@@ -58,8 +58,8 @@ void SkinWindow::keyPressEvent(QKeyEvent* event)
     const std::optional<SkinKit::WinampHotkey> hotkey = SkinKit::WinampHotkeys::hotkey(
         static_cast<Qt::Key>(event->key()), event->text(), event->modifiers(),
         event->isAutoRepeat());
-    if (hotkey && onHotkey) {
-        onHotkey(*hotkey);
+    if (hotkey) {
+        Q_EMIT hotkeyPressed(*hotkey);
         event->accept();
         return;
     }
@@ -95,8 +95,8 @@ bool SkinWindow::handleWindowEvent(QEvent* event)
         if ((mouse.button() == Qt::RightButton || metaClick) && onRightMouseDown
             && onRightMouseDown(mouse))
             return true;
-        if (mouse.button() == Qt::LeftButton && onLeftMouseDown)
-            onLeftMouseDown();
+        if (mouse.button() == Qt::LeftButton)
+            Q_EMIT leftMouseDown();
         return false;
     }
     case QEvent::MouseMove:

@@ -1,7 +1,7 @@
 // The frameless top-level window of a skinned window (main, equalizer, playlist). It has no
-// title bar or frame of its own; it turns raw presses and key presses into hooks for its
-// controller. Presses are seen at the QWindow (an event filter on windowHandle()), before Qt
-// picks the child widget that gets them, so a hook sees every press on the window whichever view
+// title bar or frame of its own; it turns raw presses and key presses into signals and a hook
+// for its controller. Presses are seen at the QWindow (an event filter on windowHandle()), before Qt
+// picks the child widget that gets them, so its controller sees every press on the window whichever view
 // lies under it. Closing only hides the window (WA_DeleteOnClose stays off): the same window
 // comes back when it is shown again. Its background is transparent: it shows what its views draw
 // and nothing else.
@@ -28,15 +28,9 @@ public:
     explicit SkinWindow(QWidget* parent = nullptr);
     ~SkinWindow() override;
 
-    // Run for every left press before it is dispatched (the controller brings the docked group
-    // forward), so whatever the press opens (a pop-up, a dialog, a window) comes after it and
-    // stands in front.
-    std::function<void()> onLeftMouseDown;
     // Offered right presses and Meta+left presses (the classic control-click) before dispatch;
     // true consumes the press, so no view sees it.
     std::function<bool(const QMouseEvent&)> onRightMouseDown;
-    // Key presses that are skin hotkeys.
-    std::function<void(SkinKit::WinampHotkey)> onHotkey;
 
     // The view that takes the pointer feed (moves, enter, leave) of this window; set by the
     // controller.
@@ -45,6 +39,14 @@ public:
     // Window commands for a window without buttons: close (hide) and minimize.
     void performClose();
     void performMiniaturize();
+
+Q_SIGNALS:
+    // Emitted for every left press before it is dispatched (the controller brings the docked
+    // group forward), so whatever the press opens (a pop-up, a dialog, a window) comes after it
+    // and stands in front.
+    void leftMouseDown();
+    // Key presses that are skin hotkeys.
+    void hotkeyPressed(SkinKit::WinampHotkey hotkey);
 
 protected:
     // QWidget

@@ -53,11 +53,11 @@ QImage controllerCovered(const QImage& outline, const QImage& covered)
 
 } // namespace
 
-SkinWindowController::SkinWindowController(SkinWindowKind kind, WindowModelPort model,
+SkinWindowController::SkinWindowController(SkinWindowKind kind, WindowState& model,
                                            RootFactory rootFactory, DockingDesktop& desktop,
                                            Support::Sleeper& sleeper,
                                            PlaylistOverlayFactory overlays, QObject* parent)
-    : QObject(parent), kind_(kind), model_(std::move(model)), desktop_(desktop)
+    : QObject(parent), kind_(kind), model_(model), desktop_(desktop)
 {
     window_ = std::make_unique<SkinWindow>();
     const QSizeF base = kind_.baseSize(SkinWindowMode::normal);
@@ -97,18 +97,14 @@ SkinWindowController::SkinWindowController(SkinWindowKind kind, WindowModelPort 
     window_->installEventFilter(this);
     watchScreen();
 
+    connect(window_.get(), &SkinWindow::leftMouseDown, this, [this] {
+        desktop_.raiseClicked(*window_);
+        if (coordinator_)
+            coordinator_->raiseGroup(*this);
+    });
+    connect(window_.get(), &SkinWindow::hotkeyPressed, this,
+            [this](SkinKit::WinampHotkey hotkey) { model_.perform(hotkey); });
     QPointer<SkinWindowController> self(this);
-    window_->onLeftMouseDown = [self] {
-        if (!self)
-            return;
-        self->desktop_.raiseClicked(*self->window_);
-        if (self->coordinator_)
-            self->coordinator_->raiseGroup(*self);
-    };
-    window_->onHotkey = [self](SkinKit::WinampHotkey hotkey) {
-        if (self && self->model_.performHotkey)
-            self->model_.performHotkey(hotkey);
-    };
     if (kind_.windowKind() == WindowDocking::WindowKind::main) {
         window_->onRightMouseDown = [self](const QMouseEvent& event) {
             if (!self)
@@ -127,11 +123,9 @@ SkinWindowController::SkinWindowController(SkinWindowKind kind, WindowModelPort 
 
 SkinWindowController::~SkinWindowController()
 {
-    // The window's hooks and filter hold this controller; they go first.
+    // The window's hook and filter hold this controller; they go first.
     window_->removeEventFilter(this);
-    window_->onLeftMouseDown = nullptr;
     window_->onRightMouseDown = nullptr;
-    window_->onHotkey = nullptr;
     shape_->setCursorController(nullptr);
 }
 
@@ -211,13 +205,12 @@ void SkinWindowController::hide()
 
 QMenu* SkinWindowController::mainMenu()
 {
-    const SkinKit::MainMenuState state =
-        model_.mainMenuState ? model_.mainMenuState() : SkinKit::MainMenuState{};
+    const SkinKit::MainMenuState state = model_.mainMenuState();
     QPointer<SkinWindowController> self(this);
     QMenu* menu = MainMenuBuilder::menu(
         SkinKit::MainMenu::entries(state), [self](SkinKit::MainMenuCommand command) {
-            if (self && self->model_.performCommand)
-                self->model_.performCommand(command);
+            if (self)
+                self->model_.perform(command);
         });
     // The skin's menu has its own "Skins" and "Playback": an application menu of the same title
     // adds its other items to that submenu instead of standing in the menu a second time.
@@ -282,12 +275,12 @@ void SkinWindowController::popUpMainMenu(QPointF skinPoint)
 
 bool SkinWindowController::shadeWanted() const
 {
-    return model_.isShaded && model_.isShaded(kind_.windowKind());
+    return model_.isShaded(kind_.windowKind());
 }
 
 double SkinWindowController::modelScale() const
 {
-    return model_.scale ? model_.scale() : 1.0;
+    return model_.scale();
 }
 
 void SkinWindowController::applyLayout()
@@ -303,7 +296,7 @@ void SkinWindowController::applyLayout()
 
 void SkinWindowController::performLayout()
 {
-    if (kind_.windowKind() == WindowDocking::WindowKind::playlist && model_.playlistSteps)
+    if (kind_.windowKind() == WindowDocking::WindowKind::playlist)
         kind_ = SkinWindowKind::playlist(model_.playlistSteps());
     const SkinWindowMode oldMode = mode_;
     mode_ = shadeWanted() ? SkinWindowMode::shade : SkinWindowMode::normal;
@@ -318,7 +311,7 @@ void SkinWindowController::performLayout()
     shape_->setGeometry(0, 0, width, height);
     root_->setGeometry(shape_->rect());
 
-    const SkinKit::Skin* skin = model_.skin ? model_.skin() : nullptr;
+    const SkinKit::Skin* skin = model_.skin();
     const std::optional<QList<SkinKit::SkinRegion::Polygon>> polygons =
         kind_.polygons(skin ? &skin->region() : nullptr, mode_);
     QImage mask = polygons ? SkinKit::SkinRegion::maskImage(*polygons, base, s) : QImage();
@@ -408,9 +401,7 @@ double SkinWindowController::titleBarHeight() const
 
 void SkinWindowController::observe()
 {
-    if (!model_.observe)
-        return;
-    model_.observe(this, [this] {
+    connect(&model_, &WindowState::changed, this, [this] {
         if (changePending_)
             return;
         changePending_ = true;
@@ -427,7 +418,7 @@ void SkinWindowController::observe()
 
 void SkinWindowController::applyLevel()
 {
-    const bool wanted = model_.isAlwaysOnTop && model_.isAlwaysOnTop();
+    const bool wanted = model_.isAlwaysOnTop();
     if (window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == wanted)
         return;
     // Changing the flags re-creates the native window and hides it.
@@ -461,8 +452,8 @@ bool SkinWindowController::eventFilter(QObject* watched, QEvent* event)
         if (window_->isActiveWindow()) {
             if (coordinator_)
                 coordinator_->raiseGroup(*this);
-        } else if (model_.closePlaylistMenu) {
-            model_.closePlaylistMenu();
+        } else {
+            model_.dismissPlaylistMenu();
         }
         break;
     case QEvent::WindowStateChange: {
@@ -478,8 +469,7 @@ bool SkinWindowController::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Close:
         if (coordinator_)
             coordinator_->detach(kind_.windowKind());
-        if (onClose)
-            onClose();
+        Q_EMIT closed();
         break;
     case QEvent::WinIdChange:
         watchScreen();
@@ -494,8 +484,7 @@ bool SkinWindowController::eventFilter(QObject* watched, QEvent* event)
 
 void SkinWindowController::dragBegan()
 {
-    if (model_.closePlaylistMenu)
-        model_.closePlaylistMenu();
+    model_.dismissPlaylistMenu();
     if (coordinator_)
         coordinator_->dragBegan(*this);
 }
@@ -516,8 +505,7 @@ void SkinWindowController::dragEnded()
 
 void SkinWindowController::titleBarDoubleClicked()
 {
-    if (model_.toggleShade)
-        model_.toggleShade(kind_.windowKind());
+    model_.toggleShade(kind_.windowKind());
 }
 
 } // namespace Tavlen

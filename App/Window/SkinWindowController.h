@@ -15,7 +15,7 @@
 
 #include "Window/SkinWindowKind.h"
 #include "Window/TitleBarDragging.h"
-#include "PlayerModel/WindowModelPort.h"
+#include "PlayerModel/WindowState.h"
 
 #include <QList>
 #include <QObject>
@@ -59,7 +59,7 @@ public:
     };
     using PlaylistOverlayFactory = std::function<PlaylistOverlays(QWidget* parent)>;
 
-    SkinWindowController(SkinWindowKind kind, WindowModelPort model, RootFactory rootFactory,
+    SkinWindowController(SkinWindowKind kind, WindowState& model, RootFactory rootFactory,
                          DockingDesktop& desktop, Support::Sleeper& sleeper,
                          PlaylistOverlayFactory overlays = {}, QObject* parent = nullptr);
     ~SkinWindowController() override;
@@ -75,8 +75,6 @@ public:
     void setPositioned() { isPositioned_ = true; }
     // The scale of the last layout; 0 before the first.
     double layoutScale() const { return layoutScale_; }
-    // Run when the window closes.
-    std::function<void()> onClose;
 
     // The application's menus, added after the skin's entries of the main menu; one titled like a
     // submenu of the skin's ("Skins", "Playback") joins its items missing there to that submenu.
@@ -110,6 +108,8 @@ public:
 Q_SIGNALS:
     // After every layout.
     void laidOut();
+    // When the window closes.
+    void closed();
 
 protected:
     // QObject
@@ -125,7 +125,7 @@ private:
     void watchScreen();
 
     SkinWindowKind kind_;
-    WindowModelPort model_;
+    WindowState& model_;
     DockingDesktop& desktop_;
     SkinWindowMode mode_ = SkinWindowMode::normal;
     QPointer<WindowDockingCoordinator> coordinator_;

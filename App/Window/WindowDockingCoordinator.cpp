@@ -70,12 +70,12 @@ std::optional<QRectF> coordinatorLegacyFrame(const QString& text)
 
 } // namespace
 
-WindowDockingCoordinator::WindowDockingCoordinator(WindowModelPort model,
+WindowDockingCoordinator::WindowDockingCoordinator(WindowState& model,
                                                    WindowDocking::WindowLayoutStore store,
                                                    DockingDesktop& desktop,
                                                    Support::Defaults& defaults, QObject* parent)
     : QObject(parent),
-      model_(std::move(model)),
+      model_(model),
       store_(std::move(store)),
       desktop_(desktop),
       defaults_(defaults)
@@ -206,9 +206,9 @@ void WindowDockingCoordinator::restoreOrDefaultLayout()
     if (seedFromLegacyFrames())
         return;
     std::vector<WindowKind> order{WindowKind::main};
-    if (model_.isEQWindowOpen && model_.isEQWindowOpen())
+    if (model_.isEQWindowOpen())
         order.push_back(WindowKind::equalizer);
-    if (model_.isPlaylistWindowOpen && model_.isPlaylistWindowOpen())
+    if (model_.isPlaylistWindowOpen())
         order.push_back(WindowKind::playlist);
     stack(order);
 }
@@ -279,8 +279,7 @@ void WindowDockingCoordinator::ensureOnScreen()
         layoutDidChange();
         return;
     }
-    if (model_.setPlaylistSteps)
-        model_.setPlaylistSteps(SkinKit::PlaylistLayout::Steps::zero());
+    model_.choosePlaylistSteps(SkinKit::PlaylistLayout::Steps::zero());
     if (SkinWindowController* playlist = controller(WindowKind::playlist))
         playlist->applyLayout();
     std::vector<WindowKind> order;

@@ -19,7 +19,7 @@
 // Main thread only. Saves go through WindowLayoutStore; nothing is saved during a drag.
 #pragma once
 
-#include "PlayerModel/WindowModelPort.h"
+#include "PlayerModel/WindowState.h"
 
 #include "WindowDocking/Box.h"
 #include "WindowDocking/DockedWindow.h"
@@ -57,7 +57,7 @@ class WindowDockingCoordinator : public QObject {
 
 public:
     // `defaults` holds the legacy autosaved frames ("NSWindow Frame MainWindow", …).
-    WindowDockingCoordinator(WindowModelPort model, WindowDocking::WindowLayoutStore store,
+    WindowDockingCoordinator(WindowState& model, WindowDocking::WindowLayoutStore store,
                              DockingDesktop& desktop, Support::Defaults& defaults,
                              QObject* parent = nullptr);
     ~WindowDockingCoordinator() override;
@@ -121,7 +121,7 @@ private:
     void scheduleEnsureOnScreen();
     void moveInList(WindowDocking::WindowKind kind, qsizetype index);
 
-    WindowModelPort model_;
+    WindowState& model_;
     WindowDocking::WindowLayoutStore store_;
     DockingDesktop& desktop_;
     Support::Defaults& defaults_;

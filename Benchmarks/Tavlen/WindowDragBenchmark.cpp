@@ -37,13 +37,13 @@ public:
 struct WindowDragBenchSetup {
     WindowDragBenchSetup()
         : store(defaults, "windowLayout"),
-          coordinator(Tavlen::WindowModelPort{}, store, desktop, defaults)
+          coordinator(windowState, store, desktop, defaults)
     {
         for (const SkinWindowKind& kind :
              {SkinWindowKind::main(), SkinWindowKind::equalizer(),
               SkinWindowKind::playlist(SkinKit::PlaylistLayout::Steps::zero())}) {
             controllers.push_back(std::make_unique<SkinWindowController>(
-                kind, Tavlen::WindowModelPort{}, SkinWindowController::RootFactory{}, desktop,
+                kind, windowState, SkinWindowController::RootFactory{}, desktop,
                 clock));
             coordinator.registerController(*controllers.back());
         }
@@ -64,6 +64,8 @@ struct WindowDragBenchSetup {
     Support::InMemoryDefaults defaults;
     Support::ManualClock clock;
     WindowDragBenchDesktop desktop;
+    // The player model's defaults: no skin, scale 1, nothing shaded.
+    Tavlen::WindowState windowState;
     WindowDocking::WindowLayoutStore store;
     Tavlen::WindowDockingCoordinator coordinator;
     std::vector<std::unique_ptr<SkinWindowController>> controllers;

@@ -85,8 +85,7 @@ void WelcomeWindowController::show(bool openMuseum)
         window_->setAttribute(Qt::WA_DeleteOnClose, false);
         auto* layout = new QVBoxLayout(window_.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        if (onCreate)
-            onCreate(*window_);
+        Q_EMIT windowCreated(*window_);
     }
     // The old view goes first, so its hide hook runs while the new one is not yet shown.
     delete view_;

@@ -48,11 +48,13 @@ public:
     // The window; null before the first show.
     QWidget* window() const { return window_.get(); }
     WelcomeView* view() const { return view_; }
-    // Called with the window when it is created, so the application's menu actions reach it.
-    std::function<void(QWidget&)> onCreate;
     // The frame of the player's shown windows together (empty when none is shown), which the
     // window is placed clear of when it is created.
     std::function<QRect()> playerFrame;
+
+Q_SIGNALS:
+    // With the window when it is created, so the application's menu actions reach it.
+    void windowCreated(QWidget& window);
 
 private:
     PlayerModel& model_;

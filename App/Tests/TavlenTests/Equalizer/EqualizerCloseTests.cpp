@@ -39,10 +39,10 @@ TEST(EqualizerClose, closeButtonRunsTheControllersClosePathAndARefusedCloseKeeps
         SCOPED_TRACE(refused ? "refused" : "closing");
         EqualizerRig rig(1);
         TavlenTests::WindowTestRig windows;
-        windows.model.skin = rig.skin.skin;
+        windows.model.setSkin(rig.skin.skin);
         Tavlen::EqualizerView* root = nullptr;
         Tavlen::SkinWindowController controller(
-            Tavlen::SkinWindowKind::equalizer(), windows.model.port(),
+            Tavlen::SkinWindowKind::equalizer(), windows.model.state,
             [&](Tavlen::SkinWindowController& host) -> QWidget* {
                 root = new Tavlen::EqualizerView(Tavlen::SkinViewEnvironment{
                     .model = rig.model(),
@@ -55,7 +55,7 @@ TEST(EqualizerClose, closeButtonRunsTheControllersClosePathAndARefusedCloseKeeps
             },
             windows.desktop, windows.clock);
         int closes = 0;
-        controller.onClose = [&closes] { ++closes; };
+        QObject::connect(&controller, &Tavlen::SkinWindowController::closed, [&closes] { ++closes; });
         EQCloseRefuser refuser;
         if (refused)
             controller.window().installEventFilter(&refuser);

@@ -63,8 +63,8 @@ struct PagedListHarness {
         view = new PagedListView(adapter, QStringLiteral("No Albums"),
                                  PagedListView::Selection{
                                      .selectedID = [this] { return selectedID; },
-                                     .onSelect = [this](int row) { chosen.append(row); },
                                  });
+        QObject::connect(view, &PagedListView::rowSelected, [this](int row) { chosen.append(row); });
         window.setCentralWidget(view);
         window.resize(400, 300);
         window.show();

@@ -57,9 +57,16 @@ struct SliderProbe {
                                       std::optional<qint64> frame = std::nullopt)
     {
         return {slider, QStringLiteral("MAIN_VOLUME_BACKGROUND"), QStringLiteral("MAIN_VOLUME_THUMB"),
-                QStringLiteral("MAIN_VOLUME_THUMB_SELECTED"), frame, fraction,
-                [this](double f) { changes.append(f); }, [this](double f) { commits.append(f); },
-                [this] { ++cancels; }};
+                QStringLiteral("MAIN_VOLUME_THUMB_SELECTED"), frame, fraction};
+    }
+
+    // Records what the slider reports.
+    Tavlen::SkinSlider* watch(Tavlen::SkinSlider* slider)
+    {
+        QObject::connect(slider, &Tavlen::SkinSlider::changed, [this](double f) { changes.append(f); });
+        QObject::connect(slider, &Tavlen::SkinSlider::committed, [this](double f) { commits.append(f); });
+        QObject::connect(slider, &Tavlen::SkinSlider::cancelled, [this] { ++cancels; });
+        return slider;
     }
 };
 
@@ -105,7 +112,7 @@ TEST(SkinSlider, placesTheThumbByTheClampedFraction)
     for (const auto& row : rows) {
         ToolkitHostWindow host(1);
         SliderProbe probe;
-        new Tavlen::SkinSlider(skin.skin, probe.fields(row.slider, row.fraction), 1, &host);
+        probe.watch(new Tavlen::SkinSlider(skin.skin, probe.fields(row.slider, row.fraction), 1, &host));
         const QImage picture = renderedWidget(host);
         const QPoint at = row.slider.origin.toPoint() + QPoint(row.thumbOffset, int(row.slider.thumbInsetY));
         EXPECT_EQ(picture.pixel(at), thumb) << row.fraction;
@@ -125,7 +132,7 @@ TEST(SkinSlider, reportsThePointerFractionOnPressMoveAndRelease)
         SCOPED_TRACE(testing::Message() << row.windowX << " at scale " << row.scale);
         ToolkitHostWindow host(row.scale);
         SliderProbe probe;
-        new Tavlen::SkinSlider(skin.skin, probe.fields(MainSliders::volume, 0.2), row.scale, &host);
+        probe.watch(new Tavlen::SkinSlider(skin.skin, probe.fields(MainSliders::volume, 0.2), row.scale, &host));
         host.show();
         const QPoint at(107 * row.scale + row.windowX, 60 * row.scale);
         QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, at);
@@ -137,7 +144,7 @@ TEST(SkinSlider, reportsThePointerFractionOnPressMoveAndRelease)
     ToolkitHostWindow host(1);
     SliderProbe probe;
     const MainSliders::Slider still{{10, 10}, {20, 10}, {4, 10}, 0, 0};
-    new Tavlen::SkinSlider(skin.skin, probe.fields(still, 0.5), 1, &host);
+    probe.watch(new Tavlen::SkinSlider(skin.skin, probe.fields(still, 0.5), 1, &host));
     host.show();
     QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, QPoint(28, 12));
     EXPECT_EQ(probe.commits, QList<double>{0});
@@ -149,7 +156,8 @@ TEST(SkinSlider, withoutAFractionShowsNoThumbAndCallsNothing)
     for (const std::optional<double> fraction : {std::optional<double>(), std::optional<double>(qQNaN())}) {
         ToolkitHostWindow host(1);
         SliderProbe probe;
-        auto* slider = new Tavlen::SkinSlider(skin.skin, probe.fields(MainSliders::volume, fraction, 3), 1, &host);
+        auto* slider =
+            probe.watch(new Tavlen::SkinSlider(skin.skin, probe.fields(MainSliders::volume, fraction, 3), 1, &host));
         host.show();
         EXPECT_NE(renderedWidget(host).pixel(107, 58), skin.sprite("MAIN_VOLUME_THUMB"));
         QTest::mousePress(host.windowHandle(), Qt::LeftButton, {}, QPoint(130, 60));
@@ -165,7 +173,7 @@ TEST(SkinSlider, aFrameOutsideTheSpriteDrawsNoBackgroundButTheThumb)
     FactorySkin skin;
     ToolkitHostWindow host(1);
     SliderProbe probe;
-    new Tavlen::SkinSlider(skin.skin, probe.fields(MainSliders::volume, 0.0, 1000), 1, &host);
+    probe.watch(new Tavlen::SkinSlider(skin.skin, probe.fields(MainSliders::volume, 0.0, 1000), 1, &host));
     const QImage picture = renderedWidget(host);
     EXPECT_EQ(picture.pixel(170, 60), backdropColour);
     EXPECT_EQ(picture.pixel(107, 58), skin.sprite("MAIN_VOLUME_THUMB"));
@@ -176,7 +184,7 @@ TEST(SkinSlider, heldThumbShowsFromPressToReleaseAndOnlyTheLeftButtonDrags)
     FactorySkin skin;
     ToolkitHostWindow host(1);
     SliderProbe probe;
-    auto* slider = new Tavlen::SkinSlider(skin.skin, probe.fields(MainSliders::volume, 0.0), 1, &host);
+    auto* slider = probe.watch(new Tavlen::SkinSlider(skin.skin, probe.fields(MainSliders::volume, 0.0), 1, &host));
     host.show();
     QTest::mouseClick(host.windowHandle(), Qt::RightButton, {}, QPoint(130, 60));
     EXPECT_FALSE(slider->isPressed());

@@ -42,7 +42,8 @@ TEST(PlayerModelReactionTest, OnlyAFailedEventPostsANotice)
 TEST(PlayerModelReactionTest, ThePlaylistAsksWhereItsQueueLives)
 {
     PlayerModelFixture f;
-    const Tavlen::PlaylistHooks& hooks = f.model->playlist().hooks();
+    Tavlen::PlaylistModel& playlist = f.model->playlist();
+    const Tavlen::PlaylistHooks& hooks = playlist.hooks();
     EXPECT_TRUE(hooks.isLocal());
     EXPECT_TRUE(hooks.isPlayingLocalQueue());
 
@@ -54,12 +55,12 @@ TEST(PlayerModelReactionTest, ThePlaylistAsksWhereItsQueueLives)
     EXPECT_FALSE(hooks.isLocal());
     EXPECT_FALSE(hooks.isPlayingLocalQueue());
 
-    hooks.onPlayLocal();
+    Q_EMIT playlist.localRowWillPlay();
     EXPECT_EQ(f.feedState->feed(), LibraryBrowser::ThisMacFeed::local);
 
-    hooks.onRemoteRefused();
+    Q_EMIT playlist.remoteActionRefused();
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Not for Music Assistant queues"));
-    hooks.onRemoteNotice(QStringLiteral("Queue changed"));
+    Q_EMIT playlist.noticeRaised(QStringLiteral("Queue changed"));
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Queue changed"));
     EXPECT_EQ(f.model->notice()->detail, std::nullopt);
 
@@ -67,8 +68,6 @@ TEST(PlayerModelReactionTest, ThePlaylistAsksWhereItsQueueLives)
     f.model.reset();
     EXPECT_FALSE(kept.isLocal());
     EXPECT_FALSE(kept.isPlayingLocalQueue());
-    kept.onPlayLocal();
-    kept.onRemoteRefused();
     TestSupport::runTask(kept.onEditRemote(QueueEdit::clear()));
 }
 

@@ -50,7 +50,7 @@ TEST(PlaylistOwnershipTest, ItsHooksAreTheLaunchsAndTheShownListFollowsTheOutput
     Tavlen::PlaylistModel& playlist = f.model->playlist();
     QSignalSpy shown(&playlist, &Tavlen::PlaylistModel::tracksChanged);
 
-    playlist.hooks().onRemoteRefused();
+    Q_EMIT playlist.remoteActionRefused();
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Not for Music Assistant queues"));
 
     f.select(QStringLiteral("kitchen"));

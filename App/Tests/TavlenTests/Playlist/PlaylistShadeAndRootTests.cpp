@@ -176,11 +176,11 @@ TEST(PlaylistClose, titleAndShadeCloseButtonsCloseTheSkinnedWindowUnlessItRefuse
             SCOPED_TRACE(testing::Message() << (shaded ? "shaded " : "full ") << (refused ? "refused" : "closing"));
             PlaylistWindowRig rig(1, PlaylistLayout::Steps::zero(), shaded);
             TavlenTests::WindowTestRig windows;
-            windows.model.skin = rig.skin.skin;
-            windows.model.playlistShaded = shaded;
+            windows.model.setSkin(rig.skin.skin);
+            windows.model.state.setShaded(WindowDocking::WindowKind::playlist, shaded);
             Tavlen::PlaylistView* root = nullptr;
             Tavlen::SkinWindowController controller(
-                Tavlen::SkinWindowKind::playlist(PlaylistLayout::Steps::zero()), windows.model.port(),
+                Tavlen::SkinWindowKind::playlist(PlaylistLayout::Steps::zero()), windows.model.state,
                 [&](Tavlen::SkinWindowController& host) -> QWidget* {
                     Tavlen::SkinViewEnvironment environment = rig.environment();
                     environment.controller = &host;
@@ -189,7 +189,7 @@ TEST(PlaylistClose, titleAndShadeCloseButtonsCloseTheSkinnedWindowUnlessItRefuse
                 },
                 windows.desktop, windows.clock);
             int closes = 0;
-            controller.onClose = [&closes] { ++closes; };
+            QObject::connect(&controller, &Tavlen::SkinWindowController::closed, [&closes] { ++closes; });
             PlaylistCloseRefuser refuser;
             if (refused)
                 controller.window().installEventFilter(&refuser);

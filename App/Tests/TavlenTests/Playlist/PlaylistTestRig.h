@@ -50,6 +50,12 @@ public:
     {
         model = std::make_unique<Tavlen::PlaylistModel>(*rig.player, defaults);
         model->setHooks(hooks());
+        QObject::connect(model.get(), &Tavlen::PlaylistModel::localRowWillPlay, [this] { ++playLocalCalls; });
+        QObject::connect(model.get(), &Tavlen::PlaylistModel::remoteRowChosen,
+                         [this](int index) { playedRemote.append(index); });
+        QObject::connect(model.get(), &Tavlen::PlaylistModel::remoteActionRefused, [this] { ++refusals; });
+        QObject::connect(model.get(), &Tavlen::PlaylistModel::noticeRaised,
+                         [this](const QString& text) { notices.append(text); });
     }
 
     ~PlaylistRig()
@@ -68,17 +74,13 @@ public:
 
     AudioCore::Player& player() { return *rig.player; }
 
-    // Hooks over this rig's answers and records.
+    // Hooks over this rig's answers and its edit server.
     Tavlen::PlaylistHooks hooks()
     {
         Tavlen::PlaylistHooks made;
         made.isLocal = [this] { return isLocal; };
         made.isPlayingLocalQueue = [this] { return isPlayingLocalQueue; };
-        made.onPlayLocal = [this] { ++playLocalCalls; };
-        made.onPlayRemote = [this](int index) { playedRemote.append(index); };
-        made.onRemoteRefused = [this] { ++refusals; };
         made.onEditRemote = [this](MusicBackendKit::QueueEdit edit) { return server.edit(std::move(edit)); };
-        made.onRemoteNotice = [this](const QString& text) { notices.append(text); };
         return made;
     }
 

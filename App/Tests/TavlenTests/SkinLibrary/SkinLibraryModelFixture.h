@@ -96,7 +96,8 @@ protected:
                        : watched->summary()->cancelled ? QStringLiteral("cancelled")
                                                         : QStringLiteral("done"));
         });
-        watched->setPassFinished([this] { events << QStringLiteral("passFinished"); });
+        QObject::connect(watched, &Tavlen::SkinLibraryModel::passFinished, watched,
+                         [this] { events << QStringLiteral("passFinished"); });
     }
 
     int passesFinished() const { return static_cast<int>(events.count(QStringLiteral("passFinished"))); }

@@ -30,19 +30,19 @@ protected:
 
 TEST_F(SkinWindowControllerTest, MainSizesKeepTheTopLeftCorner)
 {
-    rig.model.scale = 2;
+    rig.model.state.setScale(2);
     auto main = rig.make(SkinWindowKind::main());
     main->show();
     main->window().move(300, 200);
     EXPECT_EQ(main->window().size(), QSize(550, 232));
     EXPECT_EQ(main->dragView().geometry(), QRect(0, 0, 550, 28));
 
-    rig.model.toggleShade(WindowKind::main);
+    rig.model.state.toggleShade(WindowKind::main);
     WindowTestRig::settle();
     EXPECT_EQ(main->window().size(), QSize(550, 28));
     EXPECT_EQ(main->window().pos(), QPoint(300, 200));
 
-    rig.model.toggleShade(WindowKind::main);
+    rig.model.state.toggleShade(WindowKind::main);
     WindowTestRig::settle();
     EXPECT_EQ(main->window().size(), QSize(550, 232));
     EXPECT_EQ(main->window().pos(), QPoint(300, 200));
@@ -50,7 +50,7 @@ TEST_F(SkinWindowControllerTest, MainSizesKeepTheTopLeftCorner)
 
 TEST_F(SkinWindowControllerTest, PlaylistSizesAndOverlays)
 {
-    rig.model.steps = {2, 3};
+    rig.model.state.setPlaylistSteps({2, 3});
     auto playlist = rig.make(SkinWindowKind::playlist(SkinKit::PlaylistLayout::Steps::zero()));
     const auto& overlays = playlist->playlistOverlays();
     EXPECT_EQ(playlist->window().size(), QSize(325, 203));
@@ -59,15 +59,14 @@ TEST_F(SkinWindowControllerTest, PlaylistSizesAndOverlays)
     EXPECT_FALSE(overlays.resize->property("widthOnly").toBool());
     EXPECT_FALSE(overlays.list->isHidden());
 
-    rig.model.toggleShade(WindowKind::playlist);
+    rig.model.state.toggleShade(WindowKind::playlist);
     WindowTestRig::settle();
     EXPECT_EQ(playlist->window().size(), QSize(325, 14));
     EXPECT_EQ(overlays.resize->geometry(), QRect(296, 3, 9, 9));
     EXPECT_TRUE(overlays.resize->property("widthOnly").toBool());
     EXPECT_TRUE(overlays.list->isHidden());
 
-    rig.model.scale = 2;
-    rig.model.changed();
+    rig.model.state.setScale(2);
     WindowTestRig::settle();
     EXPECT_EQ(overlays.resize->geometry(), QRect(592, 6, 18, 18));
     EXPECT_EQ(overlays.resize->property("overlayScale").toDouble(), 2.0);
@@ -79,11 +78,9 @@ TEST_F(SkinWindowControllerTest, ABurstOfChangesGivesOneLayout)
     QSignalSpy layouts(main.get(), &Tavlen::SkinWindowController::laidOut);
     SkinKit::SkinRegion region;
     region.sections["windowshade"] = {{{0, 0}, {200, 0}, {200, 14}}};
-    rig.model.skin = windowTestSkin(region);
-    rig.model.changed();
-    rig.model.scale = 2;
-    rig.model.changed();
-    rig.model.toggleShade(WindowKind::main);
+    rig.model.setSkin(windowTestSkin(region));
+    rig.model.state.setScale(2);
+    rig.model.state.toggleShade(WindowKind::main);
     EXPECT_EQ(layouts.count(), 0);
     WindowTestRig::settle();
     EXPECT_EQ(layouts.count(), 1);
@@ -94,7 +91,7 @@ TEST_F(SkinWindowControllerTest, ABurstOfChangesGivesOneLayout)
 TEST_F(SkinWindowControllerTest, ShadeOfAVisibleDockedWindowGoesThroughResize)
 {
     WindowDocking::WindowLayoutStore store(defaults, "windowLayout");
-    Tavlen::WindowDockingCoordinator coordinator(rig.model.port(), store, rig.desktop, defaults);
+    Tavlen::WindowDockingCoordinator coordinator(rig.model.state, store, rig.desktop, defaults);
     auto main = rig.make(SkinWindowKind::main());
     auto equalizer = rig.make(SkinWindowKind::equalizer());
     coordinator.registerController(*main);
@@ -102,10 +99,10 @@ TEST_F(SkinWindowControllerTest, ShadeOfAVisibleDockedWindowGoesThroughResize)
     QSignalSpy saves(&defaults, &Support::Defaults::changed);
 
     // A hidden window's layouts do not reflow or save.
-    rig.model.toggleShade(WindowKind::equalizer);
+    rig.model.state.toggleShade(WindowKind::equalizer);
     WindowTestRig::settle();
     EXPECT_EQ(saves.count(), 0);
-    rig.model.toggleShade(WindowKind::equalizer);
+    rig.model.state.toggleShade(WindowKind::equalizer);
     WindowTestRig::settle();
 
     main->show();
@@ -115,7 +112,7 @@ TEST_F(SkinWindowControllerTest, ShadeOfAVisibleDockedWindowGoesThroughResize)
     WindowTestRig::settle();
     saves.clear();
 
-    rig.model.toggleShade(WindowKind::main);
+    rig.model.state.toggleShade(WindowKind::main);
     WindowTestRig::settle();
     EXPECT_EQ(equalizer->window().pos(), QPoint(100, 114));
     EXPECT_EQ(saves.count(), 1);
@@ -123,14 +120,14 @@ TEST_F(SkinWindowControllerTest, ShadeOfAVisibleDockedWindowGoesThroughResize)
 
 TEST_F(SkinWindowControllerTest, LeavingShadeNearTheBottomPullsTheWindowBack)
 {
-    rig.model.mainShaded = true;
+    rig.model.state.setShaded(WindowKind::main, true);
     auto main = rig.make(SkinWindowKind::main());
     main->show();
     main->window().move(100, 880);
     WindowTestRig::settle();
     ASSERT_EQ(main->window().geometry(), QRect(100, 880, 275, 14));
 
-    rig.model.toggleShade(WindowKind::main);
+    rig.model.state.toggleShade(WindowKind::main);
     WindowTestRig::settle();
     EXPECT_EQ(main->window().geometry(), QRect(100, 900 - 116, 275, 116));
 }
@@ -151,7 +148,7 @@ TEST_F(SkinWindowControllerTest, ClosingOnlyHidesAndRunsOnClose)
 {
     auto equalizer = rig.make(SkinWindowKind::equalizer());
     int closes = 0;
-    equalizer->onClose = [&] { ++closes; };
+    QObject::connect(equalizer.get(), &Tavlen::SkinWindowController::closed, [&] { ++closes; });
     equalizer->show();
     QPointer<Tavlen::SkinWindow> window(&equalizer->window());
     window->performClose();
@@ -178,8 +175,8 @@ TEST_F(SkinWindowControllerTest, PointerAtScaleTwoIsFedInSkinPixels)
     SkinKit::SkinCursors cursors;
     cursors.byName["NORMAL"] = plainCursor(Qt::red);
     cursors.byName["CLOSE"] = plainCursor(Qt::blue);
-    rig.model.skin = windowTestSkin({}, cursors);
-    rig.model.scale = 2;
+    rig.model.setSkin(windowTestSkin({}, cursors));
+    rig.model.state.setScale(2);
     auto main = rig.make(SkinWindowKind::main());
     main->show();
     main->window().move(0, 100);
@@ -202,8 +199,7 @@ TEST_F(SkinWindowControllerTest, AlwaysOnTopKeepsPositionAndVisibility)
     auto main = rig.make(SkinWindowKind::main());
     main->show();
     main->window().move(120, 130);
-    rig.model.alwaysOnTop = true;
-    rig.model.changed();
+    rig.model.state.setAlwaysOnTop(true);
     WindowTestRig::settle();
     EXPECT_TRUE(main->window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(main->window().isVisible());

@@ -56,7 +56,7 @@ protected:
 
 TEST_F(SkinWindowInput, PressOnACutOutCornerReachesNoView)
 {
-    rig.model.skin = windowTestSkin(skinInputCutCornerRegion());
+    rig.model.setSkin(windowTestSkin(skinInputCutCornerRegion()));
     auto main = rig.make(SkinWindowKind::main());
     QWindow* handle = showWindow(*main);
 
@@ -91,9 +91,9 @@ class SkinWindowOutline : public SkinWindowInput,
 TEST_P(SkinWindowOutline, RenderedOutlineIsTheRegionMask)
 {
     const SkinOutlineCase& param = GetParam();
-    rig.model.skin = windowTestSkin(skinInputCutCornerRegion());
-    rig.model.scale = param.scale;
-    rig.model.mainShaded = param.shaded;
+    rig.model.setSkin(windowTestSkin(skinInputCutCornerRegion()));
+    rig.model.state.setScale(param.scale);
+    rig.model.state.setShaded(WindowKind::main, param.shaded);
     auto main = rig.make(SkinWindowKind::main());
     const QSize size = main->shapeView().size();
 
@@ -132,8 +132,8 @@ TEST_F(SkinWindowInput, AShortMainSheetLeavesItsUncoveredPixelsOutOfTheShape)
     shortSheet.sheetSize(QStringLiteral("MAIN"), QSize(275, 87));
     for (const double scale : {1.0, 2.0}) {
         SCOPED_TRACE(scale);
-        rig.model.scale = scale;
-        rig.model.skin = SkinKit::SkinParser::parse(shortSheet.archive());
+        rig.model.state.setScale(scale);
+        rig.model.setSkin(SkinKit::SkinParser::parse(shortSheet.archive()));
         auto main = rig.make(SkinWindowKind::main());
         const QRegion shape = main->window().mask();
         // The sheet, the previous and shuffle buttons (their own sheets) below its end.
@@ -143,7 +143,7 @@ TEST_F(SkinWindowInput, AShortMainSheetLeavesItsUncoveredPixelsOutOfTheShape)
         for (const QPoint uncovered : {QPoint(262, 100), QPoint(4, 100), QPoint(60, 112), QPoint(120, 87)})
             EXPECT_FALSE(shape.contains(uncovered * scale)) << uncovered.x() << "," << uncovered.y();
 
-        rig.model.skin = SkinKit::SkinParser::parse(SkinKitTestSupport::SkinFactory().archive());
+        rig.model.setSkin(SkinKit::SkinParser::parse(SkinKitTestSupport::SkinFactory().archive()));
         auto whole = rig.make(SkinWindowKind::main());
         EXPECT_TRUE(whole->window().mask().isEmpty());
     }
@@ -153,9 +153,9 @@ TEST_F(SkinWindowInput, PlaylistAndSkinsWithoutTheSectionAreFullRectangles)
 {
     SkinKit::SkinRegion onlyEqualizerShade;
     onlyEqualizerShade.sections["equalizerws"] = {{{0, 0}, {10, 0}, {10, 10}}};
-    rig.model.skin = windowTestSkin(skinInputCutCornerRegion());
+    rig.model.setSkin(windowTestSkin(skinInputCutCornerRegion()));
     auto playlist = rig.make(SkinWindowKind::playlist({1, 1}));
-    rig.model.skin = windowTestSkin(onlyEqualizerShade);
+    rig.model.setSkin(windowTestSkin(onlyEqualizerShade));
     auto equalizer = rig.make(SkinWindowKind::equalizer());
     for (const auto* controller : {playlist.get(), equalizer.get()}) {
         EXPECT_TRUE(controller->shapeView().mask().isEmpty());

@@ -27,7 +27,7 @@ class DockingCoordinatorTest : public ::testing::Test {
 protected:
     DockingCoordinatorTest()
         : store(defaults, dockingLayoutKey),
-          coordinator(rig.model.port(), store, rig.desktop, defaults),
+          coordinator(rig.model.state, store, rig.desktop, defaults),
           main(rig.make(SkinWindowKind::main())),
           equalizer(rig.make(SkinWindowKind::equalizer())),
           playlist(rig.make(SkinWindowKind::playlist(SkinKit::PlaylistLayout::Steps::zero())))
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(DockingCoordinatorTest, NothingStoredStacksMainAbovePlaylistCentred)
 {
-    rig.model.playlistOpen = true;
+    rig.model.state.setPlaylistWindowOpen(true);
     coordinator.restoreOrDefaultLayout();
     // Column 275 × 232 centred in (0, 25, 1440, 875), origin rounded up.
     EXPECT_EQ(at(*main), QPoint(583, 347));
@@ -174,8 +174,7 @@ TEST_F(DockingCoordinatorTest, AScreenChangeThatLeavesWindowsOnScreenDoesNothing
 
 TEST_F(DockingCoordinatorTest, ResetZeroesThePlaylistStacksAndSaves)
 {
-    rig.model.steps = {3, 4};
-    rig.model.changed();
+    rig.model.state.setPlaylistSteps({3, 4});
     WindowTestRig::settle();
     ASSERT_EQ(playlist->window().size(), QSize(350, 232));
     showAt(*main, {0, 0});
@@ -392,7 +391,7 @@ TEST(DockingCoordinatorKinds, StoredEntriesOfUnregisteredKindsAreIgnored)
     TavlenTests::WindowTestRig rig;
     Support::InMemoryDefaults defaults;
     WindowDocking::WindowLayoutStore store(defaults, dockingLayoutKey);
-    Tavlen::WindowDockingCoordinator coordinator(rig.model.port(), store, rig.desktop, defaults);
+    Tavlen::WindowDockingCoordinator coordinator(rig.model.state, store, rig.desktop, defaults);
     auto main = rig.make(Tavlen::SkinWindowKind::main());
     coordinator.registerController(*main);
     store.save(WindowLayout({{WindowKind::main, {30, 40}}, {WindowKind::playlist, {30, 156}}}));

@@ -13,68 +13,28 @@ void FakeDockingDesktop::setScreens(QList<QRect> available, std::optional<QRect>
     primary_ = primaryFull;
 }
 
-void FakeWindowModel::toggleShade(WindowDocking::WindowKind kind)
+FakeWindowModel::FakeWindowModel()
 {
-    shadeToggles.append(kind);
-    switch (kind) {
-    case WindowDocking::WindowKind::main:
-        mainShaded = !mainShaded;
-        break;
-    case WindowDocking::WindowKind::equalizer:
-        eqShaded = !eqShaded;
-        break;
-    case WindowDocking::WindowKind::playlist:
-        playlistShaded = !playlistShaded;
-        break;
-    }
-    changed();
+    QObject::connect(&state, &Tavlen::WindowState::shadeToggleRequested, [this](WindowDocking::WindowKind kind) {
+        shadeToggles.append(kind);
+        state.setShaded(kind, !state.isShaded(kind));
+    });
+    QObject::connect(&state, &Tavlen::WindowState::playlistStepsChosen,
+                     [this](SkinKit::PlaylistLayout::Steps steps) {
+                         storedSteps.append(steps);
+                         state.setPlaylistSteps(steps);
+                     });
+    QObject::connect(&state, &Tavlen::WindowState::playlistMenuDismissed, [this] { ++closedPlaylistMenus; });
+    QObject::connect(&state, &Tavlen::WindowState::menuCommandChosen,
+                     [this](SkinKit::MainMenuCommand command) { commands.append(command); });
+    QObject::connect(&state, &Tavlen::WindowState::hotkeyPressed,
+                     [this](SkinKit::WinampHotkey hotkey) { hotkeys.append(hotkey); });
 }
 
-void FakeWindowModel::changed()
+void FakeWindowModel::setSkin(std::optional<SkinKit::Skin> skin)
 {
-    const auto observers = observers_;
-    for (const auto& [context, notify] : observers) {
-        if (context)
-            notify();
-    }
-}
-
-Tavlen::WindowModelPort FakeWindowModel::port()
-{
-    Tavlen::WindowModelPort port;
-    port.skin = [this]() -> const SkinKit::Skin* { return skin ? &*skin : nullptr; };
-    port.scale = [this] { return scale; };
-    port.isShaded = [this](WindowDocking::WindowKind kind) {
-        switch (kind) {
-        case WindowDocking::WindowKind::main:
-            return mainShaded;
-        case WindowDocking::WindowKind::equalizer:
-            return eqShaded;
-        case WindowDocking::WindowKind::playlist:
-            return playlistShaded;
-        }
-        return false;
-    };
-    port.toggleShade = [this](WindowDocking::WindowKind kind) { toggleShade(kind); };
-    port.isAlwaysOnTop = [this] { return alwaysOnTop; };
-    port.isEQWindowOpen = [this] { return eqOpen; };
-    port.isPlaylistWindowOpen = [this] { return playlistOpen; };
-    port.mainMenuState = [] { return SkinKit::MainMenuState{}; };
-    port.performCommand = [this](SkinKit::MainMenuCommand command) { commands.append(command); };
-    port.performHotkey = [this](SkinKit::WinampHotkey hotkey) { hotkeys.append(hotkey); };
-    port.playlistSteps = [this] { return steps; };
-    port.setPlaylistSteps = [this](SkinKit::PlaylistLayout::Steps newSteps) {
-        storedSteps.append(newSteps);
-        if (newSteps == steps)
-            return;
-        steps = newSteps;
-        changed();
-    };
-    port.closePlaylistMenu = [this] { ++closedPlaylistMenus; };
-    port.observe = [this](QObject* context, std::function<void()> notify) {
-        observers_.emplace_back(context, std::move(notify));
-    };
-    return port;
+    skin_ = std::move(skin);
+    state.setSkin(skin_ ? &*skin_ : nullptr);
 }
 
 SkinKit::Skin windowTestSkin(SkinKit::SkinRegion region, SkinKit::SkinCursors cursors)

@@ -1,21 +1,16 @@
 // Test doubles of the skinned windows' collaborators: a docking desktop with a settable screen
-// list and a log of its stacking calls, and a handful of player-model values behind a WindowModelPort, with a
-// change notice like the model's change signals.
+// list and a log of its stacking calls, and a window state whose model side the test plays.
 #pragma once
 
 #include "Window/DockingDesktop.h"
-#include "PlayerModel/WindowModelPort.h"
+#include "PlayerModel/WindowState.h"
 
 #include "SkinKit/Skin.h"
 
 #include <QList>
-#include <QPointer>
 #include <QRect>
 
-#include <functional>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace TavlenTests {
 
@@ -59,31 +54,24 @@ private:
     std::optional<QRect> primary_;
 };
 
+// A real window state with the player model's side played by the test: it owns the skin it
+// shows, records the requests, and follows the shade toggles and new playlist steps as the model
+// does.
 struct FakeWindowModel {
-    std::optional<SkinKit::Skin> skin;
-    double scale = 1;
-    bool mainShaded = false;
-    bool eqShaded = false;
-    bool playlistShaded = false;
-    bool alwaysOnTop = false;
-    bool eqOpen = false;
-    bool playlistOpen = false;
-    SkinKit::PlaylistLayout::Steps steps = SkinKit::PlaylistLayout::Steps::zero();
+    FakeWindowModel();
+
+    Tavlen::WindowState state;
     QList<SkinKit::PlaylistLayout::Steps> storedSteps;
     int closedPlaylistMenus = 0;
     QList<WindowDocking::WindowKind> shadeToggles;
     QList<SkinKit::MainMenuCommand> commands;
     QList<SkinKit::WinampHotkey> hotkeys;
 
-    // Flips the flag and notifies, as the model's toggles do.
-    void toggleShade(WindowDocking::WindowKind kind);
-    // Tells every observer that something changed.
-    void changed();
-
-    Tavlen::WindowModelPort port();
+    // Shows `skin` (or none) through the state.
+    void setSkin(std::optional<SkinKit::Skin> skin);
 
 private:
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> observers_;
+    std::optional<SkinKit::Skin> skin_;
 };
 
 // A skin with nothing but the given region and cursors.

@@ -33,7 +33,7 @@ std::unique_ptr<Tavlen::SkinWindowController> WindowTestRig::make(Tavlen::SkinWi
         return result;
     };
     return std::make_unique<Tavlen::SkinWindowController>(
-        kind, model.port(),
+        kind, model.state,
         [](Tavlen::SkinWindowController&) -> QWidget* { return new RecordingRoot(); }, desktop,
         clock, overlays);
 }
