@@ -328,9 +328,11 @@ TEST(PlaylistListViewTest, ExportNeedsALibraryIdAndImportAsksForAFile)
     // The Mix playlist's text is asked of the source.
     const auto exports = h.f.musicAssistant->callsOf(ListOp::exportPlaylist);
     ASSERT_EQ(exports.size(), 1);
-    for (const auto& playlist : std::as_const(playlists))
-        if (playlist.name == QStringLiteral("Mix"))
+    for (const auto& playlist : std::as_const(playlists)) {
+        if (playlist.name == QStringLiteral("Mix")) {
             EXPECT_EQ(exports.first().arguments, QStringList{playlist.id.description()});
+        }
+    }
     EXPECT_EQ(h.f.panels->saveRequests.size(), 1);
     h.f.panels->answer(std::nullopt);
     settleViews();
