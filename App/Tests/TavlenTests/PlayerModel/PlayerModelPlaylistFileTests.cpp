@@ -55,7 +55,7 @@ void playlistFileLoadPlaylists(PlayerModelFixture& f)
 {
     f.model->library()->appeared();
     TestSupport::runPending();
-    ASSERT_TRUE(f.model->library()->isConnected());
+    ASSERT_EQ(f.model->library()->connection().kind, LibraryBrowser::LibraryBrowserModel::Connection::Kind::connected);
     f.model->library()->loadPlaylistsIfNeeded();
     TestSupport::runPending();
     ASSERT_FALSE(f.model->library()->playlists()->phase().isIdle());
