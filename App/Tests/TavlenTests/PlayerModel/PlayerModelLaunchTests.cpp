@@ -91,10 +91,11 @@ TEST(PlayerModelLaunchTest, AFirstLaunchStartsFromNothing)
     ASSERT_NE(f.model->queueAutosaver(), nullptr);
     EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 0);
     EXPECT_FALSE(QFile::exists(f.queueFile()));
-    // The production objects are absent over fakes; the skin browser exists after the launch.
-    EXPECT_EQ(f.model->sources(), nullptr);
-    EXPECT_EQ(f.model->fallback(), nullptr);
-    EXPECT_EQ(f.model->outputPicker(), nullptr);
+    // The library objects are the ones the model was given; the other production objects are
+    // absent over fakes; the skin browser exists after the launch.
+    EXPECT_EQ(f.model->sources(), f.librarySources.get());
+    EXPECT_EQ(f.model->fallback(), f.fallback.get());
+    EXPECT_EQ(f.model->outputPicker(), f.outputPicker.get());
     EXPECT_EQ(f.model->folderSettings(), nullptr);
     EXPECT_EQ(f.model->musicAssistantBackend(), nullptr);
     EXPECT_TRUE(f.skinBrowserActions.has_value());

@@ -98,8 +98,8 @@ TEST(PlayerModelReactionTest, TheFallbacksNoticesAreShown)
     TestSupport::runPending();
     ASSERT_EQ(f.librarySources->selectedID(), QStringLiteral("folder"));
     ASSERT_TRUE(f.model->notice());
-    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Using the music folder"));
-    EXPECT_EQ(f.model->notice()->detail, QStringLiteral("Music Assistant is unreachable"));
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Using Music Folder"));
+    EXPECT_EQ(f.model->notice()->detail, QStringLiteral("Music Assistant isn't set up"));
 }
 
 TEST(PlayerModelReactionTest, PreferenceWritesInOneTurnGiveOneReRead)
