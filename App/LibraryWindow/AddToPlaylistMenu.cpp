@@ -4,7 +4,6 @@
 #include "LibraryBrowser/PlaylistsModel.h"
 #include "MusicBackendKit/MediaIDTransfer.h"
 #include "PlayerModel/PlayerModel.h"
-#include "Ports/LibraryPort.h"
 
 #include <QCoreApplication>
 #include <QMimeData>
@@ -26,8 +25,7 @@ QString addToPlaylistText(const char* text)
 
 std::shared_ptr<LibraryBrowserModel> addToPlaylistBrowser(const PlayerModel& player)
 {
-    const std::shared_ptr<LibraryPort> library = player.library();
-    return library ? library->browserModel() : nullptr;
+    return player.library();
 }
 
 bool addToPlaylistCanEdit(const LibraryBrowserModel& browser)

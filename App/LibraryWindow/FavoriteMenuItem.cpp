@@ -3,7 +3,6 @@
 #include "LibraryBrowser/FavoritesModel.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "PlayerModel/PlayerModel.h"
-#include "Ports/LibraryPort.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -12,8 +11,7 @@ namespace Tavlen::FavoriteMenuItem {
 
 std::shared_ptr<LibraryBrowser::FavoritesModel> available(const PlayerModel& player)
 {
-    const std::shared_ptr<LibraryPort> library = player.library();
-    const auto browser = library ? library->browserModel() : nullptr;
+    const auto browser = player.library();
     if (!browser || !browser->favorites() || !browser->favorites()->isAvailable())
         return nullptr;
     return browser->favorites();

@@ -18,7 +18,6 @@
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "MusicBackendKit/ArtistName.h"
 #include "PlayerModel/PlayerModel.h"
-#include "Ports/LibraryPort.h"
 // Playlist editing and radio sheets
 #include "AddRadioSheetPresenter.h"
 #include "FavoriteKindsView.h"
@@ -49,11 +48,10 @@ using MusicBackendKit::BackendCapabilities;
 
 namespace {
 
-// The active browser model, through the player model's library port.
+// The active browser model, as the player model answers it.
 std::shared_ptr<LibraryBrowserModel> libraryWindowActiveModel(const PlayerModel& player)
 {
-    const std::shared_ptr<LibraryPort> library = player.library();
-    return library ? library->browserModel() : nullptr;
+    return player.library();
 }
 
 // The active source's artwork cache, read when each load starts.

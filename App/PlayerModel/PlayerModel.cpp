@@ -13,7 +13,8 @@
 #include "NowPlayingRouting.h"
 #include "PlaylistModel.h"
 #include "PlaybackLog.h"
-#include "Ports/LibrarySourcesPort.h"
+#include "LibraryBrowser/LibraryBrowserModel.h"
+#include "LibraryBrowser/LibrarySourceController.h"
 #include "Ports/VisualizerPort.h"
 #include "Support/CancelledError.h"
 #include "Support/Clock.h"
@@ -89,9 +90,11 @@ VisualizerModel* PlayerModel::visualizer() const
     return visualizer_ ? visualizer_->viewModel() : nullptr;
 }
 
-std::shared_ptr<LibraryPort> PlayerModel::library() const
+std::shared_ptr<LibraryBrowser::LibraryBrowserModel> PlayerModel::library() const
 {
-    return librarySources_ ? librarySources_->library() : nullptr;
+    // The source controller makes every browser model with LibraryBrowserModel::create
+    // (libraryBrowserModels()), so its library is always one.
+    return qobject_pointer_cast<LibraryBrowser::LibraryBrowserModel>(librarySources_->library());
 }
 
 bool PlayerModel::playsOwnQueue() const

@@ -108,6 +108,7 @@ namespace LibraryBrowser {
 class PlaybackRouter;
 class ThisMacFeedState;
 // Launch and wiring
+class LibraryBrowserModel;
 class LibraryFallbackController;
 class LibrarySourceController;
 class OutputPickerModel;
@@ -135,8 +136,6 @@ class Sleeper;
 
 namespace Tavlen {
 
-class LibraryPort;
-class LibrarySourcesPort;
 class NowPlayingRouting;
 class PanelService;
 class VisualizerModel;
@@ -148,10 +147,8 @@ class SkinBrowserPort;
 class SkinLibraryPort;
 // Skin library controller
 class SkinLibraryModel;
-class FallbackPort;
 // Outputs, following and one-owner playback
 class MusicAssistantPort;
-class OutputPickerPort;
 class SendspinPlayerPort;
 class ServerSelectionPort;
 // Launch and wiring
@@ -211,7 +208,7 @@ public:
         std::shared_ptr<LibraryBrowser::ThisMacFeedState> feedState;
         std::shared_ptr<LibraryBrowser::PlaybackRouter> router;
         std::shared_ptr<VisualizerPort> visualizer;
-        std::shared_ptr<LibrarySourcesPort> librarySources;
+        std::shared_ptr<LibraryBrowser::LibrarySourceController> librarySources;
         std::shared_ptr<PanelService> panels;
         std::shared_ptr<Workspace> workspace;
         Support::Clock& clock;       // steady: notice instants
@@ -224,10 +221,10 @@ public:
         // Build the two skin browser models on first access.
         std::function<std::shared_ptr<SkinBrowserPort>(SkinBrowserActions)> makeSkinBrowser;
         std::function<std::shared_ptr<MuseumBrowserPort>(MuseumBrowserActions)> makeMuseumBrowser;
-        std::shared_ptr<FallbackPort> fallback;
+        std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
         // Outputs, following and one-owner playback
         std::shared_ptr<MusicAssistantPort> musicAssistant;
-        std::shared_ptr<OutputPickerPort> outputPicker;
+        std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
         std::shared_ptr<SendspinPlayerPort> sendspin;
         std::shared_ptr<ServerSelectionPort> serverSelection;
         // Launch and wiring
@@ -258,8 +255,8 @@ public:
     AudioCore::Player& player() const;
     LibraryBrowser::ThisMacFeedState& feedState() const { return *feedState_; }
     LibraryBrowser::PlaybackRouter& router() const { return *router_; }
-    // The active library, as it is now; null without one.
-    std::shared_ptr<LibraryPort> library() const;
+    // The active library's browser model, as it is now; null without one.
+    std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library() const;
     // Playlist window model: the application's one, over the player and the defaults store. The
     // model calls its outputChanged() whenever the selected output or This Mac's feed changes.
     PlaylistModel& playlist() const { return *playlist_; }
@@ -627,7 +624,8 @@ private:
     static QCoro::Task<void> runLoadEQF(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels);
     static QCoro::Task<void> runSaveEQF(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels,
                                         AudioCore::EQState state);
-    static QCoro::Task<void> runSetFavorite(QPointer<PlayerModel> model, std::shared_ptr<LibraryPort> library,
+    static QCoro::Task<void> runSetFavorite(QPointer<PlayerModel> model,
+                                            std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library,
                                             MusicBackendKit::MediaID item, bool favorite);
     static QCoro::Task<void> runFavoriteCurrentTrack(QPointer<PlayerModel> model,
                                                      std::shared_ptr<MusicBackendKit::MusicBackend> backend,
@@ -659,7 +657,7 @@ private:
     std::shared_ptr<MuseumBrowserPort> museumBrowser_;
     Support::LatestOnly skinLoads_;
     std::optional<UpdateActions> updateActions_;
-    std::shared_ptr<FallbackPort> fallback_;
+    std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback_;
     bool fallbackRefreshPending_ = false;
 
     // Outputs, following and one-owner playback
@@ -713,13 +711,14 @@ private:
                                               Support::Channel<MusicAssistantKit::ConnectionState> stream,
                                               Support::CancellationToken token);
     static QCoro::Task<void> reloadForNewServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend,
-                                                std::shared_ptr<LibrarySourcesPort> sources,
-                                                std::shared_ptr<OutputPickerPort> picker, QString sourceID);
+                                                std::shared_ptr<LibraryBrowser::LibrarySourceController> sources,
+                                                std::shared_ptr<LibraryBrowser::OutputPickerModel> picker,
+                                                QString sourceID);
     static QCoro::Task<void> reconnectToNewServer(QPointer<PlayerModel> model,
                                                   std::shared_ptr<MusicBackendKit::MusicBackend> backend);
     static QCoro::Task<void> disconnectFromServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend);
     std::shared_ptr<MusicAssistantPort> musicAssistant_;
-    std::shared_ptr<OutputPickerPort> outputPicker_;
+    std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker_;
     std::shared_ptr<SendspinPlayerPort> sendspin_;
     std::shared_ptr<ServerSelectionPort> serverSelection_;
     std::optional<MusicBackendKit::OutputDevice::ID> previousTarget_;
@@ -743,7 +742,7 @@ private:
     std::shared_ptr<LibraryBrowser::ThisMacFeedState> feedState_;
     std::shared_ptr<LibraryBrowser::PlaybackRouter> router_;
     std::shared_ptr<VisualizerPort> visualizer_;
-    std::shared_ptr<LibrarySourcesPort> librarySources_;
+    std::shared_ptr<LibraryBrowser::LibrarySourceController> librarySources_;
     std::shared_ptr<PanelService> panels_;
     std::shared_ptr<Workspace> workspace_;
     Support::Clock& clock_;

@@ -3,9 +3,10 @@
 // track, success) become notices; nothing is logged here.
 #include "PlayerModel.h"
 
+#include "LibraryBrowser/FavoritesModel.h"
+#include "LibraryBrowser/LibraryBrowserModel.h"
+#include "LibraryBrowser/LibrarySourceController.h"
 #include "MusicBackendKit/MusicBackendError.h"
-#include "Ports/LibraryPort.h"
-#include "Ports/LibrarySourcesPort.h"
 #include "Support/CancelledError.h"
 #include "Support/UserFacingError.h"
 
@@ -19,17 +20,21 @@ void PlayerModel::setFavorite(const QHash<MediaID, std::optional<bool>>& items, 
     if (items.isEmpty())
         return;
     // The library as it is now, once for every item; each item goes its own way.
-    const std::shared_ptr<LibraryPort> active = library();
+    const std::shared_ptr<LibraryBrowser::LibraryBrowserModel> active = library();
     if (!active)
         return;
     for (auto it = items.keyBegin(); it != items.keyEnd(); ++it)
         runSetFavorite(QPointer<PlayerModel>(this), active, *it, favorite);
 }
 
-QCoro::Task<void> PlayerModel::runSetFavorite(QPointer<PlayerModel> model, std::shared_ptr<LibraryPort> library,
+QCoro::Task<void> PlayerModel::runSetFavorite(QPointer<PlayerModel> model,
+                                              std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library,
                                               MediaID item, bool favorite)
 {
-    auto setting = library->setFavorite(item, favorite);
+    // The favourites model marks the item at once (an override every heart and menu reads), rolls
+    // the mark back on a refusal and patches the lists on success; its task holds the favourites
+    // model, so a source switch while the source answers is harmless.
+    auto setting = library->favorites()->set(item, favorite);
     const std::optional<QString> refusal = co_await std::move(setting);
     if (!model || !refusal)
         co_return;
@@ -39,8 +44,7 @@ QCoro::Task<void> PlayerModel::runSetFavorite(QPointer<PlayerModel> model, std::
 
 bool PlayerModel::canFavoriteCurrentTrack() const
 {
-    const std::shared_ptr<MusicBackendKit::MusicBackend> backend =
-        librarySources_ ? librarySources_->backend() : nullptr;
+    const std::shared_ptr<MusicBackendKit::MusicBackend> backend = librarySources_->backend();
     if (!backend || !backend->capabilities().contains(BackendCapabilities::favorites))
         return false;
     // A remote output, or This Mac playing a Sendspin stream.

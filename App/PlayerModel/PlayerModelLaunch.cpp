@@ -15,6 +15,8 @@
 #include "AudioCore/Player/Player.h"
 #include "FolderBackendKit/FolderBackend.h"
 #include "LibraryBrowser/FirstRunPolicy.h"
+#include "LibraryBrowser/LibraryFallbackController.h"
+#include "LibraryBrowser/LibrarySourceController.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
@@ -24,10 +26,8 @@
 #include "PlaybackLog.h"
 #include "Shell/PlayerModelWiring.h"
 #include "PlaylistModel.h"
-#include "Ports/LibrarySourcesPort.h"
 #include "Ports/SendspinPlayerPort.h"
 #include "Controllers/SendspinController.h"
-#include "Ports/FallbackPort.h"
 #include "Ports/ServerSelectionPort.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantDiscoveryModel.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
@@ -95,11 +95,8 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
     musicAssistantSettings_ = std::move(dependencies.musicAssistantSettings);
 
     // The active library
-    if (librarySources_)
-        librarySources_->setOnLibraryChanged([model = QPointer<PlayerModel>(this)] {
-            if (model)
-                Q_EMIT model->libraryChanged();
-        });
+    connect(librarySources_.get(), &LibraryBrowser::LibrarySourceController::libraryChanged, this,
+            &PlayerModel::libraryChanged);
 
     // Playlist window model
     playlist_ = std::make_unique<PlaylistModel>(player(), defaults_);
@@ -385,17 +382,17 @@ LibraryBrowser::FirstRunState PlayerModel::firstRunState(const Support::Defaults
 
 LibraryBrowser::LibrarySourceController* PlayerModel::sources() const
 {
-    return wired_ ? wired_->sources.get() : nullptr;
+    return librarySources_.get();
 }
 
 LibraryBrowser::LibraryFallbackController* PlayerModel::fallback() const
 {
-    return wired_ ? wired_->fallback.get() : nullptr;
+    return fallback_.get();
 }
 
 LibraryBrowser::OutputPickerModel* PlayerModel::outputPicker() const
 {
-    return wired_ ? wired_->outputPicker.get() : nullptr;
+    return outputPicker_.get();
 }
 
 FolderBackendKit::FolderSettingsModel* PlayerModel::folderSettings() const

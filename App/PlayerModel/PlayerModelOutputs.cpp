@@ -10,14 +10,14 @@
 #include "PlayerModel.h"
 
 #include "AudioCore/Player/Player.h"
+#include "LibraryBrowser/LibraryFallbackController.h"
+#include "LibraryBrowser/LibrarySourceController.h"
 #include "LibraryBrowser/LocalPlaybackGate.h"
 #include "LibraryBrowser/OutputMove.h"
+#include "LibraryBrowser/OutputPickerModel.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "PlaybackLog.h"
-#include "Ports/FallbackPort.h"
-#include "Ports/LibrarySourcesPort.h"
-#include "Ports/OutputPickerPort.h"
 #include "Ports/SendspinPlayerPort.h"
 
 #include <QTextBoundaryFinder>
@@ -126,7 +126,7 @@ void PlayerModel::resetFeedAfterFailedRequest()
 QCoro::Task<void> PlayerModel::refreshOutputs()
 {
     const QPointer<PlayerModel> self(this);
-    const std::shared_ptr<OutputPickerPort> picker = outputPicker_;
+    const std::shared_ptr<LibraryBrowser::OutputPickerModel> picker = outputPicker_;
     auto refreshing = picker->refresh();
     co_await std::move(refreshing);
     if (!self || picker->hint())
@@ -288,8 +288,7 @@ QCoro::Task<void> PlayerModel::runLibraryPlay(QPointer<PlayerModel> model, std::
         co_return;
     if (ownStream)
         model->resetFeedAfterFailedRequest();
-    if (model->fallback_)
-        model->fallback_->report(failure, sourceID);
+    model->fallback_->report(failure, sourceID);
     model->showBackendFailure(failure);
 }
 

@@ -11,7 +11,6 @@
 
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/PlaylistsModel.h"
-#include "Ports/LibraryPort.h"
 #include "Support/Clock.h"
 
 namespace Tavlen {
@@ -21,12 +20,6 @@ using MusicBackendKit::LibraryPlaylist;
 using MusicBackendKit::MediaID;
 
 namespace {
-
-std::shared_ptr<LibraryBrowserModel> playlistActionsBrowser(const PlayerModel& player)
-{
-    const std::shared_ptr<LibraryPort> active = player.library();
-    return active ? active->browserModel() : nullptr;
-}
 
 void playlistActionsPost(const QPointer<PlayerModel>& player, QString text)
 {
@@ -56,7 +49,7 @@ QCoro::Task<void> playlistActionsRunCreate(QPointer<PlayerModel> player, std::sh
 
 void PlayerModel::addToPlaylist(QList<MediaID> items, LibraryPlaylist playlist)
 {
-    std::shared_ptr<LibraryBrowserModel> browser = playlistActionsBrowser(*this);
+    std::shared_ptr<LibraryBrowserModel> browser = library();
     if (!browser || !browser->playlistsModel())
         return;
     playlistActionsRunAdd(QPointer<PlayerModel>(this), std::move(browser), std::move(items), std::move(playlist));
@@ -64,7 +57,7 @@ void PlayerModel::addToPlaylist(QList<MediaID> items, LibraryPlaylist playlist)
 
 void PlayerModel::createPlaylist(QString name, QList<MediaID> items)
 {
-    std::shared_ptr<LibraryBrowserModel> browser = playlistActionsBrowser(*this);
+    std::shared_ptr<LibraryBrowserModel> browser = library();
     if (!browser || !browser->playlistsModel())
         return;
     playlistActionsRunCreate(QPointer<PlayerModel>(this), std::move(browser), std::move(name), std::move(items));

@@ -6,8 +6,9 @@
 
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/Player/Player.h"
-#include "Ports/LibraryPort.h"
+#include "LibraryBrowser/LibraryBrowserModel.h"
 #include "PanelService.h"
+#include "PlaybackLog.h"
 #include "Support/AtomicFile.h"
 #include "Support/RegularFile.h"
 #include "Support/ThreadHop.h"
@@ -73,10 +74,41 @@ QCoro::Task<void> savePlaylistFromPanel(QPointer<PlayerModel> model, std::shared
                                                                                : QStringLiteral("tracks")));
 }
 
-QCoro::Task<void> exportPlaylistToPanel(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels,
-                                        std::shared_ptr<LibraryPort> library, MusicBackendKit::LibraryPlaylist playlist)
+// The playlist as M3U text from the source; none on failure, which goes to the log.
+QCoro::Task<std::optional<QString>> exportM3U(std::shared_ptr<MusicBackendKit::MusicBackend> backend,
+                                              MusicBackendKit::LibraryPlaylist playlist)
 {
-    auto exporting = library->exportM3U(playlist);
+    try {
+        auto exporting = backend->exportPlaylist(playlist.id, {});
+        QString text = co_await std::move(exporting);
+        co_return text;
+    } catch (...) {
+        qCWarning(lcPlayback).noquote() << QStringLiteral("could not export %1: %2")
+                                               .arg(playlist.name, Support::errorSentenceOrUnknown(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+// Creates a playlist from M3U text on the source; none on failure, which goes to the log.
+QCoro::Task<std::optional<MusicBackendKit::LibraryPlaylist>>
+importM3U(std::shared_ptr<MusicBackendKit::MusicBackend> backend, QString text)
+{
+    try {
+        auto importing = backend->importPlaylist(std::move(text), {});
+        MusicBackendKit::LibraryPlaylist playlist = co_await std::move(importing);
+        co_return playlist;
+    } catch (...) {
+        qCWarning(lcPlayback).noquote() << QStringLiteral("could not import a playlist: %1")
+                                               .arg(Support::errorSentenceOrUnknown(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> exportPlaylistToPanel(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels,
+                                        std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library,
+                                        MusicBackendKit::LibraryPlaylist playlist)
+{
+    auto exporting = exportM3U(library->backend(), playlist);
     const std::optional<QString> text = co_await std::move(exporting);
     if (!model || !text)
         co_return;
@@ -98,7 +130,7 @@ QCoro::Task<void> exportPlaylistToPanel(QPointer<PlayerModel> model, std::shared
 }
 
 QCoro::Task<void> importPlaylistFromPanel(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels,
-                                          std::shared_ptr<LibraryPort> library)
+                                          std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library)
 {
     PanelRequest request;
     request.message = QStringLiteral("Choose an M3U playlist to import into Music Assistant");
@@ -128,7 +160,7 @@ QCoro::Task<void> importPlaylistFromPanel(QPointer<PlayerModel> model, std::shar
         co_return;
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
-    auto importing = library->importM3U(text);
+    auto importing = importM3U(library->backend(), text);
     const std::optional<MusicBackendKit::LibraryPlaylist> created = co_await std::move(importing);
     if (!model || !created)
         co_return;
@@ -164,7 +196,7 @@ void PlayerModel::savePlaylistFile()
 
 void PlayerModel::exportLibraryPlaylist(const MusicBackendKit::LibraryPlaylist& playlist)
 {
-    std::shared_ptr<LibraryPort> active = library();
+    std::shared_ptr<LibraryBrowser::LibraryBrowserModel> active = library();
     if (!active)
         return;
     exportPlaylistToPanel(QPointer<PlayerModel>(this), panels_, std::move(active), playlist);
@@ -172,7 +204,7 @@ void PlayerModel::exportLibraryPlaylist(const MusicBackendKit::LibraryPlaylist& 
 
 void PlayerModel::importLibraryPlaylist()
 {
-    std::shared_ptr<LibraryPort> active = library();
+    std::shared_ptr<LibraryBrowser::LibraryBrowserModel> active = library();
     if (!active)
         return;
     importPlaylistFromPanel(QPointer<PlayerModel>(this), panels_, std::move(active));

@@ -2,11 +2,11 @@
 // output whose backend edits queues, a playlist file for This Mac's own queue, or nowhere.
 #include "PlayerModel.h"
 
+#include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/QueueSaveTarget.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "MusicBackendKit/MusicBackendError.h"
-#include "Ports/LibraryPort.h"
 #include "PanelService.h"
 #include "Support/CancelledError.h"
 #include "Support/UserFacingError.h"
@@ -22,7 +22,8 @@ namespace {
 
 QCoro::Task<void> saveQueueOnServer(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels,
                                     std::shared_ptr<MusicBackendKit::MusicBackend> backend,
-                                    std::shared_ptr<LibraryPort> library, OutputDevice::ID output)
+                                    std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library,
+                                    OutputDevice::ID output)
 {
     auto asking = panels->askPlaylistName(QStringLiteral("New Playlist"));
     const std::optional<QString> name = co_await std::move(asking);
@@ -44,10 +45,12 @@ QCoro::Task<void> saveQueueOnServer(QPointer<PlayerModel> model, std::shared_ptr
     model->postNow(QStringLiteral("Saved queue as \u201C") + *name + QStringLiteral("\u201D"));
     if (!library)
         co_return;
-    if (library->showsPlaylists())
+    // The playlists section reloads when it is the one shown; otherwise it loads afresh when next
+    // needed.
+    if (library->section() == LibraryBrowser::LibrarySection::playlists)
         library->refresh();
     else
-        library->resetPlaylists();
+        library->playlists()->reset();
 }
 
 } // namespace
@@ -71,7 +74,7 @@ void PlayerModel::loadList()
         postNow(QStringLiteral("Can't load a playlist"), QStringLiteral("This music source has no playlists"));
         break;
     case QueueSaveTarget::Kind::remote:
-        if (const std::shared_ptr<LibraryPort> active = library())
+        if (const std::shared_ptr<LibraryBrowser::LibraryBrowserModel> active = library())
             active->loadPlaylistsIfNeeded();
         setPickingPlaylist(true);
         break;

@@ -10,9 +10,9 @@
 
 #include "AudioCore/Player/Player.h"
 #include "AudioCore/Player/PlayerEvent.h"
+#include "LibraryBrowser/LibraryFallbackController.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
-#include "Ports/FallbackPort.h"
 #include "Ports/MuseumBrowserPort.h"
 #include "PlaylistModel.h"
 #include "Ports/SkinBrowserPort.h"
@@ -88,10 +88,10 @@ void PlayerModel::installSkinReactions()
 void PlayerModel::installFallbackReaction()
 {
     const QPointer<PlayerModel> model(this);
-    fallback_->setOnNotice([model](const QString& text, const std::optional<QString>& detail) {
+    fallback_->onNotice = [model](const LibraryBrowser::FallbackNotice& notice) {
         if (model)
-            model->postNow(text, detail);
-    });
+            model->postNow(notice.text, notice.detail);
+    };
 }
 
 void PlayerModel::installDefaultsObserver()

@@ -11,13 +11,13 @@
 // reconnecting state while it runs starts no other.
 #include "PlayerModel.h"
 
+#include "LibraryBrowser/LibraryFallbackController.h"
+#include "LibraryBrowser/LibrarySourceController.h"
+#include "LibraryBrowser/OutputPickerModel.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantServerRanking.h"
 #include "MusicBackendKit/MusicBackendError.h"
-#include "Ports/FallbackPort.h"
-#include "Ports/LibrarySourcesPort.h"
 #include "Ports/MusicAssistantPort.h"
-#include "Ports/OutputPickerPort.h"
 #include "Ports/ServerSelectionPort.h"
 #include "Support/PlatformWords.h"
 
@@ -95,8 +95,9 @@ QCoro::Task<void> PlayerModel::disconnectFromServer(std::shared_ptr<MusicBackend
 }
 
 QCoro::Task<void> PlayerModel::reloadForNewServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend,
-                                                  std::shared_ptr<LibrarySourcesPort> sources,
-                                                  std::shared_ptr<OutputPickerPort> picker, QString sourceID)
+                                                  std::shared_ptr<LibraryBrowser::LibrarySourceController> sources,
+                                                  std::shared_ptr<LibraryBrowser::OutputPickerModel> picker,
+                                                  QString sourceID)
 {
     try {
         auto disconnecting = backend->disconnect({});

@@ -1,10 +1,7 @@
 #include "PlayerModelWiring.h"
 
-#include "Adapters/FallbackControllerAdapter.h"
-#include "Adapters/LibrarySourcesAdapter.h"
 #include "Adapters/MuseumBrowserAdapter.h"
 #include "Adapters/MusicAssistantPortAdapter.h"
-#include "Adapters/OutputPickerPortAdapter.h"
 #include "Adapters/SendspinPlayerPortAdapter.h"
 #include "Adapters/ServerSelectionAdapter.h"
 #include "AudioCore/Import/LocalTrackLoader.h"
@@ -39,6 +36,7 @@
 #include "System/LogindSleepWakeSource.h"
 #include "Widgets/QtPanelService.h"
 #include "Controllers/SendspinController.h"
+#include "PlayerModel/LibraryBrowserModels.h"
 #include "SendspinPlayback/SendspinPlayer.h"
 #include "SkinKit/Vis/VisRenderer.h"
 #include "Support/AppPaths.h"
@@ -284,7 +282,7 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
     wired->sources = std::make_shared<LibraryBrowser::LibrarySourceController>(
         QList<LibraryBrowser::LibrarySource>{musicAssistantSource, folderSource}, wired->musicAssistant->sourceID(),
         defaults, libraryPageSize, librarySearchDelay, librarySearchLimit, MusicLibraryKit::ArtworkCache::defaultLimitBytes,
-        MusicLibraryKit::ArtworkCache::defaultLimitCount, clock, LibrarySourcesAdapter::browserModels());
+        MusicLibraryKit::ArtworkCache::defaultLimitCount, clock, libraryBrowserModels());
 
     // 15. The fallback controller installs its failure handler on the sources.
     wired->fallback = std::make_shared<LibraryBrowser::LibraryFallbackController>(
@@ -316,8 +314,6 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         bridge, [centre](AudioCore::NowPlayingBridge* made) { delete made; });
     wired->nowPlayingCenter = centre;
 
-    auto librarySources = std::make_shared<LibrarySourcesAdapter>(wired->sources);
-    auto fallback = std::make_shared<FallbackControllerAdapter>(wired->fallback);
     const QString temporaryFolder = wiringTemporaryFolder();
     QDir().mkpath(temporaryFolder);
 
@@ -343,7 +339,7 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         .feedState = std::move(feedState),
         .router = std::move(router),
         .visualizer = std::move(visualizer),
-        .librarySources = std::move(librarySources),
+        .librarySources = wired->sources,
         .panels = std::make_shared<QtPanelService>(),
         .workspace = std::make_shared<DesktopWorkspace>(),
         .clock = clock,
@@ -356,10 +352,10 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         .makeSkinBrowser = std::move(makeSkinBrowser),
         // Museum grid: the real museum client under its model, built on first use
         .makeMuseumBrowser = MuseumBrowserAdapter::standardFactory(clock, clock),
-        .fallback = std::move(fallback),
+        .fallback = wired->fallback,
         // Outputs, following and one-owner playback
         .musicAssistant = std::move(musicAssistantPort),
-        .outputPicker = std::make_shared<OutputPickerPortAdapter>(wired->outputPicker),
+        .outputPicker = wired->outputPicker,
         .sendspin = std::move(sendspinPort),
         .serverSelection = std::make_shared<ServerSelectionAdapter>(wired->selection.get()),
         // Launch and wiring

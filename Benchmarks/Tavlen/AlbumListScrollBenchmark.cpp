@@ -60,9 +60,10 @@ struct AlbumScrollBench {
             f.musicAssistant->library.albums.append(album);
             f.musicAssistant->library.artwork.insert(*album.artwork, albumScrollImage(i));
         }
-        browser = LibraryBrowser::LibraryBrowserModel::create(f.musicAssistant, 100, std::chrono::milliseconds(0), 25,
-                                                              f.defaults, f.clock());
-        f.library->browser = browser;
+        // The active library's browser model, made again with pages of 100 and no search delay.
+        f.browserSettings = {100, std::chrono::milliseconds(0), 25};
+        f.librarySources->reload(f.musicAssistant->sourceID());
+        browser = f.model->library();
         browser->appeared();
         albumScrollIdle();
         browser->setSection(LibraryBrowser::LibrarySection::albums);

@@ -2,10 +2,12 @@
 
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
 #include "AudioCore/Player/Player.h"
-#include "Adapters/LibrarySourcesAdapter.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/LibrarySourceController.h"
+#include "LibraryBrowser/RetrySchedule.h"
+#include "LibraryBrowser/SourceProbes.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
+#include "PlayerModel/LibraryBrowserModels.h"
 #include "TestSupport/RunTask.h"
 // Skins window
 #include "Adapters/MuseumBrowserAdapter.h"
@@ -70,18 +72,14 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
           QStringLiteral("musicAssistant"), QStringLiteral("Music Assistant"), musicAssistantCapabilities)),
       feedState(std::make_shared<LibraryBrowser::ThisMacFeedState>()),
       visualizer(std::make_shared<FakeVisualizer>()),
-      library(std::make_shared<FakeLibrary>()),
-      librarySources(std::make_shared<FakeLibrarySources>()),
       panels(std::make_shared<FakePanelService>()),
       workspace(std::make_shared<FakeWorkspace>()),
       skinLibrary(std::make_shared<FakeSkinLibrary>()),
       skinBrowser(std::make_shared<FakeSkinBrowser>()),
       museumBrowser(std::make_shared<FakeMuseumBrowser>()),
-      fallback(std::make_shared<FakeFallback>()),
       // Outputs, following and one-owner playback
       callLog(std::make_shared<MusicBackendKitTestSupport::SharedCallLog>()),
       musicAssistantPort(std::make_shared<FakeMusicAssistantPort>()),
-      outputPicker(std::make_shared<FakeOutputPicker>()),
       sendspin(std::make_shared<FakeSendspinPlayer>()),
       serverSelection(std::make_shared<FakeServerSelection>())
 {
@@ -90,8 +88,7 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
     musicAssistant->setSharedLog(callLog);
     musicAssistantPort->sharedLog = callLog;
 
-    librarySources->activeBackend = musicAssistant;
-    librarySources->activeLibrary = library;
+    makeLibraryObjects();
 
     player = rig.player.get();
     LocalPlayback::LocalPlaybackStack stack;
@@ -115,7 +112,7 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         .feedState = feedState,
         .router = std::make_shared<LibraryBrowser::PlaybackRouter>(folder, musicAssistant, feedState),
         .visualizer = visualizer,
-        .librarySources = launch.realLibrarySources ? realLibrarySources() : librarySources,
+        .librarySources = librarySources,
         .panels = panels,
         .workspace = workspace,
         .clock = rig.clock,
@@ -170,7 +167,7 @@ PlayerModelFixture::~PlayerModelFixture()
     // Panels still open are cancelled, held calls let go, so their tasks end.
     while (panels->pending() > 0)
         panels->answer(std::nullopt);
-    library->release();
+    fallback->stop();
     TestSupport::runPending();
     // Skins window: held passes and index openings let go.
     if (skinIngester)
@@ -258,21 +255,54 @@ bool PlayerModelFixture::waitUntil(const std::function<bool()>& condition, std::
     return condition();
 }
 
-std::shared_ptr<Tavlen::LibrarySourcesPort> PlayerModelFixture::realLibrarySources()
+LibraryBrowser::LibrarySource::Probe PlayerModelFixture::probe(std::shared_ptr<FakeMusicBackend> backend)
 {
-    sourceController = std::make_shared<LibraryBrowser::LibrarySourceController>(
-        QList<LibraryBrowser::LibrarySource>{LibraryBrowser::LibrarySource(folder, [] { return true; }),
-                                             LibraryBrowser::LibrarySource(musicAssistant, [] { return true; })},
-        QStringLiteral("musicAssistant"), defaults, 50, std::chrono::milliseconds(0), 25, 1 << 20, 10, rig.clock,
-        Tavlen::LibrarySourcesAdapter::browserModels());
-    return std::make_shared<Tavlen::LibrarySourcesAdapter>(sourceController);
+    return LibraryBrowser::SourceProbes::checking([this, backend](Support::CancellationToken token) {
+        fallbackProbes << backend->sourceID();
+        if (probesWait)
+            return rig.clock.sleep(std::chrono::hours(24 * 365), token);
+        return backend->connect(token);
+    });
+}
+
+void PlayerModelFixture::makeLibraryObjects()
+{
+    // The application's browser models, made with the settings the test has set.
+    LibraryBrowser::LibrarySourceController::BrowserModels models = Tavlen::libraryBrowserModels();
+    models.make = [this, make = models.make](std::shared_ptr<MusicBackendKit::MusicBackend> backend,
+                                              const LibraryBrowser::LibrarySourceController::ModelSettings& settings) {
+        const LibraryBrowser::LibrarySourceController::ModelSettings chosen{
+            browserSettings.pageSize, browserSettings.searchDelay, browserSettings.searchLimit, settings.defaults,
+            settings.sleeper};
+        return make(std::move(backend), chosen);
+    };
+    librarySources = std::make_shared<LibraryBrowser::LibrarySourceController>(
+        QList<LibraryBrowser::LibrarySource>{
+            LibraryBrowser::LibrarySource(musicAssistant, [this] { return musicAssistantConfigured; },
+                                          probe(musicAssistant)),
+            LibraryBrowser::LibrarySource(folder, [] { return true; }, probe(folder))},
+        musicAssistant->sourceID(), defaults, browserSettings.pageSize, browserSettings.searchDelay,
+        browserSettings.searchLimit, qint64(1) << 20, 100, rig.clock, std::move(models));
+    fallback = std::make_shared<LibraryBrowser::LibraryFallbackController>(
+        *librarySources, LibraryBrowser::RetrySchedule::defaultSchedule(), rig.clock, rig.clock);
+    outputPicker = std::make_shared<LibraryBrowser::OutputPickerModel>(
+        musicAssistant, [this]() -> QCoro::Task<bool> { co_return musicAssistantConnected; });
 }
 
 std::shared_ptr<LibraryBrowser::LibraryBrowserModel> PlayerModelFixture::useBrowserModel()
 {
-    library->browser = LibraryBrowser::LibraryBrowserModel::create(musicAssistant, 50, std::chrono::milliseconds(0),
-                                                                   25, defaults, rig.clock);
-    return library->browser;
+    browserSettings = BrowserSettings{50, std::chrono::milliseconds(0), 25};
+    if (!librarySources->select(musicAssistant->sourceID(), false))
+        librarySources->reload(musicAssistant->sourceID());
+    return qobject_pointer_cast<LibraryBrowser::LibraryBrowserModel>(librarySources->library());
+}
+
+QStringList PlayerModelFixture::favoriteCalls() const
+{
+    QStringList calls;
+    for (const FakeMusicBackend::Call& call : musicAssistant->callsOf(FakeMusicBackend::Operation::setFavorite))
+        calls << call.arguments.join(QLatin1Char(' '));
+    return calls;
 }
 
 

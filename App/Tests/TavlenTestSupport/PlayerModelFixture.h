@@ -1,8 +1,9 @@
 // The player model over fakes, for the application's tests and benchmarks: a real Player from the
 // shared rig (manual render output), a real Now Playing bridge on the fake centres, two fake music
 // backends ("folder" for This Mac's own queue and every This Mac volume or balance, and
-// "musicAssistant"), the real feed state and router, a fake per port, in-memory defaults, the
-// rig's manual clock as clock and sleeper, and a wall clock that moves with it.
+// "musicAssistant"), the real feed state and router, the real library source controller,
+// fallback controller and output picker over the two fake backends, a fake per port, in-memory
+// defaults, the rig's manual clock as clock and sleeper, and a wall clock that moves with it.
 //
 //   PlayerModelFixture f;
 //   f.model->send(TransportCommand::next());
@@ -14,18 +15,19 @@
 
 #include "AudioCoreTestSupport/NowPlayingFakes.h"
 #include "AudioCoreTestSupport/PlayerRig.h"
+#include "LibraryBrowser/LibraryBrowserModel.h"
+#include "LibraryBrowser/LibraryFallbackController.h"
+#include "LibraryBrowser/LibrarySourceController.h"
+#include "LibraryBrowser/OutputPickerModel.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "MusicBackendKitTestSupport/FakeMusicBackend.h"
 #include "PlayerModel/PlayerModel.h"
 #include "Support/InMemoryDefaults.h"
-#include "TavlenTestSupport/FakeLibrary.h"
-#include "TavlenTestSupport/FakeLibrarySources.h"
 #include "TavlenTestSupport/FakePanelService.h"
 #include "TavlenTestSupport/FakeVisualizer.h"
 #include "TavlenTestSupport/FakeWorkspace.h"
 // Files, skins, menus and reactions
-#include "TavlenTestSupport/FakeFallback.h"
 #include "TavlenTestSupport/FakeMuseumBrowser.h"
 #include "TavlenTestSupport/FakeSkinBrowser.h"
 #include "TavlenTestSupport/FakeSkinLibrary.h"
@@ -33,7 +35,6 @@
 // Outputs, following and one-owner playback
 #include "MusicBackendKitTestSupport/SharedCallLog.h"
 #include "TavlenTestSupport/FakeMusicAssistantPort.h"
-#include "TavlenTestSupport/FakeOutputPicker.h"
 #include "TavlenTestSupport/FakeSendspinPlayer.h"
 #include "TavlenTestSupport/FakeServerSelection.h"
 // Music Assistant settings
@@ -55,9 +56,6 @@
 #include <functional>
 #include <memory>
 
-namespace LibraryBrowser {
-class LibrarySourceController;
-}
 // Skins window
 namespace SkinBrowser {
 class MuseumBrowserModel;
@@ -87,9 +85,6 @@ public:
         std::optional<QByteArray> savedQueue; // the bytes of queue.json; none: no file
         bool verifiedServer = false;          // the launch connection runs
         bool deferModel = false;              // buildModel() builds it (the launch benchmark)
-        // The active library: a real LibrarySourceController over the two fakes ("musicAssistant"
-        // active) behind LibrarySourcesAdapter, in place of the library-sources fake.
-        bool realLibrarySources = false;
         // Skins window: real skin browser models and skin library controller (see below).
         bool realSkinBrowsers = false;
     };
@@ -122,8 +117,23 @@ public:
     std::shared_ptr<MusicBackendKitTestSupport::FakeMusicBackend> musicAssistant;
     std::shared_ptr<LibraryBrowser::ThisMacFeedState> feedState;
     std::shared_ptr<FakeVisualizer> visualizer;
-    std::shared_ptr<FakeLibrary> library;
-    std::shared_ptr<FakeLibrarySources> librarySources;
+    // The active library: the source controller over "musicAssistant" (the default) and "folder"
+    // (always set up), whose browser models are real LibraryBrowserModels made with
+    // `browserSettings` as they stand when each is made.
+    struct BrowserSettings {
+        qint64 pageSize = 100;
+        std::chrono::milliseconds searchDelay{300};
+        qint64 searchLimit = 50;
+    };
+    BrowserSettings browserSettings;
+    // Whether the "musicAssistant" source counts as set up, read at each check.
+    bool musicAssistantConfigured = true;
+    // The sources the fallback probed, by id, in order. A probe connects the source's backend, as
+    // the application's do; while `probesWait`, it touches no backend and waits until the fallback
+    // stops (so a test sees what the model told the fallback without the switches that follow).
+    QStringList fallbackProbes;
+    bool probesWait = false;
+    std::shared_ptr<LibraryBrowser::LibrarySourceController> librarySources;
     std::shared_ptr<FakePanelService> panels;
     std::shared_ptr<FakeWorkspace> workspace;
     // Files, skins, menus and reactions: the browser fakes the factories hand out, and what the
@@ -131,7 +141,8 @@ public:
     std::shared_ptr<FakeSkinLibrary> skinLibrary;
     std::shared_ptr<FakeSkinBrowser> skinBrowser;
     std::shared_ptr<FakeMuseumBrowser> museumBrowser;
-    std::shared_ptr<FakeFallback> fallback;
+    // The fallback controller over the source controller; the model starts it at launch.
+    std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
     std::optional<Tavlen::SkinBrowserActions> skinBrowserActions;
     std::optional<Tavlen::MuseumBrowserActions> museumBrowserActions;
     int museumFactoryCalls = 0;
@@ -140,7 +151,10 @@ public:
     // backend fakes and the Music Assistant port fake.
     std::shared_ptr<MusicBackendKitTestSupport::SharedCallLog> callLog;
     std::shared_ptr<FakeMusicAssistantPort> musicAssistantPort;
-    std::shared_ptr<FakeOutputPicker> outputPicker;
+    // The output picker over "musicAssistant", connected while `musicAssistantConnected`; each
+    // refresh while connected lists the fake's outputs (one `outputs` call).
+    bool musicAssistantConnected = true;
+    std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
     std::shared_ptr<FakeSendspinPlayer> sendspin;
     std::shared_ptr<FakeServerSelection> serverSelection;
     // The model's Now Playing bridge, while the model has it.
@@ -154,11 +168,11 @@ public:
     // The rig's player, owned by the model.
     AudioCore::Player* player = nullptr;
     std::unique_ptr<Tavlen::PlayerModel> model;
-    // The active library: puts a real browser model over the Music Assistant fake behind the
-    // library fake and returns it (page size 50, no search delay, search limit 25).
+    // The active library: makes "musicAssistant" the active source again with a new browser model
+    // (page size 50, no search delay, search limit 25) and returns it.
     std::shared_ptr<LibraryBrowser::LibraryBrowserModel> useBrowserModel();
-    // With LaunchSetup::realLibrarySources: the controller behind the model's library port.
-    std::shared_ptr<LibraryBrowser::LibrarySourceController> sourceController;
+    // The favourite changes the Music Assistant fake received, as "<item> true|false".
+    QStringList favoriteCalls() const;
     // Music Assistant settings: the port the launch hooks to the server selection.
     std::shared_ptr<FakeMusicAssistantSettings> musicAssistantSettings = std::make_shared<FakeMusicAssistantSettings>();
 
@@ -190,7 +204,8 @@ public:
 private:
     void makeRealSkinBrowsers();
     std::optional<Tavlen::PlayerModel::Dependencies> pendingDependencies_;
-    std::shared_ptr<Tavlen::LibrarySourcesPort> realLibrarySources();
+    void makeLibraryObjects();
+    LibraryBrowser::LibrarySource::Probe probe(std::shared_ptr<MusicBackendKitTestSupport::FakeMusicBackend> backend);
     PlayerModelFixture(QVariantMap stored, MusicBackendKit::BackendCapabilities musicAssistantCapabilities,
                        Support::Defaults* store, LaunchSetup launch);
 };

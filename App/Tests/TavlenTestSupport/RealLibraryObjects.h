@@ -1,12 +1,9 @@
-// The real library objects of the library window over a PlayerModelFixture's two fake backends:
-// the LibrarySourceController over "musicAssistant" and "folder" (Music Assistant the default,
-// both configured, real LibraryBrowserModels with pages of `pageSize`), the
-// LibraryFallbackController (started), the OutputPickerModel over "musicAssistant" (its connection
-// answered by `musicAssistantConnected`) and a settable Music Assistant selection, on the
-// fixture's defaults and manual clock. The fixture's library sources fake answers this
-// controller's active backend and library (through LibrarySourcesAdapter) and tells the player
-// model of each switch, so the model's library port is the window's. The player model keeps its own fake ports: its
-// refreshOutputs() counts in the fixture's outputPicker->refreshes.
+// The library objects of the library window, as a PlayerModelFixture builds them over its two fake
+// backends: the LibrarySourceController over "musicAssistant" and "folder" (Music Assistant the
+// default, both configured, real LibraryBrowserModels), the LibraryFallbackController (started by
+// the model's launch), the OutputPickerModel over "musicAssistant" (its connection answered by
+// `musicAssistantConnected`), and a settable Music Assistant selection, on the fixture's defaults
+// and manual clock. The player model holds the same objects, so its library is the window's.
 //
 //   PlayerModelFixture f;
 //   RealLibraryObjects library(f);
@@ -22,26 +19,20 @@
 
 #include <memory>
 
-namespace Tavlen {
-class LibrarySourcesAdapter;
-}
-
 namespace TavlenTestSupport {
 
 class RealLibraryObjects {
 public:
-    explicit RealLibraryObjects(PlayerModelFixture& fixture, qint64 pageSize = 100);
-    ~RealLibraryObjects();
+    explicit RealLibraryObjects(PlayerModelFixture& fixture);
 
     // The window's environment over these objects; no banner, no Settings opener.
     Tavlen::LibraryWindowView::Environment environment();
 
-    bool musicAssistantConnected = true;
+    bool& musicAssistantConnected;
     std::shared_ptr<LibraryBrowser::LibrarySourceController> sources;
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
     std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
     std::unique_ptr<Tavlen::MusicAssistantSelectionState> selection;
-    std::shared_ptr<Tavlen::LibrarySourcesAdapter> port;
 };
 
 } // namespace TavlenTestSupport

@@ -1,6 +1,6 @@
 #include "TavlenTestSupport/SettingsFixture.h"
 
-#include "Adapters/LibrarySourcesAdapter.h"
+#include "PlayerModel/LibraryBrowserModels.h"
 #include "Controllers/SendspinController.h"
 #include "Controllers/SkinLibraryModel.h"
 #include "Updates/Updater.h"
@@ -87,7 +87,7 @@ SettingsFixture::SettingsFixture(QVariantMap stored)
     sources = std::make_shared<LibraryBrowser::LibrarySourceController>(
         QList<LibraryBrowser::LibrarySource>{musicAssistantSource, folderSource}, QStringLiteral("musicAssistant"),
         defaults, 50, std::chrono::milliseconds(0), 25, qint64(1) << 20, 100, clock,
-        Tavlen::LibrarySourcesAdapter::browserModels());
+        Tavlen::libraryBrowserModels());
     fallback = std::make_shared<LibraryBrowser::LibraryFallbackController>(
         *sources, LibraryBrowser::RetrySchedule::defaultSchedule(), clock, clock);
 

@@ -379,7 +379,7 @@ TEST(ArtistListViewTest, SameNamedArtistsFormOneRowWhoseHeartAndMenuActOnTheFirs
     EXPECT_EQ(menu.first().title, QStringLiteral("Unfavorite"));
     menu.first().trigger();
     settleViews();
-    EXPECT_EQ(h.f.library->calls, QStringList{"artist:x1 false"});
+    EXPECT_EQ(h.f.favoriteCalls(), QStringList{"artist:x1 false"});
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, BrowserViewsHarness::center(list, 0));
     ASSERT_TRUE(h.browser->selectedArtistGroup());
@@ -611,7 +611,7 @@ TEST(FavoriteButtonTest, OutlineOnlyOnHoverPinkAlwaysAndAClickSendsTheOpposite)
     const QRect heart = LibraryRowDelegate::heartRect(list.visualRect(list.model()->index(0, 0)));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, heart.center());
     settleViews();
-    EXPECT_EQ(h.f.library->calls, QStringList{"track:t1 false"});
+    EXPECT_EQ(h.f.favoriteCalls(), QStringList{"track:t1 false"});
     EXPECT_TRUE(list.selectedRowsInOrder().isEmpty());
 
     BrowserViewsHarness without(BackendCapabilities::remoteOutputs | BackendCapabilities::playlists);
@@ -620,13 +620,9 @@ TEST(FavoriteButtonTest, OutlineOnlyOnHoverPinkAlwaysAndAClickSendsTheOpposite)
 
 TEST(FavoriteButtonTest, ARefusalRestoresTheHeartAndPostsOneNotice)
 {
-    PlayerModelFixture::LaunchSetup setup;
-    setup.realLibrarySources = true;
-    PlayerModelFixture f(QVariantMap(), setup);
+    PlayerModelFixture f;
     TestSupport::runPending();
-    const auto library = f.model->library();
-    ASSERT_TRUE(library);
-    const auto browser = library->browserModel();
+    const auto browser = f.model->library();
     ASSERT_TRUE(browser);
     f.musicAssistant->fail(Op::setFavorite, MusicBackendError::backend(QStringLiteral("Nope")));
     const MediaID id(MediaKind::track, QStringLiteral("t1"));

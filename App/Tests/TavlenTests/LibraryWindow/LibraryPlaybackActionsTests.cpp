@@ -297,7 +297,7 @@ TEST(LibraryPlaybackActionsTest, FavoriteEntryTitleTargetAndCapability)
         EXPECT_EQ(entry->enabled, c.enabled) << c.name;
         entry->trigger();
         TestSupport::runPending();
-        QStringList calls = h.f.library->calls;
+        QStringList calls = h.f.favoriteCalls();
         calls.sort();
         EXPECT_EQ(calls, c.calls) << c.name;
     }
@@ -499,7 +499,6 @@ TEST(LibraryPlaybackActionsTest, AnAddOutlivesASourceSwitchAndStillPosts)
     const std::weak_ptr<LibraryBrowserModel> old = h.browser;
     h.browser.reset();
     auto replacement = h.f.useBrowserModel();
-    h.f.librarySources->notifyLibraryChanged();
     TestSupport::runPending();
     EXPECT_FALSE(old.expired());
 

@@ -78,7 +78,8 @@ struct LibraryWindowHarness {
         TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     }
     LibraryBrowserModel& model() const { return *view->model(); }
-    int outputRefreshes() const { return f.outputPicker->refreshes; }
+    // The model's output refreshes: each lists the server's outputs once.
+    qsizetype outputRefreshes() const { return f.musicAssistant->callCount(Op::outputs); }
     QAction* action(const char* name) const { return view->findChild<QAction*>(QString::fromUtf8(name)); }
     template <typename T>
     T* named(const char* name) const

@@ -41,8 +41,6 @@ struct OutputPickerHarness {
     {
         f.musicAssistant->library.outputs = std::move(outputs);
         TestSupport::runTask(library.outputPicker->refresh());
-        // The player model's own picker port lists the same, so its refreshes keep the selection.
-        f.outputPicker->listed = library.outputPicker->devices();
         view = new OutputPickerView(*f.model, *library.outputPicker);
         host.setCentralWidget(view);
         host.show();
@@ -163,12 +161,14 @@ TEST(OutputPickerViewTest, AMissingLeaderIsTitledSpeakerAndEveryOpeningRefreshes
     OutputPickerHarness h({outputPickerDevice("k", "Kitchen")});
     h.f.model->setOutputSelection(OutputSelection(outputPickerID("gone"), {}));
     EXPECT_EQ(h.view->text(), QStringLiteral("Speaker"));
-    const int refreshes = h.f.outputPicker->refreshes;
+    // Each refresh lists the server's outputs once.
+    const auto refreshes = h.f.musicAssistant->callCount(MusicBackendKitTestSupport::FakeMusicBackend::Operation::outputs);
     h.view->openPopover();
     TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     h.view->popover()->close();
     TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     h.view->openPopover();
     TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
-    EXPECT_EQ(h.f.outputPicker->refreshes, refreshes + 2);
+    EXPECT_EQ(h.f.musicAssistant->callCount(MusicBackendKitTestSupport::FakeMusicBackend::Operation::outputs),
+              refreshes + 2);
 }

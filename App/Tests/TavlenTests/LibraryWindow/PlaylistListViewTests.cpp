@@ -323,10 +323,16 @@ TEST(PlaylistListViewTest, ExportNeedsALibraryIdAndImportAsksForAFile)
 
     const auto mix = h.view->menu(h.rowOf(QStringLiteral("Mix")));
     ASSERT_TRUE(MenuEntry::find(mix, QStringLiteral("Export as M3U8…"))->enabled);
-    h.f.library->exportedText = QStringLiteral("#EXTM3U\n");
     MenuEntry::find(mix, QStringLiteral("Export as M3U8…"))->trigger();
     settleViews();
-    EXPECT_TRUE(h.f.library->playlistCalls.contains(QStringLiteral("exportM3U Mix")));
+    // The Mix playlist's text is asked of the source.
+    const auto exports = h.f.musicAssistant->callsOf(ListOp::exportPlaylist);
+    ASSERT_EQ(exports.size(), 1);
+    for (const auto& playlist : std::as_const(playlists)) {
+        if (playlist.name == QStringLiteral("Mix")) {
+            EXPECT_EQ(exports.first().arguments, QStringList{playlist.id.description()});
+        }
+    }
     EXPECT_EQ(h.f.panels->saveRequests.size(), 1);
     h.f.panels->answer(std::nullopt);
     settleViews();

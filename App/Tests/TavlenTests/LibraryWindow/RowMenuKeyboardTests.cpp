@@ -352,7 +352,7 @@ TEST(RowAccessibility, RowsCarryTheirNamesAndTheHeartIsACheckBoxThatToggles)
     ASSERT_NE(otherHeart->actionInterface(), nullptr);
     otherHeart->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     settleViews();
-    EXPECT_EQ(library.f.library->calls, QStringList{QStringLiteral("track:t2 true")});
+    EXPECT_EQ(library.f.favoriteCalls(), QStringList{QStringLiteral("track:t2 true")});
 
     // The app's library marks the item in the browser's favourites at once; the heart reads the mark.
     auto marking = library.browser->favorites()->set(rowMenuTrack(2).id, true);

@@ -282,8 +282,7 @@ TEST(RefreshOutputsTest, AVanishedSpeakerGivesWayToTheFirstSurvivingMemberWithAN
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
     f.model->setOutputSelection(OutputSelection(outputSelectionID("kitchen"), {outputSelectionID("twenty")}));
-    f.outputPicker->listed = {OutputDevice::thisMac(),
-                              outputSelectionSpeaker("twenty", QStringLiteral("ABCDEFGHIJKLMNOPQRST"))};
+    f.musicAssistant->library.outputs = {outputSelectionSpeaker("twenty", QStringLiteral("ABCDEFGHIJKLMNOPQRST"))};
 
     TestSupport::runTask(f.model->refreshOutputs());
 
@@ -310,7 +309,7 @@ TEST(RefreshOutputsTest, OnlyMembersChangedUpdatesTheSelectionWithoutANotice)
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
     f.model->setOutputSelection(OutputSelection(outputSelectionID("kitchen"), {outputSelectionID("office")}));
-    f.outputPicker->listed = {OutputDevice::thisMac(), outputSelectionSpeaker("kitchen", QStringLiteral("Kitchen"))};
+    f.musicAssistant->library.outputs = {outputSelectionSpeaker("kitchen", QStringLiteral("Kitchen"))};
 
     TestSupport::runTask(f.model->refreshOutputs());
 
@@ -323,10 +322,11 @@ TEST(RefreshOutputsTest, AHintLeavesTheSelectionAlone)
 {
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
-    f.outputPicker->shownHint = QStringLiteral("Open the Library to connect to Music Assistant.");
+    f.musicAssistant->fail(Op::outputs, MusicBackendError::unreachable(QStringLiteral("The server is away.")));
     TestSupport::runTask(f.model->refreshOutputs());
+    ASSERT_TRUE(f.outputPicker->hint());
     EXPECT_EQ(f.model->selectedOutput(), outputSelectionID("kitchen"));
-    EXPECT_EQ(f.outputPicker->refreshes, 1);
+    EXPECT_EQ(f.musicAssistant->callCount(Op::outputs), 1);
 }
 
 // truncated -----------------------------------------------------------------------------------
@@ -394,7 +394,7 @@ TEST(PlayFromLibraryTest, FolderSourceIsRefusedOnARemoteOutputOrAGroup)
 {
     for (const bool grouped : {false, true}) {
         PlayerModelFixture f;
-        f.librarySources->activeBackend = f.folder;
+        f.librarySources->select(QStringLiteral("folder"), false);
         if (grouped)
             f.model->setOutputSelection(OutputSelection(OutputDevice::thisMacID(), {outputSelectionID("kitchen")}));
         else
@@ -420,7 +420,7 @@ TEST(PlayFromLibraryTest, FolderSourceOnThisMacStopsTheOthersBeforeItPlays)
     TestSupport::runPending();
     f.select(QStringLiteral("this-mac"));
     f.feedState->setFeed(ThisMacFeed::musicAssistant);
-    f.librarySources->activeBackend = f.folder;
+    f.librarySources->select(QStringLiteral("folder"), false);
     f.musicAssistant->hold(Op::transport);
     f.callLog->clear();
 
@@ -452,6 +452,7 @@ TEST(PlayFromLibraryTest, MusicAssistantSourceOnThisMacAsksForItsOwnStream)
 TEST(PlayFromLibraryTest, ARefusalWithoutAStreamGoesBackToTheLocalFeedAndTellsTheFallback)
 {
     PlayerModelFixture f;
+    f.probesWait = true;
     f.musicAssistant->fail(Op::play, MusicBackendError::unreachable(QStringLiteral("The server is away.")));
 
     f.model->playFromLibrary(outputSelectionRequest());
@@ -459,8 +460,8 @@ TEST(PlayFromLibraryTest, ARefusalWithoutAStreamGoesBackToTheLocalFeedAndTellsTh
 
     EXPECT_EQ(f.feedState->feed(), ThisMacFeed::local);
     EXPECT_FALSE(f.model->ownStreamRequested());
-    EXPECT_TRUE(f.fallback->calls.contains(QStringLiteral("report musicAssistant The server is away.")))
-        << f.fallback->calls.join(QLatin1Char('|')).toStdString();
+    // The fallback takes the failure of the active source and probes it.
+    EXPECT_EQ(f.fallbackProbes, QStringList{QStringLiteral("musicAssistant")});
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("The server is away."));
 }

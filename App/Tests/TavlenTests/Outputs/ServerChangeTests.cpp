@@ -6,8 +6,12 @@
 #include "MusicAssistantKit/Client/MusicAssistantError.h"
 #include "MusicBackendKit/MusicBackendError.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
+using LibraryBrowser::LibraryFallbackController;
+using LibraryBrowser::LibrarySourceController;
 using LibraryBrowser::OutputSelection;
 using MusicAssistantKit::ConnectionState;
 using MusicAssistantKit::MusicAssistantServerConfiguration;
@@ -50,7 +54,6 @@ void serverChangeConnect(PlayerModelFixture& f)
 TEST(ServerChangeTest, TheFirstChoicePostsNoNotice)
 {
     PlayerModelFixture f;
-    f.fallback->calls.clear();  // the launch's own start
     f.model->musicAssistantServerChanged(std::nullopt, serverChangeServer(QStringLiteral("Living Room Server")));
     TestSupport::runPending();
     EXPECT_FALSE(f.model->notice());
@@ -59,7 +62,6 @@ TEST(ServerChangeTest, TheFirstChoicePostsNoNotice)
 TEST(ServerChangeTest, AChangeNamesTheNewServerCutToFitTheNotice)
 {
     PlayerModelFixture f;
-    f.fallback->calls.clear();  // the launch's own start
     f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("Living Room Server")),
                                          serverChangeServer(QStringLiteral("Downstairs Music Server")));
     TestSupport::runPending();
@@ -70,7 +72,6 @@ TEST(ServerChangeTest, AChangeNamesTheNewServerCutToFitTheNotice)
 TEST(ServerChangeTest, ARemoteSpeakerGivesWayToThisMacWithANotice)
 {
     PlayerModelFixture f;
-    f.fallback->calls.clear();  // the launch's own start
     f.select(QStringLiteral("kitchen"));
     f.model->activeMusicAssistantServerChanged();
     EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
@@ -83,7 +84,6 @@ TEST(ServerChangeTest, ARemoteSpeakerGivesWayToThisMacWithANotice)
 TEST(ServerChangeTest, ThisMacWithAMemberBecomesThisMacAloneWithoutANotice)
 {
     PlayerModelFixture f;
-    f.fallback->calls.clear();  // the launch's own start
     f.model->setOutputSelection(OutputSelection(OutputDevice::thisMacID(), {OutputDevice::ID(QStringLiteral("office"))}));
     f.model->activeMusicAssistantServerChanged();
     EXPECT_EQ(f.model->outputSelection(), OutputSelection::thisMac());
@@ -94,60 +94,71 @@ TEST(ServerChangeTest, ThisMacWithAMemberBecomesThisMacAloneWithoutANotice)
 TEST(ServerChangeTest, WithMusicAssistantActiveTheBackendDisconnectsThenTheLibraryAndPickerReload)
 {
     PlayerModelFixture f;
-    f.fallback->calls.clear();  // the launch's own start
+    QSignalSpy fallbackEvents(f.fallback.get(), &LibraryFallbackController::policyChanged);
+    QSignalSpy reloads(f.librarySources.get(), &LibrarySourceController::libraryChanged);
     f.musicAssistant->hold(Op::disconnect);
+    f.musicAssistant->hold(Op::outputs);
     f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), serverChangeServer(QStringLiteral("B")));
     TestSupport::runPending();
     EXPECT_EQ(serverChangeSteps(f), (QStringList{"disconnect"}));
-    EXPECT_TRUE(f.librarySources->reloads.isEmpty());
-    EXPECT_EQ(f.outputPicker->refreshes, 0);
+    EXPECT_EQ(reloads.count(), 0);
+    EXPECT_EQ(f.musicAssistant->callCount(Op::outputs), 0);
 
-    f.outputPicker->onRefresh = [&f] { EXPECT_EQ(f.librarySources->reloads, (QStringList{"musicAssistant"})); };
+    // The library reloads before the picker lists the outputs again.
     f.musicAssistant->release(Op::disconnect);
     TestSupport::runPending();
-    EXPECT_EQ(f.librarySources->reloads, (QStringList{"musicAssistant"}));
-    EXPECT_EQ(f.outputPicker->refreshes, 1);
-    EXPECT_FALSE(f.fallback->calls.contains(QStringLiteral("retryNow")));
+    ASSERT_EQ(f.musicAssistant->waiting(Op::outputs), 1);
+    EXPECT_EQ(reloads.count(), 1);
+    EXPECT_EQ(f.librarySources->selectedID(), QStringLiteral("musicAssistant"));
+    f.musicAssistant->release(Op::outputs);
+    TestSupport::runPending();
+    EXPECT_EQ(reloads.count(), 1);
+    EXPECT_EQ(f.musicAssistant->callCount(Op::outputs), 1);
+    EXPECT_EQ(fallbackEvents.count(), 0) << "no retry";
 }
 
 TEST(ServerChangeTest, NoServerWhileMusicAssistantIsActiveDisconnectsAndTellsTheFallback)
 {
     PlayerModelFixture f;
-    f.fallback->calls.clear();  // the launch's own start
+    f.probesWait = true;
+    QSignalSpy fallbackEvents(f.fallback.get(), &LibraryFallbackController::policyChanged);
     f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), std::nullopt);
     TestSupport::runPending();
     EXPECT_EQ(serverChangeSteps(f), (QStringList{"disconnect"}));
-    EXPECT_EQ(f.fallback->calls, (QStringList{"report musicAssistant No Music Assistant server reachable"}));
+    // The fallback takes the failure of the active source and probes it.
+    EXPECT_EQ(fallbackEvents.count(), 1);
+    EXPECT_EQ(f.fallbackProbes, QStringList{"musicAssistant"});
     EXPECT_FALSE(f.model->notice());
 }
 
 TEST(ServerChangeTest, NoServerWhileTheFolderIsActiveDoesNothing)
 {
     PlayerModelFixture f;
-    f.fallback->calls.clear();  // the launch's own start
-    f.librarySources->activeBackend = f.folder;
+    f.librarySources->select(QStringLiteral("folder"), false);
+    QSignalSpy fallbackEvents(f.fallback.get(), &LibraryFallbackController::policyChanged);
     f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), std::nullopt);
     TestSupport::runPending();
     EXPECT_TRUE(serverChangeSteps(f).isEmpty());
-    EXPECT_TRUE(f.fallback->calls.isEmpty());
+    EXPECT_EQ(fallbackEvents.count(), 0);
 }
 
 TEST(ServerChangeTest, FolderActiveAndConnectedAlsoMovesTheBackendToTheNewServer)
 {
     PlayerModelFixture f;
-    f.fallback->calls.clear();  // the launch's own start
     serverChangeConnect(f);
-    f.librarySources->activeBackend = f.folder;
+    f.librarySources->select(QStringLiteral("folder"), false);
     f.select(QStringLiteral("kitchen"));
+    QSignalSpy fallbackEvents(f.fallback.get(), &LibraryFallbackController::policyChanged);
+    QSignalSpy reloads(f.librarySources.get(), &LibrarySourceController::libraryChanged);
 
     f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), serverChangeServer(QStringLiteral("B")));
     EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
     TestSupport::runPending();
 
-    EXPECT_EQ(f.fallback->calls, (QStringList{"retryNow"}));
+    EXPECT_EQ(fallbackEvents.count(), 1) << "the retry";
     EXPECT_EQ(serverChangeSteps(f), (QStringList{"disconnect", "connect"}));
-    EXPECT_EQ(f.outputPicker->refreshes, 1);
-    EXPECT_TRUE(f.librarySources->reloads.isEmpty());
+    EXPECT_EQ(f.musicAssistant->callCount(Op::outputs), 1);
+    EXPECT_EQ(reloads.count(), 0);
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Music Assistant: B"));
 }
@@ -155,26 +166,25 @@ TEST(ServerChangeTest, FolderActiveAndConnectedAlsoMovesTheBackendToTheNewServer
 TEST(ServerChangeTest, AFailedReconnectEndsSilently)
 {
     PlayerModelFixture f;
-    f.fallback->calls.clear();  // the launch's own start
     serverChangeConnect(f);
-    f.librarySources->activeBackend = f.folder;
+    f.librarySources->select(QStringLiteral("folder"), false);
     f.musicAssistant->fail(Op::connect, MusicBackendKit::MusicBackendError::unreachable(QStringLiteral("away")));
     f.model->musicAssistantServerChanged(std::nullopt, serverChangeServer(QStringLiteral("B")));
     TestSupport::runPending();
     EXPECT_EQ(serverChangeSteps(f), (QStringList{"disconnect", "connect"}));
-    EXPECT_EQ(f.outputPicker->refreshes, 0);
+    EXPECT_EQ(f.musicAssistant->callCount(Op::outputs), 0);
     EXPECT_FALSE(f.model->notice());
 }
 
 TEST(ServerChangeTest, FolderActiveAndNotConnectedOnlyRetries)
 {
     PlayerModelFixture f;
-    f.fallback->calls.clear();  // the launch's own start
-    f.librarySources->activeBackend = f.folder;
+    f.librarySources->select(QStringLiteral("folder"), false);
     f.select(QStringLiteral("kitchen"));
+    QSignalSpy fallbackEvents(f.fallback.get(), &LibraryFallbackController::policyChanged);
     f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), serverChangeServer(QStringLiteral("B")));
     TestSupport::runPending();
-    EXPECT_EQ(f.fallback->calls, (QStringList{"retryNow"}));
+    EXPECT_EQ(fallbackEvents.count(), 1) << "the retry";
     EXPECT_TRUE(serverChangeSteps(f).isEmpty());
     EXPECT_EQ(f.model->selectedOutput(), OutputDevice::ID(QStringLiteral("kitchen")));
 }
@@ -184,7 +194,6 @@ TEST(ServerChangeTest, FolderActiveAndNotConnectedOnlyRetries)
 TEST(ConnectionWatchTest, AReconnectingSpellThatReachesConnectingWithinTenSecondsIsKept)
 {
     PlayerModelFixture f;
-    f.fallback->calls.clear();  // the launch's own start
     serverChangeConnect(f);
     f.musicAssistantPort->pushState(ConnectionState::reconnecting(1));
     TestSupport::runPending();
@@ -199,7 +208,6 @@ TEST(ConnectionWatchTest, AReconnectingSpellThatReachesConnectingWithinTenSecond
 TEST(ConnectionWatchTest, OneReconnectingSpellOfTenSecondsDropsTheServerOnce)
 {
     PlayerModelFixture f;
-    f.fallback->calls.clear();  // the launch's own start
     serverChangeConnect(f);
     f.musicAssistantPort->pushState(ConnectionState::reconnecting(1));
     TestSupport::runPending();
@@ -220,7 +228,6 @@ TEST(ConnectionWatchTest, OneReconnectingSpellOfTenSecondsDropsTheServerOnce)
 TEST(ConnectionWatchTest, FailedDropsAtOnceAndStopsTheTimer)
 {
     PlayerModelFixture f;
-    f.fallback->calls.clear();  // the launch's own start
     serverChangeConnect(f);
     f.musicAssistantPort->pushState(ConnectionState::reconnecting(1));
     TestSupport::runPending();
@@ -237,7 +244,6 @@ TEST(ConnectionWatchTest, FailedDropsAtOnceAndStopsTheTimer)
 TEST(ConnectionWatchTest, TheConnectedFlagFollowsTheStatesAndAnEmptyActivityRearms)
 {
     PlayerModelFixture f;
-    f.fallback->calls.clear();  // the launch's own start
     f.model->watchPlaybackActivity();
     f.musicAssistantPort->pushActivity(
         {MusicBackendKit::OutputActivity(OutputDevice::ID(QStringLiteral("office")), QStringLiteral("Office"),

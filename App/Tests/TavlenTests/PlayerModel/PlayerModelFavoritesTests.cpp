@@ -15,16 +15,18 @@ TEST(PlayerModelFavoritesTest, OneRefusalOfThreeGivesOneNotice)
 {
     PlayerModelFixture f;
     const MediaID a(MediaKind::track, "a"), b(MediaKind::album, "b"), c(MediaKind::artist, "c");
-    f.library->refusals.insert(b, QStringLiteral("The server refused."));
-    f.library->hold();
+    f.musicAssistant->fail(FakeMusicBackend::Operation::setFavorite,
+                           MusicBackendError::backend(QStringLiteral("The server refused.")),
+                           FakeMusicBackend::Times::always, b.description());
+    f.musicAssistant->hold(FakeMusicBackend::Operation::setFavorite);
 
     f.model->setFavorite({{a, true}, {b, true}, {c, std::nullopt}}, false);
     TestSupport::runPending();
     // Side by side: all three are under way before any answers.
-    EXPECT_EQ(f.library->calls.size(), 3);
-    EXPECT_TRUE(f.library->calls.contains("album:b false"));
+    EXPECT_EQ(f.favoriteCalls().size(), 3);
+    EXPECT_TRUE(f.favoriteCalls().contains("album:b false"));
 
-    f.library->release();
+    f.musicAssistant->release(FakeMusicBackend::Operation::setFavorite);
     TestSupport::runPending();
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Couldn't unfavorite"));
@@ -42,7 +44,7 @@ TEST(PlayerModelFavoritesTest, AnEmptyMapDoesNothing)
     PlayerModelFixture f;
     f.model->setFavorite({}, true);
     TestSupport::runPending();
-    EXPECT_TRUE(f.library->calls.isEmpty());
+    EXPECT_TRUE(f.favoriteCalls().isEmpty());
     EXPECT_EQ(f.model->notice(), std::nullopt);
 }
 
@@ -56,7 +58,7 @@ TEST(PlayerModelFavoritesTest, CanFavoriteTheCurrentTrackOnlyWhereTheSourcePlays
     f.select(QStringLiteral("kitchen"));
     EXPECT_TRUE(f.model->canFavoriteCurrentTrack());
 
-    f.librarySources->activeBackend = f.folder;  // no favourites
+    f.librarySources->select(QStringLiteral("folder"), false);  // no favourites
     EXPECT_FALSE(f.model->canFavoriteCurrentTrack());
     f.model->favoriteCurrentTrack();
     TestSupport::runPending();

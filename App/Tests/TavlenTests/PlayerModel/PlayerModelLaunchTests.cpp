@@ -91,10 +91,11 @@ TEST(PlayerModelLaunchTest, AFirstLaunchStartsFromNothing)
     ASSERT_NE(f.model->queueAutosaver(), nullptr);
     EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 0);
     EXPECT_FALSE(QFile::exists(f.queueFile()));
-    // The production objects are absent over fakes; the skin browser exists after the launch.
-    EXPECT_EQ(f.model->sources(), nullptr);
-    EXPECT_EQ(f.model->fallback(), nullptr);
-    EXPECT_EQ(f.model->outputPicker(), nullptr);
+    // The library objects are the ones the model was given; the other production objects are
+    // absent over fakes; the skin browser exists after the launch.
+    EXPECT_EQ(f.model->sources(), f.librarySources.get());
+    EXPECT_EQ(f.model->fallback(), f.fallback.get());
+    EXPECT_EQ(f.model->outputPicker(), f.outputPicker.get());
     EXPECT_EQ(f.model->folderSettings(), nullptr);
     EXPECT_EQ(f.model->musicAssistantBackend(), nullptr);
     EXPECT_TRUE(f.skinBrowserActions.has_value());
@@ -104,7 +105,15 @@ TEST(PlayerModelLaunchTest, AFirstLaunchStartsFromNothing)
 
 TEST(PlayerModelLaunchTest, TheVisibleStartStepsRunInOrder)
 {
-    PlayerModelFixture f({{QStringLiteral("mainWindowShade"), true}, {QStringLiteral("doubleSize"), true}});
+    PlayerModelFixture::LaunchSetup setup;
+    setup.deferModel = true;
+    PlayerModelFixture f({{QStringLiteral("mainWindowShade"), true}, {QStringLiteral("doubleSize"), true}}, setup);
+    // Music Assistant is not set up, so the fallback's start falls back to the folder and tells so.
+    f.musicAssistantConfigured = false;
+    int fallbackEvents = 0;
+    QObject::connect(f.fallback.get(), &LibraryBrowser::LibraryFallbackController::policyChanged,
+                     [&fallbackEvents] { ++fallbackEvents; });
+    f.buildModel();
 
     // Visualizer (32): shade and scale, a layout, then started, once.
     ASSERT_GE(f.visualizer->calls.size(), 4);
@@ -112,8 +121,12 @@ TEST(PlayerModelLaunchTest, TheVisibleStartStepsRunInOrder)
               (QStringList{QStringLiteral("shaded true"), QStringLiteral("scale 2"), QStringLiteral("layout"),
                            QStringLiteral("start")}));
     EXPECT_EQ(f.visualizer->calls.count(QStringLiteral("start")), 1);
-    // The fallback's notice reaction (37) before its start (38).
-    EXPECT_EQ(f.fallback->calls, (QStringList{QStringLiteral("setOnNotice"), QStringLiteral("start")}));
+    // The fallback's notice reaction (37) before its start (38): started once, and the notice of
+    // the switch it made at its start is shown.
+    EXPECT_EQ(fallbackEvents, 1);
+    EXPECT_EQ(f.librarySources->selectedID(), QStringLiteral("folder"));
+    ASSERT_TRUE(f.model->notice());
+    EXPECT_FALSE(f.model->notice()->text.isEmpty());
     // The playlist hooks (28) are installed.
     ASSERT_TRUE(f.model->playlist().hooks().isLocal);
     EXPECT_TRUE(f.model->playlist().hooks().isLocal());

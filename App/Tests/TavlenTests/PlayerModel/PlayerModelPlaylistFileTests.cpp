@@ -43,6 +43,24 @@ QString playlistNoticeText(const PlayerModelFixture& f)
     return f.model->notice() ? f.model->notice()->text : QString();
 }
 
+// A server with playlists, whose queues save and whose playlists move to and from M3U.
+BackendCapabilities playlistFileServerCapabilities()
+{
+    return BackendCapabilities::remoteOutputs | BackendCapabilities::favorites | BackendCapabilities::queueEditing
+           | BackendCapabilities::playlists | BackendCapabilities::playlistEditing;
+}
+
+// Connects the active library and loads its playlists list.
+void playlistFileLoadPlaylists(PlayerModelFixture& f)
+{
+    f.model->library()->appeared();
+    TestSupport::runPending();
+    ASSERT_EQ(f.model->library()->connection().kind, LibraryBrowser::LibraryBrowserModel::Connection::Kind::connected);
+    f.model->library()->loadPlaylistsIfNeeded();
+    TestSupport::runPending();
+    ASSERT_FALSE(f.model->library()->playlists()->phase().isIdle());
+}
+
 } // namespace
 
 TEST(PlayerModelPlaylistFileTest, LoadListFollowsWhereTheQueueLives)
@@ -65,10 +83,13 @@ TEST(PlayerModelPlaylistFileTest, LoadListFollowsWhereTheQueueLives)
 
 TEST(PlayerModelPlaylistFileTest, LoadListOnAServerQueuePicksServerPlaylists)
 {
-    PlayerModelFixture f;
+    PlayerModelFixture f(QVariantMap{}, playlistFileServerCapabilities());
+    f.model->library()->appeared();
+    TestSupport::runPending();
     f.select(QStringLiteral("kitchen"));
     f.model->loadList();
-    EXPECT_EQ(f.library->playlistCalls, QStringList{QStringLiteral("loadPlaylistsIfNeeded")});
+    TestSupport::runPending();
+    EXPECT_EQ(f.musicAssistant->callCount(FakeMusicBackendOperation::playlists), 1);
     EXPECT_TRUE(f.model->isPickingPlaylist());
     EXPECT_TRUE(f.panels->openRequests.isEmpty());
 }
@@ -175,7 +196,8 @@ TEST(PlayerModelPlaylistFileTest, TheSavePanelOfPlaylistFilesCarriesTheChooser)
 
 TEST(PlayerModelPlaylistFileTest, AServerQueueIsSavedUnderTheNameGiven)
 {
-    PlayerModelFixture f;
+    PlayerModelFixture f(QVariantMap{}, playlistFileServerCapabilities());
+    playlistFileLoadPlaylists(f);
     f.select(QStringLiteral("kitchen"));
 
     f.model->saveQueue();
@@ -188,19 +210,25 @@ TEST(PlayerModelPlaylistFileTest, AServerQueueIsSavedUnderTheNameGiven)
     f.panels->answerName(QStringLiteral("Mix"));
     TestSupport::runPending();
     EXPECT_EQ(playlistNoticeText(f), QStringLiteral("Saved queue as \u201CMix\u201D"));
-    EXPECT_EQ(f.library->playlistCalls, QStringList{QStringLiteral("resetPlaylists")});
+    // The playlists section is not shown: its list is emptied, to load afresh when next needed.
+    EXPECT_TRUE(f.model->library()->playlists()->phase().isIdle());
+    EXPECT_EQ(f.musicAssistant->callCount(FakeMusicBackendOperation::playlists), 1);
     ASSERT_EQ(f.musicAssistant->callsOf(FakeMusicBackendOperation::saveQueueAsPlaylist).size(), 1);
 
-    f.library->playlistsShown = true;
+    // Shown: the section reloads.
+    f.model->library()->setSection(LibraryBrowser::LibrarySection::playlists);
+    TestSupport::runPending();
+    const qsizetype shown = f.musicAssistant->callCount(FakeMusicBackendOperation::playlists);
     f.model->saveQueue();
     f.panels->answerName(QStringLiteral("Mix"));
     TestSupport::runPending();
-    EXPECT_EQ(f.library->playlistCalls, (QStringList{QStringLiteral("resetPlaylists"), QStringLiteral("refresh")}));
+    EXPECT_EQ(f.musicAssistant->callCount(FakeMusicBackendOperation::playlists), shown + 1);
 }
 
 TEST(PlayerModelPlaylistFileTest, ARefusedSaveShowsTheServersSentence)
 {
-    PlayerModelFixture f;
+    PlayerModelFixture f(QVariantMap{}, playlistFileServerCapabilities());
+    playlistFileLoadPlaylists(f);
     f.select(QStringLiteral("kitchen"));
     f.musicAssistant->fail(FakeMusicBackendOperation::saveQueueAsPlaylist,
                                MusicBackendKit::MusicBackendError::backend(QStringLiteral("No room.")));
@@ -210,7 +238,9 @@ TEST(PlayerModelPlaylistFileTest, ARefusedSaveShowsTheServersSentence)
     TestSupport::runPending();
     EXPECT_EQ(playlistNoticeText(f), QStringLiteral("Couldn't save the queue"));
     EXPECT_EQ(f.model->notice()->detail, MusicBackendKit::MusicBackendError::backend(QStringLiteral("No room.")).description());
-    EXPECT_TRUE(f.library->playlistCalls.isEmpty());
+    // The playlists list is left as it was.
+    EXPECT_FALSE(f.model->library()->playlists()->phase().isIdle());
+    EXPECT_EQ(f.musicAssistant->callCount(FakeMusicBackendOperation::playlists), 1);
 }
 
 TEST(PlayerModelPlaylistFileTest, AQueueWithoutATargetIsNotSaved)
@@ -226,10 +256,14 @@ TEST(PlayerModelPlaylistFileTest, AQueueWithoutATargetIsNotSaved)
 TEST(PlayerModelPlaylistFileTest, ExportWritesTheServersTextAndImportReadsInvalidUTF8)
 {
     TestSupport::TemporaryFolder folder;
-    PlayerModelFixture f;
+    PlayerModelFixture f(QVariantMap{}, playlistFileServerCapabilities());
     MusicBackendKit::LibraryPlaylist mix;
+    mix.id = MusicBackendKit::MediaID(MusicBackendKit::MediaKind::playlist, QStringLiteral("mix"));
     mix.name = QStringLiteral("Mix");
-    f.library->exportedText = QStringLiteral("#EXTM3U\n/srv/a.mp3\n");
+    MusicBackendKit::LibraryTrack onServer;
+    onServer.id = MusicBackendKit::MediaID(MusicBackendKit::MediaKind::track, QStringLiteral("a"));
+    onServer.title = QStringLiteral("/srv/a.mp3");
+    f.musicAssistant->library.playlistTracks.insert(mix.id, {onServer});
 
     f.model->exportLibraryPlaylist(mix);
     TestSupport::runPending();
@@ -243,23 +277,25 @@ TEST(PlayerModelPlaylistFileTest, ExportWritesTheServersTextAndImportReadsInvali
     EXPECT_EQ(playlistFileBytes(exported), QByteArray("#EXTM3U\n/srv/a.mp3\n"));
 
     const QString source = folder.write(QStringLiteral("in.m3u"), QByteArray("/srv/b\xff.mp3\n"));
-    f.library->importedPlaylist = mix;
     f.model->importLibraryPlaylist();
     ASSERT_EQ(f.panels->openRequests.size(), 1);
     EXPECT_EQ(f.panels->openRequests.at(0).message, QStringLiteral("Choose an M3U playlist to import into Music Assistant"));
     f.panels->answer(QStringList{source});
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return playlistNoticeText(f).startsWith(QStringLiteral("Imported")); }));
-    EXPECT_EQ(playlistNoticeText(f), QStringLiteral("Imported \u201CMix\u201D"));
-    EXPECT_EQ(f.library->playlistCalls.last(), QStringLiteral("importM3U /srv/b\uFFFD.mp3\n"));
+    // The fake names every playlist it imports "Imported".
+    EXPECT_EQ(playlistNoticeText(f), QStringLiteral("Imported \u201CImported\u201D"));
+    ASSERT_EQ(f.musicAssistant->callsOf(FakeMusicBackendOperation::importPlaylist).size(), 1);
+    EXPECT_EQ(f.musicAssistant->callsOf(FakeMusicBackendOperation::importPlaylist).last().arguments,
+              QStringList{QStringLiteral("/srv/b\uFFFD.mp3\n")});
 }
 
 TEST(PlayerModelPlaylistFileTest, AnImportFileThatIsNoRegularFileIsNotRead)
 {
     TestSupport::TemporaryFolder folder;
-    PlayerModelFixture f;
+    PlayerModelFixture f(QVariantMap{}, playlistFileServerCapabilities());
     f.model->importLibraryPlaylist();
     f.panels->answer(QStringList{folder.path()});
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return f.model->notice().has_value(); }));
     EXPECT_EQ(playlistNoticeText(f), QStringLiteral("Could not read ") + QFileInfo(folder.path()).fileName());
-    EXPECT_TRUE(f.library->playlistCalls.isEmpty());
+    EXPECT_EQ(f.musicAssistant->callCount(FakeMusicBackendOperation::importPlaylist), 0);
 }

@@ -91,28 +91,34 @@ TEST(PlayerModelReactionTest, ARemoteEditGoesToTheSelectedOutputsBackendAndItsEr
 TEST(PlayerModelReactionTest, TheFallbacksNoticesAreShown)
 {
     PlayerModelFixture f;
-    ASSERT_TRUE(f.fallback->onNotice);
-    f.fallback->onNotice(QStringLiteral("Using the music folder"), QStringLiteral("Music Assistant is unreachable"));
+    // Music Assistant is no longer set up: the fallback switches to the folder and says so.
+    f.musicAssistantConfigured = false;
+    f.fallback->settingsChanged();
+    TestSupport::runPending();
+    ASSERT_EQ(f.librarySources->selectedID(), QStringLiteral("folder"));
     ASSERT_TRUE(f.model->notice());
-    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Using the music folder"));
-    EXPECT_EQ(f.model->notice()->detail, QStringLiteral("Music Assistant is unreachable"));
+    EXPECT_EQ(f.model->notice()->text, QStringLiteral("Using Music Folder"));
+    EXPECT_EQ(f.model->notice()->detail, QStringLiteral("Music Assistant isn't set up"));
 }
 
 TEST(PlayerModelReactionTest, PreferenceWritesInOneTurnGiveOneReRead)
 {
     PlayerModelFixture f;
     QCoreApplication::processEvents();
-    f.fallback->calls.clear();
+    // Each re-read is one event the fallback handles.
+    QStringList calls;
+    QObject::connect(f.fallback.get(), &LibraryBrowser::LibraryFallbackController::policyChanged,
+                     [&calls] { calls << QStringLiteral("settingsChanged"); });
 
     f.model->toggleAlwaysOnTop();
     f.model->toggleAlwaysOnTop();
     f.defaults.set(QStringLiteral("LibrarySource"), QStringLiteral("folder"));
-    EXPECT_TRUE(f.fallback->calls.isEmpty());
+    EXPECT_TRUE(calls.isEmpty());
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.fallback->calls, QStringList{QStringLiteral("settingsChanged")});
+    EXPECT_EQ(calls, QStringList{QStringLiteral("settingsChanged")});
 
     f.defaults.set(QStringLiteral("LibrarySource"), QStringLiteral("musicAssistant"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.fallback->calls, (QStringList{QStringLiteral("settingsChanged"), QStringLiteral("settingsChanged")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("settingsChanged"), QStringLiteral("settingsChanged")}));
 }
