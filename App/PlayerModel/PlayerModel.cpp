@@ -14,7 +14,7 @@
 #include "PlaylistModel.h"
 #include "PlaybackLog.h"
 #include "Ports/LibrarySourcesPort.h"
-#include "Ports/VisualizerPort.h"
+#include "Visualizer/VisualizerModel.h"
 #include "Support/CancelledError.h"
 #include "Support/Clock.h"
 #include "Support/Defaults.h"
@@ -82,11 +82,6 @@ void PlayerModel::readPreferences()
 AudioCore::Player& PlayerModel::player() const
 {
     return *localPlayback_.player;
-}
-
-VisualizerModel* PlayerModel::visualizer() const
-{
-    return visualizer_ ? visualizer_->viewModel() : nullptr;
 }
 
 std::shared_ptr<LibraryPort> PlayerModel::library() const
@@ -161,10 +156,8 @@ void PlayerModel::setNowPlaying(MusicBackendKit::NowPlaying nowPlaying)
 void PlayerModel::setScale(double scale)
 {
     assign(scale_, scale, &PlayerModel::scaleChanged);
-    if (visualizer_) {
-        visualizer_->setScale(scale_);
-        visualizer_->applyLayout();
-    }
+    visualizer_->setScale(scale_);
+    visualizer_->applyLayout();
 }
 
 void PlayerModel::setAlwaysOnTop(bool on)
@@ -285,11 +278,9 @@ void PlayerModel::toggleMainWindowShade()
 {
     setMainWindowShaded(!isMainWindowShaded_);
     defaults_.set(mainWindowShadePreferenceKey, isMainWindowShaded_);
-    if (visualizer_) {
-        visualizer_->setShaded(isMainWindowShaded_);
-        visualizer_->setScale(scale_);
-        visualizer_->applyLayout();
-    }
+    visualizer_->setShaded(isMainWindowShaded_);
+    visualizer_->setScale(scale_);
+    visualizer_->applyLayout();
 }
 
 void PlayerModel::toggleEQWindowShade()

@@ -7,10 +7,8 @@
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "TestSupport/RunTask.h"
+#include "SkinKit/Vis/VisRenderer.h"
 // Skins window
-#include "Adapters/MuseumBrowserAdapter.h"
-#include "Adapters/SkinBrowserAdapter.h"
-#include "Adapters/SkinLibraryAdapter.h"
 #include "SkinLibrary/SkinIndexer.h"
 #include "Controllers/SkinLibraryModel.h"
 
@@ -27,6 +25,19 @@ namespace TavlenTestSupport {
 using MusicBackendKit::BackendCapabilities;
 using MusicBackendKit::TransportCommand;
 using MusicBackendKitTestSupport::FakeMusicBackend;
+
+namespace {
+
+std::shared_ptr<Tavlen::VisualizerModel> fixtureVisualizer(ScriptedVisualizerSource& source,
+                                                           Support::Defaults& defaults, ManualFrameTicker*& ticker)
+{
+    auto owned = std::make_unique<ManualFrameTicker>();
+    ticker = owned.get();
+    return std::make_shared<Tavlen::VisualizerModel>(source, SkinKit::VisRenderer::defaultColors(), defaults,
+                                                     std::move(owned));
+}
+
+} // namespace
 
 PlayerModelFixture::Date PlayerModelFixture::wallStart()
 {
@@ -69,14 +80,12 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
       musicAssistant(std::make_shared<FakeMusicBackend>(
           QStringLiteral("musicAssistant"), QStringLiteral("Music Assistant"), musicAssistantCapabilities)),
       feedState(std::make_shared<LibraryBrowser::ThisMacFeedState>()),
-      visualizer(std::make_shared<FakeVisualizer>()),
+      visualizer(fixtureVisualizer(visualizerSource, store ? *store : static_cast<Support::Defaults&>(defaults),
+                                   visualizerTicker)),
       library(std::make_shared<FakeLibrary>()),
       librarySources(std::make_shared<FakeLibrarySources>()),
       panels(std::make_shared<FakePanelService>()),
       workspace(std::make_shared<FakeWorkspace>()),
-      skinLibrary(std::make_shared<FakeSkinLibrary>()),
-      skinBrowser(std::make_shared<FakeSkinBrowser>()),
-      museumBrowser(std::make_shared<FakeMuseumBrowser>()),
       fallback(std::make_shared<FakeFallback>()),
       // Outputs, following and one-owner playback
       callLog(std::make_shared<MusicBackendKitTestSupport::SharedCallLog>()),
@@ -123,19 +132,10 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         .wallClock = [this] { return wallNow(); },
         .defaults = store ? *store : static_cast<Support::Defaults&>(defaults),
         .temporaryFolder = temporaryFolder.path(),
-        // Files, skins, menus and reactions
-        .skinLibrary = skinLibrary,
-        .makeSkinBrowser =
-            [this](Tavlen::SkinBrowserActions actions) {
-                skinBrowserActions = std::move(actions);
-                return std::shared_ptr<Tavlen::SkinBrowserPort>(skinBrowser);
-            },
-        .makeMuseumBrowser =
-            [this](Tavlen::MuseumBrowserActions actions) {
-                ++museumFactoryCalls;
-                museumBrowserActions = std::move(actions);
-                return std::shared_ptr<Tavlen::MuseumBrowserPort>(museumBrowser);
-            },
+        // Files, skins, menus and reactions: the skin objects are made below
+        .skinLibrary = nullptr,
+        .skinBrowserServices = {},
+        .makeMuseumServices = {},
         .fallback = fallback,
         // Outputs, following and one-owner playback
         .musicAssistant = musicAssistantPort,
@@ -152,9 +152,7 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         .musicAssistantSettings = musicAssistantSettings,
     };
     pendingDependencies_.emplace(std::move(dependencies));
-    // Skins window
-    if (launch.realSkinBrowsers)
-        makeRealSkinBrowsers();
+    makeSkinObjects(launch.skinGridOverTheLibrary);
     if (!launch.deferModel)
         buildModel();
 }
@@ -172,10 +170,11 @@ PlayerModelFixture::~PlayerModelFixture()
         panels->answer(std::nullopt);
     library->release();
     TestSupport::runPending();
-    // Skins window: held passes and index openings let go.
-    if (skinIngester)
-        skinIngester->release();
+    // Skins: held passes and index openings let go; a pass still running ends before the library
+    // goes, as its steps come back from the worker to the indexer the library owns.
+    skinIngester->release();
     skinIndexOpener.release();
+    waitUntil([this] { return !skinLibrary->isIndexing(); });
     model.reset();
     TestSupport::runPending();
     QThreadPool::globalInstance()->waitForDone();
@@ -276,9 +275,9 @@ std::shared_ptr<LibraryBrowser::LibraryBrowserModel> PlayerModelFixture::useBrow
 }
 
 
-// Skins window -------------------------------------------------------------------------------------
+// Skins -------------------------------------------------------------------------------------------
 
-void PlayerModelFixture::makeRealSkinBrowsers()
+void PlayerModelFixture::makeSkinObjects(bool gridOverTheLibrary)
 {
     skinReader = std::make_shared<SkinBrowserTestSupport::FakeSkinIndexReading>();
     skinIndexProvider = std::make_shared<SkinBrowserTestSupport::FakeIndexProvider>();
@@ -302,38 +301,50 @@ void PlayerModelFixture::makeRealSkinBrowsers()
     };
     environment.openStore = skinIndexOpener.function();
     environment.makeWatcher = skinWatchers.factory();
-    realSkinLibrary = std::make_shared<Tavlen::SkinLibraryModel>(
+    skinLibrary = std::make_shared<Tavlen::SkinLibraryModel>(
         pendingDependencies_->defaults, temporaryFolder.filePath(QStringLiteral("skins-index.sqlite")),
         std::chrono::seconds(2), std::move(environment));
-    pendingDependencies_->skinLibrary = std::make_shared<Tavlen::SkinLibraryAdapter>(realSkinLibrary);
-
-    pendingDependencies_->makeSkinBrowser = [this](Tavlen::SkinBrowserActions actions) {
-        skinBrowserActions = actions;
-        auto browser = SkinBrowser::SkinBrowserModel::create(
-            skinIndexProvider->function(), actions.folder, skinThumbnails,
-            [this](const QString& path) { skinsApplied << path; },
-            [this](const QString& path) { skinsTrashed << path; }, 200, 40, std::chrono::milliseconds(150), rig.clock,
-            rig.clock);
-        return std::shared_ptr<Tavlen::SkinBrowserPort>(std::make_shared<Tavlen::SkinBrowserAdapter>(browser));
+    pendingDependencies_->skinLibrary = skinLibrary;
+    pendingDependencies_->skinBrowserServices = Tavlen::SkinBrowserServices{
+        .thumbnails = skinThumbnails,
+        .removeFile = [this](const QString& path) { skinsTrashed << path; },
+        .index = {},
     };
-    pendingDependencies_->makeMuseumBrowser = [this](Tavlen::MuseumBrowserActions actions) {
+    if (!gridOverTheLibrary)
+        pendingDependencies_->skinBrowserServices.index = skinIndexProvider->function();
+    pendingDependencies_->makeMuseumServices = [this] {
         ++museumFactoryCalls;
-        museumBrowserActions = actions;
-        actions.applySkin = [this](const QString& path) { skinsApplied << path; };
-        return std::shared_ptr<Tavlen::MuseumBrowserPort>(std::make_shared<Tavlen::MuseumBrowserAdapter>(
-            std::move(actions),
-            Tavlen::MuseumBrowserAdapter::Services{museumPaging, museumDownloader, museumScreenshots}, rig.clock));
+        return Tavlen::MuseumServices{museumPaging, museumDownloader, museumScreenshots};
     };
 }
 
-SkinBrowser::SkinBrowserModel& PlayerModelFixture::skinBrowserModel()
+QVariantMap PlayerModelFixture::withSkinsFolder(QVariantMap stored, const QString& folder)
 {
-    return *dynamic_cast<Tavlen::SkinBrowserAdapter&>(model->skinBrowser()).model();
+    stored.insert(Tavlen::SkinLibraryModel::folderKey(), folder);
+    return stored;
 }
 
-SkinBrowser::MuseumBrowserModel& PlayerModelFixture::museumBrowserModel()
+QStringList PlayerModelFixture::skinLookups() const
 {
-    return *dynamic_cast<Tavlen::MuseumBrowserAdapter&>(model->museumBrowser()).model();
+    QStringList paths;
+    for (const SkinBrowserTestSupport::FakeSkinIndexReading::Call& call : skinReader->calls())
+        if (call.requirement == SkinBrowserTestSupport::FakeSkinIndexReading::Requirement::skinAtPath)
+            paths << call.text;
+    return paths;
+}
+
+QStringList PlayerModelFixture::skinSteps() const
+{
+    using Requirement = SkinBrowserTestSupport::FakeSkinIndexReading::Requirement;
+    QStringList steps;
+    for (const SkinBrowserTestSupport::FakeSkinIndexReading::Call& call : skinReader->calls()) {
+        if (call.requirement == Requirement::neighbor)
+            steps << (call.direction == SkinLibrary::SkinNeighborDirection::next ? QStringLiteral("next")
+                                                                               : QStringLiteral("previous"));
+        else if (call.requirement == Requirement::randomSkin)
+            steps << QStringLiteral("random");
+    }
+    return steps;
 }
 
 } // namespace TavlenTestSupport

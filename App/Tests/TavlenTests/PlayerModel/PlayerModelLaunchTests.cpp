@@ -12,7 +12,10 @@
 #include "LocalPlayback/QueueStore.h"
 #include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
 #include "MusicBackendKit/MusicBackendError.h"
+#include "SkinLibrary/SkinIndexStore.h"
+#include "SkinLibraryTestSupport/IndexFixtures.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -91,13 +94,15 @@ TEST(PlayerModelLaunchTest, AFirstLaunchStartsFromNothing)
     ASSERT_NE(f.model->queueAutosaver(), nullptr);
     EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 0);
     EXPECT_FALSE(QFile::exists(f.queueFile()));
-    // The production objects are absent over fakes; the skin browser exists after the launch.
+    // The production objects are absent over fakes; the launch leaves the skin index unread and
+    // the museum unbuilt.
     EXPECT_EQ(f.model->sources(), nullptr);
     EXPECT_EQ(f.model->fallback(), nullptr);
     EXPECT_EQ(f.model->outputPicker(), nullptr);
     EXPECT_EQ(f.model->folderSettings(), nullptr);
     EXPECT_EQ(f.model->musicAssistantBackend(), nullptr);
-    EXPECT_TRUE(f.skinBrowserActions.has_value());
+    EXPECT_EQ(f.skinIndexProvider->calls(), 0);
+    EXPECT_FALSE(f.model->museumBrowserCreated());
     EXPECT_EQ(f.museumFactoryCalls, 0);
     EXPECT_FALSE(f.model->updateActions());
 }
@@ -106,12 +111,14 @@ TEST(PlayerModelLaunchTest, TheVisibleStartStepsRunInOrder)
 {
     PlayerModelFixture f({{QStringLiteral("mainWindowShade"), true}, {QStringLiteral("doubleSize"), true}});
 
-    // Visualizer (32): shade and scale, a layout, then started, once.
-    ASSERT_GE(f.visualizer->calls.size(), 4);
-    EXPECT_EQ(f.visualizer->calls.mid(f.visualizer->calls.size() - 4),
-              (QStringList{QStringLiteral("shaded true"), QStringLiteral("scale 2"), QStringLiteral("layout"),
-                           QStringLiteral("start")}));
-    EXPECT_EQ(f.visualizer->calls.count(QStringLiteral("start")), 1);
+    // Visualizer (32): laid out with the shade and the scale, then started: it follows the
+    // player's state.
+    EXPECT_EQ(f.visualizer->layout(), SkinKit::VisLayout::shade(2));
+    EXPECT_EQ(f.visualizer->pointScale(), 2);
+    EXPECT_FALSE(f.visualizer->isTicking());
+    f.visualizerSource.setState(AudioCore::PlaybackState::playing);
+    EXPECT_TRUE(f.visualizer->isTicking());
+    EXPECT_EQ(f.visualizerTicker->starts, 1);
     // The fallback's notice reaction (37) before its start (38).
     EXPECT_EQ(f.fallback->calls, (QStringList{QStringLiteral("setOnNotice"), QStringLiteral("start")}));
     // The playlist hooks (28) are installed.
@@ -172,10 +179,11 @@ TEST(PlayerModelLaunchTest, ADamagedSavedQueueIsSetAsideAndTheUserIsToldOnce)
 
 TEST(PlayerModelLaunchTest, ADamagedSkinIndexSetAsideIsToldWithANotice)
 {
-    PlayerModelFixture f;
-    ASSERT_TRUE(f.skinLibrary->indexSetAside);
+    TestSupport::TemporaryFolder skins;
+    PlayerModelFixture f(PlayerModelFixture::withSkinsFolder({}, skins.path()));
+    SkinLibraryTestSupport::IndexFixtures::writeTextFile(f.temporaryFolder.filePath(QStringLiteral("skins-index.sqlite")));
 
-    f.skinLibrary->indexSetAside();
+    EXPECT_TRUE(TestSupport::runTask(f.skinLibrary->openStoreIfNeeded()));
 
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text,
