@@ -15,7 +15,7 @@
 #include "PlaybackLog.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/LibrarySourceController.h"
-#include "Ports/VisualizerPort.h"
+#include "Visualizer/VisualizerModel.h"
 #include "Support/CancelledError.h"
 #include "Support/Clock.h"
 #include "Support/Defaults.h"
@@ -83,11 +83,6 @@ void PlayerModel::readPreferences()
 AudioCore::Player& PlayerModel::player() const
 {
     return *localPlayback_.player;
-}
-
-VisualizerModel* PlayerModel::visualizer() const
-{
-    return visualizer_ ? visualizer_->viewModel() : nullptr;
 }
 
 std::shared_ptr<LibraryBrowser::LibraryBrowserModel> PlayerModel::library() const
@@ -164,10 +159,8 @@ void PlayerModel::setNowPlaying(MusicBackendKit::NowPlaying nowPlaying)
 void PlayerModel::setScale(double scale)
 {
     assign(scale_, scale, &PlayerModel::scaleChanged);
-    if (visualizer_) {
-        visualizer_->setScale(scale_);
-        visualizer_->applyLayout();
-    }
+    visualizer_->setScale(scale_);
+    visualizer_->applyLayout();
 }
 
 void PlayerModel::setAlwaysOnTop(bool on)
@@ -288,11 +281,9 @@ void PlayerModel::toggleMainWindowShade()
 {
     setMainWindowShaded(!isMainWindowShaded_);
     defaults_.set(mainWindowShadePreferenceKey, isMainWindowShaded_);
-    if (visualizer_) {
-        visualizer_->setShaded(isMainWindowShaded_);
-        visualizer_->setScale(scale_);
-        visualizer_->applyLayout();
-    }
+    visualizer_->setShaded(isMainWindowShaded_);
+    visualizer_->setScale(scale_);
+    visualizer_->applyLayout();
 }
 
 void PlayerModel::toggleEQWindowShade()

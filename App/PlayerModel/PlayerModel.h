@@ -51,8 +51,8 @@
 #include "Support/ClockTimer.h"
 // Files, skins, menus and reactions
 #include "AudioCore/Import/PlaylistFile.h"
-#include "Ports/MuseumBrowserActions.h"
-#include "Ports/SkinBrowserActions.h"
+#include "MuseumServices.h"
+#include "SkinBrowserServices.h"
 #include "SkinKit/Menus/MainMenuCommand.h"
 #include "SkinKit/Menus/MainMenuState.h"
 #include "SkinKit/Menus/WinampHotkey.h"
@@ -128,6 +128,9 @@ class MusicAssistantBackend;
 namespace MusicAssistantKit {
 class MusicAssistantSettingsModel;
 }
+namespace SkinBrowser {
+class MuseumBrowserModel;
+}
 namespace Support {
 class Clock;
 class Defaults;
@@ -139,12 +142,7 @@ namespace Tavlen {
 class NowPlayingRouting;
 class PanelService;
 class VisualizerModel;
-class VisualizerPort;
 class Workspace;
-// Files, skins, menus and reactions
-class MuseumBrowserPort;
-class SkinBrowserPort;
-class SkinLibraryPort;
 // Skin library controller
 class SkinLibraryModel;
 // Outputs, following and one-owner playback
@@ -207,7 +205,7 @@ public:
         std::shared_ptr<AudioCore::NowPlayingBridge> nowPlayingBridge;  // over the stack's player
         std::shared_ptr<LibraryBrowser::ThisMacFeedState> feedState;
         std::shared_ptr<LibraryBrowser::PlaybackRouter> router;
-        std::shared_ptr<VisualizerPort> visualizer;
+        std::shared_ptr<VisualizerModel> visualizer;
         std::shared_ptr<LibraryBrowser::LibrarySourceController> librarySources;
         std::shared_ptr<PanelService> panels;
         std::shared_ptr<Workspace> workspace;
@@ -217,10 +215,11 @@ public:
         Support::Defaults& defaults;
         QString temporaryFolder;     // per user, private: the HTML playlist goes here
         // Files, skins, menus and reactions
-        std::shared_ptr<SkinLibraryPort> skinLibrary;
-        // Build the two skin browser models on first access.
-        std::function<std::shared_ptr<SkinBrowserPort>(SkinBrowserActions)> makeSkinBrowser;
-        std::function<std::shared_ptr<MuseumBrowserPort>(MuseumBrowserActions)> makeMuseumBrowser;
+        std::shared_ptr<SkinLibraryModel> skinLibrary;
+        // The two skin browser models are built on first access over these; the museum's
+        // services are made then too.
+        SkinBrowserServices skinBrowserServices;
+        std::function<MuseumServices()> makeMuseumServices;
         std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
         // Outputs, following and one-owner playback
         std::shared_ptr<MusicAssistantPort> musicAssistant;
@@ -260,8 +259,8 @@ public:
     // Playlist window model: the application's one, over the player and the defaults store. The
     // model calls its outputChanged() whenever the selected output or This Mac's feed changes.
     PlaylistModel& playlist() const { return *playlist_; }
-    // The visualizer the main window and its shade strip show; null when there is none.
-    VisualizerModel* visualizer() const;
+    // The visualizer the main window and its shade strip show.
+    VisualizerModel& visualizer() const { return *visualizer_; }
 
     // State ---------------------------------------------------------------------------------
     const std::optional<SkinKit::Skin>& skin() const { return skin_; }
@@ -410,10 +409,14 @@ public:
     void takeThisMacBackToItsQueue();
 
     // Skin browsers (6.110) -----------------------------------------------------------------------
-    // Built on first access through the factories, then kept.
-    SkinBrowserPort& skinBrowser() const;
-    MuseumBrowserPort& museumBrowser();
+    // Built on first access, then kept: the library grid's model reads the skin library's index
+    // (pages of 200, prefetch 40, search delay 150 ms), the museum grid's model the museum
+    // (pages of 60, prefetch 12, search delay 400 ms); both load the skins they apply.
+    SkinBrowser::SkinBrowserModel& skinBrowser() const;
+    SkinBrowser::MuseumBrowserModel& museumBrowser();
     bool museumBrowserCreated() const { return museumBrowser_ != nullptr; }
+    // The application's skin library controller.
+    SkinLibraryModel& skinLibrary() const { return *skinLibrary_; }
     // Moves a downloaded museum skin inside the skins folder to the trash through the skin
     // browser; anything else sets its trash error "“<name>” is not in the skins folder.".
     void trashDownloadedMuseumSkin(const QString& path);
@@ -549,8 +552,6 @@ public:
     // port the launch wires.
     std::shared_ptr<MusicAssistantKit::MusicAssistantSettingsModel> musicAssistantSettings() const;
     MusicAssistantSettingsPort* musicAssistantSettingsPort() const { return musicAssistantSettings_.get(); }
-    // Skin library controller: the application's one; null where the model runs over test fakes.
-    SkinLibraryModel* skinLibraryModel() const;
     // Server selection: launch and reactions. The production selection controller, discovery
     // model and Wi-Fi adapter; null where the model runs over test fakes.
     MusicAssistantKit::MusicAssistantSelectionController* musicAssistantSelection() const;
@@ -650,11 +651,11 @@ private:
     static QCoro::Task<void> runImport(QPointer<PlayerModel> model, QStringList paths, bool replace);
     static QCoro::Task<void> runOpenPanel(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels,
                                           int purpose, bool replace);
-    std::shared_ptr<SkinLibraryPort> skinLibrary_;
-    std::function<std::shared_ptr<SkinBrowserPort>(SkinBrowserActions)> makeSkinBrowser_;
-    std::function<std::shared_ptr<MuseumBrowserPort>(MuseumBrowserActions)> makeMuseumBrowser_;
-    mutable std::shared_ptr<SkinBrowserPort> skinBrowser_;
-    std::shared_ptr<MuseumBrowserPort> museumBrowser_;
+    std::shared_ptr<SkinLibraryModel> skinLibrary_;
+    SkinBrowserServices skinBrowserServices_;
+    std::function<MuseumServices()> makeMuseumServices_;
+    mutable std::shared_ptr<SkinBrowser::SkinBrowserModel> skinBrowser_;
+    std::shared_ptr<SkinBrowser::MuseumBrowserModel> museumBrowser_;
     Support::LatestOnly skinLoads_;
     std::optional<UpdateActions> updateActions_;
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback_;
@@ -741,7 +742,7 @@ private:
     std::shared_ptr<AudioCore::NowPlayingBridge> nowPlayingBridge_;
     std::shared_ptr<LibraryBrowser::ThisMacFeedState> feedState_;
     std::shared_ptr<LibraryBrowser::PlaybackRouter> router_;
-    std::shared_ptr<VisualizerPort> visualizer_;
+    std::shared_ptr<VisualizerModel> visualizer_;
     std::shared_ptr<LibraryBrowser::LibrarySourceController> librarySources_;
     std::shared_ptr<PanelService> panels_;
     std::shared_ptr<Workspace> workspace_;

@@ -17,8 +17,8 @@
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "PlaybackLog.h"
 #include "PanelService.h"
-#include "Ports/SkinBrowserPort.h"
-#include "Ports/VisualizerPort.h"
+#include "SkinBrowser/SkinBrowserModel.h"
+#include "Visualizer/VisualizerModel.h"
 #include "SkinKit/Rendering/MainWindowRenderer.h"
 #include "SkinKit/SkinError.h"
 #include "SkinKit/SkinParser.h"
@@ -253,10 +253,8 @@ void PlayerModel::applyLoadedSkin(const QString& path, LoadedSkin loaded)
     const QFileInfo file(path);
     setSkin(std::move(loaded.skin));
     setMainWindowBase(std::move(loaded.base));
-    if (visualizer_) {
-        visualizer_->setColors(skin_->visColors());
-        visualizer_->applyLayout();
-    }
+    visualizer_->setColors(skin_->visColors());
+    visualizer_->applyLayout();
     setSkinName(file.completeBaseName());
     setErrorMessage(std::nullopt);
     defaults_.set(lastSkinPathKey, path);

@@ -33,7 +33,7 @@
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 #include "SendspinKit/Messages/SendspinGoodbyeReason.h"
 #include "System/SystemWiFiNetwork.h"
-#include "Ports/VisualizerPort.h"
+#include "Visualizer/VisualizerModel.h"
 #include "Support/Defaults.h"
 #include "Support/ErrorSentence.h"
 #include "WindowState.h"
@@ -77,8 +77,8 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
 {
     // Files, skins, menus and reactions
     skinLibrary_ = std::move(dependencies.skinLibrary);
-    makeSkinBrowser_ = std::move(dependencies.makeSkinBrowser);
-    makeMuseumBrowser_ = std::move(dependencies.makeMuseumBrowser);
+    skinBrowserServices_ = std::move(dependencies.skinBrowserServices);
+    makeMuseumServices_ = std::move(dependencies.makeMuseumServices);
     fallback_ = std::move(dependencies.fallback);
     // Outputs, following and one-owner playback
     musicAssistant_ = std::move(dependencies.musicAssistant);
@@ -223,8 +223,6 @@ void PlayerModel::applyStoredEqualizer()
 
 void PlayerModel::startVisualizer()
 {
-    if (!visualizer_)
-        return;
     visualizer_->setShaded(isMainWindowShaded_);
     visualizer_->setScale(scale_);
     visualizer_->applyLayout();

@@ -6,7 +6,7 @@
 #include "PlayerModel.h"
 
 #include "AudioCore/Player/Player.h"
-#include "Ports/SkinBrowserPort.h"
+#include "SkinBrowser/SkinBrowserModel.h"
 #include "Workspace.h"
 #include "SkinKit/Menus/WinampHotkeys.h"
 

@@ -13,10 +13,10 @@
 #include "LibraryBrowser/LibraryFallbackController.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
-#include "Ports/MuseumBrowserPort.h"
+#include "SkinBrowser/MuseumBrowserModel.h"
 #include "PlaylistModel.h"
-#include "Ports/SkinBrowserPort.h"
-#include "Ports/SkinLibraryPort.h"
+#include "SkinBrowser/SkinBrowserModel.h"
+#include "Controllers/SkinLibraryModel.h"
 #include "Support/Defaults.h"
 
 namespace Tavlen {

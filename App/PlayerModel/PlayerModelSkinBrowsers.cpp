@@ -1,35 +1,62 @@
-// The two skin browser models, built on first access through the factories the launch hands in,
-// and the trash action of the museum grid. Every action handed to a browser model holds the player
-// model by QPointer and does nothing once it is gone; the skin library is held strongly.
+// The two skin browser models, built on first access over the skin library and the services the
+// launch hands in, and the trash action of the museum grid. Every action handed to a browser model
+// holds the player model by QPointer and does nothing once it is gone; the skin library is held
+// strongly.
 #include "PlayerModel.h"
 
-#include "Shell/PlayerModelWiring.h"
-
-#include "Adapters/SkinLibraryAdapter.h"
-#include "Ports/MuseumBrowserPort.h"
-#include "Ports/SkinBrowserPort.h"
-#include "Ports/SkinLibraryPort.h"
+#include "Controllers/SkinLibraryModel.h"
+#include "SkinBrowser/MuseumBrowserModel.h"
 #include "SkinBrowser/SkinBrowserFormat.h"
+#include "SkinBrowser/SkinBrowserModel.h"
+#include "SkinBrowser/SkinIndexStoreReader.h"
 #include "Support/Defaults.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace Tavlen {
 
 namespace {
 
-QCoro::Task<void> indexMuseumDownload(QPointer<PlayerModel> model, std::shared_ptr<SkinLibraryPort> library,
+constexpr qint64 skinBrowserPageSize = 200;
+constexpr qint64 skinBrowserPrefetchDistance = 40;
+constexpr std::chrono::milliseconds skinBrowserSearchDelay{150};
+constexpr qint64 museumBrowserPageSize = 60;
+constexpr qint64 museumBrowserPrefetchDistance = 12;
+constexpr std::chrono::milliseconds museumBrowserSearchDelay{400};
+
+// The skins folder as a clean absolute path; none while no folder is chosen.
+std::optional<QString> skinsFolder(const SkinLibraryModel& library)
+{
+    const std::optional<QUrl> url = library.folderURL();
+    if (!url)
+        return std::nullopt;
+    return QDir::cleanPath(url->toLocalFile());
+}
+
+// The index the skin library opens, read through the browsers' reading interface; null while no
+// skins folder is chosen. The open's errors reach the browser model.
+QCoro::Task<std::shared_ptr<SkinBrowser::SkinIndexReading>> readSkinIndex(std::shared_ptr<SkinLibraryModel> library)
+{
+    auto opening = library->openStoreIfNeeded();
+    std::shared_ptr<SkinLibrary::SkinIndexStore> store = co_await std::move(opening);
+    if (!store)
+        co_return std::shared_ptr<SkinBrowser::SkinIndexReading>();
+    co_return std::make_shared<SkinBrowser::SkinIndexStoreReader>(std::move(store));
+}
+
+QCoro::Task<void> indexMuseumDownload(QPointer<PlayerModel> model, std::shared_ptr<SkinLibraryModel> library,
                                       QString path)
 {
     if (!model)
         co_return;
-    auto adding = library->addDownloaded(path);
+    auto adding = library->addDownloaded(QUrl::fromLocalFile(path));
     co_await std::move(adding);
     if (model)
         model->skinBrowser().indexDidChange();
 }
 
-QCoro::Task<void> trashInSkinBrowser(std::shared_ptr<SkinBrowserPort> browser, QString relativePath)
+QCoro::Task<void> trashInSkinBrowser(std::shared_ptr<SkinBrowser::SkinBrowserModel> browser, QString relativePath)
 {
     auto moving = browser->moveToTrash(std::move(relativePath), std::nullopt);
     co_await std::move(moving);
@@ -37,51 +64,54 @@ QCoro::Task<void> trashInSkinBrowser(std::shared_ptr<SkinBrowserPort> browser, Q
 
 } // namespace
 
-SkinBrowserPort& PlayerModel::skinBrowser() const
+SkinBrowser::SkinBrowserModel& PlayerModel::skinBrowser() const
 {
     if (!skinBrowser_) {
         QPointer<PlayerModel> model(const_cast<PlayerModel*>(this));
-        std::shared_ptr<SkinLibraryPort> library = skinLibrary_;
-        SkinBrowserActions actions;
-        actions.index = [library] { return library->openStoreIfNeeded(); };
-        actions.folder = [library] { return library->folder(); };
-        actions.applySkin = [model](const QString& path) {
-            if (model)
-                model->loadSkin(path);
-        };
-        skinBrowser_ = makeSkinBrowser_(std::move(actions));
+        std::shared_ptr<SkinLibraryModel> library = skinLibrary_;
+        SkinBrowser::SkinBrowserModel::IndexProvider index = skinBrowserServices_.index;
+        if (!index)
+            index = [library] { return readSkinIndex(library); };
+        skinBrowser_ = SkinBrowser::SkinBrowserModel::create(
+            std::move(index), [library] { return skinsFolder(*library); }, skinBrowserServices_.thumbnails,
+            [model](const QString& path) {
+                if (model)
+                    model->loadSkin(path);
+            },
+            skinBrowserServices_.removeFile, skinBrowserPageSize, skinBrowserPrefetchDistance,
+            std::chrono::duration_cast<std::chrono::nanoseconds>(skinBrowserSearchDelay), clock_, sleeper_);
     }
     return *skinBrowser_;
 }
 
-MuseumBrowserPort& PlayerModel::museumBrowser()
+SkinBrowser::MuseumBrowserModel& PlayerModel::museumBrowser()
 {
     if (!museumBrowser_) {
         QPointer<PlayerModel> model(this);
-        std::shared_ptr<SkinLibraryPort> library = skinLibrary_;
-        MuseumBrowserActions actions;
-        actions.folder = [library] { return library->folder(); };
-        actions.lookup = [library] { return library->openStoreIfNeeded(); };
-        actions.indexAdded = [model, library](const QString& path) { return indexMuseumDownload(model, library, path); };
-        actions.applySkin = [model](const QString& path) {
-            if (model)
-                model->loadSkin(path);
-        };
-        actions.showsNSFW = [model] {
-            return model ? model->defaults_.boolValue(museumShowsNSFWKey()).valueOr(false) : false;
-        };
-        actions.setShowsNSFW = [model](bool on) {
-            if (model)
-                model->defaults_.set(museumShowsNSFWKey(), on);
-        };
-        museumBrowser_ = makeMuseumBrowser_(std::move(actions));
+        std::shared_ptr<SkinLibraryModel> library = skinLibrary_;
+        MuseumServices services = makeMuseumServices_();
+        museumBrowser_ = SkinBrowser::MuseumBrowserModel::create(
+            std::move(services.client), std::move(services.downloader), std::move(services.screenshots),
+            [library] { return skinsFolder(*library); }, [library] { return readSkinIndex(library); },
+            [model, library](QString path) { return indexMuseumDownload(model, library, std::move(path)); },
+            [model](const QString& path) {
+                if (model)
+                    model->loadSkin(path);
+            },
+            [model] { return model ? model->defaults_.boolValue(museumShowsNSFWKey()).valueOr(false) : false; },
+            [model](bool on) {
+                if (model)
+                    model->defaults_.set(museumShowsNSFWKey(), on);
+            },
+            museumBrowserPageSize, museumBrowserPrefetchDistance,
+            std::chrono::duration_cast<std::chrono::nanoseconds>(museumBrowserSearchDelay), sleeper_);
     }
     return *museumBrowser_;
 }
 
 void PlayerModel::trashDownloadedMuseumSkin(const QString& path)
 {
-    const std::optional<QString> folder = skinLibrary_->folder();
+    const std::optional<QString> folder = skinsFolder(*skinLibrary_);
     const std::optional<QString> relative =
         folder ? SkinBrowser::SkinBrowserFormat::relativePath(path, *folder) : std::nullopt;
     if (!relative) {
@@ -91,15 +121,6 @@ void PlayerModel::trashDownloadedMuseumSkin(const QString& path)
     }
     skinBrowser();
     trashInSkinBrowser(skinBrowser_, *relative);
-}
-
-SkinLibraryModel* PlayerModel::skinLibraryModel() const
-{
-    if (wired_)
-        return wired_->skinLibrary.get();
-    // Skins window: a model built over a real controller behind its port (tests) reaches it too.
-    auto* adapter = dynamic_cast<SkinLibraryAdapter*>(skinLibrary_.get());
-    return adapter ? adapter->model().get() : nullptr;
 }
 
 } // namespace Tavlen

@@ -15,7 +15,7 @@ SettingsEnvironment SettingsEnvironment::of(PlayerModel& model, Updater& updater
     environment.folderSettings = model.folderSettings();
     environment.sources = model.sources();
     environment.fallback = model.fallback();
-    environment.skinLibrary = model.skinLibraryModel();
+    environment.skinLibrary = &model.skinLibrary();
     environment.updater = &updater;
     environment.defaults = &model.defaults();
     // The folder panel: the same free-standing panels the player model opens.

@@ -32,7 +32,6 @@
 #include "WindowRegistry.h"
 // Skins window
 #include "SkinsWindow/SkinBrowserWindowView.h"
-#include "SkinsWindow/SkinsWindowModels.h"
 // Library window
 #include "LibraryWindow/LibraryWindowView.h"
 #include "LibraryWindow/MusicAssistantSelectionState.h"
@@ -101,8 +100,6 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
     });
     // Skins window: the view over the player model's skin models.
     registry_->setSkinsViewFactory([this](QWidget* window) -> QWidget* {
-        if (!SkinsWindowModels::skinBrowser(*model_))
-            return nullptr;
         return new SkinBrowserWindowView(
             *model_, SkinBrowserWindowView::Environment{.openSettings = [this] { registry_->openSettings(); }}, window);
     });
@@ -202,7 +199,7 @@ SkinViewEnvironment appDelegateEnvironment(PlayerModel& model, SkinWindowControl
     return SkinViewEnvironment{
         .model = model,
         .controller = &host,
-        .visualizer = model.visualizer(),
+        .visualizer = &model.visualizer(),
         .clock = model.clock(),
         .sleeper = model.sleeper(),
         .wallClock = model.wallClock(),

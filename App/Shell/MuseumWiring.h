@@ -1,13 +1,20 @@
-// The constants the museum grid's production factory builds its transport, client, caches and
-// downloader with: the two cache folders under the user's caches root, the cache limits, the
-// download cap and the User-Agent. A pure value.
+// The constants the museum grid's production services are built with: the two cache folders
+// under the user's caches root, the cache limits, the download cap and the User-Agent; and the
+// services made from them.
 #pragma once
+
+#include "PlayerModel/MuseumServices.h"
 
 #include <QString>
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+
+namespace Support {
+class Clock;
+class Sleeper;
+} // namespace Support
 
 namespace Tavlen {
 
@@ -26,6 +33,13 @@ struct MuseumWiring {
     // `cachesFolder` is the user's caches root (the parent of Support::AppPaths::cacheFolder());
     // a missing version reads "0".
     static MuseumWiring standard(const QString& cachesFolder, const std::optional<QString>& version);
+
+    // The real museum: an https transport on `clock` and `sleeper` (which outlive the services),
+    // the result cache, the client (the museum's endpoint), the screenshot cache and the
+    // downloader, with this wiring's folders, limits and User-Agent. Touches no file.
+    MuseumServices services(Support::Clock& clock, Support::Sleeper& sleeper) const;
+    // The services of standard() over the user's caches root and the application's version.
+    static MuseumServices standardServices(Support::Clock& clock, Support::Sleeper& sleeper);
 
     bool operator==(const MuseumWiring&) const = default;
 };

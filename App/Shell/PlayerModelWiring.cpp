@@ -1,6 +1,6 @@
 #include "PlayerModelWiring.h"
 
-#include "Adapters/MuseumBrowserAdapter.h"
+#include "MuseumWiring.h"
 #include "Adapters/MusicAssistantPortAdapter.h"
 #include "Adapters/SendspinPlayerPortAdapter.h"
 #include "Adapters/ServerSelectionAdapter.h"
@@ -51,8 +51,6 @@
 #include "MusicAssistantKit/Settings/MusicAssistantConnectionTest.h"
 #include "MusicAssistantKit/Settings/MusicAssistantSettingsModel.h"
 // Skin library controller
-#include "Adapters/SkinBrowserAdapter.h"
-#include "Adapters/SkinLibraryAdapter.h"
 #include "SkinsWindow/SkinThumbnailAdapter.h"
 #include "SkinLibrary/SkinIndexStore.h"
 #include "SkinLibrary/Thumbnails/SkinThumbnailCache.h"
@@ -327,10 +325,6 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         SkinLibrary::SkinThumbnailCache::defaultDirectory(identifier), SkinLibrary::SkinThumbnailCache::thumbnailVersion,
         std::max(1, QThread::idealThreadCount() - 1), skinThumbnailMemoryCount, skinThumbnailMemoryBytes,
         skinThumbnailDiskBytes, true, &SkinLibrary::SkinThumbnailCache::renderIdle));
-    auto skinLibrary = std::make_shared<SkinLibraryAdapter>(wired->skinLibrary);
-    auto makeSkinBrowser = [skinThumbnails, &clock](SkinBrowserActions actions) -> std::shared_ptr<SkinBrowserPort> {
-        return SkinBrowserAdapter::make(std::move(actions), skinThumbnails, clock, clock);
-    };
 
     // 20. The command stream is made by the constructor, with its consumer (step 27).
     return PlayerModel::Dependencies{
@@ -348,10 +342,12 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         .defaults = defaults,
         .temporaryFolder = temporaryFolder,
         // Files, skins, menus and reactions
-        .skinLibrary = std::move(skinLibrary),
-        .makeSkinBrowser = std::move(makeSkinBrowser),
+        .skinLibrary = wired->skinLibrary,
+        .skinBrowserServices = {.thumbnails = std::move(skinThumbnails),
+                                 .removeFile = &SkinBrowser::SkinBrowserModel::systemTrash,
+                                 .index = {}},
         // Museum grid: the real museum client under its model, built on first use
-        .makeMuseumBrowser = MuseumBrowserAdapter::standardFactory(clock, clock),
+        .makeMuseumServices = [&clock] { return MuseumWiring::standardServices(clock, clock); },
         .fallback = wired->fallback,
         // Outputs, following and one-owner playback
         .musicAssistant = std::move(musicAssistantPort),

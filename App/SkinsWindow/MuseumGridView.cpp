@@ -6,7 +6,6 @@
 #include "SkinBrowser/MuseumBrowserModel.h"
 #include "MuseumCellDelegate.h"
 #include "MuseumGridModel.h"
-#include "SkinsWindowModels.h"
 #include "Controllers/SkinLibraryModel.h"
 #include "Support/PlatformWords.h"
 #include "Support/ThreadHop.h"
@@ -109,8 +108,7 @@ void MuseumGridView::performPrimaryAction(int row)
     if (!skin)
         return;
     if (model_.primaryAction(*skin) == SkinBrowser::MuseumPrimaryActionResult::needsFolder) {
-        if (SkinLibraryModel* library = SkinsWindowModels::skinLibrary(player_))
-            library->chooseFolder();
+        player_.skinLibrary().chooseFolder();
     }
 }
 

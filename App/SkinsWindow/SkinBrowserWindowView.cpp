@@ -5,7 +5,6 @@
 #include "SkinBrowser/SkinBrowserModel.h"
 #include "SkinLibraryBody.h"
 #include "SkinsSourcePicker.h"
-#include "SkinsWindowModels.h"
 #include "Support/Defaults.h"
 
 #include <QMessageBox>
@@ -18,7 +17,7 @@ namespace Tavlen {
 
 SkinBrowserWindowView::SkinBrowserWindowView(PlayerModel& player, Environment environment, QWidget* parent)
     : QWidget(parent), player_(player), environment_(std::move(environment)),
-      browser_(*SkinsWindowModels::skinBrowser(player)), stack_(new QStackedWidget(this))
+      browser_(player.skinBrowser()), stack_(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("skins.window"));
     setMinimumSize(640, 400);
@@ -27,7 +26,7 @@ SkinBrowserWindowView::SkinBrowserWindowView(PlayerModel& player, Environment en
 
     libraryPicker_ = new SkinsSourcePicker(source_, this);
     connect(libraryPicker_, &SkinsSourcePicker::sourceChosen, this, &SkinBrowserWindowView::setSource);
-    library_ = new SkinLibraryBody(browser_, SkinsWindowModels::skinLibrary(player_), libraryPicker_,
+    library_ = new SkinLibraryBody(browser_, &player_.skinLibrary(), libraryPicker_,
                                    environment_.openSettings, stack_);
     stack_->addWidget(library_);
     if (source_ == SkinsSource::museum)
@@ -51,10 +50,9 @@ SkinBrowserWindowView::SkinBrowserWindowView(PlayerModel& player, Environment en
 MuseumModeView& SkinBrowserWindowView::museum()
 {
     if (!museum_) {
-        SkinBrowser::MuseumBrowserModel* model = SkinsWindowModels::museumBrowser(player_);
         museumPicker_ = new SkinsSourcePicker(source_, this);
         connect(museumPicker_, &SkinsSourcePicker::sourceChosen, this, &SkinBrowserWindowView::setSource);
-        museum_ = new MuseumModeView(player_, *model, SkinsWindowModels::skinLibrary(player_), player_.defaults(),
+        museum_ = new MuseumModeView(player_, player_.museumBrowser(), &player_.skinLibrary(), player_.defaults(),
                                      museumPicker_, stack_);
         stack_->addWidget(museum_);
     }

@@ -46,7 +46,6 @@ public:
 
     static QString sourceKey() { return QStringLiteral("skins.source"); }
 
-    // The player model must reach a real library browser model (SkinsWindowModels::skinBrowser).
     SkinBrowserWindowView(PlayerModel& player, Environment environment, QWidget* parent = nullptr);
 
     SkinsSource source() const { return source_; }

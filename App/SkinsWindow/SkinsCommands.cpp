@@ -1,9 +1,7 @@
 #include "SkinsCommands.h"
 
 #include "PlayerModel/PlayerModel.h"
-#include "Ports/SkinBrowserPort.h"
 #include "SkinBrowser/SkinBrowserModel.h"
-#include "SkinsWindowModels.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -25,8 +23,7 @@ SkinsCommands::SkinsCommands(PlayerModel& model, std::function<void(const QStrin
                   [this] { model_.skinBrowser().previous(); });
     steps_ << add(QStringLiteral("Random Skin"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
                   [this] { model_.skinBrowser().random(); });
-    if (SkinBrowser::SkinBrowserModel* browser = SkinsWindowModels::skinBrowser(model_))
-        connect(browser, &SkinBrowser::SkinBrowserModel::canNavigateChanged, this, &SkinsCommands::refresh);
+    connect(&model_.skinBrowser(), &SkinBrowser::SkinBrowserModel::canNavigateChanged, this, &SkinsCommands::refresh);
     refresh();
 }
 

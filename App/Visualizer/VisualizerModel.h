@@ -18,14 +18,13 @@
 //                      carried time, no last frame, no image
 // The source's cursor is reset whenever the ticker starts or stops, and when spectrum is chosen.
 //
-// The player model's port: setColors, setShaded and setScale set, applyLayout() then applies
+// What the player model sets: setColors, setShaded and setScale set, applyLayout() then applies
 // (layout main, shade(1) or shade(2); bars' height and push-down; point scale); start() once.
 // Persistence: "visualizerMode" (0 spectrum, 1 oscilloscope, 2 off; anything else reads as
 // spectrum).
 #pragma once
 
 #include "AudioCore/Analyzer/VisBars.h"
-#include "Ports/VisualizerPort.h"
 #include "SkinKit/Parsers/RGBColor.h"
 #include "SkinKit/Vis/VisRenderer.h"
 
@@ -45,7 +44,7 @@ namespace Tavlen {
 class FrameTicker;
 class VisualizerSource;
 
-class VisualizerModel : public QObject, public VisualizerPort {
+class VisualizerModel : public QObject {
     Q_OBJECT
 
 public:
@@ -73,14 +72,19 @@ public:
     // The next mode in declaration order, wrapping.
     static Mode nextMode(Mode mode);
 
-    // VisualizerPort: each setter is followed by applyLayout() from the caller.
-    void setColors(const QList<SkinKit::RGBColor>& colors) override;
-    void setShaded(bool shaded) override;
-    void setScale(double scale) override;
-    void applyLayout() override;
+    // What the player model keeps current; each setter is followed by applyLayout() from the
+    // caller. The skin's 24 colours; the main window's shade mode, which moves the visualizer into
+    // the shade bar; screen pixels per skin pixel (1 at normal size, 2 at double size).
+    void setColors(const QList<SkinKit::RGBColor>& colors);
+    void setShaded(bool shaded);
+    void setScale(double scale);
+    // Lays the visualizer out again after the setters above.
+    void applyLayout();
     // Once; later calls do nothing. Arms the state observation and applies the current state.
-    void start() override;
-    VisualizerModel* viewModel() override { return this; }
+    void start();
+
+    // The colours the next layout draws with.
+    const QList<SkinKit::RGBColor>& colors() const { return colors_; }
 
     const AudioCore::VisBars& bars() const { return bars_; }
     const SkinKit::VisLayout& layout() const { return renderer_.layout(); }

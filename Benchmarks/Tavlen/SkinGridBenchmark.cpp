@@ -26,13 +26,6 @@
 
 namespace {
 
-TavlenTestSupport::PlayerModelFixture::LaunchSetup skinsLaunchSetup()
-{
-    TavlenTestSupport::PlayerModelFixture::LaunchSetup launch;
-    launch.realSkinBrowsers = true;
-    return launch;
-}
-
 void skinGridBenchIdle()
 {
     for (int round = 0; round < 3; ++round) {
@@ -46,8 +39,7 @@ void GridScroll(benchmark::State& state)
     QTemporaryDir home;
     QDir().mkpath(home.path() + QStringLiteral("/Skins"));
     TavlenTestSupport::PlayerModelFixture f(
-        {{Tavlen::SkinLibraryModel::folderKey(), home.path() + QStringLiteral("/Skins")}},
-        skinsLaunchSetup());
+        {{Tavlen::SkinLibraryModel::folderKey(), home.path() + QStringLiteral("/Skins")}});
     QList<SkinLibrary::SkinRecord> records;
     for (int id = 1; id <= 10000; ++id)
         records << SkinBrowserTestSupport::FakeSkinIndexReading::record(id, QStringLiteral("Skin %1").arg(id, 5, 10,
@@ -63,7 +55,7 @@ void GridScroll(benchmark::State& state)
     host.setCentralWidget(view);
     host.show();
     Tavlen::SkinGridView& grid = view->libraryBody().grid();
-    SkinBrowser::SkinBrowserModel& model = f.skinBrowserModel();
+    SkinBrowser::SkinBrowserModel& model = f.model->skinBrowser();
     for (int guard = 0; guard < 100000 && model.items().size() < 10000; ++guard) {
         QScrollBar* bar = grid.list().verticalScrollBar();
         bar->setValue(bar->maximum());

@@ -32,16 +32,9 @@
 
 namespace {
 
-TavlenTestSupport::PlayerModelFixture::LaunchSetup skinsWindowLaunchSetup()
-{
-    TavlenTestSupport::PlayerModelFixture::LaunchSetup launch;
-    launch.realSkinBrowsers = true;
-    return launch;
-}
-
 struct SkinsWindowBench {
     explicit SkinsWindowBench(bool museum)
-        : fixture(stored(museum), skinsWindowLaunchSetup())
+        : fixture(stored(museum))
     {
         QList<SkinLibrary::SkinRecord> records;
         for (int id = 1; id <= 1000; ++id)

@@ -14,7 +14,7 @@ namespace Tavlen {
 WelcomeModels WelcomeModels::of(PlayerModel& model)
 {
     return WelcomeModels{
-        .skinLibrary = model.skinLibraryModel(),
+        .skinLibrary = &model.skinLibrary(),
         .folderSettings = model.folderSettings(),
         .fallback = model.fallback(),
         .selection = model.musicAssistantSelection(),

@@ -9,10 +9,8 @@
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "PlayerModel/LibraryBrowserModels.h"
 #include "TestSupport/RunTask.h"
+#include "SkinKit/Vis/VisRenderer.h"
 // Skins window
-#include "Adapters/MuseumBrowserAdapter.h"
-#include "Adapters/SkinBrowserAdapter.h"
-#include "Adapters/SkinLibraryAdapter.h"
 #include "SkinLibrary/SkinIndexer.h"
 #include "Controllers/SkinLibraryModel.h"
 
@@ -29,6 +27,19 @@ namespace TavlenTestSupport {
 using MusicBackendKit::BackendCapabilities;
 using MusicBackendKit::TransportCommand;
 using MusicBackendKitTestSupport::FakeMusicBackend;
+
+namespace {
+
+std::shared_ptr<Tavlen::VisualizerModel> fixtureVisualizer(ScriptedVisualizerSource& source,
+                                                           Support::Defaults& defaults, ManualFrameTicker*& ticker)
+{
+    auto owned = std::make_unique<ManualFrameTicker>();
+    ticker = owned.get();
+    return std::make_shared<Tavlen::VisualizerModel>(source, SkinKit::VisRenderer::defaultColors(), defaults,
+                                                     std::move(owned));
+}
+
+} // namespace
 
 PlayerModelFixture::Date PlayerModelFixture::wallStart()
 {
@@ -71,12 +82,10 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
       musicAssistant(std::make_shared<FakeMusicBackend>(
           QStringLiteral("musicAssistant"), QStringLiteral("Music Assistant"), musicAssistantCapabilities)),
       feedState(std::make_shared<LibraryBrowser::ThisMacFeedState>()),
-      visualizer(std::make_shared<FakeVisualizer>()),
+      visualizer(fixtureVisualizer(visualizerSource, store ? *store : static_cast<Support::Defaults&>(defaults),
+                                   visualizerTicker)),
       panels(std::make_shared<FakePanelService>()),
       workspace(std::make_shared<FakeWorkspace>()),
-      skinLibrary(std::make_shared<FakeSkinLibrary>()),
-      skinBrowser(std::make_shared<FakeSkinBrowser>()),
-      museumBrowser(std::make_shared<FakeMuseumBrowser>()),
       // Outputs, following and one-owner playback
       callLog(std::make_shared<MusicBackendKitTestSupport::SharedCallLog>()),
       musicAssistantPort(std::make_shared<FakeMusicAssistantPort>()),
@@ -120,19 +129,10 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         .wallClock = [this] { return wallNow(); },
         .defaults = store ? *store : static_cast<Support::Defaults&>(defaults),
         .temporaryFolder = temporaryFolder.path(),
-        // Files, skins, menus and reactions
-        .skinLibrary = skinLibrary,
-        .makeSkinBrowser =
-            [this](Tavlen::SkinBrowserActions actions) {
-                skinBrowserActions = std::move(actions);
-                return std::shared_ptr<Tavlen::SkinBrowserPort>(skinBrowser);
-            },
-        .makeMuseumBrowser =
-            [this](Tavlen::MuseumBrowserActions actions) {
-                ++museumFactoryCalls;
-                museumBrowserActions = std::move(actions);
-                return std::shared_ptr<Tavlen::MuseumBrowserPort>(museumBrowser);
-            },
+        // Files, skins, menus and reactions: the skin objects are made below
+        .skinLibrary = nullptr,
+        .skinBrowserServices = {},
+        .makeMuseumServices = {},
         .fallback = fallback,
         // Outputs, following and one-owner playback
         .musicAssistant = musicAssistantPort,
@@ -149,9 +149,7 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         .musicAssistantSettings = musicAssistantSettings,
     };
     pendingDependencies_.emplace(std::move(dependencies));
-    // Skins window
-    if (launch.realSkinBrowsers)
-        makeRealSkinBrowsers();
+    makeSkinObjects(launch.skinGridOverTheLibrary);
     if (!launch.deferModel)
         buildModel();
 }
@@ -169,10 +167,11 @@ PlayerModelFixture::~PlayerModelFixture()
         panels->answer(std::nullopt);
     fallback->stop();
     TestSupport::runPending();
-    // Skins window: held passes and index openings let go.
-    if (skinIngester)
-        skinIngester->release();
+    // Skins: held passes and index openings let go; a pass still running ends before the library
+    // goes, as its steps come back from the worker to the indexer the library owns.
+    skinIngester->release();
     skinIndexOpener.release();
+    waitUntil([this] { return !skinLibrary->isIndexing(); });
     model.reset();
     TestSupport::runPending();
     QThreadPool::globalInstance()->waitForDone();
@@ -306,9 +305,9 @@ QStringList PlayerModelFixture::favoriteCalls() const
 }
 
 
-// Skins window -------------------------------------------------------------------------------------
+// Skins -------------------------------------------------------------------------------------------
 
-void PlayerModelFixture::makeRealSkinBrowsers()
+void PlayerModelFixture::makeSkinObjects(bool gridOverTheLibrary)
 {
     skinReader = std::make_shared<SkinBrowserTestSupport::FakeSkinIndexReading>();
     skinIndexProvider = std::make_shared<SkinBrowserTestSupport::FakeIndexProvider>();
@@ -332,38 +331,50 @@ void PlayerModelFixture::makeRealSkinBrowsers()
     };
     environment.openStore = skinIndexOpener.function();
     environment.makeWatcher = skinWatchers.factory();
-    realSkinLibrary = std::make_shared<Tavlen::SkinLibraryModel>(
+    skinLibrary = std::make_shared<Tavlen::SkinLibraryModel>(
         pendingDependencies_->defaults, temporaryFolder.filePath(QStringLiteral("skins-index.sqlite")),
         std::chrono::seconds(2), std::move(environment));
-    pendingDependencies_->skinLibrary = std::make_shared<Tavlen::SkinLibraryAdapter>(realSkinLibrary);
-
-    pendingDependencies_->makeSkinBrowser = [this](Tavlen::SkinBrowserActions actions) {
-        skinBrowserActions = actions;
-        auto browser = SkinBrowser::SkinBrowserModel::create(
-            skinIndexProvider->function(), actions.folder, skinThumbnails,
-            [this](const QString& path) { skinsApplied << path; },
-            [this](const QString& path) { skinsTrashed << path; }, 200, 40, std::chrono::milliseconds(150), rig.clock,
-            rig.clock);
-        return std::shared_ptr<Tavlen::SkinBrowserPort>(std::make_shared<Tavlen::SkinBrowserAdapter>(browser));
+    pendingDependencies_->skinLibrary = skinLibrary;
+    pendingDependencies_->skinBrowserServices = Tavlen::SkinBrowserServices{
+        .thumbnails = skinThumbnails,
+        .removeFile = [this](const QString& path) { skinsTrashed << path; },
+        .index = {},
     };
-    pendingDependencies_->makeMuseumBrowser = [this](Tavlen::MuseumBrowserActions actions) {
+    if (!gridOverTheLibrary)
+        pendingDependencies_->skinBrowserServices.index = skinIndexProvider->function();
+    pendingDependencies_->makeMuseumServices = [this] {
         ++museumFactoryCalls;
-        museumBrowserActions = actions;
-        actions.applySkin = [this](const QString& path) { skinsApplied << path; };
-        return std::shared_ptr<Tavlen::MuseumBrowserPort>(std::make_shared<Tavlen::MuseumBrowserAdapter>(
-            std::move(actions),
-            Tavlen::MuseumBrowserAdapter::Services{museumPaging, museumDownloader, museumScreenshots}, rig.clock));
+        return Tavlen::MuseumServices{museumPaging, museumDownloader, museumScreenshots};
     };
 }
 
-SkinBrowser::SkinBrowserModel& PlayerModelFixture::skinBrowserModel()
+QVariantMap PlayerModelFixture::withSkinsFolder(QVariantMap stored, const QString& folder)
 {
-    return *dynamic_cast<Tavlen::SkinBrowserAdapter&>(model->skinBrowser()).model();
+    stored.insert(Tavlen::SkinLibraryModel::folderKey(), folder);
+    return stored;
 }
 
-SkinBrowser::MuseumBrowserModel& PlayerModelFixture::museumBrowserModel()
+QStringList PlayerModelFixture::skinLookups() const
 {
-    return *dynamic_cast<Tavlen::MuseumBrowserAdapter&>(model->museumBrowser()).model();
+    QStringList paths;
+    for (const SkinBrowserTestSupport::FakeSkinIndexReading::Call& call : skinReader->calls())
+        if (call.requirement == SkinBrowserTestSupport::FakeSkinIndexReading::Requirement::skinAtPath)
+            paths << call.text;
+    return paths;
+}
+
+QStringList PlayerModelFixture::skinSteps() const
+{
+    using Requirement = SkinBrowserTestSupport::FakeSkinIndexReading::Requirement;
+    QStringList steps;
+    for (const SkinBrowserTestSupport::FakeSkinIndexReading::Call& call : skinReader->calls()) {
+        if (call.requirement == Requirement::neighbor)
+            steps << (call.direction == SkinLibrary::SkinNeighborDirection::next ? QStringLiteral("next")
+                                                                               : QStringLiteral("previous"));
+        else if (call.requirement == Requirement::randomSkin)
+            steps << QStringLiteral("random");
+    }
+    return steps;
 }
 
 } // namespace TavlenTestSupport

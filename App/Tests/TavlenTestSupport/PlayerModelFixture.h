@@ -2,8 +2,9 @@
 // shared rig (manual render output), a real Now Playing bridge on the fake centres, two fake music
 // backends ("folder" for This Mac's own queue and every This Mac volume or balance, and
 // "musicAssistant"), the real feed state and router, the real library source controller,
-// fallback controller and output picker over the two fake backends, a fake per port, in-memory
-// defaults, the rig's manual clock as clock and sleeper, and a wall clock that moves with it.
+// fallback controller and output picker over the two fake backends, the real visualizer and skin
+// objects over fakes (see below), a fake per port, in-memory defaults, the rig's manual clock as
+// clock and sleeper, and a wall clock that moves with it.
 //
 //   PlayerModelFixture f;
 //   f.model->send(TransportCommand::next());
@@ -25,12 +26,11 @@
 #include "PlayerModel/PlayerModel.h"
 #include "Support/InMemoryDefaults.h"
 #include "TavlenTestSupport/FakePanelService.h"
-#include "TavlenTestSupport/FakeVisualizer.h"
+#include "TavlenTestSupport/ManualFrameTicker.h"
+#include "TavlenTestSupport/ScriptedVisualizerSource.h"
+#include "Visualizer/VisualizerModel.h"
 #include "TavlenTestSupport/FakeWorkspace.h"
 // Files, skins, menus and reactions
-#include "TavlenTestSupport/FakeMuseumBrowser.h"
-#include "TavlenTestSupport/FakeSkinBrowser.h"
-#include "TavlenTestSupport/FakeSkinLibrary.h"
 #include "TestSupport/RunTask.h"
 // Outputs, following and one-owner playback
 #include "MusicBackendKitTestSupport/SharedCallLog.h"
@@ -56,11 +56,9 @@
 #include <functional>
 #include <memory>
 
-// Skins window
-namespace SkinBrowser {
-class MuseumBrowserModel;
-class SkinBrowserModel;
-} // namespace SkinBrowser
+namespace LibraryBrowser {
+class LibrarySourceController;
+}
 namespace Tavlen {
 class SkinLibraryModel;
 }
@@ -85,8 +83,9 @@ public:
         std::optional<QByteArray> savedQueue; // the bytes of queue.json; none: no file
         bool verifiedServer = false;          // the launch connection runs
         bool deferModel = false;              // buildModel() builds it (the launch benchmark)
-        // Skins window: real skin browser models and skin library controller (see below).
-        bool realSkinBrowsers = false;
+        // The library grid reads the skin library's own index, as in the application, in place of
+        // `skinReader`.
+        bool skinGridOverTheLibrary = false;
     };
     PlayerModelFixture(QVariantMap stored, LaunchSetup launch);
     ~PlayerModelFixture();
@@ -116,7 +115,10 @@ public:
     std::shared_ptr<MusicBackendKitTestSupport::FakeMusicBackend> folder;
     std::shared_ptr<MusicBackendKitTestSupport::FakeMusicBackend> musicAssistant;
     std::shared_ptr<LibraryBrowser::ThisMacFeedState> feedState;
-    std::shared_ptr<FakeVisualizer> visualizer;
+    // The visualizer: a real model over a player state the test sets, ticked by hand.
+    ScriptedVisualizerSource visualizerSource;
+    ManualFrameTicker* visualizerTicker = nullptr; // owned by the visualizer
+    std::shared_ptr<Tavlen::VisualizerModel> visualizer;
     // The active library: the source controller over "musicAssistant" (the default) and "folder"
     // (always set up), whose browser models are real LibraryBrowserModels made with
     // `browserSettings` as they stand when each is made.
@@ -136,15 +138,9 @@ public:
     std::shared_ptr<LibraryBrowser::LibrarySourceController> librarySources;
     std::shared_ptr<FakePanelService> panels;
     std::shared_ptr<FakeWorkspace> workspace;
-    // Files, skins, menus and reactions: the browser fakes the factories hand out, and what the
-    // factories were given.
-    std::shared_ptr<FakeSkinLibrary> skinLibrary;
-    std::shared_ptr<FakeSkinBrowser> skinBrowser;
-    std::shared_ptr<FakeMuseumBrowser> museumBrowser;
-    // The fallback controller over the source controller; the model starts it at launch.
+    // Files, skins, menus and reactions: the fallback controller over the source controller (the
+    // model starts it at launch), and how often the model made the museum's services.
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
-    std::optional<Tavlen::SkinBrowserActions> skinBrowserActions;
-    std::optional<Tavlen::MuseumBrowserActions> museumBrowserActions;
     int museumFactoryCalls = 0;
     // Outputs, following and one-owner playback: the Music Assistant backend's own operations,
     // the picker, the Sendspin player and the server selection; `callLog` is shared by the two
@@ -176,14 +172,12 @@ public:
     // Music Assistant settings: the port the launch hooks to the server selection.
     std::shared_ptr<FakeMusicAssistantSettings> musicAssistantSettings = std::make_shared<FakeMusicAssistantSettings>();
 
-    // Skins window: with LaunchSetup::realSkinBrowsers the three skin ports are the production
-    // adapters over real objects: the library grid's SkinBrowserModel over `skinReader` (reached
-    // through `skinIndexProvider`; pages of 200, prefetch 40, search delay 150 ms on the manual
-    // clock) and `skinThumbnails`; the museum's MuseumBrowserModel over `museumPaging`,
-    // `museumDownloader` and `museumScreenshots` with the player model's actions and constants; a
-    // SkinLibraryModel on temporary files (no folder stored, its passes over `skinIngester`, its
-    // index through `skinIndexOpener`, its folder panel `panels`). Skin files the models apply and
-    // files the library model trashes are recorded, not loaded or moved.
+    // Skins: the model's real skin objects. The library grid's model reads `skinReader` (reached
+    // through `skinIndexProvider`) and draws `skinThumbnails`; the museum's model pages
+    // `museumPaging`, downloads through `museumDownloader` and shows `museumScreenshots`; the
+    // SkinLibraryModel `skinLibrary` lives on temporary files (a folder only when stored, its
+    // passes over `skinIngester`, its index through `skinIndexOpener`, its folder panel `panels`).
+    // Files the library grid trashes are recorded in `skinsTrashed`, not moved.
     std::shared_ptr<SkinBrowserTestSupport::FakeSkinIndexReading> skinReader;
     std::shared_ptr<SkinBrowserTestSupport::FakeIndexProvider> skinIndexProvider;
     std::shared_ptr<SkinBrowserTestSupport::FakeThumbnails> skinThumbnails;
@@ -194,15 +188,17 @@ public:
     FakeSkinIndexOpener skinIndexOpener;
     // The skins folder's watchers; fire() stands for a change in the folder.
     FolderBackendKitTestSupport::FakeFolderWatcher::Factory skinWatchers;
-    std::shared_ptr<Tavlen::SkinLibraryModel> realSkinLibrary;
-    QStringList skinsApplied;
+    std::shared_ptr<Tavlen::SkinLibraryModel> skinLibrary;
     QStringList skinsTrashed;
-    // The real models behind the ports (the museum's is made by this call when it is not yet).
-    SkinBrowser::SkinBrowserModel& skinBrowserModel();
-    SkinBrowser::MuseumBrowserModel& museumBrowserModel();
+    // `stored` with `folder` as the skins folder (the library's start-up pass waits for the clock).
+    static QVariantMap withSkinsFolder(QVariantMap stored, const QString& folder);
+    // The paths, relative to the skins folder, the library grid looked up for skins loaded.
+    QStringList skinLookups() const;
+    // The steps the library grid asked its index for, in order: "next", "previous", "random".
+    QStringList skinSteps() const;
 
 private:
-    void makeRealSkinBrowsers();
+    void makeSkinObjects(bool gridOverTheLibrary);
     std::optional<Tavlen::PlayerModel::Dependencies> pendingDependencies_;
     void makeLibraryObjects();
     LibraryBrowser::LibrarySource::Probe probe(std::shared_ptr<MusicBackendKitTestSupport::FakeMusicBackend> backend);

@@ -12,7 +12,10 @@
 #include "LocalPlayback/QueueStore.h"
 #include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
 #include "MusicBackendKit/MusicBackendError.h"
+#include "SkinLibrary/SkinIndexStore.h"
+#include "SkinLibraryTestSupport/IndexFixtures.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -92,13 +95,14 @@ TEST(PlayerModelLaunchTest, AFirstLaunchStartsFromNothing)
     EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 0);
     EXPECT_FALSE(QFile::exists(f.queueFile()));
     // The library objects are the ones the model was given; the other production objects are
-    // absent over fakes; the skin browser exists after the launch.
+    // absent over fakes; the launch leaves the skin index unread and the museum unbuilt.
     EXPECT_EQ(f.model->sources(), f.librarySources.get());
     EXPECT_EQ(f.model->fallback(), f.fallback.get());
     EXPECT_EQ(f.model->outputPicker(), f.outputPicker.get());
     EXPECT_EQ(f.model->folderSettings(), nullptr);
     EXPECT_EQ(f.model->musicAssistantBackend(), nullptr);
-    EXPECT_TRUE(f.skinBrowserActions.has_value());
+    EXPECT_EQ(f.skinIndexProvider->calls(), 0);
+    EXPECT_FALSE(f.model->museumBrowserCreated());
     EXPECT_EQ(f.museumFactoryCalls, 0);
     EXPECT_FALSE(f.model->updateActions());
 }
@@ -115,12 +119,14 @@ TEST(PlayerModelLaunchTest, TheVisibleStartStepsRunInOrder)
                      [&fallbackEvents] { ++fallbackEvents; });
     f.buildModel();
 
-    // Visualizer (32): shade and scale, a layout, then started, once.
-    ASSERT_GE(f.visualizer->calls.size(), 4);
-    EXPECT_EQ(f.visualizer->calls.mid(f.visualizer->calls.size() - 4),
-              (QStringList{QStringLiteral("shaded true"), QStringLiteral("scale 2"), QStringLiteral("layout"),
-                           QStringLiteral("start")}));
-    EXPECT_EQ(f.visualizer->calls.count(QStringLiteral("start")), 1);
+    // Visualizer (32): laid out with the shade and the scale, then started: it follows the
+    // player's state.
+    EXPECT_EQ(f.visualizer->layout(), SkinKit::VisLayout::shade(2));
+    EXPECT_EQ(f.visualizer->pointScale(), 2);
+    EXPECT_FALSE(f.visualizer->isTicking());
+    f.visualizerSource.setState(AudioCore::PlaybackState::playing);
+    EXPECT_TRUE(f.visualizer->isTicking());
+    EXPECT_EQ(f.visualizerTicker->starts, 1);
     // The fallback's notice reaction (37) before its start (38): started once, and the notice of
     // the switch it made at its start is shown.
     EXPECT_EQ(fallbackEvents, 1);
@@ -185,10 +191,11 @@ TEST(PlayerModelLaunchTest, ADamagedSavedQueueIsSetAsideAndTheUserIsToldOnce)
 
 TEST(PlayerModelLaunchTest, ADamagedSkinIndexSetAsideIsToldWithANotice)
 {
-    PlayerModelFixture f;
-    ASSERT_TRUE(f.skinLibrary->indexSetAside);
+    TestSupport::TemporaryFolder skins;
+    PlayerModelFixture f(PlayerModelFixture::withSkinsFolder({}, skins.path()));
+    SkinLibraryTestSupport::IndexFixtures::writeTextFile(f.temporaryFolder.filePath(QStringLiteral("skins-index.sqlite")));
 
-    f.skinLibrary->indexSetAside();
+    EXPECT_TRUE(TestSupport::runTask(f.skinLibrary->openStoreIfNeeded()));
 
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text,

@@ -25,7 +25,7 @@ NowPlaying mainMenuNowPlaying(PlayerModelFixture& f, NowPlaying::State state, do
 }
 
 // What a fixture shows after one action: the transports sent, the panels asked for, the
-// workspace requests and the skin browser's calls, then the flags.
+// workspace requests and the skin browser's steps, then the flags.
 QStringList mainMenuObserved(PlayerModelFixture& f)
 {
     TestSupport::runPending();
@@ -33,7 +33,7 @@ QStringList mainMenuObserved(PlayerModelFixture& f)
     for (const Tavlen::PanelRequest& request : f.panels->openRequests)
         seen << QStringLiteral("panel ") + request.message + QStringLiteral(" / ") + request.prompt;
     seen += f.workspace->requests;
-    seen += f.skinBrowser->calls;
+    seen += f.skinSteps();
     const auto flag = [&](const char* name, bool on) {
         if (on)
             seen << QString::fromLatin1(name);
@@ -66,7 +66,12 @@ TEST(PlayerModelMainMenuTest, RepeatAndShuffleAreCheckedOnlyWhileThisMacPlaysIts
     PlayerModelFixture f;
     f.player->setRepeatMode(AudioCore::RepeatMode::all);
     f.player->setShuffled(true);
-    f.skinBrowser->navigable = true;
+    f.skinReader->setRecords({SkinBrowserTestSupport::FakeSkinIndexReading::record(1, QStringLiteral("A"))});
+    f.model->skinBrowser().indexDidChange();
+    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] {
+        TestSupport::runPending();
+        return f.model->skinBrowser().canNavigate();
+    }));
     f.model->setEQWindowOpen(true);
     f.model->toggleDoubleSize();
     f.model->setTimeMode(SkinKit::TimeMode::remaining);

@@ -77,41 +77,44 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlayerModelPreferencesTest, DoubleSizeSetsTheScaleAndTellsTheVisualizerEachTime)
 {
     PlayerModelFixture f({{"doubleSize", true}});
-    // The stored scale, then the launch starts the visualizer with the shade and the scale.
-    EXPECT_EQ(f.visualizer->calls,
-              (QStringList{"scale 2", "layout", "shaded false", "scale 2", "layout", "start"}));
-    f.visualizer->calls.clear();
+    // The stored scale, then the launch lays the visualizer out with the shade and the scale: at
+    // double size the bars are not pushed down.
+    EXPECT_EQ(f.visualizer->layout(), SkinKit::VisLayout::main());
+    EXPECT_EQ(f.visualizer->bars().pushDown, 0);
 
     f.model->toggleDoubleSize();
 
     EXPECT_FALSE(f.model->isDoubleSize());
     EXPECT_EQ(f.model->scale(), 1.0);
     EXPECT_EQ(f.defaults.value(QStringLiteral("doubleSize")), QVariant(false));
-    EXPECT_EQ(f.visualizer->calls, (QStringList{"scale 1", "layout"}));
+    EXPECT_EQ(f.visualizer->bars().pushDown, 2) << "laid out again at scale 1";
 }
 
 TEST(PlayerModelPreferencesTest, SettingAnUnchangedScaleStillLaysTheVisualizerOut)
 {
     PlayerModelFixture f;
     QSignalSpy changes(f.model.get(), &PlayerModel::scaleChanged);
-    f.visualizer->calls.clear();
+    f.visualizer->setShaded(true); // waits for the next layout
 
     f.model->setScale(1);
 
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_EQ(f.visualizer->calls, (QStringList{"scale 1", "layout"}));
+    EXPECT_EQ(f.visualizer->layout(), SkinKit::VisLayout::shade(1)) << "laid out again";
+    EXPECT_TRUE(f.visualizer->bars().smallVis);
 }
 
 TEST(PlayerModelPreferencesTest, MainWindowShadeTellsTheVisualizerShadeAndScale)
 {
-    PlayerModelFixture f;
-    f.visualizer->calls.clear();
+    PlayerModelFixture f({{"doubleSize", true}});
+    f.visualizer->setScale(1); // replaced by the model's scale before the layout
 
     f.model->toggleMainWindowShade();
 
     EXPECT_TRUE(f.model->isMainWindowShaded());
     EXPECT_EQ(f.defaults.value(QStringLiteral("mainWindowShade")), QVariant(true));
-    EXPECT_EQ(f.visualizer->calls, (QStringList{"shaded true", "scale 1", "layout"}));
+    EXPECT_EQ(f.visualizer->layout(), SkinKit::VisLayout::shade(2));
+    EXPECT_TRUE(f.visualizer->bars().smallVis);
+    EXPECT_EQ(f.visualizer->pointScale(), 2);
 }
 
 TEST(PlayerModelPreferencesTest, TogglesWriteInTheSameCall)

@@ -1,88 +1,161 @@
-// The skin browsers: built on first access, the index notifications, the museum's actions and
-// wiring, and moving downloaded museum skins to the trash.
+// The skin browsers: built over the skin library (the museum on first access), the index
+// notifications, the museum's reach into the library, the model and the stored switch, and moving
+// downloaded museum skins to the trash.
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
+#include "Controllers/SkinLibraryModel.h"
 #include "Shell/MuseumWiring.h"
+#include "SkinBrowser/MuseumBrowserModel.h"
+#include "SkinBrowser/SkinBrowserModel.h"
+#include "SkinBrowser/SkinIndexStoreReader.h"
+#include "SkinBrowserTestSupport/MuseumSkinBuilder.h"
 #include "SkinKitTestSupport/SkinFactory.h"
+#include "SkinLibrary/SkinIndexStore.h"
+#include "SkinLibraryTestSupport/SkinArchives.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+using SkinMuseum::MuseumQuery;
 using TavlenTestSupport::PlayerModelFixture;
 
-TEST(PlayerModelSkinBrowserTest, IndexPassesAndTrashingLeaveTheMuseumUnbuilt)
+namespace {
+
+// Museum skin `number` carrying the MD5 of `archive`, the only skin on every page.
+SkinMuseum::MuseumSkin skinBrowsersMuseumSkin(PlayerModelFixture& f, int number, const QByteArray& archive)
 {
-    PlayerModelFixture f;
-    ASSERT_TRUE(f.skinBrowserActions);  // the launch sets the skin browser's trashed handler
-    EXPECT_EQ(f.skinBrowserActions->pageSize, 200);
-    EXPECT_EQ(f.skinBrowserActions->prefetchDistance, 40);
-    EXPECT_EQ(f.skinBrowserActions->searchDelay, std::chrono::milliseconds(150));
+    SkinMuseum::MuseumSkin skin = SkinBrowserTestSupport::museumSkin(number);
+    skin.md5 = QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Md5).toHex());
+    f.museumPaging->pages = [skin](const MuseumQuery&) { return SkinBrowserTestSupport::museumPage({skin}, false); };
+    return skin;
+}
 
-    ASSERT_TRUE(f.skinLibrary->passFinished);
-    f.skinLibrary->passFinished();
-    ASSERT_TRUE(f.skinBrowser->onTrashed);
-    f.skinBrowser->onTrashed();
+bool skinBrowsersWait(const std::function<bool()>& condition)
+{
+    return PlayerModelFixture::waitUntil([&] {
+        TestSupport::runPending();
+        return condition();
+    });
+}
 
-    EXPECT_EQ(f.skinBrowser->calls, QStringList{QStringLiteral("indexDidChange")});
+QString skinBrowsersLastSkin(const PlayerModelFixture& f)
+{
+    return f.defaults.stringValue(QStringLiteral("lastSkinPath")).valueOr(QString());
+}
+
+} // namespace
+
+TEST(PlayerModelSkinBrowserTest, PassesAndTrashingReachTheGridsAndTheMuseumIsBuiltOnFirstAccess)
+{
+    TestSupport::TemporaryFolder skins;
+    const QByteArray archive = SkinLibraryTestSupport::SkinArchives::ok(3);
+    const QString file = skins.write(QStringLiteral("Museum/Three.wsz"), archive);
+    PlayerModelFixture f(PlayerModelFixture::withSkinsFolder({}, skins.path()));
+    // The library grid reads the library's own index here, as the museum grid does.
+    const std::shared_ptr<SkinLibrary::SkinIndexStore> store = TestSupport::runTask(f.skinLibrary->openStoreIfNeeded());
+    ASSERT_TRUE(store);
+    f.skinIndexProvider->reader = std::make_shared<SkinBrowser::SkinIndexStoreReader>(store);
+    const SkinMuseum::MuseumSkin three = skinBrowsersMuseumSkin(f, 3, archive);
+    SkinBrowser::SkinBrowserModel& browser = f.model->skinBrowser();
+    EXPECT_EQ(browser.query().limit, 200);
+
+    // A finished pass tells the library grid, which counts the new skin.
+    f.skinLibrary->scan(false);
+    ASSERT_TRUE(skinBrowsersWait([&] { return browser.canNavigate(); }));
     EXPECT_FALSE(f.model->museumBrowserCreated());
     EXPECT_EQ(f.museumFactoryCalls, 0);
 
-    f.model->museumBrowser();
-    f.model->museumBrowser();
+    SkinBrowser::MuseumBrowserModel& museum = f.model->museumBrowser();
+    EXPECT_EQ(&f.model->museumBrowser(), &museum);
     EXPECT_EQ(f.museumFactoryCalls, 1);
     EXPECT_TRUE(f.model->museumBrowserCreated());
-    f.skinLibrary->passFinished();
-    f.skinBrowser->onTrashed();
-    EXPECT_EQ(f.museumBrowser->indexChanges, 2);
+    museum.appeared();
+    ASSERT_TRUE(skinBrowsersWait([&] { return museum.isDownloaded(three); }));
+
+    // Trashing through the library grid tells the museum, which drops the badge ...
+    f.model->trashDownloadedMuseumSkin(file);
+    ASSERT_TRUE(skinBrowsersWait([&] { return !museum.isDownloaded(three); }));
+    EXPECT_EQ(f.skinsTrashed, QStringList{file});
+    // ... and the next pass, which finds the file still there, tells it too.
+    f.skinLibrary->scan(false);
+    ASSERT_TRUE(skinBrowsersWait([&] { return museum.isDownloaded(three); }));
 }
 
-TEST(PlayerModelSkinBrowserTest, TheMuseumActionsReachTheLibraryTheModelAndTheStoredSwitch)
+TEST(PlayerModelSkinBrowserTest, TheMuseumReachesTheLibraryTheModelAndTheStoredSwitch)
 {
-    TestSupport::TemporaryFolder folder;
-    const QString skin = SkinKitTestSupport::SkinFactory().writeWsz(folder.path(), QStringLiteral("m.wsz"));
-    PlayerModelFixture f;
-    f.skinLibrary->skinsFolder = folder.path();
-    f.model->museumBrowser();
-    ASSERT_TRUE(f.museumBrowserActions);
-    const Tavlen::MuseumBrowserActions& actions = *f.museumBrowserActions;
-    EXPECT_EQ(actions.pageSize, 60);
-    EXPECT_EQ(actions.prefetchDistance, 12);
-    EXPECT_EQ(actions.searchDelay, std::chrono::milliseconds(400));
-    EXPECT_EQ(actions.folder(), folder.path());
+    TestSupport::TemporaryFolder skins;
+    PlayerModelFixture f(PlayerModelFixture::withSkinsFolder({{QStringLiteral("museumShowsNSFW"), true}}, skins.path()));
+    const QByteArray archive = SkinLibraryTestSupport::SkinArchives::ok(5);
+    const SkinMuseum::MuseumSkin five = skinBrowsersMuseumSkin(f, 5, archive);
+    f.museumDownloader->files.insert(five.md5, archive);
+    SkinBrowser::MuseumBrowserModel& museum = f.model->museumBrowser();
 
-    EXPECT_FALSE(actions.showsNSFW());
-    actions.setShowsNSFW(true);
-    EXPECT_TRUE(f.defaults.boolValue(QStringLiteral("museumShowsNSFW")).valueOr(false));
-    EXPECT_TRUE(actions.showsNSFW());
+    // The stored switch, read and written; pages of 60.
+    EXPECT_TRUE(museum.showsNSFW());
+    EXPECT_EQ(museum.query(), MuseumQuery::browse(0, 60, true));
+    museum.setShowsNSFW(false);
+    EXPECT_FALSE(f.defaults.boolValue(QStringLiteral("museumShowsNSFW")).valueOr(true));
 
-    f.skinBrowser->calls.clear();
-    TestSupport::runTask(actions.indexAdded(skin));
-    EXPECT_EQ(f.skinLibrary->added, QStringList{skin});
-    EXPECT_EQ(f.skinBrowser->calls, QStringList{QStringLiteral("indexDidChange")});
-
-    actions.applySkin(skin);
-    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return f.model->skin().has_value(); }));
-    QThreadPool::globalInstance()->waitForDone();
-    EXPECT_EQ(f.defaults.stringValue(QStringLiteral("lastSkinPath")).valueOr(QString()), skin);
+    // A download goes into the skins folder, the library indexes it, the library grid hears of it
+    // and the model loads it.
+    museum.appeared();
+    ASSERT_TRUE(skinBrowsersWait([&] { return museum.items().size() == 1; }));
+    f.skinReader->clearCalls();
+    EXPECT_EQ(museum.primaryAction(five), SkinBrowser::MuseumPrimaryActionResult::started);
+    ASSERT_TRUE(skinBrowsersWait([&] { return !skinBrowsersLastSkin(f).isEmpty(); }));
+    ASSERT_EQ(f.museumDownloader->calls().size(), 1);
+    EXPECT_EQ(f.museumDownloader->calls().first().folder, skins.path());
+    EXPECT_TRUE(skinBrowsersLastSkin(f).startsWith(skins.path() + QStringLiteral("/Museum/")))
+        << skinBrowsersLastSkin(f).toStdString();
+    ASSERT_TRUE(f.model->skin().has_value());
+    const std::shared_ptr<SkinLibrary::SkinIndexStore> store = TestSupport::runTask(f.skinLibrary->openStoreIfNeeded());
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(TestSupport::runTask(store->perform([md5 = five.md5](SkinLibrary::SkinIndexStore& s) {
+                    return s.skinsWithMD5s(QStringList{md5});
+                })).contains(five.md5));
+    EXPECT_GE(f.skinReader->callCount(SkinBrowserTestSupport::FakeSkinIndexReading::Requirement::counts), 1);
 }
 
 TEST(PlayerModelSkinBrowserTest, ActionsDoNothingOnceTheModelIsGone)
 {
-    PlayerModelFixture f;
-    f.model->museumBrowser();
-    const Tavlen::SkinBrowserActions skinActions = *f.skinBrowserActions;
-    const Tavlen::MuseumBrowserActions museumActions = *f.museumBrowserActions;
-    f.defaults.set(QStringLiteral("museumShowsNSFW"), true);
-    f.model.reset();
+    TestSupport::TemporaryFolder skins;
+    SkinKitTestSupport::SkinFactory().writeWsz(skins.path(), QStringLiteral("x.wsz"));
+    PlayerModelFixture f(PlayerModelFixture::withSkinsFolder({}, skins.path()));
+    const SkinLibrary::SkinRecord record = SkinBrowserTestSupport::FakeSkinIndexReading::record(1, QStringLiteral("x"));
+    f.skinReader->setRecords({record});
+    // The library grid can outlive the player model (a trash in flight holds it).
+    const std::shared_ptr<SkinBrowser::SkinBrowserModel> browser = f.model->skinBrowser().shared_from_this();
+    // A museum download is under way when the model goes.
+    const QByteArray archive = SkinLibraryTestSupport::SkinArchives::ok(6);
+    const SkinMuseum::MuseumSkin six = skinBrowsersMuseumSkin(f, 6, archive);
+    f.museumDownloader->files.insert(six.md5, archive);
+    f.museumDownloader->gate.close();
+    SkinBrowser::MuseumBrowserModel& museum = f.model->museumBrowser();
+    museum.appeared();
+    ASSERT_TRUE(skinBrowsersWait([&] { return museum.items().size() == 1; }));
+    museum.primaryAction(six);
+    ASSERT_TRUE(skinBrowsersWait([&] { return f.museumDownloader->running() == 1; }));
 
-    skinActions.applySkin(QStringLiteral("/nowhere/x.wsz"));
-    museumActions.setShowsNSFW(false);
-    EXPECT_FALSE(museumActions.showsNSFW());
-    EXPECT_TRUE(f.defaults.boolValue(QStringLiteral("museumShowsNSFW")).valueOr(false));
-    TestSupport::runTask(museumActions.indexAdded(QStringLiteral("/nowhere/x.wsz")));
-    EXPECT_TRUE(f.skinLibrary->added.isEmpty());
+    f.model.reset();
+    browser->apply(record);
+    f.museumDownloader->gate.open();
+    TestSupport::runPending();
+    QThreadPool::globalInstance()->waitForDone();
+    TestSupport::runPending();
+
+    EXPECT_EQ(skinBrowsersLastSkin(f), QString()) << "nothing is loaded";
+    const std::shared_ptr<SkinLibrary::SkinIndexStore> store = TestSupport::runTask(f.skinLibrary->openStoreIfNeeded());
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(TestSupport::runTask(store->perform([md5 = six.md5](SkinLibrary::SkinIndexStore& s) {
+                    return s.skinsWithMD5s(QStringList{md5});
+                })).isEmpty())
+        << "nothing is indexed";
 }
 
 TEST(PlayerModelSkinBrowserTest, OnlyFilesInsideTheSkinsFolderAreTrashed)
@@ -92,19 +165,22 @@ TEST(PlayerModelSkinBrowserTest, OnlyFilesInsideTheSkinsFolderAreTrashed)
     const QString inside = skins.write(QStringLiteral("sub/x.wsz"), "zip");
     const QString outside = elsewhere.write(QStringLiteral("y.wsz"), "zip");
     PlayerModelFixture f;
+    SkinBrowser::SkinBrowserModel& browser = f.model->skinBrowser();
 
     f.model->trashDownloadedMuseumSkin(inside);
-    EXPECT_EQ(f.skinBrowser->trashError, QStringLiteral("\u201Cx.wsz\u201D is not in the skins folder."));
+    EXPECT_EQ(browser.trashError(), QStringLiteral("\u201Cx.wsz\u201D is not in the skins folder."));
 
-    f.skinLibrary->skinsFolder = skins.path();
-    f.skinBrowser->trashError.reset();
+    f.skinLibrary->setFolder(skins.path());
+    browser.setTrashError(std::nullopt);
     f.model->trashDownloadedMuseumSkin(outside);
     f.model->trashDownloadedMuseumSkin(skins.path() + QStringLiteral("/sub/../../") + QFileInfo(outside).fileName());
-    EXPECT_EQ(f.skinBrowser->trashError, QStringLiteral("\u201Cy.wsz\u201D is not in the skins folder."));
+    EXPECT_EQ(browser.trashError(), QStringLiteral("\u201Cy.wsz\u201D is not in the skins folder."));
 
+    browser.setTrashError(std::nullopt);
     f.model->trashDownloadedMuseumSkin(inside);
-    TestSupport::runPending();
-    EXPECT_EQ(f.skinBrowser->calls, QStringList{QStringLiteral("moveToTrash sub/x.wsz")});
+    ASSERT_TRUE(skinBrowsersWait([&] { return !f.skinsTrashed.isEmpty(); }));
+    EXPECT_EQ(f.skinsTrashed, QStringList{inside});
+    EXPECT_EQ(browser.trashError(), std::nullopt);
     EXPECT_FALSE(f.model->museumBrowserCreated());
 }
 
@@ -116,14 +192,13 @@ TEST(PlayerModelSkinBrowserTest, AFileGoneFromALinkedSkinsFolderIsStillInIt)
     TestSupport::TemporaryFolder links;
     ASSERT_TRUE(QDir().mkpath(real.filePath(QStringLiteral("Museum"))));
     ASSERT_TRUE(QFile::link(real.path(), links.filePath(QStringLiteral("Skins"))));
-    PlayerModelFixture f;
-    f.skinLibrary->skinsFolder = links.filePath(QStringLiteral("Skins"));
+    PlayerModelFixture f(PlayerModelFixture::withSkinsFolder({}, links.filePath(QStringLiteral("Skins"))));
 
     f.model->trashDownloadedMuseumSkin(links.filePath(QStringLiteral("Skins/Museum/gone.wsz")));
-    TestSupport::runPending();
+    ASSERT_TRUE(skinBrowsersWait([&] { return !f.skinsTrashed.isEmpty(); }));
 
-    EXPECT_EQ(f.skinBrowser->trashError, std::nullopt);
-    EXPECT_EQ(f.skinBrowser->calls, QStringList{QStringLiteral("moveToTrash Museum/gone.wsz")});
+    EXPECT_EQ(f.model->skinBrowser().trashError(), std::nullopt);
+    EXPECT_EQ(f.skinsTrashed, QStringList{links.filePath(QStringLiteral("Skins/Museum/gone.wsz"))});
 }
 
 TEST(MuseumWiringTest, TheStandardWiringNamesTheFoldersLimitsAndUserAgent)

@@ -31,9 +31,9 @@ TEST(PlayerModelSkinLoadTest, ASuccessPublishesTheSkinAndTellsEveryone)
     factory.sheet(QStringLiteral("NUMBERS"), SkinFactory::Format::undecodable)
         .member(QStringLiteral("viscolor.txt"), SkinFactory::visColorText(24));
     const QString path = factory.writeWsz(folder.path(), QStringLiteral("My.Skin.wsz"));
-    PlayerModelFixture f;
+    PlayerModelFixture f(PlayerModelFixture::withSkinsFolder({}, folder.path()));
     f.model->setErrorMessage(QStringLiteral("old.wsz: broken"));
-    f.visualizer->calls.clear();
+    f.visualizer->setShaded(true); // waits for the next layout
 
     testing::internal::CaptureStdout();
     f.model->loadSkin(path);
@@ -47,9 +47,9 @@ TEST(PlayerModelSkinLoadTest, ASuccessPublishesTheSkinAndTellsEveryone)
     EXPECT_EQ(f.model->skinName(), QStringLiteral("My.Skin"));
     EXPECT_EQ(f.model->errorMessage(), std::nullopt);
     EXPECT_EQ(f.defaults.stringValue(QStringLiteral("lastSkinPath")).valueOr(QString()), path);
-    EXPECT_EQ(f.visualizer->colors, f.model->skin()->visColors());
-    EXPECT_EQ(f.visualizer->calls, (QStringList{QStringLiteral("colors 24"), QStringLiteral("layout")}));
-    EXPECT_EQ(f.skinBrowser->calls, QStringList{QStringLiteral("skinDidLoad ") + path});
+    EXPECT_EQ(f.visualizer->colors(), f.model->skin()->visColors());
+    EXPECT_TRUE(f.visualizer->bars().smallVis) << "laid out with the colours";
+    EXPECT_EQ(f.skinLookups(), QStringList{QStringLiteral("My.Skin.wsz")}) << "the skin browser follows the load";
     ASSERT_FALSE(f.model->skin()->warnings().isEmpty());
     std::string expected;
     for (const QString& warning : f.model->skin()->warnings())
@@ -103,7 +103,7 @@ TEST(PlayerModelSkinLoadTest, AReadThatFinishesAfterANewerRequestIsDropped)
     TestSupport::TemporaryFolder folder;
     const QString first = SkinFactory().writeWsz(folder.path(), QStringLiteral("first.wsz"));
     const QString second = SkinFactory().writeWsz(folder.path(), QStringLiteral("second.wsz"));
-    PlayerModelFixture f;
+    PlayerModelFixture f(PlayerModelFixture::withSkinsFolder({}, folder.path()));
 
     // The first read finishes on the worker; its result waits for the main thread while the
     // second request starts, and the second read finishes later.
@@ -114,7 +114,7 @@ TEST(PlayerModelSkinLoadTest, AReadThatFinishesAfterANewerRequestIsDropped)
 
     EXPECT_EQ(f.model->skinName(), QStringLiteral("second"));
     EXPECT_EQ(f.defaults.stringValue(QStringLiteral("lastSkinPath")).valueOr(QString()), second);
-    EXPECT_EQ(f.skinBrowser->calls, QStringList{QStringLiteral("skinDidLoad ") + second});
+    EXPECT_EQ(f.skinLookups(), QStringList{QStringLiteral("second.wsz")});
 }
 
 TEST(PlayerModelSkinLoadTest, AFailureAfterASuccessIsDroppedWhenANewerLoadStarted)

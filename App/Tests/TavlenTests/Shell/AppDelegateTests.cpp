@@ -167,16 +167,11 @@ TEST(ShellAppDelegate, ReopenAndHandedOverFilesBringTheWindowsBack)
 
 TEST(ShellAppDelegate, TheMainWindowAndItsShadeStripShowThePlayerModelsVisualizer)
 {
-    // Declared before the rig, so the windows go before the visualizer they show.
-    Support::InMemoryDefaults visualizerDefaults;
-    TavlenTestSupport::ScriptedVisualizerSource source;
-    Tavlen::VisualizerModel visualizer(source, SkinKit::VisRenderer::defaultColors(), visualizerDefaults,
-                                       std::make_unique<TavlenTestSupport::ManualFrameTicker>());
     ShellRig rig({{"firstRunVersion", qint64(1)}});
-    rig.fixture.visualizer->model = &visualizer;
+    Tavlen::VisualizerModel& visualizer = *rig.fixture.visualizer;
     rig.model().setSkin(SkinKit::SkinParser::parse(SkinKitTestSupport::SkinFactory().archive()));
     rig.launch();
-    ASSERT_EQ(rig.model().visualizer(), &visualizer);
+    ASSERT_EQ(&rig.model().visualizer(), &visualizer);
 
     // A click in the middle of the visualizer's area, in the main window and then in its shade
     // strip, cycles the mode.
@@ -189,7 +184,7 @@ TEST(ShellAppDelegate, TheMainWindowAndItsShadeStripShowThePlayerModelsVisualize
     };
     clickAt(SkinKit::MainWindowLayout::visualizer.center());
     EXPECT_EQ(visualizer.mode(), Tavlen::VisualizerModel::Mode::oscilloscope);
-    EXPECT_EQ(visualizerDefaults.integerValue(QStringLiteral("visualizerMode")).value(), std::optional<qint64>(1));
+    EXPECT_EQ(rig.model().defaults().integerValue(QStringLiteral("visualizerMode")).value(), std::optional<qint64>(1));
 
     rig.model().toggleMainWindowShade();
     ShellRig::settle();

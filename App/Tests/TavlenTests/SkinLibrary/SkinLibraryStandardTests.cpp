@@ -49,7 +49,7 @@ TEST(SkinLibraryStandardTest, TheStandardModelScansAStoredFolderTwoSecondsAfterL
     Support::ManualClock clock;
 
     std::unique_ptr<Tavlen::PlayerModel> model = Tavlen::PlayerModel::makeStandard(skinLibraryStandardOptions(clock));
-    Tavlen::SkinLibraryModel* library = model->skinLibraryModel();
+    Tavlen::SkinLibraryModel* library = &model->skinLibrary();
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(library->folderPath(), std::nullopt);
     EXPECT_EQ(clock.pendingSleepCount(), 0);
@@ -59,7 +59,7 @@ TEST(SkinLibraryStandardTest, TheStandardModelScansAStoredFolderTwoSecondsAfterL
     QTemporaryDir skins;
     defaults.set(key, skins.path());
     model = Tavlen::PlayerModel::makeStandard(skinLibraryStandardOptions(clock));
-    library = model->skinLibraryModel();
+    library = &model->skinLibrary();
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(library->folderPath(), skins.path());
     clock.advance(1999ms);

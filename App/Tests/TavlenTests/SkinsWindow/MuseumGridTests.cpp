@@ -46,7 +46,7 @@ Tavlen::MuseumGridView& museumGridShown(SkinsWindowRig& rig)
     EXPECT_TRUE(SkinsWindowRig::spin([&] { return grid.list().visibleRange().has_value(); }));
     // The library's first pass and the badge lookup it sets off end before a case downloads: a
     // lookup still running would answer from the index as it was and take the new badge away.
-    if (Tavlen::SkinLibraryModel* library = rig.fixture.realSkinLibrary.get()) {
+    if (Tavlen::SkinLibraryModel* library = rig.fixture.skinLibrary.get()) {
         EXPECT_TRUE(SkinsWindowRig::spin([library] { return !library->isIndexing(); }));
     }
     SkinsWindowRig::settle();
@@ -60,7 +60,7 @@ void museumDownloadLanded(SkinsWindowRig& rig, const SkinMuseum::MuseumSkin& ski
 {
     rig.fixture.museumDownloader->setResult(skin.md5, SkinMuseum::MuseumDownloadResult::added(local));
     rig.museum().primaryAction(skin);
-    Tavlen::SkinLibraryModel* library = rig.fixture.realSkinLibrary.get();
+    Tavlen::SkinLibraryModel* library = rig.fixture.skinLibrary.get();
     ASSERT_NE(library, nullptr);
     ASSERT_TRUE(rig.spin([&] { return rig.museum().isDownloaded(skin) && !library->isIndexing(); }));
     EXPECT_TRUE(rig.indexHolds(skin.md5)) << "the download was added to the index";
@@ -173,12 +173,12 @@ TEST(MuseumGrid, ButtonAppliesTheLocalCopyAndWithoutAFolderOpensThePanel)
         const QRect slot = grid.list().visualRect(grid.gridModel().index(0));
         auto* delegate = static_cast<Tavlen::MuseumCellDelegate*>(&grid.delegate());
         QTest::mouseClick(grid.list().viewport(), Qt::LeftButton, {}, delegate->actionRect(slot, "Download").center());
-        ASSERT_TRUE(rig.spin([&] { return rig.fixture.skinsApplied.size() == 1; }));
+        ASSERT_TRUE(rig.spin([&] { return rig.lastSkin() == local; })) << "the download is applied";
         EXPECT_EQ(rig.fixture.museumDownloader->calls().size(), 1);
         // "Apply" applies the copy.
+        rig.fixture.defaults.remove(QStringLiteral("lastSkinPath"));
         QTest::mouseClick(grid.list().viewport(), Qt::LeftButton, {}, delegate->actionRect(slot, "Apply").center());
-        ASSERT_TRUE(rig.spin([&] { return rig.fixture.skinsApplied.size() == 2; }));
-        EXPECT_EQ(rig.fixture.skinsApplied.last(), local);
+        ASSERT_TRUE(rig.spin([&] { return rig.lastSkin() == local; }));
     }
     {
         SkinsWindowRig rig({}, false);

@@ -206,12 +206,16 @@ TEST(SkinGrid, LibraryCellsShowTheirRecordAndTakeClicks)
         EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Cell"));
         EXPECT_FALSE(index.data(Tavlen::SkinGridModel::CurrentRole).toBool()) << "no current skin";
 
+        const QString file = rig.writeSkin(QStringLiteral("Cell.wsz"));
         QTest::mouseClick(grid.list().viewport(), Qt::LeftButton, {}, grid.cellRect(0).center());
         TestSupport::runPending();
-        EXPECT_EQ(rig.fixture.skinsApplied.size(), c.applies ? 1 : 0) << c.id;
         if (c.applies) {
-            EXPECT_EQ(rig.fixture.skinsApplied.first(), rig.skinsFolder() + QStringLiteral("/Cell.wsz"));
+            ASSERT_TRUE(rig.spin([&] { return rig.lastSkin() == file; })) << c.id << ": the player model loads it";
             EXPECT_TRUE(index.data(Tavlen::SkinGridModel::CurrentRole).toBool()) << "the border follows";
+        } else {
+            QThreadPool::globalInstance()->waitForDone();
+            TestSupport::runPending();
+            EXPECT_EQ(rig.lastSkin(), QString()) << c.id;
         }
 
         // The context menu (also of a failed cell): "Move to Trash" trashes at once.

@@ -39,10 +39,13 @@ TEST(SkinsCommands, MenuHoldsItsItemsAndFollowsCanNavigate)
     ASSERT_TRUE(rig.spin([&] { return steps.first()->isEnabled(); })) << "as soon as the counts change";
     for (QAction* step : steps)
         EXPECT_TRUE(step->isEnabled());
+    const QString a = rig.writeSkin(QStringLiteral("A.wsz"));
+    const QString b = rig.writeSkin(QStringLiteral("B.wsz"));
+    rig.fixture.skinReader->pick = [](qsizetype) { return qsizetype(1); };
     steps.at(0)->trigger();
-    ASSERT_TRUE(rig.spin([&] { return rig.fixture.skinsApplied.size() == 1; }));
+    ASSERT_TRUE(rig.spin([&] { return rig.lastSkin() == a; })) << "Next from no skin: the first";
     steps.at(2)->trigger();
-    ASSERT_TRUE(rig.spin([&] { return rig.fixture.skinsApplied.size() == 2; }));
+    ASSERT_TRUE(rig.spin([&] { return rig.lastSkin() == b; })) << "Random: the one picked";
     commands.actions().first()->trigger();
     EXPECT_EQ(opened, QStringList{QStringLiteral("skins")});
 }

@@ -1,8 +1,9 @@
-// The Skins window over the player model with real skin browser models (the fixture's
-// realSkinBrowsers): a skins folder stored unless asked otherwise, the view in a QMainWindow of
-// its own at 920 × 640, and helpers that wait on the event loop under a real-time guard. Museum
-// skin i is a valid archive (SkinArchives::ok(i)) carrying that archive's MD5, which a download
-// writes into the skins folder, so the library indexes it as it would a real one.
+// The Skins window over the player model and its real skin browser models: a skins folder stored
+// unless asked otherwise, the view in a QMainWindow of its own at 920 × 640, and helpers that
+// wait on the event loop under a real-time guard. Museum skin i is a valid archive
+// (SkinArchives::ok(i)) carrying that archive's MD5, which a download writes into the skins
+// folder, so the library indexes it as it would a real one; a skin the models apply is loaded by
+// the player model (lastSkin() tells the file it loaded last).
 #pragma once
 
 #include "Widgets/LibraryListView.h"
@@ -19,6 +20,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QTemporaryDir>
 
@@ -27,8 +30,7 @@
 class SkinsWindowRig {
 public:
     explicit SkinsWindowRig(QVariantMap stored = {}, bool withFolder = true)
-        : fixture(withStoredFolder(std::move(stored), withFolder),
-                  launchSetup())
+        : fixture(withStoredFolder(std::move(stored), withFolder))
     {
     }
 
@@ -37,7 +39,7 @@ public:
         host.reset();
         // A pass the case started (a download adds its skin) ends before the library goes: its
         // steps come back from the worker to the indexer the library owns.
-        if (Tavlen::SkinLibraryModel* library = fixture.realSkinLibrary.get())
+        if (Tavlen::SkinLibraryModel* library = fixture.skinLibrary.get())
             NetworkTestSupport::spinUntil([library] { return !library->isIndexing(); });
         TestSupport::runPending();
     }
@@ -59,8 +61,8 @@ public:
     }
     void close() { host->hide(); }
 
-    SkinBrowser::SkinBrowserModel& browser() { return fixture.skinBrowserModel(); }
-    SkinBrowser::MuseumBrowserModel& museum() { return fixture.museumBrowserModel(); }
+    SkinBrowser::SkinBrowserModel& browser() { return fixture.model->skinBrowser(); }
+    SkinBrowser::MuseumBrowserModel& museum() { return fixture.model->museumBrowser(); }
 
     // Records 1…count named "Skin 0001"…, all ok.
     void fillLibrary(int count)
@@ -95,7 +97,7 @@ public:
     // Whether the library's own index holds a skin with this MD5.
     bool indexHolds(const QString& md5)
     {
-        Tavlen::SkinLibraryModel* library = fixture.realSkinLibrary.get();
+        Tavlen::SkinLibraryModel* library = fixture.skinLibrary.get();
         if (!library)
             return false;
         const std::shared_ptr<SkinLibrary::SkinIndexStore> store = TestSupport::runTask(library->openStoreIfNeeded());
@@ -104,6 +106,22 @@ public:
         return TestSupport::runTask(store->perform([md5](SkinLibrary::SkinIndexStore& s) {
                    return s.skinsWithMD5s(QStringList{md5});
                })).contains(md5);
+    }
+
+    // The skin file the player model loaded last; empty before any.
+    QString lastSkin() const
+    {
+        return fixture.defaults.stringValue(QStringLiteral("lastSkinPath")).valueOr(QString());
+    }
+    // Writes a skin the player model loads without a warning at `relativePath` in the skins folder.
+    QString writeSkin(const QString& relativePath)
+    {
+        const QString path = skinsFolder() + QLatin1Char('/') + relativePath;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(SkinLibraryTestSupport::SkinArchives::ok());
+        return path;
     }
 
     static bool spin(const std::function<bool()>& condition) { return NetworkTestSupport::spinUntil(condition); }
@@ -124,12 +142,6 @@ private:
     // Museum skin i's archive at i - 1.
     QList<QByteArray> museumArchives_;
 
-    static TavlenTestSupport::PlayerModelFixture::LaunchSetup launchSetup()
-    {
-        TavlenTestSupport::PlayerModelFixture::LaunchSetup launch;
-        launch.realSkinBrowsers = true;
-        return launch;
-    }
     QVariantMap withStoredFolder(QVariantMap stored, bool withFolder)
     {
         if (withFolder) {

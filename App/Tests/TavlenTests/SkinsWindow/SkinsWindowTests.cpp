@@ -250,7 +250,7 @@ TEST(SkinsWindow, ChoosesTheLibraryContentByPhaseAndItems)
 TEST(SkinsWindow, RefreshAndTheFolderWatchListSkinsCopiedIntoTheFolder)
 {
     SkinsWindowRig rig;
-    Tavlen::SkinLibraryModel& library = *rig.fixture.realSkinLibrary;
+    Tavlen::SkinLibraryModel& library = *rig.fixture.skinLibrary;
     // The grid reads the library's own index.
     const std::shared_ptr<SkinLibrary::SkinIndexStore> store = TestSupport::runTask(library.openStoreIfNeeded());
     ASSERT_NE(store, nullptr);
@@ -344,8 +344,9 @@ TEST(SkinsWindow, LibraryToolbarDrivesTheModel)
     ASSERT_TRUE(rig.spin([&] { return random->isEnabled(); }));
     EXPECT_GE(rig.fixture.skinReader->callCount(SkinBrowserTestSupport::FakeSkinIndexReading::Requirement::counts), 1)
         << "Refresh is indexDidChange()";
+    const QString first = rig.writeSkin(QStringLiteral("P1.wsz"));
     random->trigger();
-    ASSERT_TRUE(rig.spin([&] { return rig.fixture.skinsApplied.size() == 1; }));
+    ASSERT_TRUE(rig.spin([&] { return rig.lastSkin() == first; }));
 
     // Typing writes searchText; Return runs the search at once; the field follows the model.
     QLineEdit& search = body.searchField();
@@ -395,15 +396,15 @@ TEST(SkinsWindow, LibraryStatusBarShowsCountsTimeAndIndexing)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("zip");
     file.close();
-    rig.fixture.realSkinLibrary->scan(false);
-    ASSERT_TRUE(rig.spin([&] { return rig.fixture.realSkinLibrary->isIndexing(); }));
+    rig.fixture.skinLibrary->scan(false);
+    ASSERT_TRUE(rig.spin([&] { return rig.fixture.skinLibrary->isIndexing(); }));
     auto* spinner = body.findChild<Tavlen::ProgressView*>(QStringLiteral("skins.status.indexing"));
     EXPECT_TRUE(spinner->isVisibleTo(&body));
     EXPECT_EQ(spinner->size(), Tavlen::ProgressView::Size::small);
     EXPECT_EQ(skinsWindowLabel(body, "skins.status.progress"),
-              rig.fixture.realSkinLibrary->progressText().value_or(QStringLiteral("Indexing\u2026")));
+              rig.fixture.skinLibrary->progressText().value_or(QStringLiteral("Indexing\u2026")));
     rig.fixture.skinIngester->release();
-    ASSERT_TRUE(rig.spin([&] { return !rig.fixture.realSkinLibrary->isIndexing(); }));
+    ASSERT_TRUE(rig.spin([&] { return !rig.fixture.skinLibrary->isIndexing(); }));
     EXPECT_FALSE(spinner->isVisibleTo(&body));
     EXPECT_EQ(skinsWindowLabel(body, "skins.status.progress"), QString());
 }

@@ -1,0 +1,19 @@
+// What the player model builds the Skins window's library grid model over, besides its own reach
+// into the skin library and itself: the thumbnails, how a file goes to the trash, and how the
+// grid opens the index it reads.
+#pragma once
+
+#include "SkinBrowser/SkinBrowserModel.h"
+
+#include <memory>
+
+namespace Tavlen {
+
+struct SkinBrowserServices {
+    std::shared_ptr<SkinBrowser::SkinThumbnailProviding> thumbnails;
+    SkinBrowser::SkinBrowserModel::RemoveFile removeFile = &SkinBrowser::SkinBrowserModel::systemTrash;
+    // Empty: the skin library's opened index, read through SkinIndexStoreReader.
+    SkinBrowser::SkinBrowserModel::IndexProvider index;
+};
+
+} // namespace Tavlen
