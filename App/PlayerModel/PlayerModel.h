@@ -152,7 +152,6 @@ class FallbackPort;
 // Outputs, following and one-owner playback
 class MusicAssistantPort;
 class OutputPickerPort;
-class SendspinPlayerPort;
 class ServerSelectionPort;
 // Launch and wiring
 class SendspinController;
@@ -228,7 +227,6 @@ public:
         // Outputs, following and one-owner playback
         std::shared_ptr<MusicAssistantPort> musicAssistant;
         std::shared_ptr<OutputPickerPort> outputPicker;
-        std::shared_ptr<SendspinPlayerPort> sendspin;
         std::shared_ptr<ServerSelectionPort> serverSelection;
         // Launch and wiring
         // The saved queue: restored at launch, then kept by the autosaver. None: the queue starts
@@ -721,7 +719,7 @@ private:
     static QCoro::Task<void> disconnectFromServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend);
     std::shared_ptr<MusicAssistantPort> musicAssistant_;
     std::shared_ptr<OutputPickerPort> outputPicker_;
-    std::shared_ptr<SendspinPlayerPort> sendspin_;
+    SendspinPlayback::SendspinPlayer* sendspin_ = nullptr;  // the local playback stack's, when it has one
     std::shared_ptr<ServerSelectionPort> serverSelection_;
     std::optional<MusicBackendKit::OutputDevice::ID> previousTarget_;
     bool ownStreamRequested_ = false;

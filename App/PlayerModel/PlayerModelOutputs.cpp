@@ -18,7 +18,7 @@
 #include "Ports/FallbackPort.h"
 #include "Ports/LibrarySourcesPort.h"
 #include "Ports/OutputPickerPort.h"
-#include "Ports/SendspinPlayerPort.h"
+#include "SendspinPlayback/SendspinPlayer.h"
 
 #include <QTextBoundaryFinder>
 

@@ -6,6 +6,7 @@
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
+#include "SendspinKit/Session/SendspinEvent.h"
 #include "TestSupport/RunTask.h"
 // Skins window
 #include "Adapters/MuseumBrowserAdapter.h"
@@ -82,7 +83,6 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
       callLog(std::make_shared<MusicBackendKitTestSupport::SharedCallLog>()),
       musicAssistantPort(std::make_shared<FakeMusicAssistantPort>()),
       outputPicker(std::make_shared<FakeOutputPicker>()),
-      sendspin(std::make_shared<FakeSendspinPlayer>()),
       serverSelection(std::make_shared<FakeServerSelection>())
 {
     // Outputs, following and one-owner playback
@@ -98,6 +98,9 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
     stack.player = std::move(rig.player);
     // Launch and wiring: This Mac's output, the saved queue; the model installs the bridge.
     stack.output = std::make_unique<LocalPlayback::LocalPlayerOutput>(*player);
+    stack.sendspin = std::make_unique<SendspinPlayback::SendspinPlayer>(*player, std::chrono::milliseconds(0),
+                                                                         sendspinSessions.factory(), &rig.clock);
+    sendspin = stack.sendspin.get();
     localOutput = stack.output.get();
     if (launch.savedQueue) {
         QFile file(queueFile());
@@ -140,7 +143,6 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         // Outputs, following and one-owner playback
         .musicAssistant = musicAssistantPort,
         .outputPicker = outputPicker,
-        .sendspin = sendspin,
         .serverSelection = serverSelection,
         // Launch and wiring
         .queueStore = LocalPlayback::QueueStore(queueFile()),
@@ -180,6 +182,24 @@ PlayerModelFixture::~PlayerModelFixture()
     TestSupport::runPending();
     QThreadPool::globalInstance()->waitForDone();
     TestSupport::runPending();
+}
+
+bool PlayerModelFixture::streamIntoThisMac()
+{
+    if (!sendspinSessions.current()) {
+        SendspinKit::SendspinConnectionConfiguration configuration;
+        configuration.baseURL = QUrl(QStringLiteral("http://127.0.0.1:8927"));
+        sendspin->start(configuration);
+        TestSupport::runPending();
+    }
+    const std::function<void()> started = std::exchange(sendspin->onStreamStarted, {});
+    sendspinSessions.current()->emitEvent(SendspinKit::SendspinEvent::StreamStarted{{QStringLiteral("pcm"), 48000, 2, 16, std::nullopt}});
+    const bool streaming = waitUntil([this] {
+        TestSupport::runPending();
+        return sendspin->isStreaming();
+    });
+    sendspin->onStreamStarted = started;
+    return streaming;
 }
 
 PlayerModelFixture::Date PlayerModelFixture::wallNow() const
