@@ -1,9 +1,10 @@
 #include "SendspinController.h"
 
 #include "Ports/MusicAssistantPort.h"
-#include "Ports/SendspinPlayerPort.h"
 #include "System/SleepWakeSource.h"
+#include "AudioCore/Player/Player.h"
 #include "SendspinKit/SendspinAutoConnect.h"
+#include "SendspinPlayback/SendspinPlayer.h"
 #include "SendspinLog.h"
 #include "Support/CheckedNumbers.h"
 #include "Support/Defaults.h"
@@ -34,7 +35,7 @@ struct SendspinShutdownWait {
     QEventLoop* loop = nullptr;
 };
 
-QCoro::Task<void> sendspinShutdownStop(std::shared_ptr<SendspinPlayerPort> sendspin,
+QCoro::Task<void> sendspinShutdownStop(QPointer<SendspinPlayback::SendspinPlayer> sendspin,
                                        std::shared_ptr<SendspinShutdownWait> wait)
 {
     try {
@@ -61,12 +62,12 @@ QString SendspinController::applicationVersion()
     return version.isEmpty() ? QStringLiteral("0") : version;
 }
 
-SendspinController::SendspinController(std::shared_ptr<SendspinPlayerPort> sendspin,
+SendspinController::SendspinController(SendspinPlayback::SendspinPlayer& sendspin,
                                        std::shared_ptr<MusicAssistantPort> musicAssistant, Support::Defaults& defaults,
                                        QString hostName, QString version, std::shared_ptr<SleepWakeSource> sleepWake,
                                        std::chrono::milliseconds shutdownBound, QObject* parent)
     : QObject(parent),
-      sendspin_(std::move(sendspin)),
+      sendspin_(sendspin),
       musicAssistant_(std::move(musicAssistant)),
       defaults_(defaults),
       version_(version.isEmpty() ? QStringLiteral("0") : std::move(version)),
@@ -75,7 +76,7 @@ SendspinController::SendspinController(std::shared_ptr<SendspinPlayerPort> sends
       identity_(SendspinKit::SendspinIdentity::load(defaults, hostName.isEmpty() ? QStringLiteral("Mac") : hostName)),
       isEnabled_(defaults.boolValue(enabledKey()).valueOr(true))
 {
-    connect(sendspin_.get(), &SendspinPlayerPort::statusChanged, this, &SendspinController::statusTextChanged);
+    connect(&sendspin_, &SendspinPlayback::SendspinPlayer::statusChanged, this, &SendspinController::statusTextChanged);
 }
 
 SendspinController::~SendspinController()
@@ -95,8 +96,8 @@ void SendspinController::setEnabled(bool enabled)
 
 QString SendspinController::statusText() const
 {
-    const SendspinPlayerPort::Status status = sendspin_->status();
-    using Kind = SendspinPlayerPort::Status::Kind;
+    const SendspinPlayback::SendspinPlayer::Status status = sendspin_.status();
+    using Kind = SendspinPlayback::SendspinPlayer::Status::Kind;
     switch (status.kind) {
     case Kind::connected: return QStringLiteral("Connected: shows in Music Assistant as ") + identity_.name;
     case Kind::failed: return status.text;
@@ -115,7 +116,7 @@ SendspinController::configuration(const MusicAssistantSendspinEndpoint& endpoint
     configuration.clientID = identity_.clientID;
     configuration.name = identity_.name;
     configuration.deviceInfo = {QStringLiteral("Tavlen"), QStringLiteral("Tavlen"), version_};
-    const int rate = Support::roundedInt<int>(sendspin_->streamOutputSampleRate(), 0, std::numeric_limits<int>::max())
+    const int rate = Support::roundedInt<int>(sendspin_.player().streamOutputSampleRate(), 0, std::numeric_limits<int>::max())
                          .value_or(0);
     configuration.format = {QStringLiteral("pcm"), 2, rate, 16};
     configuration.bufferCapacity = 1048576;
@@ -246,7 +247,7 @@ void SendspinController::begin(const MusicAssistantSendspinEndpoint& endpoint)
 {
     const SendspinKit::SendspinConnectionConfiguration settings = configuration(endpoint);
     qCInfo(lcTavlenSendspin) << "Sendspin starting";
-    sendspin_->start(settings);
+    sendspin_.start(settings);
     runningURL_ = endpoint.baseURL;
     musicAssistant_->setLocalSendspinClientID(identity_.clientID);
 }
@@ -256,8 +257,8 @@ QCoro::Task<void> SendspinController::halt(QPointer<SendspinController> self, Se
     qCInfo(lcTavlenSendspin) << "Sendspin stopping";
     self->runningURL_.reset();
     self->musicAssistant_->setLocalSendspinClientID(std::nullopt);
-    const std::shared_ptr<SendspinPlayerPort> sendspin = self->sendspin_;
-    auto stopping = sendspin->stop(reason);
+    // The player may go while its stop runs; the stop itself holds what it needs.
+    auto stopping = self->sendspin_.stop(reason);
     co_await std::move(stopping);
 }
 
@@ -266,7 +267,7 @@ QCoro::Task<void> SendspinController::halt(QPointer<SendspinController> self, Se
 void SendspinController::shutdown()
 {
     auto wait = std::make_shared<SendspinShutdownWait>();
-    sendspinShutdownStop(sendspin_, wait);
+    sendspinShutdownStop(QPointer<SendspinPlayback::SendspinPlayer>(&sendspin_), wait);
     // Steady time: the bound must not move with the wall clock.
     const QDeadlineTimer deadline(shutdownBound_);
     while (!wait->finished && !deadline.hasExpired()) {

@@ -46,6 +46,9 @@
 #include <memory>
 #include <optional>
 
+namespace SendspinPlayback {
+class SendspinPlayer;
+}
 namespace Support {
 class Defaults;
 }
@@ -53,7 +56,6 @@ class Defaults;
 namespace Tavlen {
 
 class MusicAssistantPort;
-class SendspinPlayerPort;
 class SleepWakeSource;
 
 class SendspinController final : public QObject {
@@ -73,8 +75,8 @@ public:
     // Loads the identity (storing a new client id when none is stored) and isEnabled from
     // `defaults` ("sendspin.enabled": a stored Bool, else on); starts nothing. An empty host
     // name counts as "Mac", an empty version as "0". `shutdownBound` is how long shutdown() may
-    // hold the main thread.
-    SendspinController(std::shared_ptr<SendspinPlayerPort> sendspin, std::shared_ptr<MusicAssistantPort> musicAssistant,
+    // hold the main thread. `sendspin` must outlive the controller.
+    SendspinController(SendspinPlayback::SendspinPlayer& sendspin, std::shared_ptr<MusicAssistantPort> musicAssistant,
                        Support::Defaults& defaults, QString hostName, QString version,
                        std::shared_ptr<SleepWakeSource> sleepWake,
                        std::chrono::milliseconds shutdownBound = defaultShutdownBound, QObject* parent = nullptr);
@@ -125,7 +127,7 @@ private:
                                          Support::Channel<MusicAssistantKit::ConnectionState> states,
                                          Support::CancellationToken token);
 
-    std::shared_ptr<SendspinPlayerPort> sendspin_;
+    SendspinPlayback::SendspinPlayer& sendspin_;
     std::shared_ptr<MusicAssistantPort> musicAssistant_;
     Support::Defaults& defaults_;
     QString version_;

@@ -147,7 +147,6 @@ class Workspace;
 class SkinLibraryModel;
 // Outputs, following and one-owner playback
 class MusicAssistantPort;
-class SendspinPlayerPort;
 class ServerSelectionPort;
 // Launch and wiring
 class SendspinController;
@@ -224,7 +223,6 @@ public:
         // Outputs, following and one-owner playback
         std::shared_ptr<MusicAssistantPort> musicAssistant;
         std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
-        std::shared_ptr<SendspinPlayerPort> sendspin;
         std::shared_ptr<ServerSelectionPort> serverSelection;
         // Launch and wiring
         // The saved queue: restored at launch, then kept by the autosaver. None: the queue starts
@@ -720,7 +718,7 @@ private:
     static QCoro::Task<void> disconnectFromServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend);
     std::shared_ptr<MusicAssistantPort> musicAssistant_;
     std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker_;
-    std::shared_ptr<SendspinPlayerPort> sendspin_;
+    SendspinPlayback::SendspinPlayer* sendspin_ = nullptr;  // the local playback stack's, when it has one
     std::shared_ptr<ServerSelectionPort> serverSelection_;
     std::optional<MusicBackendKit::OutputDevice::ID> previousTarget_;
     bool ownStreamRequested_ = false;

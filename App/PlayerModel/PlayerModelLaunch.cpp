@@ -26,7 +26,7 @@
 #include "PlaybackLog.h"
 #include "Shell/PlayerModelWiring.h"
 #include "PlaylistModel.h"
-#include "Ports/SendspinPlayerPort.h"
+#include "SendspinPlayback/SendspinPlayer.h"
 #include "Controllers/SendspinController.h"
 #include "Ports/ServerSelectionPort.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantDiscoveryModel.h"
@@ -83,7 +83,7 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
     // Outputs, following and one-owner playback
     musicAssistant_ = std::move(dependencies.musicAssistant);
     outputPicker_ = std::move(dependencies.outputPicker);
-    sendspin_ = std::move(dependencies.sendspin);
+    sendspin_ = localPlayback_.sendspin.get();
     serverSelection_ = std::move(dependencies.serverSelection);
     // Launch and wiring
     queueStore_ = std::move(dependencies.queueStore);
@@ -241,22 +241,22 @@ void PlayerModel::installSendspinReactions()
     if (!sendspin_)
         return;
     const QPointer<PlayerModel> weak(this);
-    sendspin_->setOnStreamStarted([weak] {
+    sendspin_->onStreamStarted = [weak] {
         if (weak)
             weak->streamStarted();
-    });
-    sendspin_->setOnStreamStopped([weak] {
+    };
+    sendspin_->onStreamStopped = [weak] {
         if (weak)
             weak->takeThisMacBackToItsQueue();
-    });
+    };
     // The local engine ended or took over This Mac's stream: back to the own queue, and the
     // server stops This Mac's player (an error there changes nothing).
-    sendspin_->setOnStreamPreempted([weak] {
+    sendspin_->onStreamPreempted = [weak] {
         if (!weak)
             return;
         weak->takeThisMacBackToItsQueue();
         stopThisMacOnServer(weak->router_->remote());
-    });
+    };
 }
 
 QCoro::Task<void> PlayerModel::stopThisMacOnServer(std::shared_ptr<MusicBackendKit::MusicBackend> remote)

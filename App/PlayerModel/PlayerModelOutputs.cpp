@@ -18,7 +18,7 @@
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "PlaybackLog.h"
-#include "Ports/SendspinPlayerPort.h"
+#include "SendspinPlayback/SendspinPlayer.h"
 
 #include <QTextBoundaryFinder>
 

@@ -12,7 +12,7 @@
 #include "LibraryBrowser/QuitStop.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "Ports/MusicAssistantPort.h"
-#include "Ports/SendspinPlayerPort.h"
+#include "SendspinPlayback/SendspinPlayer.h"
 #include "Support/Logging.h"
 
 namespace Tavlen {

@@ -2,7 +2,6 @@
 
 #include "MuseumWiring.h"
 #include "Adapters/MusicAssistantPortAdapter.h"
-#include "Adapters/SendspinPlayerPortAdapter.h"
 #include "Adapters/ServerSelectionAdapter.h"
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/NowPlaying/MprisNowPlayingCenter.h"
@@ -296,9 +295,8 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
 
     // 18. The Sendspin controller, over the stack's Sendspin player and the backend.
     auto musicAssistantPort = std::make_shared<MusicAssistantPortAdapter>(wired->musicAssistant);
-    auto sendspinPort = std::make_shared<SendspinPlayerPortAdapter>(*stack.sendspin);
     auto sendspinController = std::make_shared<SendspinController>(
-        sendspinPort, musicAssistantPort, defaults, SendspinController::systemHostName(),
+        *stack.sendspin, musicAssistantPort, defaults, SendspinController::systemHostName(),
         SendspinController::applicationVersion(), wired->sleepWake);
     // 19. The output picker.
     wired->outputPicker = std::make_shared<LibraryBrowser::OutputPickerModel>(
@@ -352,7 +350,6 @@ PlayerModel::Dependencies PlayerModelWiring::build(const WiringOptions& options)
         // Outputs, following and one-owner playback
         .musicAssistant = std::move(musicAssistantPort),
         .outputPicker = wired->outputPicker,
-        .sendspin = std::move(sendspinPort),
         .serverSelection = std::make_shared<ServerSelectionAdapter>(wired->selection.get()),
         // Launch and wiring
         .queueStore = LocalPlayback::QueueStore(LocalPlayback::QueueStore::defaultURL(identifier)),

@@ -8,6 +8,7 @@
 #include "LibraryBrowser/SourceProbes.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "PlayerModel/LibraryBrowserModels.h"
+#include "SendspinKit/Session/SendspinEvent.h"
 #include "TestSupport/RunTask.h"
 #include "SkinKit/Vis/VisRenderer.h"
 // Skins window
@@ -89,7 +90,6 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
       // Outputs, following and one-owner playback
       callLog(std::make_shared<MusicBackendKitTestSupport::SharedCallLog>()),
       musicAssistantPort(std::make_shared<FakeMusicAssistantPort>()),
-      sendspin(std::make_shared<FakeSendspinPlayer>()),
       serverSelection(std::make_shared<FakeServerSelection>())
 {
     // Outputs, following and one-owner playback
@@ -104,6 +104,9 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
     stack.player = std::move(rig.player);
     // Launch and wiring: This Mac's output, the saved queue; the model installs the bridge.
     stack.output = std::make_unique<LocalPlayback::LocalPlayerOutput>(*player);
+    stack.sendspin = std::make_unique<SendspinPlayback::SendspinPlayer>(*player, std::chrono::milliseconds(0),
+                                                                         sendspinSessions.factory(), &rig.clock);
+    sendspin = stack.sendspin.get();
     localOutput = stack.output.get();
     if (launch.savedQueue) {
         QFile file(queueFile());
@@ -137,7 +140,6 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         // Outputs, following and one-owner playback
         .musicAssistant = musicAssistantPort,
         .outputPicker = outputPicker,
-        .sendspin = sendspin,
         .serverSelection = serverSelection,
         // Launch and wiring
         .queueStore = LocalPlayback::QueueStore(queueFile()),
@@ -176,6 +178,24 @@ PlayerModelFixture::~PlayerModelFixture()
     TestSupport::runPending();
     QThreadPool::globalInstance()->waitForDone();
     TestSupport::runPending();
+}
+
+bool PlayerModelFixture::streamIntoThisMac()
+{
+    if (!sendspinSessions.current()) {
+        SendspinKit::SendspinConnectionConfiguration configuration;
+        configuration.baseURL = QUrl(QStringLiteral("http://127.0.0.1:8927"));
+        sendspin->start(configuration);
+        TestSupport::runPending();
+    }
+    const std::function<void()> started = std::exchange(sendspin->onStreamStarted, {});
+    sendspinSessions.current()->emitEvent(SendspinKit::SendspinEvent::StreamStarted{{QStringLiteral("pcm"), 48000, 2, 16, std::nullopt}});
+    const bool streaming = waitUntil([this] {
+        TestSupport::runPending();
+        return sendspin->isStreaming();
+    });
+    sendspin->onStreamStarted = started;
+    return streaming;
 }
 
 PlayerModelFixture::Date PlayerModelFixture::wallNow() const

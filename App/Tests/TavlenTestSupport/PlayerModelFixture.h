@@ -35,7 +35,7 @@
 // Outputs, following and one-owner playback
 #include "MusicBackendKitTestSupport/SharedCallLog.h"
 #include "TavlenTestSupport/FakeMusicAssistantPort.h"
-#include "TavlenTestSupport/FakeSendspinPlayer.h"
+#include "TavlenTestSupport/FakeSendspinSessions.h"
 #include "TavlenTestSupport/FakeServerSelection.h"
 // Music Assistant settings
 #include "TavlenTestSupport/FakeMusicAssistantSettings.h"
@@ -143,15 +143,21 @@ public:
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
     int museumFactoryCalls = 0;
     // Outputs, following and one-owner playback: the Music Assistant backend's own operations,
-    // the picker, the Sendspin player and the server selection; `callLog` is shared by the two
-    // backend fakes and the Music Assistant port fake.
+    // the picker, This Mac's real Sendspin player (in the model's local playback stack, over the
+    // rig's player and `sendspinSessions`) and the server selection; `callLog` is shared by the
+    // two backend fakes and the Music Assistant port fake.
     std::shared_ptr<MusicBackendKitTestSupport::SharedCallLog> callLog;
     std::shared_ptr<FakeMusicAssistantPort> musicAssistantPort;
     // The output picker over "musicAssistant", connected while `musicAssistantConnected`; each
     // refresh while connected lists the fake's outputs (one `outputs` call).
     bool musicAssistantConnected = true;
     std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
-    std::shared_ptr<FakeSendspinPlayer> sendspin;
+    FakeSendspinSessions sendspinSessions;
+    SendspinPlayback::SendspinPlayer* sendspin = nullptr;
+    // A Sendspin stream feeds This Mac's engine, begun without the model hearing of it (its
+    // start hook is set aside meanwhile); starts a session first when none runs. False when
+    // the engine never took the stream.
+    bool streamIntoThisMac();
     std::shared_ptr<FakeServerSelection> serverSelection;
     // The model's Now Playing bridge, while the model has it.
     std::weak_ptr<AudioCore::NowPlayingBridge> nowPlayingBridge;

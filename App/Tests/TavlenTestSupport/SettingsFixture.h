@@ -2,7 +2,8 @@
 // the Music Assistant settings model (in-memory keychain on a queue of its own, a fake Wi-Fi
 // network, a scripted connection test that answers when released), the server selection and the
 // discovery (scripted "/info" answers, a fake service browser and network changes, the manual
-// clock), the Sendspin controller (fake player, fake backend port, fake sleep and wake), the
+// clock), the Sendspin controller (a real Sendspin player over a rig's player and scripted
+// sessions, fake backend port, fake sleep and wake), the
 // music-folder settings model over a real folder backend on a temporary folder (fake watchers),
 // the library source and fallback controllers over "musicAssistant" (a fake backend, set up once
 // a verified server is stored) and "folder" (set up once a folder is stored), the skin library
@@ -18,6 +19,7 @@
 
 #include "Settings/SettingsEnvironment.h"
 
+#include "AudioCoreTestSupport/PlayerRig.h"
 #include "FolderBackendKitTestSupport/FakeFolderWatcher.h"
 #include "FolderBackendKitTestSupport/FakeTrackLoader.h"
 #include "MusicAssistantKit/Settings/KeychainQueue.h"
@@ -35,7 +37,7 @@
 #include "Support/ManualClock.h"
 #include "TavlenTestSupport/FakeMusicAssistantPort.h"
 #include "TavlenTestSupport/FakePanelService.h"
-#include "TavlenTestSupport/FakeSendspinPlayer.h"
+#include "TavlenTestSupport/FakeSendspinSessions.h"
 #include "TavlenTestSupport/FakeSkinIndexOpener.h"
 #include "TavlenTestSupport/FakeSleepWake.h"
 
@@ -122,7 +124,10 @@ public:
     std::unique_ptr<MusicAssistantKit::MusicAssistantSettingsModel> settings;
 
     // This Mac
-    std::shared_ptr<FakeSendspinPlayer> sendspinPlayer = std::make_shared<FakeSendspinPlayer>();
+    FakeSendspinSessions sendspinSessions;
+    AudioCoreTestSupport::PlayerRig sendspinRig;
+    SendspinPlayback::SendspinPlayer sendspinPlayer{*sendspinRig.player, std::chrono::milliseconds(0),
+                                                    sendspinSessions.factory(), &sendspinRig.clock};
     std::shared_ptr<FakeMusicAssistantPort> musicAssistantPort = std::make_shared<FakeMusicAssistantPort>();
     std::shared_ptr<FakeSleepWake> sleepWake = std::make_shared<FakeSleepWake>();
     std::unique_ptr<Tavlen::SendspinController> sendspin;

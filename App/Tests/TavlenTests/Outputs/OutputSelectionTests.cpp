@@ -177,7 +177,7 @@ TEST(SelectOutputOrderTest, AFailedTransferToThisMacWhileAStreamRunsKeepsTheStre
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
     outputSelectionPlaying(f, NowPlaying::State::playing);
-    f.sendspin->streaming = true;
+    ASSERT_TRUE(f.streamIntoThisMac());
     f.musicAssistant->fail(Op::transfer, MusicBackendError::unreachable(QStringLiteral("The server is away.")));
 
     f.model->selectOutput(OutputDevice::thisMacID());

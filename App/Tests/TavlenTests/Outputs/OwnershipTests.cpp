@@ -176,7 +176,7 @@ TEST(OwnershipStopOthersTest, StopsGoOneAfterAnotherAndFailuresAreIgnored)
     TestSupport::runPending();
     f.select(QStringLiteral("office"));
     f.feedState->setFeed(ThisMacFeed::musicAssistant);
-    f.sendspin->streaming = true;
+    ASSERT_TRUE(f.streamIntoThisMac());
     f.musicAssistant->hold(Op::transport, QStringLiteral("this-mac"));
     f.musicAssistant->fail(Op::transport, MusicBackendError::unreachable(QStringLiteral("x")),
                            FakeMusicBackend::Times::once, QStringLiteral("this-mac"));

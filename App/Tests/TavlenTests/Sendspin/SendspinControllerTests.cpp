@@ -1,11 +1,14 @@
-// The Sendspin controller over fakes: when the player starts and stops and with which goodbye
-// reason, the strict order of its operations, the configuration it builds, its status text, and
-// that the endpoint's token never reaches the log.
+// The Sendspin controller over a real Sendspin player (scripted sessions, a rig's player) and a
+// fake backend port: when the player starts and stops and with which goodbye reason, the strict
+// order of its operations, the configuration it builds, its status text, and that the endpoint's
+// token never reaches the log.
 #include "Controllers/SendspinController.h"
 
+#include "AudioCoreTestSupport/PlayerRig.h"
+#include "SendspinKit/Session/SendspinEvent.h"
 #include "Support/InMemoryDefaults.h"
 #include "TavlenTestSupport/FakeMusicAssistantPort.h"
-#include "TavlenTestSupport/FakeSendspinPlayer.h"
+#include "TavlenTestSupport/FakeSendspinSessions.h"
 #include "TavlenTestSupport/FakeSleepWake.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RunTask.h"
@@ -17,7 +20,8 @@ using MusicAssistantKit::MusicAssistantSendspinEndpoint;
 using MusicAssistantKit::MusicAssistantToken;
 using Tavlen::SendspinController;
 using TavlenTestSupport::FakeMusicAssistantPort;
-using TavlenTestSupport::FakeSendspinPlayer;
+using SendspinPlayback::SendspinPlayer;
+using TavlenTestSupport::FakeSendspinSessions;
 using TavlenTestSupport::FakeSleepWake;
 
 namespace {
@@ -29,10 +33,12 @@ MusicAssistantSendspinEndpoint sendspinEndpointAt(const QString& url)
     return MusicAssistantSendspinEndpoint(QUrl(url), MusicAssistantToken(sendspinSecretToken));
 }
 
-// A controller over fakes, started, with a backend that has an endpoint.
+// A controller over a real Sendspin player whose engine renders at `outputRate`, with a backend
+// that has an endpoint.
 struct SendspinRig {
-    explicit SendspinRig(QVariantMap stored = {}, QString hostName = QStringLiteral("Studio"))
-        : defaults(std::move(stored))
+    explicit SendspinRig(QVariantMap stored = {}, QString hostName = QStringLiteral("Studio"),
+                         double outputRate = AudioCoreTestSupport::PlayerRig::rate)
+        : defaults(std::move(stored)), playerRig(outputRate)
     {
         port->endpoint = sendspinEndpointAt(QStringLiteral("http://server.local:8095"));
         controller = std::make_unique<SendspinController>(player, port, defaults, std::move(hostName),
@@ -41,9 +47,18 @@ struct SendspinRig {
     }
     ~SendspinRig()
     {
-        player->releaseStops();
+        sessions.releaseStops();
         TestSupport::runPending();
         controller.reset();
+        TestSupport::runPending();
+    }
+
+    QStringList calls() const { return sessions.calls(); }
+
+    // The current session reports a state to the player.
+    void sessionSays(SendspinKit::SendspinEvent event)
+    {
+        sessions.current()->emitEvent(std::move(event));
         TestSupport::runPending();
     }
 
@@ -54,7 +69,9 @@ struct SendspinRig {
     }
 
     Support::InMemoryDefaults defaults;
-    std::shared_ptr<FakeSendspinPlayer> player = std::make_shared<FakeSendspinPlayer>();
+    FakeSendspinSessions sessions;
+    AudioCoreTestSupport::PlayerRig playerRig;
+    SendspinPlayer player{*playerRig.player, std::chrono::milliseconds(0), sessions.factory(), &playerRig.clock};
     std::shared_ptr<FakeMusicAssistantPort> port = std::make_shared<FakeMusicAssistantPort>();
     std::shared_ptr<FakeSleepWake> sleepWake = std::make_shared<FakeSleepWake>();
     std::unique_ptr<SendspinController> controller;
@@ -72,13 +89,13 @@ TEST(SendspinControllerTest, EnabledUnlessFalseIsStored)
         rig.controller->start();
         rig.connected();
         EXPECT_TRUE(rig.controller->isEnabled());
-        EXPECT_EQ(rig.player->calls, (QStringList{"start http://server.local:8095"}));
+        EXPECT_EQ(rig.calls(), (QStringList{"start http://server.local:8095"}));
     }
     SendspinRig off({{SendspinController::enabledKey(), false}});
     off.controller->start();
     off.connected();
     EXPECT_FALSE(off.controller->isEnabled());
-    EXPECT_TRUE(off.player->calls.isEmpty());
+    EXPECT_TRUE(off.calls().isEmpty());
 }
 
 TEST(SendspinControllerTest, OneSessionPerServerAndARestartForANewAddress)
@@ -87,13 +104,13 @@ TEST(SendspinControllerTest, OneSessionPerServerAndARestartForANewAddress)
     rig.controller->start();
     rig.connected();
     rig.connected();
-    EXPECT_EQ(rig.player->calls, (QStringList{"start http://server.local:8095"}));
+    EXPECT_EQ(rig.calls(), (QStringList{"start http://server.local:8095"}));
     EXPECT_EQ(rig.port->calls.filter(QStringLiteral("setLocalSendspinClientID")),
               (QStringList{"setLocalSendspinClientID " + rig.controller->identity().clientID}));
 
     rig.port->endpoint = sendspinEndpointAt(QStringLiteral("http://other.local:8095"));
     rig.connected();
-    EXPECT_EQ(rig.player->calls,
+    EXPECT_EQ(rig.calls(),
               (QStringList{"start http://server.local:8095", "stop restart", "start http://other.local:8095"}));
     EXPECT_EQ(rig.controller->runningURL(), QUrl(QStringLiteral("http://other.local:8095")));
     EXPECT_TRUE(rig.port->calls.contains(QStringLiteral("setLocalSendspinClientID none")));
@@ -107,26 +124,26 @@ TEST(SendspinControllerTest, GoodbyeReasonsFollowTheCause)
 
     rig.controller->setEnabled(false);
     TestSupport::runPending();
-    EXPECT_EQ(rig.player->calls.last(), QStringLiteral("stop user_request"));
+    EXPECT_EQ(rig.calls().last(), QStringLiteral("stop user_request"));
     EXPECT_EQ(rig.defaults.value(SendspinController::enabledKey()), QVariant(false));
     EXPECT_FALSE(rig.controller->runningURL());
 
     rig.controller->setEnabled(true);
     TestSupport::runPending();
-    EXPECT_EQ(rig.player->calls.last(), QStringLiteral("start http://server.local:8095"));
+    EXPECT_EQ(rig.calls().last(), QStringLiteral("start http://server.local:8095"));
 
     rig.sleepWake->sleep();
     TestSupport::runPending();
-    EXPECT_EQ(rig.player->calls.last(), QStringLiteral("stop restart"));
+    EXPECT_EQ(rig.calls().last(), QStringLiteral("stop restart"));
 
     rig.sleepWake->wake();
     TestSupport::runPending();
-    EXPECT_EQ(rig.player->calls.last(), QStringLiteral("start http://server.local:8095"));
+    EXPECT_EQ(rig.calls().last(), QStringLiteral("start http://server.local:8095"));
 
     rig.port->pushState(ConnectionState::disconnected());
     TestSupport::runPending();
-    EXPECT_EQ(rig.player->calls.last(), QStringLiteral("stop restart"));
-    const qsizetype calls = rig.player->calls.size();
+    EXPECT_EQ(rig.calls().last(), QStringLiteral("stop restart"));
+    const qsizetype calls = rig.calls().size();
 
     // Nothing runs: a second disconnect, a sleep and a wake without an endpoint change nothing.
     rig.port->endpoint.reset();
@@ -134,10 +151,15 @@ TEST(SendspinControllerTest, GoodbyeReasonsFollowTheCause)
     rig.sleepWake->sleep();
     rig.sleepWake->wake();
     TestSupport::runPending();
-    EXPECT_EQ(rig.player->calls.size(), calls);
+    EXPECT_EQ(rig.calls().size(), calls);
 
+    // Termination says goodbye with its own reason.
+    rig.port->endpoint = sendspinEndpointAt(QStringLiteral("http://server.local:8095"));
+    rig.connected();
+    EXPECT_EQ(rig.calls().last(), QStringLiteral("start http://server.local:8095"));
     rig.controller->shutdown();
-    EXPECT_EQ(rig.player->calls.last(), QStringLiteral("stop shutdown"));
+    EXPECT_EQ(rig.calls().last(), QStringLiteral("stop shutdown"));
+    EXPECT_EQ(rig.player.status(), SendspinPlayer::Status::off());
 }
 
 TEST(SendspinControllerTest, ShutdownReturnsWithinItsBoundWhileTheStopHangs)
@@ -145,10 +167,10 @@ TEST(SendspinControllerTest, ShutdownReturnsWithinItsBoundWhileTheStopHangs)
     SendspinRig rig;
     rig.controller->start();
     rig.connected();
-    rig.player->holdStops();
+    rig.sessions.holdStops();
     rig.controller->shutdown();
-    EXPECT_EQ(rig.player->calls.last(), QStringLiteral("stop shutdown"));
-    EXPECT_EQ(rig.player->stopsFinished, 0);
+    EXPECT_EQ(rig.calls().last(), QStringLiteral("stop shutdown"));
+    EXPECT_EQ(rig.sessions.stopsFinished(), 0);
     EXPECT_FALSE(rig.controller->runningURL());
 }
 
@@ -157,28 +179,32 @@ TEST(SendspinControllerTest, ALaterBeginWaitsForTheStopBeforeIt)
     SendspinRig rig;
     rig.controller->start();
     rig.connected();
-    rig.player->holdStops();
+    rig.sessions.holdStops();
 
     rig.controller->stopSession(SendspinKit::SendspinGoodbyeReason::restart);
     rig.controller->reevaluate();
     TestSupport::runPending();
-    EXPECT_EQ(rig.player->calls, (QStringList{"start http://server.local:8095", "stop restart"}));
+    EXPECT_EQ(rig.calls(), (QStringList{"start http://server.local:8095", "stop restart"}));
 
-    rig.player->releaseStops();
+    rig.sessions.releaseStops();
     TestSupport::runPending();
-    EXPECT_EQ(rig.player->calls,
+    EXPECT_EQ(rig.calls(),
               (QStringList{"start http://server.local:8095", "stop restart", "start http://server.local:8095"}));
 }
 
 TEST(SendspinControllerTest, TheConfigurationCarriesTheIdentityFormatAndBuffers)
 {
-    SendspinRig rig({}, QString());
-    EXPECT_EQ(rig.controller->identity().name, QStringLiteral("Tavlen (Mac)"));
-    EXPECT_TRUE(rig.controller->identity().clientID.startsWith(QStringLiteral("tavlen-")));
-    EXPECT_EQ(rig.defaults.value(QStringLiteral("sendspin.clientID")).toString(), rig.controller->identity().clientID);
+    {
+        SendspinRig rig({}, QString());
+        EXPECT_EQ(rig.controller->identity().name, QStringLiteral("Tavlen (Mac)"));
+        EXPECT_TRUE(rig.controller->identity().clientID.startsWith(QStringLiteral("tavlen-")));
+        EXPECT_EQ(rig.defaults.value(QStringLiteral("sendspin.clientID")).toString(),
+                  rig.controller->identity().clientID);
+    }
 
+    // The advertised rate is the engine's output rate, rounded.
     for (const auto& [rate, advertised] : {std::pair{44100.0, 44100}, std::pair{47999.5, 48000}}) {
-        rig.player->outputSampleRate = rate;
+        SendspinRig rig({}, QString(), rate);
         const SendspinKit::SendspinConnectionConfiguration configuration =
             rig.controller->configuration(*rig.port->endpoint);
         EXPECT_EQ(configuration.format.sampleRate, advertised);
@@ -199,15 +225,24 @@ TEST(SendspinControllerTest, TheConfigurationCarriesTheIdentityFormatAndBuffers)
 TEST(SendspinControllerTest, StatusTextNamesThisMacAsTheServerShowsIt)
 {
     SendspinRig rig;
-    using Status = FakeSendspinPlayer::Status;
-    rig.player->setStatus(Status::connected(QStringLiteral("X")));
-    EXPECT_EQ(rig.controller->statusText(), QStringLiteral("Connected: shows in Music Assistant as Tavlen (Studio)"));
-    rig.player->setStatus(Status::failed(QStringLiteral("The server refused the token.")));
-    EXPECT_EQ(rig.controller->statusText(), QStringLiteral("The server refused the token."));
-    rig.player->setStatus(Status::off());
     EXPECT_EQ(rig.controller->statusText(), QStringLiteral("Off"));
-    rig.player->setStatus(Status::connecting());
+    rig.controller->start();
+    rig.connected();
     EXPECT_EQ(rig.controller->statusText(), QStringLiteral("Connecting\u2026"));
+
+    int changes = 0;
+    QObject::connect(rig.controller.get(), &SendspinController::statusTextChanged, [&changes] { ++changes; });
+    SendspinKit::SendspinServerHello hello;
+    hello.name = QStringLiteral("X");
+    rig.sessionSays(SendspinKit::SendspinEvent::Connected{hello});
+    EXPECT_EQ(rig.controller->statusText(), QStringLiteral("Connected: shows in Music Assistant as Tavlen (Studio)"));
+    EXPECT_EQ(changes, 1);
+    const SendspinKit::SendspinError refused = SendspinKit::SendspinError::unauthorized();
+    rig.sessionSays(SendspinKit::SendspinEvent::Disconnected{refused});
+    EXPECT_EQ(rig.controller->statusText(), refused.description());
+    rig.controller->setEnabled(false);
+    TestSupport::runPending();
+    EXPECT_EQ(rig.controller->statusText(), QStringLiteral("Off"));
 }
 
 TEST(SendspinControllerTest, TheTokenNeverReachesTheLog)

@@ -4,6 +4,7 @@
 #include "Adapters/MusicAssistantPortAdapter.h"
 #include "Controllers/SendspinController.h"
 
+#include "AudioCoreTestSupport/PlayerRig.h"
 #include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 #include "MusicAssistantKit/Transport/URLSessionHTTPTransport.h"
 #include "MusicAssistantKit/Transport/URLSessionWebSocketTransportFactory.h"
@@ -11,7 +12,7 @@
 #include "NetworkTestSupport/FakeMusicAssistantServer.h"
 #include "Support/InMemoryDefaults.h"
 #include "Support/ManualClock.h"
-#include "TavlenTestSupport/FakeSendspinPlayer.h"
+#include "TavlenTestSupport/FakeSendspinSessions.h"
 #include "TavlenTestSupport/FakeSleepWake.h"
 #include "TestSupport/RunTask.h"
 
@@ -47,7 +48,7 @@ struct VerifiedServerRig {
     }
     ~VerifiedServerRig()
     {
-        player->releaseStops();
+        sessions.releaseStops();
         controller.reset();
         backend.reset();
         for (int round = 0; round < 5; ++round) {
@@ -61,7 +62,7 @@ struct VerifiedServerRig {
     {
         return NetworkTestSupport::spinUntil([&] {
             TestSupport::runPending();
-            return player->calls == expected;
+            return sessions.calls() == expected;
         });
     }
 
@@ -85,8 +86,10 @@ struct VerifiedServerRig {
         {server.baseURL(), QStringLiteral("abc")}, {}};
     std::shared_ptr<MusicAssistantBackend> backend;
     Support::InMemoryDefaults defaults;
-    std::shared_ptr<TavlenTestSupport::FakeSendspinPlayer> player =
-        std::make_shared<TavlenTestSupport::FakeSendspinPlayer>();
+    TavlenTestSupport::FakeSendspinSessions sessions;
+    AudioCoreTestSupport::PlayerRig playerRig;
+    SendspinPlayback::SendspinPlayer player{*playerRig.player, std::chrono::milliseconds(0), sessions.factory(),
+                                            &playerRig.clock};
     std::shared_ptr<TavlenTestSupport::FakeSleepWake> sleepWake = std::make_shared<TavlenTestSupport::FakeSleepWake>();
     std::unique_ptr<Tavlen::SendspinController> controller;
 };
@@ -107,7 +110,7 @@ TEST(SendspinVerifiedServer, ALostConnectionHaltsTheSessionUntilTheServerIsVerif
     rig.sleepWake->wake();
     TestSupport::runPending();
     NetworkTestSupport::spinFor(20);
-    EXPECT_EQ(rig.player->calls, (QStringList{rig.start(), QStringLiteral("stop restart")}));
+    EXPECT_EQ(rig.sessions.calls(), (QStringList{rig.start(), QStringLiteral("stop restart")}));
 
     // The server comes back and proves its id: the session starts again for the same address.
     rig.reconnectDelayPasses();
@@ -132,5 +135,5 @@ TEST(SendspinVerifiedServer, AnotherServerAtTheAddressNeverGetsASession)
     }));
     NetworkTestSupport::spinFor(20);
     TestSupport::runPending();
-    EXPECT_EQ(rig.player->calls, (QStringList{rig.start(), QStringLiteral("stop restart")}));
+    EXPECT_EQ(rig.sessions.calls(), (QStringList{rig.start(), QStringLiteral("stop restart")}));
 }
