@@ -3,8 +3,6 @@
 // model by QPointer and does nothing once it is gone; the skin library is held strongly.
 #include "PlayerModel.h"
 
-#include "Shell/PlayerModelWiring.h"
-
 #include "Adapters/SkinLibraryAdapter.h"
 #include "Ports/MuseumBrowserPort.h"
 #include "Ports/SkinBrowserPort.h"
@@ -95,9 +93,6 @@ void PlayerModel::trashDownloadedMuseumSkin(const QString& path)
 
 SkinLibraryModel* PlayerModel::skinLibraryModel() const
 {
-    if (wired_)
-        return wired_->skinLibrary.get();
-    // Skins window: a model built over a real controller behind its port (tests) reaches it too.
     auto* adapter = dynamic_cast<SkinLibraryAdapter*>(skinLibrary_.get());
     return adapter ? adapter->model().get() : nullptr;
 }

@@ -79,7 +79,7 @@ AppMenus::AppMenus(PlayerModel& model, Actions actions, QObject* parent)
     playback_ = new PlaybackCommands(model_, *playbackWorkspace_, this);
     playbackMenu_.reset(playback_->makeMenu());
 
-    // Skins menu
+    // The Skins menu opens the skins windows through the shell.
     skins_ = new SkinsCommands(model_, [this](const QString& id) {
         if (actions_.openWindow)
             actions_.openWindow(id);

@@ -73,7 +73,7 @@ public:
     // The first action titled `title`; null when there is none.
     QAction* action(const QString& title) const;
     PlaybackCommands& playbackCommands() const { return *playback_; }
-    // Skins menu
+    // The Skins menu's commands.
     SkinsCommands& skinsCommands() const { return *skins_; }
 
 private:
@@ -89,7 +89,7 @@ private:
     std::unique_ptr<QMenu> playbackMenu_;
     std::unique_ptr<QMenu> window_;
     std::unique_ptr<QMenu> help_;
-    // Skins menu
+    // The Skins menu and its commands.
     SkinsCommands* skins_ = nullptr;
     std::unique_ptr<QMenu> skinsMenu_;
     QAction* alwaysOnTop_ = nullptr;

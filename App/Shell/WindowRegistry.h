@@ -55,11 +55,9 @@ private:
 
     QPointer<AppMenus> menus_;
     QHash<QString, QPointer<QWidget>> windows_;
-    // Library window
+    // The views of the library, Settings and skins windows, made inside each new window.
     std::function<QWidget*(QWidget* window)> makeLibraryView_;
-    // Settings window
     std::function<QWidget*(QWidget* window)> makeSettingsView_;
-    // Skins window
     std::function<QWidget*(QWidget* window)> makeSkinsView_;
 };
 

@@ -6,6 +6,8 @@
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
+#include "MusicAssistantKit/Settings/MusicAssistantActiveServer.h"
+#include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
 #include "TestSupport/RunTask.h"
 // Skins window
 #include "Adapters/MuseumBrowserAdapter.h"
@@ -82,9 +84,16 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
       callLog(std::make_shared<MusicBackendKitTestSupport::SharedCallLog>()),
       musicAssistantPort(std::make_shared<FakeMusicAssistantPort>()),
       outputPicker(std::make_shared<FakeOutputPicker>()),
-      sendspin(std::make_shared<FakeSendspinPlayer>()),
-      serverSelection(std::make_shared<FakeServerSelection>())
+      sendspin(std::make_shared<FakeSendspinPlayer>())
 {
+    Support::Defaults& modelDefaults = store ? *store : static_cast<Support::Defaults&>(defaults);
+    serverSelector = std::make_unique<MusicAssistantKit::MusicAssistantServerSelector>(serverInfo.fetch(), rig.clock,
+                                                                                       std::chrono::seconds(3));
+    serverSelection = std::make_unique<MusicAssistantKit::MusicAssistantSelectionController>(
+        MusicAssistantKit::MusicAssistantServerStore(modelDefaults),
+        std::make_shared<MusicAssistantKit::MusicAssistantActiveServer>(), *serverSelector, wifi, networkChanges,
+        rig.clock, std::chrono::seconds(2));
+
     // Outputs, following and one-owner playback
     folder->setSharedLog(callLog);
     musicAssistant->setSharedLog(callLog);
@@ -94,11 +103,10 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
     librarySources->activeLibrary = library;
 
     player = rig.player.get();
-    LocalPlayback::LocalPlaybackStack stack;
-    stack.player = std::move(rig.player);
-    // Launch and wiring: This Mac's output, the saved queue; the model installs the bridge.
-    stack.output = std::make_unique<LocalPlayback::LocalPlayerOutput>(*player);
-    localOutput = stack.output.get();
+    localPlayback.player = std::move(rig.player);
+    // This Mac's output, the saved queue; the model installs the bridge.
+    localPlayback.output = std::make_unique<LocalPlayback::LocalPlayerOutput>(*player);
+    localOutput = localPlayback.output.get();
     if (launch.savedQueue) {
         QFile file(queueFile());
         if (file.open(QIODevice::WriteOnly))
@@ -110,7 +118,7 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
     nowPlayingBridge = bridge;
 
     Tavlen::PlayerModel::Dependencies dependencies{
-        .localPlayback = std::move(stack),
+        .localPlayback = localPlayback,
         .nowPlayingBridge = std::move(bridge),
         .feedState = feedState,
         .router = std::make_shared<LibraryBrowser::PlaybackRouter>(folder, musicAssistant, feedState),
@@ -141,15 +149,11 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         .musicAssistant = musicAssistantPort,
         .outputPicker = outputPicker,
         .sendspin = sendspin,
-        .serverSelection = serverSelection,
-        // Launch and wiring
+        .serverSelection = *serverSelection,
         .queueStore = LocalPlayback::QueueStore(queueFile()),
         .autosaveDelay = std::chrono::seconds(1),
         .hasVerifiedServer = [verified = launch.verifiedServer] { return verified; },
-        .wired = nullptr,
         .sendspinController = nullptr,
-        // Music Assistant settings
-        .musicAssistantSettings = musicAssistantSettings,
     };
     pendingDependencies_.emplace(std::move(dependencies));
     // Skins window
@@ -177,6 +181,8 @@ PlayerModelFixture::~PlayerModelFixture()
         skinIngester->release();
     skinIndexOpener.release();
     model.reset();
+    serverSelection->stop();
+    TestSupport::runTask(serverSelection->waitForPending());
     TestSupport::runPending();
     QThreadPool::globalInstance()->waitForDone();
     TestSupport::runPending();

@@ -1,8 +1,9 @@
 // The player model over fakes, for the application's tests and benchmarks: a real Player from the
 // shared rig (manual render output), a real Now Playing bridge on the fake centres, two fake music
 // backends ("folder" for This Mac's own queue and every This Mac volume or balance, and
-// "musicAssistant"), the real feed state and router, a fake per port, in-memory defaults, the
-// rig's manual clock as clock and sleeper, and a wall clock that moves with it.
+// "musicAssistant"), the real feed state and router, the real server selection, a fake per port,
+// in-memory defaults, the rig's manual clock as clock and sleeper, and a wall clock that moves
+// with it. The fixture owns the local playback stack, which outlives the model.
 //
 //   PlayerModelFixture f;
 //   f.model->send(TransportCommand::next());
@@ -35,9 +36,11 @@
 #include "TavlenTestSupport/FakeMusicAssistantPort.h"
 #include "TavlenTestSupport/FakeOutputPicker.h"
 #include "TavlenTestSupport/FakeSendspinPlayer.h"
-#include "TavlenTestSupport/FakeServerSelection.h"
-// Music Assistant settings
-#include "TavlenTestSupport/FakeMusicAssistantSettings.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantServerSelector.h"
+#include "MusicAssistantKitTestSupport/FakeNetworkChanges.h"
+#include "MusicAssistantKitTestSupport/FakeWiFiNetwork.h"
+#include "MusicAssistantKitTestSupport/ScriptedServerInfoFetch.h"
 // Skins window
 #include "SkinBrowserTestSupport/FakeIndexProvider.h"
 #include "SkinBrowserTestSupport/FakeMuseumDownloader.h"
@@ -142,7 +145,14 @@ public:
     std::shared_ptr<FakeMusicAssistantPort> musicAssistantPort;
     std::shared_ptr<FakeOutputPicker> outputPicker;
     std::shared_ptr<FakeSendspinPlayer> sendspin;
-    std::shared_ptr<FakeServerSelection> serverSelection;
+    // The server selection: the real controller over the servers stored in the model's defaults,
+    // a fake Wi-Fi network and network changes, and scripted "/info" answers on the manual clock
+    // (probes time out after 3 s, a network change settles after 2 s).
+    MusicAssistantKitTestSupport::FakeWiFiNetwork wifi;
+    MusicAssistantKitTestSupport::FakeNetworkChanges networkChanges;
+    MusicAssistantKitTestSupport::ScriptedServerInfoFetch serverInfo{rig.clock};
+    std::unique_ptr<MusicAssistantKit::MusicAssistantServerSelector> serverSelector;
+    std::unique_ptr<MusicAssistantKit::MusicAssistantSelectionController> serverSelection;
     // The model's Now Playing bridge, while the model has it.
     std::weak_ptr<AudioCore::NowPlayingBridge> nowPlayingBridge;
     // Launch and wiring: queue.json in the temporary folder, This Mac's output over the rig's
@@ -151,16 +161,15 @@ public:
     LocalPlayback::LocalPlayerOutput* localOutput = nullptr;
     // Builds the model from the dependencies kept by a deferred setup; once.
     void buildModel();
-    // The rig's player, owned by the model.
+    // The rig's player, owned by the local playback stack, which outlives the model.
     AudioCore::Player* player = nullptr;
+    LocalPlayback::LocalPlaybackStack localPlayback;
     std::unique_ptr<Tavlen::PlayerModel> model;
     // The active library: puts a real browser model over the Music Assistant fake behind the
     // library fake and returns it (page size 50, no search delay, search limit 25).
     std::shared_ptr<LibraryBrowser::LibraryBrowserModel> useBrowserModel();
     // With LaunchSetup::realLibrarySources: the controller behind the model's library port.
     std::shared_ptr<LibraryBrowser::LibrarySourceController> sourceController;
-    // Music Assistant settings: the port the launch hooks to the server selection.
-    std::shared_ptr<FakeMusicAssistantSettings> musicAssistantSettings = std::make_shared<FakeMusicAssistantSettings>();
 
     // Skins window: with LaunchSetup::realSkinBrowsers the three skin ports are the production
     // adapters over real objects: the library grid's SkinBrowserModel over `skinReader` (reached

@@ -91,12 +91,8 @@ TEST(PlayerModelLaunchTest, AFirstLaunchStartsFromNothing)
     ASSERT_NE(f.model->queueAutosaver(), nullptr);
     EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 0);
     EXPECT_FALSE(QFile::exists(f.queueFile()));
-    // The production objects are absent over fakes; the skin browser exists after the launch.
-    EXPECT_EQ(f.model->sources(), nullptr);
-    EXPECT_EQ(f.model->fallback(), nullptr);
-    EXPECT_EQ(f.model->outputPicker(), nullptr);
-    EXPECT_EQ(f.model->folderSettings(), nullptr);
-    EXPECT_EQ(f.model->musicAssistantBackend(), nullptr);
+    // The skin browser exists after the launch; the server selection has started once.
+    EXPECT_EQ(f.networkChanges.callCount(), 1);
     EXPECT_TRUE(f.skinBrowserActions.has_value());
     EXPECT_EQ(f.museumFactoryCalls, 0);
     EXPECT_FALSE(f.model->updateActions());
