@@ -1,14 +1,15 @@
 // The entry of the player: the allocator's terms, the platform choice, the application object,
 // the single-instance hand-over (a second launch hands its files to the running one and exits 0,
-// or exits 1 when the running one does not take them in time), then the app delegate, its launch,
+// or exits 1 when the running one does not take them in time), then the application's services
+// (every engine, backend and model, the player model last), the app delegate over them, its launch,
 // the files of this launch's own arguments (the same path as handed-over files), and the event
 // loop. Closing every window does not quit; only the quit controller does.
 // From the start of terminating to the end of the process the exit watchdog bounds the time:
 // a thread that never lets its join return is left behind, and the process ends all the same.
 #include "System/AllocatorPolicy.h"
 #include "Shell/AppDelegate.h"
+#include "Shell/AppServices.h"
 #include "Shell/ExitWatchdog.h"
-#include "PlayerModel/PlayerModel.h"
 #include "Shell/QuitController.h"
 #include "Shell/SingleInstance.h"
 #include "Shell/TavlenApp.h"
@@ -44,7 +45,8 @@ int main(int argc, char** argv)
     }
 
     QApplication::setQuitOnLastWindowClosed(false);
-    Tavlen::AppDelegate delegate([] { return Tavlen::PlayerModel::makeStandard(); });
+    Tavlen::AppServices services;
+    Tavlen::AppDelegate delegate(Tavlen::AppDelegate::Services::of(services));
     delegate.quitController().watchSignals();
     QObject::connect(&delegate.quitController(), &Tavlen::QuitController::terminating, &delegate,
                      [&exitWatchdog] { exitWatchdog.arm(0); });

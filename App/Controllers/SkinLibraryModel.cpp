@@ -4,7 +4,6 @@
 #include "SkinLibraryModel.h"
 
 #include "PlayerModel/PanelService.h"
-#include "Widgets/QtPanelService.h"
 
 #include "FolderBackendKit/InotifyFolderWatcher.h"
 #include "SkinBrowser/DefaultSkinsFolder.h"
@@ -110,13 +109,14 @@ SkinLibraryModel::SkinLibraryModel(Support::Defaults& defaults, QString database
     , defaults_(defaults)
     , databasePath_(std::move(databasePath))
     , sleeper_(environment.sleeper ? *environment.sleeper : Support::SystemClock::shared())
-    , panels_(environment.panels ? std::move(environment.panels) : std::make_shared<QtPanelService>())
+    , panels_(std::move(environment.panels))
     , home_(environment.home.value_or(QDir::homePath()))
     , makeIndexer_(environment.makeIndexer ? std::move(environment.makeIndexer) : IndexerFactory(&standardIndexer))
     , openStore_(environment.openStore ? std::move(environment.openStore) : StoreOpener(&skinLibraryDefaultOpen))
     , makeWatcher_(environment.makeWatcher ? std::move(environment.makeWatcher)
                                            : WatcherFactory(&skinLibraryDefaultWatcher))
 {
+    Q_ASSERT(panels_);
     folderPath_ = skinLibraryStoredFolder(defaults_);
     if (folderPath_) {
         scanTask_.emplace();

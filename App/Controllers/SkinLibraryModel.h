@@ -82,10 +82,11 @@ public:
     using WatcherFactory = std::function<std::unique_ptr<FolderBackendKit::FolderWatching>(
         const QString& folder, FolderBackendKit::FolderWatching::OnChange onChange)>;
 
-    // What the controller takes from the platform. An empty member takes its production default.
+    // What the controller takes from the platform. `panels` is required; any other empty member
+    // takes its production default.
     struct Environment {
         Support::Sleeper* sleeper = nullptr;   // the start-up wait and the quiet period; default SystemClock::shared()
-        std::shared_ptr<PanelService> panels;  // the folder panel; default QtPanelService
+        std::shared_ptr<PanelService> panels;  // the folder panel
         std::optional<QString> home;           // default QDir::homePath()
         IndexerFactory makeIndexer;            // default: standardIndexer()
         StoreOpener openStore;                 // default: SkinIndexStore::open

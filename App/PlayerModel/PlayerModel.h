@@ -71,14 +71,7 @@
 #include "MusicBackendKit/RemoteQueueSnapshot.h"
 #include "Support/CancellationSource.h"
 #include "Support/SharedCompletion.h"
-// Launch and wiring
 #include "LocalPlayback/QueueStore.h"
-// Server selection: launch and reactions
-namespace MusicAssistantKit {
-class MusicAssistantDiscoveryModel;
-class MusicAssistantSelectionController;
-class WiFiNetworkProvider;
-}
 
 #include <QCoroTask>
 #include <QHash>
@@ -94,7 +87,6 @@ class WiFiNetworkProvider;
 
 namespace AudioCore {
 class EQState;
-class MprisNowPlayingCenter;
 class NowPlayingBridge;
 class Player;
 struct EQPreset;
@@ -107,26 +99,17 @@ class MusicBackend;
 namespace LibraryBrowser {
 class PlaybackRouter;
 class ThisMacFeedState;
-// Launch and wiring
 class LibraryBrowserModel;
 class LibraryFallbackController;
 class LibrarySourceController;
 class OutputPickerModel;
 struct FirstRunState;
 }
-// Launch and wiring
-namespace FolderBackendKit {
-class FolderSettingsModel;
-}
 namespace LocalPlayback {
 class QueueAutosaver;
 }
 namespace MusicAssistantKit {
-class MusicAssistantBackend;
-}
-// Music Assistant settings
-namespace MusicAssistantKit {
-class MusicAssistantSettingsModel;
+class MusicAssistantSelectionController;
 }
 namespace SkinBrowser {
 class MuseumBrowserModel;
@@ -143,21 +126,14 @@ class NowPlayingRouting;
 class PanelService;
 class VisualizerModel;
 class Workspace;
-// Skin library controller
 class SkinLibraryModel;
 // Outputs, following and one-owner playback
 class MusicAssistantPort;
-class ServerSelectionPort;
-// Launch and wiring
 class SendspinController;
-struct WiredCollaborators;
-struct WiringOptions;
 // App shell
 class WindowState;
 // Playlist window model
 class PlaylistModel;
-// Music Assistant settings
-class MusicAssistantSettingsPort;
 
 class PlayerModel final : public QObject {
     Q_OBJECT
@@ -197,10 +173,11 @@ public:
         friend bool operator==(const SliderFocus&, const SliderFocus&) = default;
     };
 
-    // What the model is built from. It keeps every collaborator for its life; a test keeps its
-    // own handles to the fakes.
+    // What the model is built from. The stack, the selection and the Sendspin controller belong
+    // to the builder and outlive the model; the model shares the rest for its life, and a test
+    // keeps its own handles to the fakes.
     struct Dependencies {
-        LocalPlayback::LocalPlaybackStack localPlayback;  // its player must be set
+        LocalPlayback::LocalPlaybackStack& localPlayback;  // its player must be set
         std::shared_ptr<AudioCore::NowPlayingBridge> nowPlayingBridge;  // over the stack's player
         std::shared_ptr<LibraryBrowser::ThisMacFeedState> feedState;
         std::shared_ptr<LibraryBrowser::PlaybackRouter> router;
@@ -213,32 +190,25 @@ public:
         WallClock wallClock;         // dates of now playing and the time display
         Support::Defaults& defaults;
         QString temporaryFolder;     // per user, private: the HTML playlist goes here
-        // Files, skins, menus and reactions
         std::shared_ptr<SkinLibraryModel> skinLibrary;
         // The two skin browser models are built on first access over these; the museum's
         // services are made then too.
         SkinBrowserServices skinBrowserServices;
         std::function<MuseumServices()> makeMuseumServices;
         std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
-        // Outputs, following and one-owner playback
         std::shared_ptr<MusicAssistantPort> musicAssistant;
         std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
-        std::shared_ptr<ServerSelectionPort> serverSelection;
-        // Launch and wiring
+        // Chooses the Music Assistant server in use; started at launch.
+        MusicAssistantKit::MusicAssistantSelectionController& serverSelection;
         // The saved queue: restored at launch, then kept by the autosaver. None: the queue starts
         // empty and nothing is saved.
         std::optional<LocalPlayback::QueueStore> queueStore;
         std::chrono::milliseconds autosaveDelay{1000};
         // Whether a verified Music Assistant server is stored; the launch connects only then.
         std::function<bool()> hasVerifiedServer;
-        // The production objects behind the ports, kept for the model's life and given out by
-        // the getters below; null over test fakes.
-        std::shared_ptr<WiredCollaborators> wired;
-        // Follows the server's Sendspin endpoint; started at launch. None over test fakes.
-        std::shared_ptr<SendspinController> sendspinController;
-        // Music Assistant settings: the server list's settings model; the launch hooks its saves
-        // to the server selection (step 36).
-        std::shared_ptr<MusicAssistantSettingsPort> musicAssistantSettings;
+        // Follows the server's Sendspin endpoint; started at launch. None where a test drives
+        // the Sendspin player itself.
+        SendspinController* sendspinController = nullptr;
     };
 
     // Reads the preferences, then runs the launch (PlayerModelLaunch.cpp): restores the saved
@@ -527,37 +497,12 @@ public:
     static float equalizerGain(double value);
     static QString htmlPlaylistFileName() { return QStringLiteral("Tavlen Playlist.html"); }
 
-    // Launch and wiring (PlayerModelLaunch.cpp) ---------------------------------------------------
-    // The application's model: PlayerModelWiring builds every collaborator, the constructor
-    // restores and starts. Main thread, once per process.
-    static std::unique_ptr<PlayerModel> makeStandard();
-    // The same with a choice of output device (a headless start renders to a null output).
-    static std::unique_ptr<PlayerModel> makeStandard(const WiringOptions& options);
+    // Launch (PlayerModelLaunch.cpp) -------------------------------------------------------------
     // The facts of the first-run decision, read from `defaults` alone.
     static LibraryBrowser::FirstRunState firstRunState(const Support::Defaults& defaults);
     // Null without a queue store.
     LocalPlayback::QueueAutosaver* queueAutosaver() const { return queueAutosaver_.get(); }
-    // The production objects; null where the model runs over test fakes.
-    LibraryBrowser::LibrarySourceController* sources() const;
-    LibraryBrowser::LibraryFallbackController* fallback() const;
-    LibraryBrowser::OutputPickerModel* outputPicker() const;
-    FolderBackendKit::FolderSettingsModel* folderSettings() const;
-    std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> musicAssistantBackend() const;
     const std::optional<UpdateActions>& updateActions() const { return updateActions_; }
-    // Null where the model runs over test fakes.
-    SendspinController* sendspinController() const { return sendspinController_.get(); }
-    // Music Assistant settings: the production settings model (null over test fakes), and the
-    // port the launch wires.
-    std::shared_ptr<MusicAssistantKit::MusicAssistantSettingsModel> musicAssistantSettings() const;
-    MusicAssistantSettingsPort* musicAssistantSettingsPort() const { return musicAssistantSettings_.get(); }
-    // Server selection: launch and reactions. The production selection controller, discovery
-    // model and Wi-Fi adapter; null where the model runs over test fakes.
-    MusicAssistantKit::MusicAssistantSelectionController* musicAssistantSelection() const;
-    MusicAssistantKit::MusicAssistantDiscoveryModel* musicAssistantDiscovery() const;
-    MusicAssistantKit::WiFiNetworkProvider* wifiNetwork() const;
-    // The desktop's media controls (MPRIS on the session bus) behind the Now Playing bridge; null
-    // where the model runs over test fakes.
-    AudioCore::MprisNowPlayingCenter* nowPlayingCenter() const;
 
     // Library window: adding to playlists (Browser/PlayerModelPlaylistActions.cpp) ---------------
     // Adds the items to the playlist through the playlists model of the library active now, in a
@@ -569,8 +514,7 @@ public:
     void createPlaylist(QString name, QList<MusicBackendKit::MediaID> items);
 
 private:
-    // Step 36: the selection's change hook stops the Sendspin session, then handles the change
-    // of server.
+    // The selection's change hook stops the Sendspin session, then handles the change of server.
     void installSelectionReactions();
 
 Q_SIGNALS:
@@ -719,7 +663,7 @@ private:
     std::shared_ptr<MusicAssistantPort> musicAssistant_;
     std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker_;
     SendspinPlayback::SendspinPlayer* sendspin_ = nullptr;  // the local playback stack's, when it has one
-    std::shared_ptr<ServerSelectionPort> serverSelection_;
+    QPointer<MusicAssistantKit::MusicAssistantSelectionController> serverSelection_;
     std::optional<MusicBackendKit::OutputDevice::ID> previousTarget_;
     bool ownStreamRequested_ = false;
     std::optional<Completion> outputMoveTask_;
@@ -735,8 +679,8 @@ private:
     Support::CancellationSource maDropTask_;
     Support::ClockTimer maDropTimer_;
 
-    // Collaborators; the bridge goes before the local playback stack whose player it observes.
-    LocalPlayback::LocalPlaybackStack localPlayback_;
+    // Collaborators; the stack belongs to the builder and outlives the model.
+    LocalPlayback::LocalPlaybackStack& localPlayback_;
     std::shared_ptr<AudioCore::NowPlayingBridge> nowPlayingBridge_;
     std::shared_ptr<LibraryBrowser::ThisMacFeedState> feedState_;
     std::shared_ptr<LibraryBrowser::PlaybackRouter> router_;
@@ -785,8 +729,7 @@ private:
     std::optional<Support::ChannelSender<CommandPair>> commandStream_;
     NowPlayingRouting* nowPlayingRouting_ = nullptr;  // a child of the model
 
-    // Launch and wiring: declared last, so they go first, before the local playback stack whose
-    // output the autosaver and the folder backend hold.
+    // Launch: declared last, so the autosaver goes first of the model's members.
     void launch();
     void restoreQueueAndStartAutosaver();
     void applyStoredEqualizer();
@@ -800,11 +743,7 @@ private:
     std::chrono::milliseconds autosaveDelay_{1000};
     std::function<bool()> hasVerifiedServer_;
     std::unique_ptr<LocalPlayback::QueueAutosaver> queueAutosaver_;
-    std::shared_ptr<WiredCollaborators> wired_;
-    std::shared_ptr<SendspinController> sendspinController_;
-    // Music Assistant settings
-    void installServerSettingsReaction();
-    std::shared_ptr<MusicAssistantSettingsPort> musicAssistantSettings_;
+    SendspinController* sendspinController_ = nullptr;
 };
 
 } // namespace Tavlen

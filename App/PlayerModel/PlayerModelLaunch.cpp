@@ -1,13 +1,12 @@
-// The player model's launch: the constructor takes the collaborators PlayerModelWiring built
-// (steps 1–20), reads the stored state and the window preferences, then restores and starts in a
-// fixed order (steps 21–44). The order matters: the saved queue is restored before its autosaver
+// The player model's launch: the constructor takes the collaborators AppServices built, reads
+// the stored state and the window preferences, then restores and starts in a fixed order. The
+// order matters: the saved queue is restored before its autosaver
 // takes the baseline, the Now Playing bridge is installed before the routing object becomes its
 // command target, the stored equalizer is applied before the consumer can start playback, and
 // the reactions are in place before the fallback and the server choice start. Nothing here waits:
 // what may wait runs in the tasks the steps start.
 //
-// Also here: makeStandard() (the wiring, then the constructor), firstRunState() and the getters
-// of the production objects.
+// Also here: firstRunState().
 #include "PlayerModel.h"
 
 #include "AudioCore/EQ/EQState.h"
@@ -24,22 +23,15 @@
 #include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
 #include "NowPlayingRouting.h"
 #include "PlaybackLog.h"
-#include "Shell/PlayerModelWiring.h"
 #include "PlaylistModel.h"
 #include "SendspinPlayback/SendspinPlayer.h"
 #include "Controllers/SendspinController.h"
-#include "Ports/ServerSelectionPort.h"
-#include "MusicAssistantKit/Discovery/MusicAssistantDiscoveryModel.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 #include "SendspinKit/Messages/SendspinGoodbyeReason.h"
-#include "System/SystemWiFiNetwork.h"
 #include "Visualizer/VisualizerModel.h"
 #include "Support/Defaults.h"
 #include "Support/ErrorSentence.h"
 #include "WindowState.h"
-// Music Assistant settings
-#include "Ports/MusicAssistantSettingsPort.h"
-#include "Ports/ServerSelectionPort.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,7 +50,7 @@ const QString launchSkinsFolderKey = QStringLiteral("skinsFolderPath");
 
 PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
     : QObject(parent),
-      localPlayback_(std::move(dependencies.localPlayback)),
+      localPlayback_(dependencies.localPlayback),
       nowPlayingBridge_(std::move(dependencies.nowPlayingBridge)),
       feedState_(std::move(dependencies.feedState)),
       router_(std::move(dependencies.router)),
@@ -84,15 +76,11 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
     musicAssistant_ = std::move(dependencies.musicAssistant);
     outputPicker_ = std::move(dependencies.outputPicker);
     sendspin_ = localPlayback_.sendspin.get();
-    serverSelection_ = std::move(dependencies.serverSelection);
-    // Launch and wiring
+    serverSelection_ = &dependencies.serverSelection;
     queueStore_ = std::move(dependencies.queueStore);
     autosaveDelay_ = dependencies.autosaveDelay;
     hasVerifiedServer_ = std::move(dependencies.hasVerifiedServer);
-    wired_ = std::move(dependencies.wired);
-    sendspinController_ = std::move(dependencies.sendspinController);
-    // Music Assistant settings
-    musicAssistantSettings_ = std::move(dependencies.musicAssistantSettings);
+    sendspinController_ = dependencies.sendspinController;
 
     // The active library
     connect(librarySources_.get(), &LibraryBrowser::LibrarySourceController::libraryChanged, this,
@@ -127,63 +115,49 @@ PlayerModel::~PlayerModel()
 
 void PlayerModel::launch()
 {
-    // 21, 22: the saved queue, then its autosaver with the restored queue as baseline.
+    // The saved queue, then its autosaver with the restored queue as baseline.
     restoreQueueAndStartAutosaver();
-    // 23: the bridge; the local player is its command target until step 31.
+    // The bridge; the local player is its command target until the routing object takes over.
     if (nowPlayingBridge_)
         nowPlayingBridge_->install();
-    // 24
+    // The player's state changes reach the model.
     installPlayerReaction();
-    // 25: observers hear only a value that differs from the initial 1.0 and 0.
+    // Observers hear only a value that differs from the initial 1.0 and 0.
     assignVolume(player().volume());
     assignBalance(player().balance());
-    // 26
+    // The stored equalizer, before the consumer can start playback.
     applyStoredEqualizer();
-    // 27: the consumer of the transport command stream; its handle is not kept.
+    // The consumer of the transport command stream; its handle is not kept.
     auto [channel, sender] = Support::Channel<CommandPair>::make(Support::ChannelBuffering::unbounded());
     commandStream_.emplace(std::move(sender));
     consumeCommands(std::move(channel), QPointer<PlayerModel>(this));
-    // 28
+    // The playlist window's hooks, then the Sendspin player's stream hooks and its controller.
     installPlaylistReactions();
-    // 29
     installSendspinReactions();
-    // 30
     if (sendspinController_)
         sendspinController_->start();
-    // 31
+    // The system's media commands now reach the routing object.
     nowPlayingRouting_ = new NowPlayingRouting(player(), this, this);
     if (nowPlayingBridge_)
         nowPlayingBridge_->setCommandTarget(nowPlayingRouting_);
-    // 32
     startVisualizer();
-    // 33
     observeNowPlaying();
-    // 34: the load runs in its own task, after the constructor has returned.
+    // The load runs in its own task, after the constructor has returned.
     loadLastSkin();
-    // 35: reading the skin browser here builds it.
+    // Reading the skin browser here builds it.
     installSkinReactions();
-    // 36
-    // Music Assistant settings: a saved server list makes the selection read it again.
-    installServerSettingsReaction();
-    // Server selection: the selection's change hook; a configured server that discovery found at
-    // a new address goes to the settings model.
+    // The selection's change hook, before the selection starts.
     installSelectionReactions();
-    // 37, 38
+    // The fallback's notices, then the fallback and the server selection start.
     installFallbackReaction();
     fallback_->start();
-    // 39
-    if (serverSelection_)
-        serverSelection_->start();
-    // 40
+    serverSelection_->start();
+    // With a verified server stored, the launch connection.
     if (hasVerifiedServer_ && hasVerifiedServer_())
         runLaunchConnection(QPointer<PlayerModel>(this), router_->remote());
-    // 41
+    // The server's playback activity and connection states, then the preference observer.
     watchPlaybackActivity();
-    // 42: the wrapper around the sources' failure handler is installed by the wiring, which holds
-    // the source controller (PlayerModelWiring).
-    // 43
     watchMusicAssistantConnection();
-    // 44: the preference observer; the wake observer is the wiring's, over logind (PlayerModelWiring).
     installDefaultsObserver();
 }
 
@@ -277,8 +251,7 @@ QCoro::Task<void> PlayerModel::runLaunchConnection(QPointer<PlayerModel> model,
 {
     // The selection chooses first; the connection then takes its server from it.
     if (model && model->serverSelection_) {
-        const std::shared_ptr<ServerSelectionPort> selection = model->serverSelection_;
-        auto resolving = selection->resolveNow();
+        auto resolving = model->serverSelection_->resolveNow();
         co_await std::move(resolving);
     }
     try {
@@ -296,38 +269,10 @@ QCoro::Task<void> PlayerModel::runLaunchConnection(QPointer<PlayerModel> model,
     co_await std::move(refreshing);
 }
 
-// Music Assistant settings --------------------------------------------------------------------------
-
-void PlayerModel::installServerSettingsReaction()
-{
-    if (!musicAssistantSettings_)
-        return;
-    const std::weak_ptr<ServerSelectionPort> weakSelection = serverSelection_;
-    musicAssistantSettings_->setOnServersChanged([weakSelection] {
-        if (const std::shared_ptr<ServerSelectionPort> selection = weakSelection.lock())
-            selection->serversEdited();
-    });
-}
-
-std::shared_ptr<MusicAssistantKit::MusicAssistantSettingsModel> PlayerModel::musicAssistantSettings() const
-{
-    return wired_ ? wired_->musicAssistantSettings : nullptr;
-}
-
-// Server selection: launch and reactions ----------------------------------------------------------
+// Server selection ---------------------------------------------------------------------------------
 
 void PlayerModel::installSelectionReactions()
 {
-    if (wired_ && wired_->discovery && musicAssistantSettings_) {
-        const std::weak_ptr<MusicAssistantSettingsPort> weakSettings = musicAssistantSettings_;
-        wired_->discovery->setOnConfiguredServerMoved(
-            [weakSettings](const QUuid& configurationID, const QString& serverID, const QUrl& url) {
-                if (const std::shared_ptr<MusicAssistantSettingsPort> settings = weakSettings.lock())
-                    settings->adoptDiscoveredAddress(url, configurationID, serverID);
-            });
-    }
-    if (!serverSelection_)
-        return;
     const QPointer<PlayerModel> weak(this);
     serverSelection_->setOnChange([weak](const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& from,
                                          const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& to) {
@@ -337,33 +282,6 @@ void PlayerModel::installSelectionReactions()
             weak->sendspinController_->stopSession(SendspinKit::SendspinGoodbyeReason::restart);
         weak->musicAssistantServerChanged(from, to);
     });
-}
-
-MusicAssistantKit::MusicAssistantSelectionController* PlayerModel::musicAssistantSelection() const
-{
-    return wired_ ? wired_->selection.get() : nullptr;
-}
-
-MusicAssistantKit::MusicAssistantDiscoveryModel* PlayerModel::musicAssistantDiscovery() const
-{
-    return wired_ ? wired_->discovery.get() : nullptr;
-}
-
-MusicAssistantKit::WiFiNetworkProvider* PlayerModel::wifiNetwork() const
-{
-    return wired_ ? wired_->wifi.get() : nullptr;
-}
-
-// Wiring ------------------------------------------------------------------------------------------
-
-std::unique_ptr<PlayerModel> PlayerModel::makeStandard()
-{
-    return makeStandard(WiringOptions{});
-}
-
-std::unique_ptr<PlayerModel> PlayerModel::makeStandard(const WiringOptions& options)
-{
-    return std::make_unique<PlayerModel>(PlayerModelWiring::build(options));
 }
 
 LibraryBrowser::FirstRunState PlayerModel::firstRunState(const Support::Defaults& defaults)
@@ -376,36 +294,6 @@ LibraryBrowser::FirstRunState PlayerModel::firstRunState(const Support::Defaults
     state.hasMusicFolder = FolderBackendKit::FolderBackend::storedFolder(defaults).has_value();
     state.hasVerifiedServer = MusicAssistantKit::MusicAssistantServerStore::hasVerifiedServer(defaults);
     return state;
-}
-
-LibraryBrowser::LibrarySourceController* PlayerModel::sources() const
-{
-    return librarySources_.get();
-}
-
-LibraryBrowser::LibraryFallbackController* PlayerModel::fallback() const
-{
-    return fallback_.get();
-}
-
-LibraryBrowser::OutputPickerModel* PlayerModel::outputPicker() const
-{
-    return outputPicker_.get();
-}
-
-FolderBackendKit::FolderSettingsModel* PlayerModel::folderSettings() const
-{
-    return wired_ ? wired_->folderSettings.get() : nullptr;
-}
-
-std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> PlayerModel::musicAssistantBackend() const
-{
-    return wired_ ? wired_->musicAssistant : nullptr;
-}
-
-AudioCore::MprisNowPlayingCenter* PlayerModel::nowPlayingCenter() const
-{
-    return wired_ ? wired_->nowPlayingCenter.get() : nullptr;
 }
 
 } // namespace Tavlen

@@ -18,7 +18,7 @@
 #include "MusicAssistantKit/Discovery/MusicAssistantServerRanking.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "Ports/MusicAssistantPort.h"
-#include "Ports/ServerSelectionPort.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 #include "Support/PlatformWords.h"
 
 namespace Tavlen {
@@ -178,7 +178,7 @@ void PlayerModel::applyConnectionState(const ConnectionState& state)
     switch (state.kind) {
     case Kind::reconnecting:
         if (!maDropTimer_.isActive()) {
-            const std::shared_ptr<ServerSelectionPort> selection = serverSelection_;
+            const QPointer<MusicAssistantKit::MusicAssistantSelectionController> selection = serverSelection_;
             maDropTimer_.start(sleeper_, serverDropDelay, [selection] {
                 if (selection)
                     selection->activeServerDropped();

@@ -2,7 +2,8 @@
 // Music Assistant settings model, the server selection, the Sendspin controller, the discovery
 // model, the music-folder settings model, the library source and fallback controllers, the skin
 // library controller and the updater), the user defaults and the panel service of the folder
-// chooser. The player model and the app delegate own them; they outlive every Settings view.
+// chooser. The application's composition root and the app delegate own them; they outlive every
+// Settings view.
 //
 // Main thread.
 #pragma once
@@ -26,7 +27,6 @@ class Defaults;
 namespace Tavlen {
 
 class PanelService;
-class PlayerModel;
 class SendspinController;
 class SkinLibraryModel;
 class Updater;
@@ -45,9 +45,6 @@ struct SettingsEnvironment {
     Updater* updater = nullptr;
     Support::Defaults* defaults = nullptr;
     PanelService* panels = nullptr;
-
-    // The application's objects: the player model's and the app delegate's updater.
-    static SettingsEnvironment of(PlayerModel& model, Updater& updater);
 };
 
 } // namespace Tavlen

@@ -2,6 +2,7 @@
 
 #include "System/AppLog.h"
 #include "AppMenus.h"
+#include "AppServices.h"
 #include "DesktopMediaControls.h"
 #include "DesktopWorkspace.h"
 #include "Equalizer/EqualizerView.h"
@@ -16,6 +17,7 @@
 #include "Playlist/PlaylistListInputView.h"
 #include "Playlist/PlaylistResizeView.h"
 #include "Playlist/PlaylistWindowOverlays.h"
+#include "Shell/Updates/QtUpdatePrompts.h"
 #include "Shell/Updates/UpdateCommands.h"
 #include "Updates/Updater.h"
 #include "LocalPlayback/QueueAutosaver.h"
@@ -30,16 +32,14 @@
 #include "Window/SkinWindowController.h"
 #include "Window/WindowDockingCoordinator.h"
 #include "WindowRegistry.h"
-// Skins window
 #include "SkinsWindow/SkinBrowserWindowView.h"
-// Library window
 #include "LibraryWindow/LibraryWindowView.h"
 #include "LibraryWindow/MusicAssistantSelectionState.h"
 #include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
-// Settings window
 #include "Settings/LibraryDiscoveryBanner.h"
 #include "Settings/SettingsView.h"
+#include "Widgets/QtPanelService.h"
 
 #include "AudioCore/NowPlaying/MprisNowPlayingCenter.h"
 #include "Support/Defaults.h"
@@ -51,14 +51,32 @@
 
 namespace Tavlen {
 
-AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate,
-                         std::function<WelcomeModels(PlayerModel&)> welcomeModels, QObject* parent)
-    : QObject(parent), model_(makeModel()),
-      welcomeModels_(welcomeModels ? welcomeModels(*model_) : WelcomeModels::of(*model_)),
+AppDelegate::Services AppDelegate::Services::of(AppServices& services)
+{
+    return Services{
+        .model = services.model(),
+        .welcome = WelcomeModels::of(services),
+        .panels = &services.panels(),
+        .sources = &services.sources(),
+        .fallback = &services.fallback(),
+        .outputPicker = &services.outputPicker(),
+        .musicAssistantID = services.musicAssistant().sourceID(),
+        .folderSettings = &services.folderSettings(),
+        .musicAssistantSettings = &services.musicAssistantSettings(),
+        .selection = &services.selection(),
+        .discovery = &services.discovery(),
+        .sendspinController = &services.sendspinController(),
+        .nowPlayingCenter = &services.nowPlayingCenter(),
+        .workspace = &services.workspace(),
+    };
+}
+
+AppDelegate::AppDelegate(Services services, std::function<void()> terminate, QObject* parent)
+    : QObject(parent), services_(std::move(services)), model_(&services_.model),
       desktop_(std::make_unique<QtDockingDesktop>()), registry_(std::make_unique<WindowRegistry>())
 {
     // The software-update wrapper, after the model; the skin's main menu reaches it too.
-    updater_ = std::make_unique<Updater>(model_->defaults());
+    updater_ = std::make_unique<Updater>(model_->defaults(), std::make_shared<QtUpdatePrompts>());
     updateCommands_ = std::make_unique<UpdateCommands>(*updater_);
     model_->setUpdateActions(PlayerModel::UpdateActions{
         .canCheck = [updater = updater_.get()] { return updater->canCheckForUpdates(); },
@@ -71,32 +89,43 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
         .showPlayer = [this] { player().show(nullptr); },
         .showWelcome = [this] { welcome().show(false); },
         .checkForUpdates = updateCommands_->checkForUpdates(),
-        // Skins menu
         .openWindow = [this](const QString& id) { registry_->open(id); },
     });
     registry_->setMenus(menus_.get());
-    // Library window: the view over the player model's library objects, with the server
-    // selection's state where the model has one, and the discovery banner where the model has
-    // a discovery and settings model.
+    // Library window: the view over the library objects, with the server selection's state where
+    // there is a selection, and the discovery banner where there are a discovery and a settings
+    // model.
     registry_->setLibraryViewFactory([this](QWidget* window) -> QWidget* {
-        auto* fallback = model_->fallback();
-        if (!fallback)
+        if (!services_.fallback)
             return nullptr;
-        const auto musicAssistant = model_->musicAssistantBackend();
-        return new LibraryWindowView(*model_, *fallback,
+        return new LibraryWindowView(*model_, *services_.fallback,
                                      LibraryWindowView::Environment{
-                                         .sources = model_->sources(),
-                                         .outputPicker = model_->outputPicker(),
-                                         .musicAssistantID = musicAssistant ? musicAssistant->sourceID() : QString(),
+                                         .sources = services_.sources,
+                                         .outputPicker = services_.outputPicker,
+                                         .musicAssistantID = services_.musicAssistantID,
                                          .musicAssistantSelection = selectionState(window),
                                          .makeDiscoveryBanner = discoveryBannerFactory(),
                                          .openSettings = [this] { registry_->openSettings(); },
                                      },
                                      window);
     });
-    // Settings window: the four tabs over the player model's objects and the updater.
+    // Settings window: the four tabs over the application's objects and the updater.
     registry_->setSettingsViewFactory([this](QWidget* window) -> QWidget* {
-        return new SettingsView(SettingsEnvironment::of(*model_, *updater_), window);
+        return new SettingsView(
+            SettingsEnvironment{
+                .musicAssistantSettings = services_.musicAssistantSettings,
+                .musicAssistantSelection = services_.selection,
+                .sendspinController = services_.sendspinController,
+                .musicAssistantDiscovery = services_.discovery,
+                .folderSettings = services_.folderSettings,
+                .sources = services_.sources,
+                .fallback = services_.fallback,
+                .skinLibrary = services_.welcome.skinLibrary,
+                .updater = updater_.get(),
+                .defaults = &model_->defaults(),
+                .panels = services_.panels,
+            },
+            window);
     });
     // Skins window: the view over the player model's skin models.
     registry_->setSkinsViewFactory([this](QWidget* window) -> QWidget* {
@@ -108,13 +137,13 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
         .willTerminate = [this] { willTerminate(); },
         .terminate = std::move(terminate),
     });
-    if (auto* workspace = dynamic_cast<DesktopWorkspace*>(&model_->workspace())) {
+    if (DesktopWorkspace* workspace = services_.workspace) {
         connect(workspace, &DesktopWorkspace::terminateRequested, this, [this] { quit_->requestQuit(); });
         connect(workspace, &DesktopWorkspace::libraryWindowRequested, this,
                 [this] { registry_->open(QStringLiteral("library")); });
     }
     // The desktop's media controls: Raise brings the player back as a reopen does.
-    if (AudioCore::MprisNowPlayingCenter* centre = model_->nowPlayingCenter())
+    if (AudioCore::MprisNowPlayingCenter* centre = services_.nowPlayingCenter)
         DesktopMediaControls::connect(*centre, *model_, *this, [this] { reopen(); });
     connect(&FileInfoPanel::shared(), &FileInfoPanel::windowCreated, this,
             [this](QWidget& panel) { menus_->addActionsTo(panel); });
@@ -122,12 +151,12 @@ AppDelegate::AppDelegate(ModelFactory makeModel, std::function<void()> terminate
 
 AppDelegate::~AppDelegate() = default;
 
-// Settings window: the library window's discovery banner over the model's discovery and Music
-// Assistant settings; none where the model has either missing.
+// The library window's discovery banner over the discovery and Music Assistant settings models;
+// none where either is missing.
 std::function<QWidget*(QWidget*)> AppDelegate::discoveryBannerFactory()
 {
-    auto* discovery = model_->musicAssistantDiscovery();
-    const auto settings = model_->musicAssistantSettings();
+    MusicAssistantKit::MusicAssistantDiscoveryModel* discovery = services_.discovery;
+    MusicAssistantKit::MusicAssistantSettingsModel* settings = services_.musicAssistantSettings;
     if (!discovery || !settings)
         return {};
     return [this, discovery, settings](QWidget* parent) -> QWidget* {
@@ -135,12 +164,12 @@ std::function<QWidget*(QWidget*)> AppDelegate::discoveryBannerFactory()
     };
 }
 
-// The library window's view of the server selection, following the model's selection
-// controller for as long as the window lives; nothing chosen where the model has none.
+// The library window's view of the server selection, following the selection controller for as
+// long as the window lives; nothing chosen where there is none.
 MusicAssistantSelectionState* AppDelegate::selectionState(QWidget* window) const
 {
     auto* state = new MusicAssistantSelectionState(window);
-    auto* selection = model_->musicAssistantSelection();
+    MusicAssistantKit::MusicAssistantSelectionController* selection = services_.selection;
     if (!selection)
         return state;
     // Called now and through the connections below, which end with the controller.
@@ -162,7 +191,7 @@ WelcomeWindowController& AppDelegate::welcome()
     if (!welcome_) {
         Support::Defaults& defaults = model_->defaults();
         welcome_ = std::make_unique<WelcomeWindowController>(
-            *model_, welcomeModels_, *registry_, defaults, [&defaults] {
+            *model_, services_.welcome, *registry_, defaults, [&defaults] {
                 defaults.set(LibraryBrowser::FirstRunPolicy::defaultsKey(),
                              qint64(LibraryBrowser::FirstRunPolicy::currentVersion));
             });
@@ -270,24 +299,21 @@ void AppDelegate::prepare(SkinWindowController& controller)
 
 void AppDelegate::launch()
 {
-    // 1. The update actions join when the software-update wrapper is wired.
-    // 2.
+    // The first-run decision, from the facts before anything changes them.
     decision_ = LibraryBrowser::FirstRunPolicy::decide(PlayerModel::firstRunState(model_->defaults()));
-    // 3. A failure is logged by the skin library and otherwise ignored.
-    if (SkinLibraryModel* library = welcomeModels_.skinLibrary)
+    // A failure is logged by the skin library and otherwise ignored.
+    if (SkinLibraryModel* library = services_.welcome.skinLibrary)
         library->applyDefaultFolderIfNeeded();
-    // 4.
     WindowDockingCoordinator& coordinator = docking();
     coordinator.registerController(player());
     coordinator.registerController(equalizer());
     coordinator.registerController(playlist());
-    // 5.–8.
     coordinator.restoreOrDefaultLayout();
     player().show(nullptr);
     observeEQWindow();
     observePlaylistWindow();
     coordinator.ensureOnScreen();
-    // 9.
+    // The welcome window's controller now; closing and the decision's action after this turn.
     welcome();
     QMetaObject::invokeMethod(this, &AppDelegate::finishLaunch, Qt::QueuedConnection);
 }
@@ -310,7 +336,7 @@ void AppDelegate::finishLaunch()
                                qint64(LibraryBrowser::FirstRunPolicy::currentVersion));
         break;
     case LibraryBrowser::FirstRunDecision::welcome: {
-        SkinLibraryModel* library = welcomeModels_.skinLibrary;
+        SkinLibraryModel* library = services_.welcome.skinLibrary;
         const std::optional<QUrl> folder = library ? library->folderURL() : std::nullopt;
         welcome().show(folder ? SkinBrowser::DefaultSkinsFolder::hasNoSkins(folder->toLocalFile()) : false);
         break;
@@ -323,7 +349,7 @@ void AppDelegate::finishLaunch()
 
 void AppDelegate::observeEQWindow()
 {
-    connect(model_.get(), &PlayerModel::isEQWindowOpenChanged, this, [this] {
+    connect(model_, &PlayerModel::isEQWindowOpenChanged, this, [this] {
         if (eqFollowPending_)
             return;
         eqFollowPending_ = true;
@@ -340,7 +366,7 @@ void AppDelegate::observeEQWindow()
 
 void AppDelegate::observePlaylistWindow()
 {
-    connect(model_.get(), &PlayerModel::isPlaylistWindowOpenChanged, this, [this] {
+    connect(model_, &PlayerModel::isPlaylistWindowOpenChanged, this, [this] {
         if (playlistFollowPending_)
             return;
         playlistFollowPending_ = true;
@@ -404,7 +430,7 @@ void AppDelegate::willTerminate()
         docking_->layoutDidChange();
     if (LocalPlayback::QueueAutosaver* autosaver = model_->queueAutosaver())
         autosaver->flush();
-    if (SendspinController* sendspin = model_->sendspinController())
+    if (SendspinController* sendspin = services_.sendspinController)
         sendspin->shutdown();
     // Last: the settings the steps above changed, with any still waiting for their write.
     model_->defaults().flush();

@@ -1,20 +1,19 @@
-// The composition root of the app shell: builds the player model (from an injected factory:
-// PlayerModel::makeStandard in production, a fixture's model in tests), the window registry, the
-// menus, the quit controller, and on launch the three skinned windows with their controllers and
-// the docking coordinator. It opens files handed to the application, answers a reopen (also the
+// The app shell over the player model and the objects AppServices built (in tests, a fixture's
+// model with the real objects the test needs): the window registry, the menus, the updater, the
+// quit controller, and on launch the three skinned windows with their controllers and the docking
+// coordinator. It opens files handed to the application, answers a reopen (also the
 // desktop media controls' Raise), and quits in two phases through the QuitController. It owns
-// everything it builds until it goes.
+// everything it builds until it goes; what it is given outlives it.
 //
-// Launch, in order:
-//   1. (the update actions are handed to the model when the updater exists)
-//   2. read the first-run facts and decide at once, before anything changes
-//   3. apply the default skins folder
-//   4. build and register the controllers: main, equalizer, playlist
-//   5. restore or build the layout        6. show main
-//   7. follow the equalizer and playlist open flags   8. keep the windows on screen
-//   9. one queued call: close the "library…" and "skins…" windows (not the skinned ones, not
-//      Settings, not "welcome"), then act on the decision: nothing, store first-run version 1,
-//      or show the welcome window.
+// Launch, in order (the update actions reach the model when the updater is built, before):
+//   - read the first-run facts and decide at once, before anything changes
+//   - apply the default skins folder
+//   - build and register the controllers: main, equalizer, playlist
+//   - restore or build the layout, show main, follow the equalizer and playlist open flags, keep
+//     the windows on screen
+//   - one queued call: close the "library…" and "skins…" windows (not the skinned ones, not
+//     Settings, not "welcome"), then act on the decision: nothing, store first-run version 1,
+//     or show the welcome window.
 //
 // The open flags are followed by queued re-evaluations after each change signal, never inside
 // the setter: open shows the window (the playlist below the equalizer when that is visible, else
@@ -24,7 +23,6 @@
 #pragma once
 
 #include "LibraryBrowser/FirstRunPolicy.h"
-// Welcome window
 #include "Shell/Welcome/WelcomeModels.h"
 
 #include <QObject>
@@ -35,9 +33,30 @@
 
 class QWidget;
 
+namespace AudioCore {
+class MprisNowPlayingCenter;
+}
+namespace FolderBackendKit {
+class FolderSettingsModel;
+}
+namespace LibraryBrowser {
+class LibraryFallbackController;
+class LibrarySourceController;
+class OutputPickerModel;
+}
+namespace MusicAssistantKit {
+class MusicAssistantDiscoveryModel;
+class MusicAssistantSelectionController;
+class MusicAssistantSettingsModel;
+}
+
 namespace Tavlen {
 
 class AppMenus;
+class AppServices;
+class DesktopWorkspace;
+class PanelService;
+class SendspinController;
 class MusicAssistantSelectionState;
 class UpdateCommands;
 class Updater;
@@ -53,17 +72,39 @@ class AppDelegate final : public QObject {
     Q_OBJECT
 
 public:
-    using ModelFactory = std::function<std::unique_ptr<PlayerModel>()>;
+    // What the shell is built over. AppServices gives every object; a shell over a test model
+    // gives the welcome models and leaves out what it has no real object for: the library window
+    // is then not built, the Settings tabs show nothing of it, and nothing follows the desktop's
+    // media controls.
+    struct Services {
+        PlayerModel& model;
+        // The welcome window's models; the launch's default skins folder comes from its skin
+        // library.
+        WelcomeModels welcome = {};
+        // The folder panel of the Settings window's Library tab.
+        PanelService* panels = nullptr;
+        LibraryBrowser::LibrarySourceController* sources = nullptr;
+        LibraryBrowser::LibraryFallbackController* fallback = nullptr;
+        LibraryBrowser::OutputPickerModel* outputPicker = nullptr;
+        QString musicAssistantID = {};
+        FolderBackendKit::FolderSettingsModel* folderSettings = nullptr;
+        MusicAssistantKit::MusicAssistantSettingsModel* musicAssistantSettings = nullptr;
+        MusicAssistantKit::MusicAssistantSelectionController* selection = nullptr;
+        MusicAssistantKit::MusicAssistantDiscoveryModel* discovery = nullptr;
+        SendspinController* sendspinController = nullptr;
+        AudioCore::MprisNowPlayingCenter* nowPlayingCenter = nullptr;
+        // The desktop as the model reaches it; its quit and library-window requests come here.
+        DesktopWorkspace* workspace = nullptr;
+
+        // Every object of the application's composition root.
+        static Services of(AppServices& services);
+    };
 
     // `terminate` ends the event loop (QCoreApplication::quit when empty); tests record it.
-    // `welcomeModels`, when given, replaces WelcomeModels::of: the models the welcome window and
-    // the launch's default skins folder use (tests hand real models beside a model of fakes).
-    explicit AppDelegate(ModelFactory makeModel, std::function<void()> terminate = {},
-                         std::function<WelcomeModels(PlayerModel&)> welcomeModels = {},
-                         QObject* parent = nullptr);
+    explicit AppDelegate(Services services, std::function<void()> terminate = {}, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    PlayerModel& model() const { return *model_; }
+    PlayerModel& model() const { return services_.model; }
     WindowRegistry& registry() const { return *registry_; }
     AppMenus& menus() const { return *menus_; }
     QuitController& quitController() const { return *quit_; }
@@ -97,15 +138,14 @@ private:
     void finishLaunch();
     void willTerminate();
     MusicAssistantSelectionState* selectionState(QWidget* window) const;
-    // Settings window: the library window's discovery banner
+    // The library window's discovery banner.
     std::function<QWidget*(QWidget*)> discoveryBannerFactory();
     void prepare(SkinWindowController& controller);
 
-    std::unique_ptr<PlayerModel> model_;
+    Services services_;
+    PlayerModel* model_;
     std::unique_ptr<Updater> updater_;
     std::unique_ptr<UpdateCommands> updateCommands_;
-    // Welcome window
-    WelcomeModels welcomeModels_;
     std::unique_ptr<QtDockingDesktop> desktop_;
     std::unique_ptr<WindowRegistry> registry_;
     std::unique_ptr<AppMenus> menus_;

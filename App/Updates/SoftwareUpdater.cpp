@@ -1,6 +1,5 @@
 #include "Updates/SoftwareUpdater.h"
 
-#include "Shell/Updates/QtUpdatePrompts.h"
 #include "Updates/UpdateError.h"
 #include "Updates/UpdateFeed.h"
 #include "Updates/UpdateFetch.h"
@@ -73,12 +72,13 @@ bool softwareUpdaterVerified(const QString& path, const UpdateFeed& feed)
 
 } // namespace
 
-SoftwareUpdater::Environment SoftwareUpdater::Environment::production(Support::Defaults& defaults)
+SoftwareUpdater::Environment SoftwareUpdater::Environment::production(Support::Defaults& defaults,
+                                                                      std::shared_ptr<UpdatePrompts> prompts)
 {
     Environment environment;
     environment.defaults = &defaults;
     environment.sleeper = &Support::SystemClock::shared();
-    environment.prompts = std::make_shared<QtUpdatePrompts>();
+    environment.prompts = std::move(prompts);
     environment.openInstaller = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     environment.now = [] { return QDateTime::currentDateTimeUtc(); };
     environment.downloadsFolder = QDir(Support::AppPaths::cacheFolder()).filePath(QStringLiteral("Updates"));

@@ -76,8 +76,9 @@ public:
         // The running version, compared with the feed's.
         QString currentVersion;
 
-        // Message boxes, QDesktopServices, the system clock and the application's version.
-        static Environment production(Support::Defaults& defaults);
+        // QDesktopServices, the system clock and the application's version, with the prompts the
+        // shell shows (message boxes).
+        static Environment production(Support::Defaults& defaults, std::shared_ptr<UpdatePrompts> prompts);
     };
 
     // `publicKey`: the raw 32-byte key (anything else verifies nothing).

@@ -13,8 +13,9 @@ Updater::BuildEntries Updater::BuildEntries::ofThisBuild()
     return BuildEntries{QStringLiteral(TAVLEN_UPDATE_FEED_URL_VALUE), QStringLiteral(TAVLEN_UPDATE_PUBLIC_KEY_VALUE)};
 }
 
-Updater::Updater(Support::Defaults& defaults, QObject* parent)
-    : Updater(BuildEntries::ofThisBuild(), SoftwareUpdater::Environment::production(defaults), parent)
+Updater::Updater(Support::Defaults& defaults, std::shared_ptr<UpdatePrompts> prompts, QObject* parent)
+    : Updater(BuildEntries::ofThisBuild(), SoftwareUpdater::Environment::production(defaults, std::move(prompts)),
+              parent)
 {
 }
 

@@ -43,8 +43,8 @@ public:
         static BuildEntries ofThisBuild();
     };
 
-    // Production: this build's entries and the real layer over `defaults`.
-    explicit Updater(Support::Defaults& defaults, QObject* parent = nullptr);
+    // Production: this build's entries and the real layer over `defaults`, asking through `prompts`.
+    Updater(Support::Defaults& defaults, std::shared_ptr<UpdatePrompts> prompts, QObject* parent = nullptr);
     Updater(BuildEntries entries, SoftwareUpdater::Environment environment, QObject* parent = nullptr);
     ~Updater() override;
 

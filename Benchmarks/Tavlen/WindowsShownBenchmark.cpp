@@ -38,8 +38,8 @@ void windowsShownLaunch(benchmark::State& state, bool secondaryWindows)
         fixture->model->setSkin(windowsShownBenchSkin());
         state.ResumeTiming();
 
-        auto delegate = std::make_unique<Tavlen::AppDelegate>([&fixture] { return std::move(fixture->model); },
-                                                              [] {});
+        auto delegate = std::make_unique<Tavlen::AppDelegate>(
+            Tavlen::AppDelegate::Services{.model = *fixture->model, .panels = fixture->panels.get()}, [] {});
         bool finished = false;
         QObject::connect(delegate.get(), &Tavlen::AppDelegate::launchFinished, [&finished] { finished = true; });
         delegate->launch();

@@ -1,6 +1,6 @@
 #include "WelcomeModels.h"
 
-#include "PlayerModel/PlayerModel.h"
+#include "Shell/AppServices.h"
 #include "Widgets/QtPanelService.h"
 #include "Settings/ChooseMusicFolder.h"
 #include "Controllers/SkinLibraryModel.h"
@@ -11,17 +11,16 @@
 
 namespace Tavlen {
 
-WelcomeModels WelcomeModels::of(PlayerModel& model)
+WelcomeModels WelcomeModels::of(AppServices& services)
 {
     return WelcomeModels{
-        .skinLibrary = &model.skinLibrary(),
-        .folderSettings = model.folderSettings(),
-        .fallback = model.fallback(),
-        .selection = model.musicAssistantSelection(),
+        .skinLibrary = &services.skinLibrary(),
+        .folderSettings = &services.folderSettings(),
+        .fallback = &services.fallback(),
+        .selection = &services.selection(),
         .chooseMusicFolder =
-            [](std::optional<QString> startingAt) {
-                static QtPanelService panels;
-                return Tavlen::chooseMusicFolder(panels, std::move(startingAt));
+            [panels = &services.panels()](std::optional<QString> startingAt) {
+                return Tavlen::chooseMusicFolder(*panels, std::move(startingAt));
             },
     };
 }

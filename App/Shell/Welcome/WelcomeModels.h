@@ -1,11 +1,11 @@
-// The models the welcome window reads and drives, all owned by the player model: the skin library
+// The models the welcome window reads and drives, all owned by the application's composition root: the skin library
 // controller (skins folder, counts, errors), the music-folder settings model, the library
 // fallback (the user's library source) and the Music Assistant server selection (its status
 // line); with them the folder panel of "Choose Music Folder…". The launch's default skins folder
 // comes from the same skin library.
 //
-// A model that is absent (a player model over test fakes gives out none) reads as nothing: its
-// texts are the empty-state texts and its actions do nothing.
+// A model that is absent (a test may leave one out) reads as nothing: its texts are the
+// empty-state texts and its actions do nothing.
 //
 // Main thread.
 #pragma once
@@ -29,7 +29,7 @@ class MusicAssistantSelectionController;
 
 namespace Tavlen {
 
-class PlayerModel;
+class AppServices;
 class SkinLibraryModel;
 
 struct WelcomeModels {
@@ -42,9 +42,9 @@ struct WelcomeModels {
     QPointer<MusicAssistantKit::MusicAssistantSelectionController> selection;
     FolderPanel chooseMusicFolder;
 
-    // The player model's own models and the music folder panel the Settings window's Library
-    // tab opens too (chooseMusicFolder).
-    static WelcomeModels of(PlayerModel& model);
+    // The application's models and the music folder panel the Settings window's Library tab
+    // opens too (chooseMusicFolder).
+    static WelcomeModels of(AppServices& services);
 };
 
 } // namespace Tavlen

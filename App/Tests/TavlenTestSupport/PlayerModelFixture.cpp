@@ -9,6 +9,8 @@
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "PlayerModel/LibraryBrowserModels.h"
 #include "SendspinKit/Session/SendspinEvent.h"
+#include "MusicAssistantKit/Settings/MusicAssistantActiveServer.h"
+#include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
 #include "TestSupport/RunTask.h"
 #include "SkinKit/Vis/VisRenderer.h"
 // Skins window
@@ -89,9 +91,16 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
       workspace(std::make_shared<FakeWorkspace>()),
       // Outputs, following and one-owner playback
       callLog(std::make_shared<MusicBackendKitTestSupport::SharedCallLog>()),
-      musicAssistantPort(std::make_shared<FakeMusicAssistantPort>()),
-      serverSelection(std::make_shared<FakeServerSelection>())
+      musicAssistantPort(std::make_shared<FakeMusicAssistantPort>())
 {
+    Support::Defaults& modelDefaults = store ? *store : static_cast<Support::Defaults&>(defaults);
+    serverSelector = std::make_unique<MusicAssistantKit::MusicAssistantServerSelector>(serverInfo.fetch(), rig.clock,
+                                                                                       std::chrono::seconds(3));
+    serverSelection = std::make_unique<MusicAssistantKit::MusicAssistantSelectionController>(
+        MusicAssistantKit::MusicAssistantServerStore(modelDefaults),
+        std::make_shared<MusicAssistantKit::MusicAssistantActiveServer>(), *serverSelector, wifi, networkChanges,
+        rig.clock, std::chrono::seconds(2));
+
     // Outputs, following and one-owner playback
     folder->setSharedLog(callLog);
     musicAssistant->setSharedLog(callLog);
@@ -100,14 +109,13 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
     makeLibraryObjects();
 
     player = rig.player.get();
-    LocalPlayback::LocalPlaybackStack stack;
-    stack.player = std::move(rig.player);
-    // Launch and wiring: This Mac's output, the saved queue; the model installs the bridge.
-    stack.output = std::make_unique<LocalPlayback::LocalPlayerOutput>(*player);
-    stack.sendspin = std::make_unique<SendspinPlayback::SendspinPlayer>(*player, std::chrono::milliseconds(0),
-                                                                         sendspinSessions.factory(), &rig.clock);
-    sendspin = stack.sendspin.get();
-    localOutput = stack.output.get();
+    localPlayback.player = std::move(rig.player);
+    // This Mac's output and Sendspin player, the saved queue; the model installs the bridge.
+    localPlayback.output = std::make_unique<LocalPlayback::LocalPlayerOutput>(*player);
+    localPlayback.sendspin = std::make_unique<SendspinPlayback::SendspinPlayer>(
+        *player, std::chrono::milliseconds(0), sendspinSessions.factory(), &rig.clock);
+    sendspin = localPlayback.sendspin.get();
+    localOutput = localPlayback.output.get();
     if (launch.savedQueue) {
         QFile file(queueFile());
         if (file.open(QIODevice::WriteOnly))
@@ -119,7 +127,7 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
     nowPlayingBridge = bridge;
 
     Tavlen::PlayerModel::Dependencies dependencies{
-        .localPlayback = std::move(stack),
+        .localPlayback = localPlayback,
         .nowPlayingBridge = std::move(bridge),
         .feedState = feedState,
         .router = std::make_shared<LibraryBrowser::PlaybackRouter>(folder, musicAssistant, feedState),
@@ -140,15 +148,11 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         // Outputs, following and one-owner playback
         .musicAssistant = musicAssistantPort,
         .outputPicker = outputPicker,
-        .serverSelection = serverSelection,
-        // Launch and wiring
+        .serverSelection = *serverSelection,
         .queueStore = LocalPlayback::QueueStore(queueFile()),
         .autosaveDelay = std::chrono::seconds(1),
         .hasVerifiedServer = [verified = launch.verifiedServer] { return verified; },
-        .wired = nullptr,
         .sendspinController = nullptr,
-        // Music Assistant settings
-        .musicAssistantSettings = musicAssistantSettings,
     };
     pendingDependencies_.emplace(std::move(dependencies));
     makeSkinObjects(launch.skinGridOverTheLibrary);
@@ -175,6 +179,8 @@ PlayerModelFixture::~PlayerModelFixture()
     skinIndexOpener.release();
     waitUntil([this] { return !skinLibrary->isIndexing(); });
     model.reset();
+    serverSelection->stop();
+    TestSupport::runTask(serverSelection->waitForPending());
     TestSupport::runPending();
     QThreadPool::globalInstance()->waitForDone();
     TestSupport::runPending();

@@ -3,8 +3,9 @@
 // backends ("folder" for This Mac's own queue and every This Mac volume or balance, and
 // "musicAssistant"), the real feed state and router, the real library source controller,
 // fallback controller and output picker over the two fake backends, the real visualizer and skin
-// objects over fakes (see below), a fake per port, in-memory defaults, the rig's manual clock as
-// clock and sleeper, and a wall clock that moves with it.
+// objects over fakes (see below), the real server selection, a fake per port, in-memory defaults,
+// the rig's manual clock as clock and sleeper, and a wall clock that moves with it. The fixture
+// owns the local playback stack, which outlives the model.
 //
 //   PlayerModelFixture f;
 //   f.model->send(TransportCommand::next());
@@ -36,9 +37,11 @@
 #include "MusicBackendKitTestSupport/SharedCallLog.h"
 #include "TavlenTestSupport/FakeMusicAssistantPort.h"
 #include "TavlenTestSupport/FakeSendspinSessions.h"
-#include "TavlenTestSupport/FakeServerSelection.h"
-// Music Assistant settings
-#include "TavlenTestSupport/FakeMusicAssistantSettings.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantServerSelector.h"
+#include "MusicAssistantKitTestSupport/FakeNetworkChanges.h"
+#include "MusicAssistantKitTestSupport/FakeWiFiNetwork.h"
+#include "MusicAssistantKitTestSupport/ScriptedServerInfoFetch.h"
 // Skins window
 #include "SkinBrowserTestSupport/FakeIndexProvider.h"
 #include "SkinBrowserTestSupport/FakeMuseumDownloader.h"
@@ -158,7 +161,14 @@ public:
     // start hook is set aside meanwhile); starts a session first when none runs. False when
     // the engine never took the stream.
     bool streamIntoThisMac();
-    std::shared_ptr<FakeServerSelection> serverSelection;
+    // The server selection: the real controller over the servers stored in the model's defaults,
+    // a fake Wi-Fi network and network changes, and scripted "/info" answers on the manual clock
+    // (probes time out after 3 s, a network change settles after 2 s).
+    MusicAssistantKitTestSupport::FakeWiFiNetwork wifi;
+    MusicAssistantKitTestSupport::FakeNetworkChanges networkChanges;
+    MusicAssistantKitTestSupport::ScriptedServerInfoFetch serverInfo{rig.clock};
+    std::unique_ptr<MusicAssistantKit::MusicAssistantServerSelector> serverSelector;
+    std::unique_ptr<MusicAssistantKit::MusicAssistantSelectionController> serverSelection;
     // The model's Now Playing bridge, while the model has it.
     std::weak_ptr<AudioCore::NowPlayingBridge> nowPlayingBridge;
     // Launch and wiring: queue.json in the temporary folder, This Mac's output over the rig's
@@ -167,16 +177,15 @@ public:
     LocalPlayback::LocalPlayerOutput* localOutput = nullptr;
     // Builds the model from the dependencies kept by a deferred setup; once.
     void buildModel();
-    // The rig's player, owned by the model.
+    // The rig's player, owned by the local playback stack, which outlives the model.
     AudioCore::Player* player = nullptr;
+    LocalPlayback::LocalPlaybackStack localPlayback;
     std::unique_ptr<Tavlen::PlayerModel> model;
     // The active library: makes "musicAssistant" the active source again with a new browser model
     // (page size 50, no search delay, search limit 25) and returns it.
     std::shared_ptr<LibraryBrowser::LibraryBrowserModel> useBrowserModel();
     // The favourite changes the Music Assistant fake received, as "<item> true|false".
     QStringList favoriteCalls() const;
-    // Music Assistant settings: the port the launch hooks to the server selection.
-    std::shared_ptr<FakeMusicAssistantSettings> musicAssistantSettings = std::make_shared<FakeMusicAssistantSettings>();
 
     // Skins: the model's real skin objects. The library grid's model reads `skinReader` (reached
     // through `skinIndexProvider`) and draws `skinThumbnails`; the museum's model pages

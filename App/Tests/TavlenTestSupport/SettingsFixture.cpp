@@ -3,6 +3,7 @@
 #include "PlayerModel/LibraryBrowserModels.h"
 #include "Controllers/SendspinController.h"
 #include "Controllers/SkinLibraryModel.h"
+#include "Shell/Updates/QtUpdatePrompts.h"
 #include "Updates/Updater.h"
 
 #include "FolderBackendKit/FolderBackend.h"
@@ -105,7 +106,7 @@ SettingsFixture::SettingsFixture(QVariantMap stored)
     skinLibrary = std::make_unique<Tavlen::SkinLibraryModel>(defaults, temporary.filePath(QStringLiteral("index.sqlite")),
                                                              std::chrono::seconds(2), std::move(skins));
 
-    updater = std::make_unique<Tavlen::Updater>(defaults);
+    updater = std::make_unique<Tavlen::Updater>(defaults, std::make_shared<Tavlen::QtUpdatePrompts>());
 }
 
 SettingsFixture::~SettingsFixture()

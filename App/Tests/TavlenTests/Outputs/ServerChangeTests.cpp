@@ -202,7 +202,7 @@ TEST(ConnectionWatchTest, AReconnectingSpellThatReachesConnectingWithinTenSecond
     TestSupport::runPending();
     f.clock().advance(std::chrono::seconds(5));
     TestSupport::runPending();
-    EXPECT_EQ(f.serverSelection->drops, 0);
+    EXPECT_EQ(f.serverSelection->resolutionCount(), 0);
 }
 
 TEST(ConnectionWatchTest, OneReconnectingSpellOfTenSecondsDropsTheServerOnce)
@@ -216,13 +216,13 @@ TEST(ConnectionWatchTest, OneReconnectingSpellOfTenSecondsDropsTheServerOnce)
     TestSupport::runPending();
     f.clock().advance(std::chrono::milliseconds(5999));
     TestSupport::runPending();
-    EXPECT_EQ(f.serverSelection->drops, 0);
+    EXPECT_EQ(f.serverSelection->resolutionCount(), 0);
     f.clock().advance(std::chrono::milliseconds(1));
     TestSupport::runPending();
-    EXPECT_EQ(f.serverSelection->drops, 1);
+    EXPECT_EQ(f.serverSelection->resolutionCount(), 1);
     f.clock().advance(std::chrono::seconds(20));
     TestSupport::runPending();
-    EXPECT_EQ(f.serverSelection->drops, 1);
+    EXPECT_EQ(f.serverSelection->resolutionCount(), 1);
 }
 
 TEST(ConnectionWatchTest, FailedDropsAtOnceAndStopsTheTimer)
@@ -234,11 +234,11 @@ TEST(ConnectionWatchTest, FailedDropsAtOnceAndStopsTheTimer)
     f.musicAssistantPort->pushState(
         ConnectionState::failed(MusicAssistantKit::MusicAssistantError::tokenRejected()));
     TestSupport::runPending();
-    EXPECT_EQ(f.serverSelection->drops, 1);
+    EXPECT_EQ(f.serverSelection->resolutionCount(), 1);
     EXPECT_FALSE(f.model->musicAssistantIsConnected());
     f.clock().advance(std::chrono::seconds(10));
     TestSupport::runPending();
-    EXPECT_EQ(f.serverSelection->drops, 1);
+    EXPECT_EQ(f.serverSelection->resolutionCount(), 1);
 }
 
 TEST(ConnectionWatchTest, TheConnectedFlagFollowsTheStatesAndAnEmptyActivityRearms)

@@ -94,15 +94,11 @@ TEST(PlayerModelLaunchTest, AFirstLaunchStartsFromNothing)
     ASSERT_NE(f.model->queueAutosaver(), nullptr);
     EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 0);
     EXPECT_FALSE(QFile::exists(f.queueFile()));
-    // The library objects are the ones the model was given; the other production objects are
-    // absent over fakes; the launch leaves the skin index unread and the museum unbuilt.
-    EXPECT_EQ(f.model->sources(), f.librarySources.get());
-    EXPECT_EQ(f.model->fallback(), f.fallback.get());
-    EXPECT_EQ(f.model->outputPicker(), f.outputPicker.get());
-    EXPECT_EQ(f.model->folderSettings(), nullptr);
-    EXPECT_EQ(f.model->musicAssistantBackend(), nullptr);
+    // The launch leaves the skin index unread and the museum unbuilt; the server selection has
+    // started once.
     EXPECT_EQ(f.skinIndexProvider->calls(), 0);
     EXPECT_FALSE(f.model->museumBrowserCreated());
+    EXPECT_EQ(f.networkChanges.callCount(), 1);
     EXPECT_EQ(f.museumFactoryCalls, 0);
     EXPECT_FALSE(f.model->updateActions());
 }

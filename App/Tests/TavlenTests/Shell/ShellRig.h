@@ -57,19 +57,22 @@ struct ShellRig {
             std::make_unique<FolderBackendKit::FolderSettingsModel>(folderBackend, fixture.defaults, cache());
         library = std::make_unique<TavlenTestSupport::RealLibraryObjects>(fixture);
         delegate = std::make_unique<Tavlen::AppDelegate>(
-            [this] { return std::move(fixture.model); }, [this] { ++terminations; },
-            [this](Tavlen::PlayerModel&) {
-                return Tavlen::WelcomeModels{
-                    .skinLibrary = skinLibrary.get(),
-                    .folderSettings = folderSettings.get(),
-                    .fallback = library->fallback.get(),
-                    .selection = {},
-                    .chooseMusicFolder = [this](std::optional<QString> startingAt) {
-                        panelCalls << startingAt.value_or(QStringLiteral("none"));
-                        return answerPanel(panelAnswer);
+            Tavlen::AppDelegate::Services{
+                .model = *fixture.model,
+                .welcome =
+                    Tavlen::WelcomeModels{
+                        .skinLibrary = skinLibrary.get(),
+                        .folderSettings = folderSettings.get(),
+                        .fallback = library->fallback.get(),
+                        .selection = {},
+                        .chooseMusicFolder = [this](std::optional<QString> startingAt) {
+                            panelCalls << startingAt.value_or(QStringLiteral("none"));
+                            return answerPanel(panelAnswer);
+                        },
                     },
-                };
-            });
+                .panels = fixture.panels.get(),
+            },
+            [this] { ++terminations; });
     }
     ~ShellRig()
     {

@@ -1,0 +1,186 @@
+// The hooks the composition root installs between packages, each over real package objects: a
+// saved server list reaches the selection, a configured server found at a new address becomes a
+// proposal of the settings model, an unreachable Music Assistant server makes the selection give
+// it up (after the fallback's own handler), and a wake makes the selection choose again and the
+// fallback probe at once.
+#include "LibraryBrowser/FailurePhase.h"
+#include "LibraryBrowser/LibraryFallbackController.h"
+#include "LibraryBrowser/LibrarySourceController.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantDiscoveryModel.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
+#include "MusicAssistantKit/Settings/KeychainQueue.h"
+#include "MusicAssistantKit/Settings/MusicAssistantActiveServer.h"
+#include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
+#include "MusicAssistantKit/Settings/MusicAssistantSettingsModel.h"
+#include "MusicAssistantKitTestSupport/FakeServiceBrowser.h"
+#include "MusicAssistantKitTestSupport/InMemoryMusicAssistantTokenStore.h"
+#include "MusicBackendKit/MusicBackendError.h"
+#include "Shell/AppServices.h"
+#include "TavlenTestSupport/FakeSleepWake.h"
+#include "TavlenTestSupport/PlayerModelFixture.h"
+#include "TavlenTestSupport/RealLibraryObjects.h"
+#include "TestSupport/RunTask.h"
+
+#include <gtest/gtest.h>
+
+using MusicAssistantKit::MusicAssistantServerConfiguration;
+using MusicAssistantKit::MusicAssistantServerStore;
+using MusicAssistantKit::MusicAssistantSettingsModel;
+using MusicBackendKit::MusicBackendError;
+using TavlenTestSupport::PlayerModelFixture;
+
+namespace {
+
+QCoro::Task<std::optional<MusicAssistantKit::MusicAssistantConnectionTest::Outcome>> wiringNoTest()
+{
+    co_return std::nullopt;
+}
+
+MusicAssistantServerConfiguration wiringServer(const QString& name, const QString& url)
+{
+    return MusicAssistantServerConfiguration{
+        QUuid::createUuid(), name,
+        MusicAssistantKit::MusicAssistantServerAddress{QUrl(url), QStringLiteral("server-") + name}, {}};
+}
+
+// The real settings model over the fixture's defaults and an in-memory keychain, beside the
+// fixture's real selection controller.
+class AppServicesWiringTest : public ::testing::Test {
+protected:
+    ~AppServicesWiringTest() override
+    {
+        TestSupport::runTask(settings->waitForKeychain());
+        settings.reset();
+        TestSupport::runPending();
+    }
+
+    PlayerModelFixture f;
+    std::shared_ptr<MusicAssistantKit::InMemoryMusicAssistantTokenStore::Keychain> keychain =
+        std::make_shared<MusicAssistantKit::InMemoryMusicAssistantTokenStore::Keychain>();
+    MusicAssistantKit::KeychainQueue queue;
+    std::unique_ptr<MusicAssistantSettingsModel> settings = std::make_unique<MusicAssistantSettingsModel>(
+        MusicAssistantServerStore(f.defaults), keychain->factory(), [](auto&&...) { return wiringNoTest(); },
+        std::make_shared<MusicAssistantKit::MusicAssistantActiveServer>(), nullptr, queue);
+};
+
+} // namespace
+
+TEST_F(AppServicesWiringTest, EverySavedListReachesTheSelection)
+{
+    Tavlen::AppServices::connectSettingsToSelection(*settings, *f.serverSelection);
+    MusicAssistantKit::MusicAssistantSelectionController& selection = *f.serverSelection;
+    TestSupport::runTask(selection.resolveNow());
+    ASSERT_EQ(selection.resolutionCount(), 1);
+    settings->appeared();
+
+    // A new server is saved: the selection reads the list again and chooses anew.
+    settings->addServer();
+    TestSupport::runTask(selection.waitForPending());
+    EXPECT_EQ(selection.resolutionCount(), 2);
+    // A rename is saved too; the selection relabels without choosing again.
+    settings->setName(QStringLiteral("Kitchen"));
+    TestSupport::runTask(selection.waitForPending());
+    EXPECT_EQ(selection.resolutionCount(), 2);
+    EXPECT_EQ(MusicAssistantServerStore(f.defaults).load().at(0).name, QStringLiteral("Kitchen"));
+    // Beside a verified server: the new choice probes it (refused here).
+    MusicAssistantServerStore(f.defaults).save(
+        {wiringServer(QStringLiteral("Studio"), QStringLiteral("http://192.168.1.3:8095"))});
+    settings->appeared();
+    settings->addServer();
+    TestSupport::runTask(selection.waitForPending());
+    EXPECT_EQ(selection.resolutionCount(), 3);
+    EXPECT_EQ(f.serverInfo.callCount(QUrl(QStringLiteral("http://192.168.1.3:8095"))), 1);
+}
+
+TEST_F(AppServicesWiringTest, AConfiguredServerFoundAtANewAddressBecomesAProposal)
+{
+    const MusicAssistantServerConfiguration kitchen =
+        wiringServer(QStringLiteral("Kitchen"), QStringLiteral("http://kitchen:8095"));
+    MusicAssistantServerStore(f.defaults).save({kitchen});
+    auto browser = std::make_shared<MusicAssistantKitTestSupport::FakeServiceBrowser>();
+    MusicAssistantKit::MusicAssistantDiscoveryModel discovery(MusicAssistantServerStore(f.defaults), browser,
+                                                              f.serverInfo.fetch(), f.clock(), std::chrono::seconds(3));
+    Tavlen::AppServices::connectDiscoveryToSettings(discovery, *settings);
+    int saves = 0;
+    settings->setOnServersChanged([&saves] { ++saves; });
+
+    // The stored address is refused, the announced host answers as the same server.
+    f.serverInfo.refuse(kitchen.address.baseURL);
+    f.serverInfo.answer(QUrl(QStringLiteral("http://10.0.0.7:8095")),
+                        f.serverInfo.info(*kitchen.address.serverID, kitchen.name));
+    discovery.start();
+    browser->announce(QStringLiteral("10.0.0.7"), 8095);
+    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return !settings->addressProposals().isEmpty(); }));
+    ASSERT_EQ(settings->addressProposals().size(), 1);
+    EXPECT_EQ(settings->addressProposals().at(0).url, QUrl(QStringLiteral("http://10.0.0.7:8095")));
+    // Only a proposal: the stored address stays until the user confirms it.
+    EXPECT_EQ(MusicAssistantServerStore(f.defaults).load().at(0).address.baseURL, kitchen.address.baseURL);
+    EXPECT_EQ(saves, 0);
+    discovery.stop();
+    TestSupport::runPending();
+}
+
+TEST(AppServicesWiringFailureTest, OnlyAnUnreachableMusicAssistantServerIsGivenUpAfterTheFallbacksHandler)
+{
+    struct Case {
+        const char* name;
+        QString sourceID;
+        MusicBackendError error;
+        LibraryBrowser::FailurePhase phase;
+        bool dropped;
+    };
+    const QList<Case> cases = {
+        {"unreachable while connecting", QStringLiteral("musicAssistant"), MusicBackendError::unreachable(QStringLiteral("gone")),
+         LibraryBrowser::FailurePhase::connect, true},
+        {"unreachable while browsing", QStringLiteral("musicAssistant"), MusicBackendError::unreachable(QStringLiteral("gone")),
+         LibraryBrowser::FailurePhase::browse, true},
+        {"unauthorized", QStringLiteral("musicAssistant"), MusicBackendError::unauthorized(),
+         LibraryBrowser::FailurePhase::connect, false},
+        {"the folder unreachable", QStringLiteral("folder"), MusicBackendError::unreachable(QStringLiteral("gone")),
+         LibraryBrowser::FailurePhase::connect, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerModelFixture f;
+        TavlenTestSupport::RealLibraryObjects library(f);
+        int earlier = 0;
+        const auto fallbackHandler = library.sources->onBackendFailure;
+        ASSERT_TRUE(fallbackHandler);
+        library.sources->onBackendFailure = [&earlier, fallbackHandler](const QString& sourceID,
+                                                                        const MusicBackendError& error,
+                                                                        LibraryBrowser::FailurePhase phase) {
+            ++earlier;
+            fallbackHandler(sourceID, error, phase);
+        };
+        Tavlen::AppServices::connectFailuresToSelection(*library.sources, *f.serverSelection,
+                                                        QStringLiteral("musicAssistant"));
+        library.sources->onBackendFailure(c.sourceID, c.error, c.phase);
+        TestSupport::runTask(f.serverSelection->waitForPending());
+        TestSupport::runPending();
+        EXPECT_EQ(earlier, 1);
+        EXPECT_EQ(f.serverSelection->resolutionCount(), c.dropped ? 1 : 0);
+    }
+}
+
+TEST(AppServicesWiringWakeTest, AWakeMakesTheSelectionChooseAgainAndTheFallbackProbeAtOnce)
+{
+    PlayerModelFixture f;
+    TavlenTestSupport::RealLibraryObjects library(f);
+    TavlenTestSupport::FakeSleepWake sleepWake;
+    Tavlen::AppServices::connectWakeToSelection(sleepWake, *f.serverSelection, *library.fallback);
+    TestSupport::runTask(f.serverSelection->resolveNow());
+    ASSERT_EQ(f.serverSelection->resolutionCount(), 1);
+
+    // Music Assistant fails: the fallback's retry waits on the clock, which does not move.
+    library.fallback->report(std::make_exception_ptr(MusicBackendError::unreachable(QStringLiteral("gone"))),
+                             QStringLiteral("musicAssistant"));
+    TestSupport::runPending();
+    ASSERT_GT(library.fallback->timerCount(), 0);
+
+    // The wake retries now: the waiting retry is given up.
+    sleepWake.wake();
+    EXPECT_EQ(library.fallback->timerCount(), 0);
+    TestSupport::runTask(f.serverSelection->waitForPending());
+    EXPECT_EQ(f.serverSelection->resolutionCount(), 2);
+    TestSupport::runPending();
+}
