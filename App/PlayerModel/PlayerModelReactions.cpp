@@ -67,21 +67,19 @@ void PlayerModel::installPlaylistReactions()
 void PlayerModel::installSkinReactions()
 {
     const QPointer<PlayerModel> model(this);
-    skinLibrary_->setPassFinished([model] {
-        if (!model)
-            return;
-        model->skinBrowser().indexDidChange();
-        if (model->museumBrowserCreated())
-            model->museumBrowser().indexDidChange();
+    connect(skinLibrary_.get(), &SkinLibraryModel::passFinished, this, [this] {
+        skinBrowser().indexDidChange();
+        if (museumBrowserCreated())
+            museumBrowser().indexDidChange();
     });
     // Told once per setting aside; the pass that follows fills the Skins window again.
     skinLibrary_->setIndexSetAside([model] {
         if (model)
             model->postNow(QStringLiteral("The skin index could not be read; it was set aside and is being rebuilt."));
     });
-    skinBrowser().setOnTrashed([model] {
-        if (model && model->museumBrowserCreated())
-            model->museumBrowser().indexDidChange();
+    connect(&skinBrowser(), &SkinBrowser::SkinBrowserModel::trashed, this, [this] {
+        if (museumBrowserCreated())
+            museumBrowser().indexDidChange();
     });
 }
 
