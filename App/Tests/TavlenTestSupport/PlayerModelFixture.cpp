@@ -342,7 +342,7 @@ void PlayerModelFixture::makeSkinObjects(bool gridOverTheLibrary)
     museumPaging = std::make_shared<SkinBrowserTestSupport::FakeMuseumPaging>();
     museumDownloader = std::make_shared<SkinBrowserTestSupport::FakeMuseumDownloader>();
     museumScreenshots = std::make_shared<SkinBrowserTestSupport::FakeScreenshots>();
-    const QString home = temporaryFolder.filePath(QStringLiteral("home"));
+    const QString home = skinFiles.filePath(QStringLiteral("home"));
     QDir().mkpath(home);
     skinIngester = std::make_shared<SkinLibraryTestSupport::FakeSkinIngester>(home);
 
@@ -358,7 +358,7 @@ void PlayerModelFixture::makeSkinObjects(bool gridOverTheLibrary)
     environment.openStore = skinIndexOpener.function();
     environment.makeWatcher = skinWatchers.factory();
     skinLibrary = std::make_shared<Tavlen::SkinLibraryModel>(
-        pendingDependencies_->defaults, temporaryFolder.filePath(QStringLiteral("skins-index.sqlite")),
+        pendingDependencies_->defaults, skinFiles.filePath(QStringLiteral("skins-index.sqlite")),
         std::chrono::seconds(2), std::move(environment));
     pendingDependencies_->skinLibrary = skinLibrary;
     pendingDependencies_->skinBrowserServices = Tavlen::SkinBrowserServices{

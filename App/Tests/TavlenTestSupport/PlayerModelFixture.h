@@ -115,6 +115,8 @@ public:
     AudioCoreTestSupport::FakeCommandCenter commandCenter;
     Support::InMemoryDefaults defaults;
     QTemporaryDir temporaryFolder;
+    // The skin library's home folder and index file, apart from the model's temporary folder.
+    QTemporaryDir skinFiles;
     std::shared_ptr<MusicBackendKitTestSupport::FakeMusicBackend> folder;
     std::shared_ptr<MusicBackendKitTestSupport::FakeMusicBackend> musicAssistant;
     std::shared_ptr<LibraryBrowser::ThisMacFeedState> feedState;

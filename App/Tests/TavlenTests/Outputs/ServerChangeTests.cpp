@@ -49,6 +49,14 @@ void serverChangeConnect(PlayerModelFixture& f)
     TestSupport::runPending();
 }
 
+// Runs the queued work, then waits for what the selection has scheduled (its drop answers on the
+// next turn of the event loop).
+void settleSelection(PlayerModelFixture& f)
+{
+    TestSupport::runPending();
+    TestSupport::runTask(f.serverSelection->waitForPending());
+}
+
 } // namespace
 
 TEST(ServerChangeTest, TheFirstChoicePostsNoNotice)
@@ -201,7 +209,7 @@ TEST(ConnectionWatchTest, AReconnectingSpellThatReachesConnectingWithinTenSecond
     f.musicAssistantPort->pushState(ConnectionState::connecting());
     TestSupport::runPending();
     f.clock().advance(std::chrono::seconds(5));
-    TestSupport::runPending();
+    settleSelection(f);
     EXPECT_EQ(f.serverSelection->resolutionCount(), 0);
 }
 
@@ -215,13 +223,13 @@ TEST(ConnectionWatchTest, OneReconnectingSpellOfTenSecondsDropsTheServerOnce)
     f.musicAssistantPort->pushState(ConnectionState::reconnecting(2));
     TestSupport::runPending();
     f.clock().advance(std::chrono::milliseconds(5999));
-    TestSupport::runPending();
+    settleSelection(f);
     EXPECT_EQ(f.serverSelection->resolutionCount(), 0);
     f.clock().advance(std::chrono::milliseconds(1));
-    TestSupport::runPending();
+    settleSelection(f);
     EXPECT_EQ(f.serverSelection->resolutionCount(), 1);
     f.clock().advance(std::chrono::seconds(20));
-    TestSupport::runPending();
+    settleSelection(f);
     EXPECT_EQ(f.serverSelection->resolutionCount(), 1);
 }
 
@@ -233,11 +241,11 @@ TEST(ConnectionWatchTest, FailedDropsAtOnceAndStopsTheTimer)
     TestSupport::runPending();
     f.musicAssistantPort->pushState(
         ConnectionState::failed(MusicAssistantKit::MusicAssistantError::tokenRejected()));
-    TestSupport::runPending();
+    settleSelection(f);
     EXPECT_EQ(f.serverSelection->resolutionCount(), 1);
     EXPECT_FALSE(f.model->musicAssistantIsConnected());
     f.clock().advance(std::chrono::seconds(10));
-    TestSupport::runPending();
+    settleSelection(f);
     EXPECT_EQ(f.serverSelection->resolutionCount(), 1);
 }
 

@@ -189,7 +189,7 @@ TEST(PlayerModelLaunchTest, ADamagedSkinIndexSetAsideIsToldWithANotice)
 {
     TestSupport::TemporaryFolder skins;
     PlayerModelFixture f(PlayerModelFixture::withSkinsFolder({}, skins.path()));
-    SkinLibraryTestSupport::IndexFixtures::writeTextFile(f.temporaryFolder.filePath(QStringLiteral("skins-index.sqlite")));
+    SkinLibraryTestSupport::IndexFixtures::writeTextFile(f.skinFiles.filePath(QStringLiteral("skins-index.sqlite")));
 
     EXPECT_TRUE(TestSupport::runTask(f.skinLibrary->openStoreIfNeeded()));
 

@@ -2,6 +2,7 @@
 // model, offscreen.
 #include "ShellRig.h"
 
+#include "SkinsWindow/SkinBrowserWindowView.h"
 #include "Shell/AppMenus.h"
 #include "Shell/QuitController.h"
 #include "Shell/Welcome/WelcomeWindowController.h"
@@ -142,9 +143,12 @@ TEST(ShellAppDelegate, TheFirstRunDecisionIsTakenFromTheStoredFacts)
         EXPECT_EQ(stored.isFound() ? std::optional<qint64>(stored.valueOr(0)) : std::nullopt, c.storedAfter);
         QWidget* welcome = rig.delegate->welcome().window();
         EXPECT_EQ(welcome && welcome->isVisible(), c.welcome);
-        EXPECT_EQ(rig.model().pendingSkinsSource() == Tavlen::SkinsSource::museum, c.museum);
+        // The Skins window, open on its museum, has taken the pending source.
         QWidget* skins = rig.delegate->registry().window(QStringLiteral("skins"));
         EXPECT_EQ(skins && skins->isVisible(), c.museum);
+        auto* skinsView = skins ? skins->findChild<Tavlen::SkinBrowserWindowView*>() : nullptr;
+        EXPECT_EQ(skinsView && skinsView->source() == Tavlen::SkinsSource::museum, c.museum);
+        EXPECT_FALSE(rig.model().pendingSkinsSource());
     }
 }
 

@@ -171,16 +171,26 @@ TEST(AppServicesWiringWakeTest, AWakeMakesTheSelectionChooseAgainAndTheFallbackP
     TestSupport::runTask(f.serverSelection->resolveNow());
     ASSERT_EQ(f.serverSelection->resolutionCount(), 1);
 
-    // Music Assistant fails: the fallback's retry waits on the clock, which does not move.
+    // Music Assistant fails and stays unreachable: the fallback moves to the folder and retries
+    // after 5 s; that retry fails too, so the next waits 10 s.
+    f.musicAssistant->fail(MusicBackendKitTestSupport::FakeMusicBackend::Operation::connect,
+                           MusicBackendError::unreachable(QStringLiteral("gone")),
+                           MusicBackendKitTestSupport::FakeMusicBackend::Times::always);
     library.fallback->report(std::make_exception_ptr(MusicBackendError::unreachable(QStringLiteral("gone"))),
                              QStringLiteral("musicAssistant"));
     TestSupport::runPending();
+    f.clock().advance(std::chrono::seconds(5));
+    TestSupport::runPending();
+    ASSERT_EQ(f.fallbackProbes.count(QStringLiteral("musicAssistant")), 2);
     ASSERT_GT(library.fallback->timerCount(), 0);
 
-    // The wake retries now: the waiting retry is given up.
+    // The wake gives that wait up: the next probe comes as soon as the spacing between probes
+    // allows (5 s), not after the 10 s the failures had reached; the selection chooses again.
     sleepWake.wake();
-    EXPECT_EQ(library.fallback->timerCount(), 0);
     TestSupport::runTask(f.serverSelection->waitForPending());
     EXPECT_EQ(f.serverSelection->resolutionCount(), 2);
+    f.clock().advance(std::chrono::seconds(5));
+    TestSupport::runPending();
+    EXPECT_EQ(f.fallbackProbes.count(QStringLiteral("musicAssistant")), 3);
     TestSupport::runPending();
 }

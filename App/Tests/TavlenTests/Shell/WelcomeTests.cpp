@@ -6,6 +6,7 @@
 #include "Shell/Welcome/WelcomeView.h"
 #include "Shell/Welcome/WelcomeWindowController.h"
 #include "Shell/WindowRegistry.h"
+#include "SkinsWindow/SkinBrowserWindowView.h"
 
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantServerSelector.h"
@@ -157,10 +158,14 @@ TEST(ShellWelcomeView, TheMuseumOpensOnAppearWhenAskedAndOpenLibraryFollowsTheFo
     ShellRig rig({{"firstRunVersion", qint64(1)}});
     Tavlen::WelcomeWindowController& welcome = rig.delegate->welcome();
     welcome.show(true);
-    EXPECT_EQ(rig.model().pendingSkinsSource(), Tavlen::SkinsSource::museum);
+    // The Skins window opens on its museum, taking the pending source.
     QWidget* skins = rig.delegate->registry().window(QStringLiteral("skins"));
     ASSERT_NE(skins, nullptr);
     EXPECT_TRUE(skins->isVisible());
+    auto* skinsView = skins->findChild<Tavlen::SkinBrowserWindowView*>();
+    ASSERT_NE(skinsView, nullptr);
+    EXPECT_EQ(skinsView->source(), Tavlen::SkinsSource::museum);
+    EXPECT_FALSE(rig.model().pendingSkinsSource());
     EXPECT_TRUE(welcome.window()->isVisible());
     EXPECT_TRUE(rig.folderSettings->isSubscribed()) << "appearing subscribes the music-folder model";
 

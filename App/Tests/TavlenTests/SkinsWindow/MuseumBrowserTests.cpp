@@ -36,8 +36,14 @@ std::shared_ptr<SkinLibrary::SkinIndexStore> museumBrowserIndex(PlayerModelFixtu
                                                                 const QList<SkinLibraryTestSupport::FixtureSkin>& skins)
 {
     std::shared_ptr<SkinLibrary::SkinIndexStore> store = TestSupport::runTask(f.skinLibrary->openStoreIfNeeded());
-    if (store)
-        SkinLibraryTestSupport::IndexFixtures::fill(*store, skins);
+    if (store) {
+        // On the store's own thread: the museum's badges may have read it through perform().
+        auto filling = store->perform([skins](SkinLibrary::SkinIndexStore& s) {
+            SkinLibraryTestSupport::IndexFixtures::fill(s, skins);
+            return 0;
+        });
+        TestSupport::runTask(std::move(filling));
+    }
     return store;
 }
 
