@@ -214,23 +214,15 @@ void PlayerModel::installSendspinReactions()
 {
     if (!sendspin_)
         return;
-    const QPointer<PlayerModel> weak(this);
-    sendspin_->onStreamStarted = [weak] {
-        if (weak)
-            weak->streamStarted();
-    };
-    sendspin_->onStreamStopped = [weak] {
-        if (weak)
-            weak->takeThisMacBackToItsQueue();
-    };
+    connect(sendspin_, &SendspinPlayback::SendspinPlayer::streamStarted, this, &PlayerModel::streamStarted);
+    connect(sendspin_, &SendspinPlayback::SendspinPlayer::streamStopped, this,
+            &PlayerModel::takeThisMacBackToItsQueue);
     // The local engine ended or took over This Mac's stream: back to the own queue, and the
     // server stops This Mac's player (an error there changes nothing).
-    sendspin_->onStreamPreempted = [weak] {
-        if (!weak)
-            return;
-        weak->takeThisMacBackToItsQueue();
-        stopThisMacOnServer(weak->router_->remote());
-    };
+    connect(sendspin_, &SendspinPlayback::SendspinPlayer::streamPreempted, this, [this] {
+        takeThisMacBackToItsQueue();
+        stopThisMacOnServer(router_->remote());
+    });
 }
 
 QCoro::Task<void> PlayerModel::stopThisMacOnServer(std::shared_ptr<MusicBackendKit::MusicBackend> remote)
@@ -273,15 +265,13 @@ QCoro::Task<void> PlayerModel::runLaunchConnection(QPointer<PlayerModel> model,
 
 void PlayerModel::installSelectionReactions()
 {
-    const QPointer<PlayerModel> weak(this);
-    serverSelection_->setOnChange([weak](const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& from,
-                                         const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& to) {
-        if (!weak)
-            return;
-        if (weak->sendspinController_)
-            weak->sendspinController_->stopSession(SendspinKit::SendspinGoodbyeReason::restart);
-        weak->musicAssistantServerChanged(from, to);
-    });
+    connect(serverSelection_, &MusicAssistantKit::MusicAssistantSelectionController::changed, this,
+            [this](const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& from,
+                   const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& to) {
+                if (sendspinController_)
+                    sendspinController_->stopSession(SendspinKit::SendspinGoodbyeReason::restart);
+                musicAssistantServerChanged(from, to);
+            });
 }
 
 LibraryBrowser::FirstRunState PlayerModel::firstRunState(const Support::Defaults& defaults)

@@ -85,11 +85,8 @@ void PlayerModel::installSkinReactions()
 
 void PlayerModel::installFallbackReaction()
 {
-    const QPointer<PlayerModel> model(this);
-    fallback_->onNotice = [model](const LibraryBrowser::FallbackNotice& notice) {
-        if (model)
-            model->postNow(notice.text, notice.detail);
-    };
+    connect(fallback_.get(), &LibraryBrowser::LibraryFallbackController::notice, this,
+            [this](const LibraryBrowser::FallbackNotice& notice) { postNow(notice.text, notice.detail); });
 }
 
 void PlayerModel::installDefaultsObserver()

@@ -82,7 +82,7 @@ PlaylistMenusView::PlaylistMenusView(const SkinKit::Skin& skin, SkinViewEnvironm
                                             std::make_unique<PlaylistMenuEntryStyle>(entry.sprite, *this), parent);
             button->installEventFilter(this);
             button->setProperty("playlistMenuEntry", entry.sprite);
-            connect(button, &QAbstractButton::clicked, this, [this, sprite = entry.sprite] { run(sprite); });
+            connect(button, &QAbstractButton::clicked, this, [this, action = entry.action] { run(action); });
             widgets.entries.append(button);
             entries_.insert(entry.sprite, button);
         }
@@ -158,39 +158,34 @@ void PlaylistMenusView::setHovered(std::optional<QString> hovered)
             button->update();
 }
 
-void PlaylistMenusView::run(const QString& sprite)
+void PlaylistMenusView::run(SkinKit::PlaylistLayout::MenuAction action)
 {
+    using Action = SkinKit::PlaylistLayout::MenuAction;
     PlaylistModel& playlist = model_.playlist();
-    if (sprite == QLatin1String("PLAYLIST_ADD_FILE"))
-        model_.openFiles(false);
-    else if (sprite == QLatin1String("PLAYLIST_ADD_DIR"))
-        model_.openFolder();
-    else if (sprite == QLatin1String("PLAYLIST_ADD_URL"))
-        addURL();
-    else if (sprite == QLatin1String("PLAYLIST_REMOVE_SELECTED"))
-        playlist.removeSelected();
-    else if (sprite == QLatin1String("PLAYLIST_CROP"))
-        playlist.crop();
-    else if (sprite == QLatin1String("PLAYLIST_REMOVE_ALL") || sprite == QLatin1String("PLAYLIST_NEW_LIST"))
-        playlist.removeAll();
-    else if (sprite == QLatin1String("PLAYLIST_SAVE_LIST"))
-        model_.saveQueue();
-    else if (sprite == QLatin1String("PLAYLIST_LOAD_LIST"))
-        model_.loadList();
-    else if (sprite == QLatin1String("PLAYLIST_INVERT_SELECTION"))
-        playlist.invertSelection();
-    else if (sprite == QLatin1String("PLAYLIST_SELECT_ZERO"))
-        playlist.selectNone();
-    else if (sprite == QLatin1String("PLAYLIST_SELECT_ALL"))
-        playlist.selectAll();
-    else if (sprite == QLatin1String("PLAYLIST_SORT_LIST"))
-        PlaylistContextMenus::sort(playlist);
-    else if (sprite == QLatin1String("PLAYLIST_FILE_INFO")) {
+    switch (action) {
+    case Action::addFile: model_.openFiles(false); break;
+    case Action::addDirectory: model_.openFolder(); break;
+    case Action::addURL: addURL(); break;
+    case Action::removeSelected: playlist.removeSelected(); break;
+    case Action::crop: playlist.crop(); break;
+    case Action::removeAll:
+    case Action::newList: playlist.removeAll(); break;
+    case Action::removeMisc: break;
+    case Action::saveList: model_.saveQueue(); break;
+    case Action::loadList: model_.loadList(); break;
+    case Action::invertSelection: playlist.invertSelection(); break;
+    case Action::selectNone: playlist.selectNone(); break;
+    case Action::selectAll: playlist.selectAll(); break;
+    case Action::sortList: PlaylistContextMenus::sort(playlist); break;
+    case Action::fileInfo:
         if (const std::optional<AudioCore::Track> track = playlist.fileInfoTrack())
             model_.showFileInfo(*track);
-    } else if (sprite == QLatin1String("PLAYLIST_MISC_OPTIONS")) {
+        break;
+    case Action::miscOptions: {
         PlayerModel* model = &model_;
         PlaylistContextMenus::miscOptions([model] { model->generateHTMLPlaylist(); });
+        break;
+    }
     }
     setHovered(std::nullopt);
     playlist.setOpenMenu(std::nullopt);

@@ -8,8 +8,8 @@
 //                       closed: an invisible 22 × 18 button at menuButton(m) that opens m
 //
 // hovered is the view's one state: entering an entry sets it, leaving clears it only when it
-// still names that entry. run(sprite) dispatches by exact name, then clears hovered and openMenu.
-// "PLAYLIST_REMOVE_MISC" has no action of its own.
+// still names that entry. run(action) does the entry's action, then clears hovered and openMenu;
+// removeMisc has no action of its own.
 #pragma once
 
 #include "SkinWidgets/SkinViewEnvironment.h"
@@ -47,7 +47,7 @@ public:
     SpriteButton* entry(const QString& sprite) const { return entries_.value(sprite); }
 
     // The entry's action, then hovered none and openMenu none.
-    void run(const QString& sprite);
+    void run(SkinKit::PlaylistLayout::MenuAction action);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

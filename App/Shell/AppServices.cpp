@@ -320,35 +320,31 @@ void AppServices::connectPackages()
 void AppServices::connectSettingsToSelection(MusicAssistantKit::MusicAssistantSettingsModel& settings,
                                              MusicAssistantKit::MusicAssistantSelectionController& selection)
 {
-    settings.setOnServersChanged([selection = QPointer(&selection)] {
-        if (selection)
-            selection->serversEdited();
-    });
+    QObject::connect(&settings, &MusicAssistantKit::MusicAssistantSettingsModel::serversSaved, &selection,
+                     &MusicAssistantKit::MusicAssistantSelectionController::serversEdited);
 }
 
 void AppServices::connectDiscoveryToSettings(MusicAssistantKit::MusicAssistantDiscoveryModel& discovery,
                                              MusicAssistantKit::MusicAssistantSettingsModel& settings)
 {
-    discovery.setOnConfiguredServerMoved(
-        [settings = QPointer(&settings)](const QUuid& configurationID, const QString& serverID, const QUrl& url) {
-            if (settings)
-                settings->adoptDiscoveredAddress(url, configurationID, serverID);
-        });
+    QObject::connect(&discovery, &MusicAssistantKit::MusicAssistantDiscoveryModel::configuredServerMoved, &settings,
+                     [&settings](const QUuid& configurationID, const QString& serverID, const QUrl& url) {
+                         settings.adoptDiscoveredAddress(url, configurationID, serverID);
+                     });
 }
 
 void AppServices::connectFailuresToSelection(LibraryBrowser::LibrarySourceController& sources,
                                              MusicAssistantKit::MusicAssistantSelectionController& selection,
                                              const QString& musicAssistantID)
 {
-    sources.onBackendFailure = [previous = sources.onBackendFailure, selection = QPointer(&selection),
-                                musicAssistantID](const QString& sourceID, const MusicBackendKit::MusicBackendError& error,
-                                                  LibraryBrowser::FailurePhase phase) {
-        if (previous)
-            previous(sourceID, error, phase);
-        if (sourceID == musicAssistantID && error.kind() == MusicBackendKit::MusicBackendError::Kind::unreachable &&
-            selection)
-            selection->activeServerDropped();
-    };
+    QObject::connect(&sources, &LibraryBrowser::LibrarySourceController::backendFailure, &selection,
+                     [&selection, musicAssistantID](const QString& sourceID,
+                                                    const MusicBackendKit::MusicBackendError& error,
+                                                    LibraryBrowser::FailurePhase) {
+                         if (sourceID == musicAssistantID
+                             && error.kind() == MusicBackendKit::MusicBackendError::Kind::unreachable)
+                             selection.activeServerDropped();
+                     });
 }
 
 void AppServices::connectWakeToSelection(SleepWakeSource& sleepWake,

@@ -132,7 +132,7 @@ public:
     // A configured server that discovery found at a new address goes to the settings model.
     static void connectDiscoveryToSettings(MusicAssistantKit::MusicAssistantDiscoveryModel& discovery,
                                            MusicAssistantKit::MusicAssistantSettingsModel& settings);
-    // Around the handler the sources have (the fallback's), which runs first: a Music Assistant
+    // After the handler the sources have (the fallback's), which runs first: a Music Assistant
     // source that reports its server unreachable, in either phase, makes the selection give the
     // server up and choose another.
     static void connectFailuresToSelection(LibraryBrowser::LibrarySourceController& sources,

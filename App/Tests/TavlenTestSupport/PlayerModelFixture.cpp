@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QSignalBlocker>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -194,14 +195,13 @@ bool PlayerModelFixture::streamIntoThisMac()
         sendspin->start(configuration);
         TestSupport::runPending();
     }
-    const std::function<void()> started = std::exchange(sendspin->onStreamStarted, {});
+    // The player's signals are held meanwhile, so the model does not hear of the start.
+    const QSignalBlocker unheard(sendspin);
     sendspinSessions.current()->emitEvent(SendspinKit::SendspinEvent::StreamStarted{{QStringLiteral("pcm"), 48000, 2, 16, std::nullopt}});
-    const bool streaming = waitUntil([this] {
+    return waitUntil([this] {
         TestSupport::runPending();
         return sendspin->isStreaming();
     });
-    sendspin->onStreamStarted = started;
-    return streaming;
 }
 
 PlayerModelFixture::Date PlayerModelFixture::wallNow() const

@@ -159,8 +159,8 @@ public:
     std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
     FakeSendspinSessions sendspinSessions;
     SendspinPlayback::SendspinPlayer* sendspin = nullptr;
-    // A Sendspin stream feeds This Mac's engine, begun without the model hearing of it (its
-    // start hook is set aside meanwhile); starts a session first when none runs. False when
+    // A Sendspin stream feeds This Mac's engine, begun without the model hearing of it (the
+    // player's signals are held meanwhile); starts a session first when none runs. False when
     // the engine never took the stream.
     bool streamIntoThisMac();
     // The server selection: the real controller over the servers stored in the model's defaults,

@@ -1,5 +1,7 @@
 #include "TavlenTestSupport/SettingsFixture.h"
 
+#include "Shell/AppServices.h"
+
 #include "PlayerModel/LibraryBrowserModels.h"
 #include "Controllers/SendspinController.h"
 #include "Controllers/SkinLibraryModel.h"
@@ -62,10 +64,9 @@ SettingsFixture::SettingsFixture(QVariantMap stored)
                                                                     std::chrono::seconds(2));
     discovery = std::make_unique<MusicAssistantDiscoveryModel>(MusicAssistantServerStore(defaults), browser,
                                                                fetch.fetch(), clock, std::chrono::seconds(3));
-    settings->setOnServersChanged([this] { selection->serversEdited(); });
-    discovery->setOnConfiguredServerMoved([this](const QUuid& id, const QString& serverID, const QUrl& url) {
-        settings->adoptDiscoveredAddress(url, id, serverID);
-    });
+    // The application's hooks between these models.
+    Tavlen::AppServices::connectSettingsToSelection(*settings, *selection);
+    Tavlen::AppServices::connectDiscoveryToSettings(*discovery, *settings);
 
     // This Mac
     sendspin = std::make_unique<Tavlen::SendspinController>(sendspinPlayer, musicAssistantPort, defaults,

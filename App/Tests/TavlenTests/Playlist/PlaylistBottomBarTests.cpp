@@ -22,6 +22,7 @@
 
 using namespace PlaylistWindowTesting;
 using Menu = SkinKit::PlaylistLayout::Menu;
+using Action = SkinKit::PlaylistLayout::MenuAction;
 
 TEST(PlaylistBottomBar, transportButtonsSendTheirCommandsAndEjectOpensFilesReplacing)
 {
@@ -288,7 +289,7 @@ namespace {
 
 struct PlaylistDispatchCase {
     const char* id;
-    const char* sprite;
+    SkinKit::PlaylistLayout::MenuAction action;
     int tracksLeft;     // of 6, rows 1 and 2 selected; -1: not checked
     QStringList calls;  // the shell's recorded calls
     bool popsUpMenu;
@@ -306,7 +307,7 @@ TEST_P(PlaylistMenuDispatch, runsTheEntrysActionThenClosesTheMenu)
     rig.playlist().click(1);
     rig.playlist().shiftClick(2);
     rig.playlist().setOpenMenu(Menu::misc);
-    rig.windowView()->menus()->run(QString::fromLatin1(c.sprite));
+    rig.windowView()->menus()->run(c.action);
     EXPECT_EQ(rig.playlist().openMenu(), std::nullopt);
     EXPECT_EQ(rig.windowView()->menus()->hovered(), std::nullopt);
     if (c.tracksLeft >= 0) {
@@ -322,16 +323,15 @@ TEST_P(PlaylistMenuDispatch, runsTheEntrysActionThenClosesTheMenu)
 
 INSTANTIATE_TEST_SUITE_P(
     PlaylistMenus, PlaylistMenuDispatch,
-    testing::Values(PlaylistDispatchCase{"add_file", "PLAYLIST_ADD_FILE", 6, {"openFiles 0"}, false},
-                    PlaylistDispatchCase{"remove_selected", "PLAYLIST_REMOVE_SELECTED", 4, {}, false},
-                    PlaylistDispatchCase{"crop", "PLAYLIST_CROP", 2, {}, false},
-                    PlaylistDispatchCase{"remove_all", "PLAYLIST_REMOVE_ALL", 0, {}, false},
-                    PlaylistDispatchCase{"new_list", "PLAYLIST_NEW_LIST", 0, {}, false},
-                    PlaylistDispatchCase{"remove_misc", "PLAYLIST_REMOVE_MISC", 6, {}, false},
-                    PlaylistDispatchCase{"add_url_without_library", "PLAYLIST_ADD_URL", 6, {}, false},
-                    PlaylistDispatchCase{"sort", "PLAYLIST_SORT_LIST", 6, {}, true},
-                    PlaylistDispatchCase{"options", "PLAYLIST_MISC_OPTIONS", 6, {}, true},
-                    PlaylistDispatchCase{"unknown", "PLAYLIST_NOTHING", 6, {}, false}),
+    testing::Values(PlaylistDispatchCase{"add_file", Action::addFile, 6, {"openFiles 0"}, false},
+                    PlaylistDispatchCase{"remove_selected", Action::removeSelected, 4, {}, false},
+                    PlaylistDispatchCase{"crop", Action::crop, 2, {}, false},
+                    PlaylistDispatchCase{"remove_all", Action::removeAll, 0, {}, false},
+                    PlaylistDispatchCase{"new_list", Action::newList, 0, {}, false},
+                    PlaylistDispatchCase{"remove_misc", Action::removeMisc, 6, {}, false},
+                    PlaylistDispatchCase{"add_url_without_library", Action::addURL, 6, {}, false},
+                    PlaylistDispatchCase{"sort", Action::sortList, 6, {}, true},
+                    PlaylistDispatchCase{"options", Action::miscOptions, 6, {}, true}),
     [](const testing::TestParamInfo<PlaylistDispatchCase>& info) { return std::string(info.param.id); });
 
 TEST(PlaylistMenus, selectionEntriesChangeTheSelection)
@@ -339,13 +339,31 @@ TEST(PlaylistMenus, selectionEntriesChangeTheSelection)
     PlaylistWindowRig rig(1);
     rig.enqueue(4);
     Tavlen::PlaylistMenusView* menus = rig.windowView()->menus();
-    menus->run(QStringLiteral("PLAYLIST_SELECT_ALL"));
+    menus->run(Action::selectAll);
     EXPECT_EQ(rig.playlist().selectedIndices().size(), 4);
-    menus->run(QStringLiteral("PLAYLIST_SELECT_ZERO"));
+    menus->run(Action::selectNone);
     EXPECT_TRUE(rig.playlist().selectedIndices().isEmpty());
     rig.playlist().click(0);
-    menus->run(QStringLiteral("PLAYLIST_INVERT_SELECTION"));
+    menus->run(Action::invertSelection);
     EXPECT_EQ(rig.playlist().selectedIndices(), (QSet<int>{1, 2, 3}));
+}
+
+TEST(PlaylistMenus, clickingAnEntryRunsTheActionItCarries)
+{
+    PlaylistWindowRig rig(1);
+    rig.enqueue(3);
+    rig.activate();
+    rig.click(rig.layout().menuButton(Menu::selection).center());
+    ASSERT_EQ(rig.playlist().openMenu(), Menu::selection);
+    for (const SkinKit::PlaylistLayout::MenuEntry& entry : rig.layout().menuEntries(Menu::selection)) {
+        if (entry.action != Action::selectAll)
+            continue;
+        rig.click(entry.rect.center());
+        EXPECT_EQ(rig.playlist().selectedIndices().size(), 3);
+        EXPECT_EQ(rig.playlist().openMenu(), std::nullopt);
+        return;
+    }
+    ADD_FAILURE() << "the selection menu has no select-all entry";
 }
 
 TEST(PlaylistMenus, fileInfoWithNothingSelectedAndNoCurrentTrackOnlyClosesTheMenu)
@@ -353,11 +371,11 @@ TEST(PlaylistMenus, fileInfoWithNothingSelectedAndNoCurrentTrackOnlyClosesTheMen
     PlaylistWindowRig rig(1);
     rig.enqueue(2);
     rig.playlist().setOpenMenu(Menu::misc);
-    rig.windowView()->menus()->run(QStringLiteral("PLAYLIST_FILE_INFO"));
+    rig.windowView()->menus()->run(Action::fileInfo);
     EXPECT_EQ(rig.playlist().openMenu(), std::nullopt);
     EXPECT_TRUE(rig.fixture.workspace->shownInfos.isEmpty());
 
     rig.playlist().click(1);
-    rig.windowView()->menus()->run(QStringLiteral("PLAYLIST_FILE_INFO"));
+    rig.windowView()->menus()->run(Action::fileInfo);
     ASSERT_EQ(rig.fixture.workspace->shownInfos.size(), 1);
 }

@@ -102,7 +102,7 @@ TEST_F(AppServicesWiringTest, AConfiguredServerFoundAtANewAddressBecomesAProposa
                                                               f.serverInfo.fetch(), f.clock(), std::chrono::seconds(3));
     Tavlen::AppServices::connectDiscoveryToSettings(discovery, *settings);
     int saves = 0;
-    settings->setOnServersChanged([&saves] { ++saves; });
+    QObject::connect(settings.get(), &MusicAssistantSettingsModel::serversSaved, [&saves] { ++saves; });
 
     // The stored address is refused, the announced host answers as the same server.
     f.serverInfo.refuse(kitchen.address.baseURL);
@@ -154,7 +154,11 @@ TEST(AppServicesWiringFailureTest, OnlyAnUnreachableMusicAssistantServerIsGivenU
         };
         Tavlen::AppServices::connectFailuresToSelection(*library.sources, *f.serverSelection,
                                                         QStringLiteral("musicAssistant"));
-        library.sources->onBackendFailure(c.sourceID, c.error, c.phase);
+        // The failure comes from the source's browser model, as the application's do.
+        if (library.sources->selectedID() != c.sourceID)
+            library.sources->select(c.sourceID, false);
+        ASSERT_TRUE(library.sources->browserModel());
+        library.sources->browserModel()->onBackendFailure(c.error, c.phase);
         TestSupport::runTask(f.serverSelection->waitForPending());
         TestSupport::runPending();
         EXPECT_EQ(earlier, 1);

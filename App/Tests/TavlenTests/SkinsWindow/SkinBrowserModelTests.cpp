@@ -33,7 +33,7 @@ TEST(SkinBrowserModelTest, DrivesTheLibraryGridModelOverTheSharedIndex)
     f.skinThumbnails->image = QImage(275, 116, QImage::Format_ARGB32_Premultiplied);
     SkinBrowser::SkinBrowserModel& browser = f.model->skinBrowser();
     int trashed = 0;
-    browser.setOnTrashed([&trashed] { ++trashed; });
+    QObject::connect(&browser, &SkinBrowser::SkinBrowserModel::trashed, [&trashed] { ++trashed; });
 
     EXPECT_FALSE(browser.canNavigate());
     browser.indexDidChange();

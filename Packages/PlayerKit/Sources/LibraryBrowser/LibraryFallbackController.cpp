@@ -160,8 +160,6 @@ void LibraryFallbackController::apply(const Effect& effect)
         qCInfo(lcLibraryFallback, "%s %s", effect.activation == ActivationKind::restore ? "restored" : "fallback to",
                qUtf8Printable(effect.id));
         const FallbackNotice notice = FallbackText::notice(effect.activation, status_);
-        if (onNotice)
-            onNotice(notice);
         Q_EMIT this->notice(notice);
         return;
     }

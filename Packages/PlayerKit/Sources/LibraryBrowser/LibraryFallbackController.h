@@ -10,7 +10,7 @@
 // one result or abort for each probe it waits for. A probe cancelled by stop() ends in
 // probeAborted; a cancelled timer ends silently.
 //
-// Main thread: every member, the tasks, the failure hook and onNotice. The source controller
+// Main thread: every member, the tasks, the failure hook and the signals. The source controller
 // outlives this object.
 #pragma once
 
@@ -55,9 +55,6 @@ public:
 
     const FallbackStatus& status() const { return status_; }
     const LibraryFallbackPolicy& policy() const { return policy_; }
-    // Called with the notice of every switch the controller makes by itself, just before the
-    // signal notice carries the same.
-    std::function<void(const FallbackNotice&)> onNotice;
     qsizetype timerCount() const { return qsizetype(timerTasks_.size()); }
     qsizetype probeCount() const { return qsizetype(probeTasks_.size()); }
 

@@ -93,7 +93,7 @@ QCoro::Task<void> SendspinPlayer::stop(SendspinKit::SendspinGoodbyeReason reason
     generation_.invalidate();
     endStream();
     setStatus(Status::off());
-    notify(onStreamStopped, &SendspinPlayer::streamStopped);
+    Q_EMIT streamStopped();
     if (previous) {
         auto stopping = previous->stop(reason);
         co_await std::move(stopping);
@@ -157,14 +157,14 @@ void SendspinPlayer::handle(const SendspinEvent& event)
     } else if (const auto* disconnected = event.as<SendspinEvent::Disconnected>()) {
         endStream();
         setStatus(disconnected->error ? Status::failed(disconnected->error->description()) : Status::connecting());
-        notify(onStreamStopped, &SendspinPlayer::streamStopped);
+        Q_EMIT streamStopped();
     } else if (event.as<SendspinEvent::StreamCleared>()) {
         if (isStreaming_)
             player_.clearStream();
     } else if (event.as<SendspinEvent::StreamEnded>()) {
         if (isStreaming_) {
             endStream();
-            notify(onStreamStopped, &SendspinPlayer::streamStopped);
+            Q_EMIT streamStopped();
         }
     }
     // groupUpdated and synchronized: nothing to do.
@@ -197,7 +197,7 @@ void SendspinPlayer::startStream(const SendspinKit::SendspinStreamFormat& format
         return;
     }
     setStreaming(true);
-    notify(onStreamStarted, &SendspinPlayer::streamStarted);
+    Q_EMIT streamStarted();
 }
 
 void SendspinPlayer::endStream()
@@ -215,17 +215,7 @@ void SendspinPlayer::playerEvent(const AudioCore::PlayerEvent& event)
     if ((event.kind != Kind::streamEnded && event.kind != Kind::streamPreempted) || !isStreaming_)
         return;
     setStreaming(false);
-    notify(onStreamPreempted, &SendspinPlayer::streamPreempted);
-}
-
-void SendspinPlayer::notify(const std::function<void()>& callback, void (SendspinPlayer::*signal)())
-{
-    // The owner's callback may end the bridge; the signal then has no sender left.
-    const QPointer<SendspinPlayer> self(this);
-    if (callback)
-        callback();
-    if (self)
-        Q_EMIT(this->*signal)();
+    Q_EMIT streamPreempted();
 }
 
 void SendspinPlayer::setStatus(Status status)

@@ -86,10 +86,6 @@ public:
     Status status() const { return status_; }
     bool isStreaming() const { return isStreaming_; }
 
-    // Set by the owner; called on the main thread, each just before the signal of the same name.
-    std::function<void()> onStreamStarted;   // after every successful start of the engine stream
-    std::function<void()> onStreamPreempted; // local playback took the engine from the stream
-    std::function<void()> onStreamStopped;   // the server ended it, a disconnect, every stop
 
     // Replaces any running session with a new one for `configuration`.
     void start(const SendspinKit::SendspinConnectionConfiguration& configuration);
@@ -116,8 +112,6 @@ private:
     void startStream(const SendspinKit::SendspinStreamFormat& format);
     void endStream();
     void playerEvent(const AudioCore::PlayerEvent& event);
-    // Calls `callback` when set, then emits `signal` unless the callback ended the bridge.
-    void notify(const std::function<void()>& callback, void (SendspinPlayer::*signal)());
     void setStatus(Status status);
     void setStreaming(bool streaming);
     ReportedState currentState();

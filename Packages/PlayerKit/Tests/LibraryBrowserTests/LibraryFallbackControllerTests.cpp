@@ -55,7 +55,8 @@ protected:
                 LibrarySource(folder, [this] { return folderConfigured; })},
             "musicAssistant", defaults, 100, 300ms, 50, 1024, 4, clock, standInModels());
         fallback = std::make_unique<LibraryFallbackController>(*sources, RetrySchedule::defaultSchedule(), clock, clock);
-        fallback->onNotice = [this](const FallbackNotice& notice) { notices.append(notice); };
+        QObject::connect(fallback.get(), &LibraryFallbackController::notice,
+                         [this](const FallbackNotice& notice) { notices.append(notice); });
     }
 
     // Music Assistant fails its connect, the folder answers: the controller falls back.
@@ -86,12 +87,11 @@ TEST_F(LibraryFallbackControllerTest, StartFallsBackToTheConfiguredSource)
                                                   FallbackReason::notConfigured()}));
 }
 
-TEST_F(LibraryFallbackControllerTest, NoticeSignalFollowsTheCallbackOncePerSwitch)
+TEST_F(LibraryFallbackControllerTest, NoticeSignalComesOncePerSwitch)
 {
     musicAssistantConfigured = false;
     build();
     QStringList heard;
-    fallback->onNotice = [&heard](const FallbackNotice& notice) { heard << "callback " + notice.text; };
     QObject::connect(fallback.get(), &LibraryFallbackController::notice, [&heard](const FallbackNotice& notice) {
         heard << "signal " + notice.text + " / " + notice.detail.value_or("none");
     });
@@ -99,8 +99,7 @@ TEST_F(LibraryFallbackControllerTest, NoticeSignalFollowsTheCallbackOncePerSwitc
     fallback->start();
     fallback->userSelected("musicAssistant"); // the user's own choice has no notice
 
-    EXPECT_EQ(heard, (QStringList{"callback Using Local Folder",
-                                  "signal Using Local Folder / Music Assistant isn't set up"}));
+    EXPECT_EQ(heard, (QStringList{"signal Using Local Folder / Music Assistant isn't set up"}));
 }
 
 TEST_F(LibraryFallbackControllerTest, RetriesThePreferredSourceOnTheClockAndRestoresIt)

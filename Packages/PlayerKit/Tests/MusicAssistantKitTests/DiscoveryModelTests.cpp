@@ -40,9 +40,10 @@ class DiscoveryModelTest : public ::testing::Test {
 protected:
     DiscoveryModelTest()
     {
-        model.setOnConfiguredServerMoved([this](const QUuid& id, const QString& serverID, const QUrl& url) {
-            reports.append({id, serverID, url});
-        });
+        QObject::connect(&model, &MusicAssistantDiscoveryModel::configuredServerMoved,
+                         [this](const QUuid& id, const QString& serverID, const QUrl& url) {
+                             reports.append({id, serverID, url});
+                         });
     }
 
     void TearDown() override

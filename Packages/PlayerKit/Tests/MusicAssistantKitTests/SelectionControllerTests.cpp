@@ -39,9 +39,10 @@ class SelectionControllerTest : public ::testing::Test {
 protected:
     SelectionControllerTest()
     {
-        controller.setOnChange([this](const SelectionConfig& previous, const SelectionConfig& next) {
-            changes.append({previous, next});
-        });
+        QObject::connect(&controller, &MusicAssistantSelectionController::changed,
+                         [this](const SelectionConfig& previous, const SelectionConfig& next) {
+                             changes.append({previous, next});
+                         });
         fetch.answer(kitchen.address.baseURL, ScriptedServerInfoFetch::info(QStringLiteral("K")));
         fetch.answer(den.address.baseURL, ScriptedServerInfoFetch::info(QStringLiteral("D")));
     }
@@ -226,18 +227,16 @@ TEST_F(SelectionControllerTest, NoneReachableDropsTheServerInUse)
     EXPECT_EQ(changes.last(), std::make_pair(SelectionConfig(kitchen), SelectionConfig()));
 }
 
-TEST_F(SelectionControllerTest, ChangedSignalFollowsTheCallbackOncePerChange)
+TEST_F(SelectionControllerTest, ChangedComesOncePerChange)
 {
     QList<std::pair<SelectionConfig, SelectionConfig>> signalled;
-    qsizetype callbacksWhenSignalled = -1;
     QObject::connect(&controller, &MusicAssistantSelectionController::changed,
                      [&](const SelectionConfig& previous, const SelectionConfig& next) {
-                         callbacksWhenSignalled = changes.size();
                          signalled.append({previous, next});
                      });
     store.save({kitchen});
     resolveNow();
-    EXPECT_EQ(callbacksWhenSignalled, 1);
+    EXPECT_EQ(signalled.size(), 1);
     resolveNow(); // the same server: no change
     fetch.refuse(kitchen.address.baseURL);
     controller.serversChanged();

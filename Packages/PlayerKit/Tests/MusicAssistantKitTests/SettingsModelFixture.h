@@ -91,7 +91,7 @@ protected:
         model = std::make_unique<MusicAssistantSettingsModel>(
             MusicAssistantKit::MusicAssistantServerStore(defaults), std::move(factory), scriptedRun(), active, &wifi,
             queue);
-        model->setOnServersChanged([this] { ++serversChangedCalls; });
+        QObject::connect(model.get(), &MusicAssistantSettingsModel::serversSaved, [this] { ++serversChangedCalls; });
     }
 
     ~SettingsModelFixture() override

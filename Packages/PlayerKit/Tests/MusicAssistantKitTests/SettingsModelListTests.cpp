@@ -452,11 +452,10 @@ TEST_F(SettingsModelList, ASaveRefreshesTheServerInUseBeforeTellingTheSelection)
     appear({a});
     active->set(a);
     QStringList told;
-    model->setOnServersChanged([&] { told << "callback " + active->current()->name; });
     QObject::connect(model.get(), &MusicAssistantSettingsModel::serversSaved,
                      [&] { told << "signal " + active->current()->name; });
     model->setName(QStringLiteral("Renamed"));
-    EXPECT_EQ(told, (QStringList{"callback Renamed", "signal Renamed"}));
+    EXPECT_EQ(told, (QStringList{"signal Renamed"}));
 }
 
 TEST_F(SettingsModelList, ARefusedSaveTellsNobody)

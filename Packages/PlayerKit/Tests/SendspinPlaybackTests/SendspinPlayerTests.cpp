@@ -64,9 +64,9 @@ struct SendspinBridgeRig {
                 return session;
             },
             &clock);
-        bridge->onStreamStarted = [this] { ++started; };
-        bridge->onStreamPreempted = [this] { ++preempted; };
-        bridge->onStreamStopped = [this] { ++stopped; };
+        QObject::connect(bridge.get(), &SendspinPlayer::streamStarted, [this] { ++started; });
+        QObject::connect(bridge.get(), &SendspinPlayer::streamPreempted, [this] { ++preempted; });
+        QObject::connect(bridge.get(), &SendspinPlayer::streamStopped, [this] { ++stopped; });
     }
 
     ~SendspinBridgeRig()
@@ -381,13 +381,10 @@ TEST(SendspinPlayerLifecycle, LocalPlaybackPreemptsTheStreamOnce)
     EXPECT_EQ(rig.started, 2);
 }
 
-TEST(SendspinPlayerLifecycle, StreamSignalsFollowTheirCallbacksOnce)
+TEST(SendspinPlayerLifecycle, StreamSignalsComeOncePerEvent)
 {
     SendspinBridgeRig rig;
     QStringList heard;
-    rig.bridge->onStreamStarted = [&] { heard << u"started callback"_s; };
-    rig.bridge->onStreamPreempted = [&] { heard << u"preempted callback"_s; };
-    rig.bridge->onStreamStopped = [&] { heard << u"stopped callback"_s; };
     QObject::connect(rig.bridge.get(), &SendspinPlayer::streamStarted, [&] { heard << u"started"_s; });
     QObject::connect(rig.bridge.get(), &SendspinPlayer::streamPreempted, [&] { heard << u"preempted"_s; });
     QObject::connect(rig.bridge.get(), &SendspinPlayer::streamStopped, [&] { heard << u"stopped"_s; });
@@ -401,9 +398,8 @@ TEST(SendspinPlayerLifecycle, StreamSignalsFollowTheirCallbacksOnce)
     rig.deliver(SendspinEvent::Disconnected{std::nullopt});
     TestSupport::runTask(rig.bridge->stop(SendspinGoodbyeReason::shutdown));
 
-    EXPECT_EQ(heard, (QStringList{u"started callback"_s, u"started"_s, u"preempted callback"_s, u"preempted"_s,
-                                  u"started callback"_s, u"started"_s, u"stopped callback"_s, u"stopped"_s,
-                                  u"stopped callback"_s, u"stopped"_s, u"stopped callback"_s, u"stopped"_s}));
+    EXPECT_EQ(heard, (QStringList{u"started"_s, u"preempted"_s, u"started"_s, u"stopped"_s, u"stopped"_s,
+                                  u"stopped"_s}));
 }
 
 TEST(SendspinPlayerLifecycle, DestroyingTheBridgeReleasesItsSession)

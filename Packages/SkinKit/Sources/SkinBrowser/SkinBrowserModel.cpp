@@ -153,11 +153,6 @@ void SkinBrowserModel::setFilter(SkinStatusFilter filter)
     reload();
 }
 
-void SkinBrowserModel::setOnTrashed(std::function<void()> onTrashed)
-{
-    onTrashed_ = std::move(onTrashed);
-}
-
 SkinQuery SkinBrowserModel::query() const
 {
     SkinQuery query;

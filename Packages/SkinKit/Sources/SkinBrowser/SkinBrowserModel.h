@@ -152,10 +152,6 @@ public:
     // Some ok or partial skin is counted: the menus enable Next, Previous and Random Skin on it.
     bool canNavigate() const;
 
-    // Called on the main thread after a file was trashed (the museum grid refreshes its badges),
-    // just before the signal trashed().
-    void setOnTrashed(std::function<void()> onTrashed);
-
     // Listing ------------------------------------------------------------------------------------
 
     // The grid became visible: resolve the index, refresh the counts, load the first page unless
@@ -300,7 +296,6 @@ private:
     std::optional<QString> trashError_;
     QString searchText_;
     SkinStatusFilter filter_ = SkinStatusFilter::all;
-    std::function<void()> onTrashed_;
 
     // Working state.
     std::shared_ptr<SkinIndexReading> reader_;

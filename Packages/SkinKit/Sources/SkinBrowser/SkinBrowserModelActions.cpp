@@ -278,12 +278,7 @@ QCoro::Task<bool> SkinBrowserModel::moveToTrash(QString path, std::optional<QStr
     }
     removeItemsWithPath(path);
     indexDidChange();
-    if (onTrashed_) {
-        const std::function<void()> onTrashed = onTrashed_;
-        onTrashed();
-    }
-    if (self)
-        Q_EMIT trashed();
+    Q_EMIT trashed();
     co_return true;
 }
 

@@ -49,7 +49,7 @@ protected:
         pageSize = 10;
         reader->setRecords(trashRecords());
         makeModel();
-        model->setOnTrashed([this] { ++trashedCalls; });
+        QObject::connect(model.get(), &SkinBrowserModel::trashed, [this] { ++trashedCalls; });
         model->appeared();
         TestSupport::runPending();
         reader->clearCalls();
@@ -115,10 +115,9 @@ TEST_F(SkinBrowserTrashFixture, AFailedMoveChangesNothingAndNamesTheFile)
               QStringLiteral("Couldn\u2019t move \u201CFirst\u201D to the Trash. Read-only file system"));
 }
 
-TEST_F(SkinBrowserTrashFixture, TrashedSignalFollowsTheCallbackOnlyWhenTheFileLeft)
+TEST_F(SkinBrowserTrashFixture, TrashedSignalComesOnlyWhenTheFileLeft)
 {
     QStringList heard;
-    model->setOnTrashed([&heard] { heard << QStringLiteral("callback"); });
     QObject::connect(model.get(), &SkinBrowserModel::trashed, [&heard] { heard << QStringLiteral("signal"); });
 
     recorder->setRemoveOutcome(SkinBrowserRecorder::RemoveOutcome::error,
@@ -128,7 +127,7 @@ TEST_F(SkinBrowserTrashFixture, TrashedSignalFollowsTheCallbackOnlyWhenTheFileLe
 
     recorder->setRemoveOutcome(SkinBrowserRecorder::RemoveOutcome::notFound);
     EXPECT_TRUE(trash(QStringLiteral("a1.wsz")));
-    EXPECT_EQ(heard, (QStringList{QStringLiteral("callback"), QStringLiteral("signal")}));
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("signal")}));
 }
 
 TEST_F(SkinBrowserTrashFixture, AFileAlreadyGoneIsDroppedFromIndexAndList)
@@ -205,10 +204,7 @@ TEST_F(SkinBrowserTrashFixture, TrashingARecordKeepsTheModelUntilItEnds)
 {
     QPointer<SkinBrowserModel> watched(model.get());
     QEventLoop untilTrashed;
-    model->setOnTrashed([&] {
-        ++trashedCalls;
-        untilTrashed.quit();
-    });
+    QObject::connect(model.get(), &SkinBrowserModel::trashed, &untilTrashed, &QEventLoop::quit);
     // The index update waits at its gate, so the task is surely running when the caller lets go.
     reader->gate(Requirement::removeFile).close();
     model->moveToTrash(model->items().at(0));

@@ -241,11 +241,7 @@ void MusicAssistantDiscoveryModel::handleStoredCheck(const std::optional<MAServe
     if (answer && answer->serverID == purpose.serverID)
         return;
     ++moved_;
-    const QPointer<MusicAssistantDiscoveryModel> self(this);
-    if (onConfiguredServerMoved_)
-        onConfiguredServerMoved_(purpose.configurationID, purpose.serverID, purpose.newURL);
-    if (self)
-        Q_EMIT configuredServerMoved(purpose.configurationID, purpose.serverID, purpose.newURL);
+    Q_EMIT configuredServerMoved(purpose.configurationID, purpose.serverID, purpose.newURL);
 }
 
 void MusicAssistantDiscoveryModel::refreshOffers()

@@ -62,8 +62,6 @@ struct MusicAssistantDiscoveredHost;
 class MusicAssistantDiscoveryModel : public QObject {
     Q_OBJECT
 public:
-    // (configuration id, server id, the new base URL at which that server answered).
-    using ConfiguredServerMoved = std::function<void(const QUuid&, const QString&, const QUrl&)>;
 
     // Starts nothing. `sleeper` must outlive the model's probes.
     MusicAssistantDiscoveryModel(MusicAssistantServerStore store, std::shared_ptr<MusicAssistantServiceBrowser> browser,
@@ -92,9 +90,6 @@ public:
     // The probes of this search have all finished.
     bool hasSearched() const { return hasSearched_; }
 
-    // Called when a configured server answered at a new address and no longer at its stored
-    // one, just before the signal configuredServerMoved() carries the same.
-    void setOnConfiguredServerMoved(ConfiguredServerMoved callback) { onConfiguredServerMoved_ = std::move(callback); }
 
     // The counts of this search (kept after the last stop() until the next search).
     qsizetype probedCount() const { return probed_.size(); }
@@ -168,7 +163,6 @@ private:
     QList<MusicAssistantDiscoveredServer> offers_;
     bool isSearching_ = false;
     bool hasSearched_ = false;
-    ConfiguredServerMoved onConfiguredServerMoved_;
 };
 
 // "MusicAssistantDiscoveryModel(redacted)".

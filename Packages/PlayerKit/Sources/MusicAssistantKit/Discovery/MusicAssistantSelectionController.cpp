@@ -165,11 +165,7 @@ void MusicAssistantSelectionController::apply(const MusicAssistantServerRanking:
     qCInfo(lcMusicAssistantSelection, "decision %s, changed %s", next ? "chosen" : "none", changed ? "true" : "false");
     if (!changed)
         return;
-    const QPointer<MusicAssistantSelectionController> self(this);
-    if (onChange_)
-        onChange_(previous, next);
-    if (self)
-        Q_EMIT this->changed(previous, next);
+    Q_EMIT this->changed(previous, next);
 }
 
 void MusicAssistantSelectionController::relabel(const QList<MusicAssistantServerConfiguration>& list)

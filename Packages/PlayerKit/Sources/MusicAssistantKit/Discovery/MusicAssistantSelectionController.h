@@ -55,9 +55,6 @@ class MusicAssistantSelectionController : public QObject {
 public:
     using Candidate = MusicAssistantServerRanking::Candidate;
     using Outcomes = QHash<QUuid, MusicAssistantServerRanking::Outcome>;
-    // (previous, new) server in use, each none when there was or is none.
-    using OnChange = std::function<void(const std::optional<MusicAssistantServerConfiguration>&,
-                                        const std::optional<MusicAssistantServerConfiguration>&)>;
 
     // Starts nothing. The selector, the Wi-Fi provider, the change source and `sleeper` must
     // outlive the controller.
@@ -87,8 +84,6 @@ public:
     // Returns once the pending re-resolution, if any, has finished.
     QCoro::Task<void> waitForPending();
 
-    // Called with every change of the server in use, just before the signal changed().
-    void setOnChange(OnChange callback) { onChange_ = std::move(callback); }
 
     const std::optional<Candidate>& current() const { return current_; }
     const QString& reasonText() const { return reasonText_; }
@@ -138,7 +133,6 @@ private:
     std::optional<QString> libraryName_;
     Outcomes lastOutcomes_;
     bool hasDecision_ = false;
-    OnChange onChange_;
     int resolving_ = 0;
 
     MusicAssistantServerStore store_;

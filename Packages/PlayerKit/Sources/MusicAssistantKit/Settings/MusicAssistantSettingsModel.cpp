@@ -189,8 +189,6 @@ void MusicAssistantSettingsModel::saveList()
     if (!saved)
         return;
     refreshActive();
-    if (onServersChanged_)
-        onServersChanged_();
     Q_EMIT serversSaved();
 }
 

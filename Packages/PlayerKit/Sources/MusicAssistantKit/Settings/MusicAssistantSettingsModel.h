@@ -7,7 +7,7 @@
 //
 // Every save of the list is followed by refreshActive() (the shared holder of the server in use
 // keeps a configuration only while its id, base URL and server id are unchanged) and then by
-// onServersChanged and serversSaved() (the selection reads the list again). A save the store
+// serversSaved() (the selection reads the list again). A save the store
 // refused changes nothing on disk, so none of them follows.
 //
 // The keychain answers asynchronously. Every token-store call runs on the KeychainQueue given at
@@ -156,8 +156,6 @@ public:
     void removeNetwork(const QString& name);
     // Adds the joined Wi-Fi network's name to the selected configuration, or sets the hint.
     QCoro::Task<void> useCurrentNetwork();
-    // Called after every save of the list, on the GUI thread, just before serversSaved().
-    void setOnServersChanged(std::function<void()> callback) { onServersChanged_ = std::move(callback); }
 
     // Appearing, tokens, tests and identity (MusicAssistantSettingsModelTokens.cpp) -------------
     // Loads the stored list, keeps the selection in it, reloads the address draft and queues the
@@ -234,7 +232,7 @@ private:
     void loadDraft();
     void invalidate();
     void refreshActive();
-    // Saves the list, then refreshActive() and onServersChanged, unless the store refused.
+    // Saves the list, then refreshActive() and serversSaved(), unless the store refused.
     void saveList();
     void dropSettledProposals();
     // Steps 1–5 of adopting a moved address: the index of the configuration to move, or none.
@@ -283,7 +281,6 @@ private:
     bool tokenDirty_ = false;
     std::optional<PendingSave> pendingSave_;
     Support::SharedCompletion<void> keychainApplied_;
-    std::function<void()> onServersChanged_;
 
     // Observed.
     QList<MusicAssistantServerConfiguration> servers_;
