@@ -33,51 +33,49 @@
 // await.
 #pragma once
 
+#include "AudioCore/Import/PlaylistFile.h"
+#include "AudioCore/NowPlaying/NowPlayingSnapshot.h"
+#include "AudioCore/StatusNotice.h"
+#include "AudioCore/TrackInfo.h"
 #include "LibraryBrowser/OutputSelection.h"
+#include "LibraryBrowser/PlaybackOwnership.h"
+#include "LibraryBrowser/ThisMacFeed.h"
 #include "LocalPlayback/LocalPlaybackStack.h"
-#include "MainWindowBase.h"
+#include "LocalPlayback/QueueStore.h"
+#include "MusicAssistantKit/Client/ConnectionState.h"
+#include "MusicAssistantKit/Settings/MusicAssistantServerConfiguration.h"
 #include "MusicBackendKit/LibraryPlaylist.h"
 #include "MusicBackendKit/MediaID.h"
 #include "MusicBackendKit/NowPlaying.h"
+#include "MusicBackendKit/OutputActivity.h"
 #include "MusicBackendKit/OutputDevice.h"
+#include "MusicBackendKit/PlayRequest.h"
+#include "MusicBackendKit/RemoteQueueSnapshot.h"
 #include "MusicBackendKit/TransportCommand.h"
 #include "SkinKit/Display/MainWindowStatus.h"
 #include "SkinKit/Display/TimeMode.h"
-#include "SkinKit/Skin.h"
-#include "SkinsSource.h"
-#include "AudioCore/StatusNotice.h"
-#include "AudioCore/TrackInfo.h"
-#include "Support/Channel.h"
-#include "Support/ClockTimer.h"
-// Files, skins, menus and reactions
-#include "AudioCore/Import/PlaylistFile.h"
-#include "MuseumServices.h"
-#include "SkinBrowserServices.h"
 #include "SkinKit/Menus/MainMenuCommand.h"
 #include "SkinKit/Menus/MainMenuState.h"
 #include "SkinKit/Menus/WinampHotkey.h"
-#include "Support/LatestOnly.h"
-#include <QList>
-#include <QStringList>
-#include <QUrl>
-// Outputs, following and one-owner playback
-#include "AudioCore/NowPlaying/NowPlayingSnapshot.h"
-#include "LibraryBrowser/PlaybackOwnership.h"
-#include "LibraryBrowser/ThisMacFeed.h"
-#include "MusicAssistantKit/Client/ConnectionState.h"
-#include "MusicAssistantKit/Settings/MusicAssistantServerConfiguration.h"
-#include "MusicBackendKit/OutputActivity.h"
-#include "MusicBackendKit/PlayRequest.h"
-#include "MusicBackendKit/RemoteQueueSnapshot.h"
+#include "SkinKit/Skin.h"
 #include "Support/CancellationSource.h"
+#include "Support/Channel.h"
+#include "Support/ClockTimer.h"
+#include "Support/LatestOnly.h"
 #include "Support/SharedCompletion.h"
-#include "LocalPlayback/QueueStore.h"
+#include "MainWindowBase.h"
+#include "MuseumServices.h"
+#include "SkinBrowserServices.h"
+#include "SkinsSource.h"
 
 #include <QCoroTask>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <chrono>
 #include <exception>
@@ -122,18 +120,15 @@ class Sleeper;
 
 namespace Tavlen {
 
+class MusicAssistantPort;
 class NowPlayingRouting;
 class PanelService;
-class VisualizerModel;
-class Workspace;
-class SkinLibraryModel;
-// Outputs, following and one-owner playback
-class MusicAssistantPort;
-class SendspinController;
-// App shell
-class WindowState;
-// Playlist window model
 class PlaylistModel;
+class SendspinController;
+class SkinLibraryModel;
+class VisualizerModel;
+class WindowState;
+class Workspace;
 
 class PlayerModel final : public QObject {
     Q_OBJECT
@@ -574,7 +569,7 @@ private:
                                                      std::shared_ptr<MusicBackendKit::MusicBackend> backend,
                                                      MusicBackendKit::OutputDevice::ID output);
 
-    // Files, skins, menus and reactions
+    // Skins: loading, the two skin grids, and the reactions the launch installs.
     struct LoadedSkin {
         SkinKit::Skin skin;
         std::optional<MainWindowBase> base;
@@ -603,7 +598,7 @@ private:
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback_;
     bool fallbackRefreshPending_ = false;
 
-    // Outputs, following and one-owner playback
+    // Outputs: transfers, following the server's now playing and queue, and one owner of playback.
     struct ExternalArtwork {
         MusicBackendKit::ArtworkRef ref;
         std::optional<QByteArray> data;

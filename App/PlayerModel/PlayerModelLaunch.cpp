@@ -67,12 +67,11 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
       outputSelection_(LibraryBrowser::OutputSelection::thisMac()),
       nowPlaying_(MusicBackendKit::NowPlaying::idle(OutputDevice::thisMacID(), wallClock_()))
 {
-    // Files, skins, menus and reactions
+    // Skins, the fallback, the outputs and what the launch restores and connects.
     skinLibrary_ = std::move(dependencies.skinLibrary);
     skinBrowserServices_ = std::move(dependencies.skinBrowserServices);
     makeMuseumServices_ = std::move(dependencies.makeMuseumServices);
     fallback_ = std::move(dependencies.fallback);
-    // Outputs, following and one-owner playback
     musicAssistant_ = std::move(dependencies.musicAssistant);
     outputPicker_ = std::move(dependencies.outputPicker);
     sendspin_ = localPlayback_.sendspin.get();
@@ -82,11 +81,11 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
     hasVerifiedServer_ = std::move(dependencies.hasVerifiedServer);
     sendspinController_ = dependencies.sendspinController;
 
-    // The active library
+    // The library the windows browse follows the active source.
     connect(librarySources_.get(), &LibraryBrowser::LibrarySourceController::libraryChanged, this,
             &PlayerModel::libraryChanged);
 
-    // Playlist window model
+    // The playlist window's model over the player, told of every change of output or feed.
     playlist_ = std::make_unique<PlaylistModel>(player(), defaults_);
     connect(this, &PlayerModel::selectedOutputChanged, playlist_.get(), &PlaylistModel::outputChanged);
     connect(feedState_.get(), &LibraryBrowser::ThisMacFeedState::feedChanged, playlist_.get(),

@@ -115,7 +115,7 @@ TEST(PlayerModelLaunchTest, TheVisibleStartStepsRunInOrder)
                      [&fallbackEvents] { ++fallbackEvents; });
     f.buildModel();
 
-    // Visualizer (32): laid out with the shade and the scale, then started: it follows the
+    // The visualizer: laid out with the shade and the scale, then started: it follows the
     // player's state.
     EXPECT_EQ(f.visualizer->layout(), SkinKit::VisLayout::shade(2));
     EXPECT_EQ(f.visualizer->pointScale(), 2);
@@ -123,17 +123,17 @@ TEST(PlayerModelLaunchTest, TheVisibleStartStepsRunInOrder)
     f.visualizerSource.setState(AudioCore::PlaybackState::playing);
     EXPECT_TRUE(f.visualizer->isTicking());
     EXPECT_EQ(f.visualizerTicker->starts, 1);
-    // The fallback's notice reaction (37) before its start (38): started once, and the notice of
+    // The fallback's notice reaction is installed before the fallback starts: started once, and the notice of
     // the switch it made at its start is shown.
     EXPECT_EQ(fallbackEvents, 1);
     EXPECT_EQ(f.librarySources->selectedID(), QStringLiteral("folder"));
     ASSERT_TRUE(f.model->notice());
     EXPECT_FALSE(f.model->notice()->text.isEmpty());
-    // The playlist hooks (28) are installed.
+    // The playlist hooks are installed.
     ASSERT_TRUE(f.model->playlist().hooks().isLocal);
     EXPECT_TRUE(f.model->playlist().hooks().isLocal());
 
-    // The bridge was installed (23) and then handed the routing object (31): a media key reaches
+    // The bridge was installed and then handed the routing object: a media key reaches
     // the selected remote output as a transport command.
     f.select(QStringLiteral("kitchen"));
     f.commandCenter.send(AudioCore::RemoteCommand::nextTrack);
