@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,11 @@ TEST(QtPanelServiceTest, TheDialogCarriesTheRequestAndAnswersTheChosenFile)
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(dialog->parentWidget(), nullptr);
 
-    dialog->selectFile(chosen);
+    // The name goes into the file name field as typed: selectFile() leaves that field alone while
+    // it has the focus, which depends on what the earlier cases left active.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(chosen);
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, which checks the chosen file
     ASSERT_TRUE(probe.finish());
     ASSERT_TRUE(probe.value());
