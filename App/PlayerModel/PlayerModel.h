@@ -109,6 +109,7 @@ namespace LocalPlayback {
 class QueueAutosaver;
 }
 namespace MusicAssistantKit {
+class MusicAssistantBackend;
 class MusicAssistantSelectionController;
 }
 namespace SkinBrowser {
@@ -128,7 +129,6 @@ class VisualizerModel;
 class Workspace;
 class SkinLibraryModel;
 // Outputs, following and one-owner playback
-class MusicAssistantPort;
 class SendspinController;
 // App shell
 class WindowState;
@@ -196,7 +196,7 @@ public:
         SkinBrowserServices skinBrowserServices;
         std::function<MuseumServices()> makeMuseumServices;
         std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
-        std::shared_ptr<MusicAssistantPort> musicAssistant;
+        std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> musicAssistant;
         std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
         // Chooses the Music Assistant server in use; started at launch.
         MusicAssistantKit::MusicAssistantSelectionController& serverSelection;
@@ -660,7 +660,7 @@ private:
     static QCoro::Task<void> reconnectToNewServer(QPointer<PlayerModel> model,
                                                   std::shared_ptr<MusicBackendKit::MusicBackend> backend);
     static QCoro::Task<void> disconnectFromServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend);
-    std::shared_ptr<MusicAssistantPort> musicAssistant_;
+    std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> musicAssistant_;
     std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker_;
     SendspinPlayback::SendspinPlayer* sendspin_ = nullptr;  // the local playback stack's, when it has one
     QPointer<MusicAssistantKit::MusicAssistantSelectionController> serverSelection_;

@@ -11,7 +11,7 @@
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/QuitStop.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
-#include "Ports/MusicAssistantPort.h"
+#include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 #include "SendspinPlayback/SendspinPlayer.h"
 #include "Support/Logging.h"
 
