@@ -1,6 +1,6 @@
 #include "SendspinController.h"
 
-#include "Ports/MusicAssistantPort.h"
+#include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 #include "System/SleepWakeSource.h"
 #include "AudioCore/Player/Player.h"
 #include "SendspinKit/SendspinAutoConnect.h"
@@ -63,7 +63,7 @@ QString SendspinController::applicationVersion()
 }
 
 SendspinController::SendspinController(SendspinPlayback::SendspinPlayer& sendspin,
-                                       std::shared_ptr<MusicAssistantPort> musicAssistant, Support::Defaults& defaults,
+                                       std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> musicAssistant, Support::Defaults& defaults,
                                        QString hostName, QString version, std::shared_ptr<SleepWakeSource> sleepWake,
                                        std::chrono::milliseconds shutdownBound, QObject* parent)
     : QObject(parent),

@@ -46,6 +46,9 @@
 #include <memory>
 #include <optional>
 
+namespace MusicAssistantKit {
+class MusicAssistantBackend;
+}
 namespace SendspinPlayback {
 class SendspinPlayer;
 }
@@ -55,7 +58,6 @@ class Defaults;
 
 namespace Tavlen {
 
-class MusicAssistantPort;
 class SleepWakeSource;
 
 class SendspinController final : public QObject {
@@ -76,7 +78,7 @@ public:
     // `defaults` ("sendspin.enabled": a stored Bool, else on); starts nothing. An empty host
     // name counts as "Mac", an empty version as "0". `shutdownBound` is how long shutdown() may
     // hold the main thread. `sendspin` must outlive the controller.
-    SendspinController(SendspinPlayback::SendspinPlayer& sendspin, std::shared_ptr<MusicAssistantPort> musicAssistant,
+    SendspinController(SendspinPlayback::SendspinPlayer& sendspin, std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> musicAssistant,
                        Support::Defaults& defaults, QString hostName, QString version,
                        std::shared_ptr<SleepWakeSource> sleepWake,
                        std::chrono::milliseconds shutdownBound = defaultShutdownBound, QObject* parent = nullptr);
@@ -128,7 +130,7 @@ private:
                                          Support::CancellationToken token);
 
     SendspinPlayback::SendspinPlayer& sendspin_;
-    std::shared_ptr<MusicAssistantPort> musicAssistant_;
+    std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> musicAssistant_;
     Support::Defaults& defaults_;
     QString version_;
     std::shared_ptr<SleepWakeSource> sleepWake_;

@@ -95,18 +95,19 @@ namespace MusicBackendKit {
 class MusicBackend;
 }
 namespace LibraryBrowser {
-class PlaybackRouter;
-class ThisMacFeedState;
 class LibraryBrowserModel;
 class LibraryFallbackController;
 class LibrarySourceController;
 class OutputPickerModel;
+class PlaybackRouter;
+class ThisMacFeedState;
 struct FirstRunState;
 }
 namespace LocalPlayback {
 class QueueAutosaver;
 }
 namespace MusicAssistantKit {
+class MusicAssistantBackend;
 class MusicAssistantSelectionController;
 }
 namespace SkinBrowser {
@@ -120,7 +121,6 @@ class Sleeper;
 
 namespace Tavlen {
 
-class MusicAssistantPort;
 class NowPlayingRouting;
 class PanelService;
 class PlaylistModel;
@@ -191,7 +191,7 @@ public:
         SkinBrowserServices skinBrowserServices;
         std::function<MuseumServices()> makeMuseumServices;
         std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
-        std::shared_ptr<MusicAssistantPort> musicAssistant;
+        std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> musicAssistant;
         std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
         // Chooses the Music Assistant server in use; started at launch.
         MusicAssistantKit::MusicAssistantSelectionController& serverSelection;
@@ -655,7 +655,7 @@ private:
     static QCoro::Task<void> reconnectToNewServer(QPointer<PlayerModel> model,
                                                   std::shared_ptr<MusicBackendKit::MusicBackend> backend);
     static QCoro::Task<void> disconnectFromServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend);
-    std::shared_ptr<MusicAssistantPort> musicAssistant_;
+    std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> musicAssistant_;
     std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker_;
     SendspinPlayback::SendspinPlayer* sendspin_ = nullptr;  // the local playback stack's, when it has one
     QPointer<MusicAssistantKit::MusicAssistantSelectionController> serverSelection_;

@@ -3,15 +3,16 @@
 // unasked, becomes the selected output; at quit the server players this app drives are stopped
 // within 1.5 s. The decisions are PlaybackOwnership's and QuitStop's; this file carries them out.
 //
-// The activity watch holds the model weakly and lives until the backend's stream ends. The stop
-// and quit tasks hold the backends only; their SharedCompletions are what callers wait on.
+// The activity watch holds the model weakly and lives until the model ends it (a new watch, or
+// the model going): the backend never ends its stream while it lives. The stop and quit tasks
+// hold the backends only; their SharedCompletions are what callers wait on.
 #include "PlayerModel.h"
 
 #include "AudioCore/Player/Player.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/QuitStop.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
-#include "Ports/MusicAssistantPort.h"
+#include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 #include "SendspinPlayback/SendspinPlayer.h"
 #include "Support/Logging.h"
 

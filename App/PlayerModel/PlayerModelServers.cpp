@@ -15,9 +15,9 @@
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "LibraryBrowser/OutputPickerModel.h"
 #include "LibraryBrowser/PlaybackRouter.h"
+#include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantServerRanking.h"
 #include "MusicBackendKit/MusicBackendError.h"
-#include "Ports/MusicAssistantPort.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 #include "Support/PlatformWords.h"
 

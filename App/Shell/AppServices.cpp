@@ -1,7 +1,6 @@
 #include "AppServices.h"
 
 #include "MuseumWiring.h"
-#include "Adapters/MusicAssistantPortAdapter.h"
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/NowPlaying/MprisNowPlayingCenter.h"
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
@@ -244,8 +243,7 @@ AppServices::AppServices(Environment environment) : defaults_(standardDefaults()
 
     // The Sendspin controller over the stack's Sendspin player and the backend, then the output
     // picker.
-    auto musicAssistantPort = std::make_shared<MusicAssistantPortAdapter>(musicAssistant_);
-    sendspinController_ = std::make_unique<SendspinController>(*localPlayback_.sendspin, musicAssistantPort, defaults,
+    sendspinController_ = std::make_unique<SendspinController>(*localPlayback_.sendspin, musicAssistant_, defaults,
                                                                SendspinController::systemHostName(),
                                                                SendspinController::applicationVersion(), sleepWake_);
     outputPicker_ = std::make_shared<LibraryBrowser::OutputPickerModel>(
@@ -297,7 +295,7 @@ AppServices::AppServices(Environment environment) : defaults_(standardDefaults()
         // The real museum client under its model, built on first use.
         .makeMuseumServices = [&clock] { return MuseumWiring::standardServices(clock, clock); },
         .fallback = fallback_,
-        .musicAssistant = std::move(musicAssistantPort),
+        .musicAssistant = musicAssistant_,
         .outputPicker = outputPicker_,
         .serverSelection = *selection_,
         .queueStore = LocalPlayback::QueueStore(LocalPlayback::QueueStore::defaultURL(identifier)),

@@ -91,8 +91,7 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
       panels(std::make_shared<FakePanelService>()),
       workspace(std::make_shared<FakeWorkspace>()),
       // Outputs, following and one-owner playback
-      callLog(std::make_shared<MusicBackendKitTestSupport::SharedCallLog>()),
-      musicAssistantPort(std::make_shared<FakeMusicAssistantPort>())
+      callLog(std::make_shared<MusicBackendKitTestSupport::SharedCallLog>())
 {
     Support::Defaults& modelDefaults = store ? *store : static_cast<Support::Defaults&>(defaults);
     serverSelector = std::make_unique<MusicAssistantKit::MusicAssistantServerSelector>(serverInfo.fetch(), rig.clock,
@@ -105,7 +104,6 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
     // Outputs, following and one-owner playback
     folder->setSharedLog(callLog);
     musicAssistant->setSharedLog(callLog);
-    musicAssistantPort->sharedLog = callLog;
 
     makeLibraryObjects();
 
@@ -147,7 +145,7 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         .makeMuseumServices = {},
         .fallback = fallback,
         // Outputs, following and one-owner playback
-        .musicAssistant = musicAssistantPort,
+        .musicAssistant = musicAssistantServer.backend,
         .outputPicker = outputPicker,
         .serverSelection = *serverSelection,
         .queueStore = LocalPlayback::QueueStore(queueFile()),
@@ -185,6 +183,15 @@ PlayerModelFixture::~PlayerModelFixture()
     TestSupport::runPending();
     QThreadPool::globalInstance()->waitForDone();
     TestSupport::runPending();
+}
+
+bool PlayerModelFixture::serverReports(const QList<MusicBackendKit::OutputActivity>& activity)
+{
+    musicAssistantServer.showActivity(activity);
+    return waitUntil([&] {
+        TestSupport::runPending();
+        return model->activity() == activity;
+    });
 }
 
 bool PlayerModelFixture::streamIntoThisMac()

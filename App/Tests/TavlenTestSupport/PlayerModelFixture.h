@@ -35,7 +35,7 @@
 #include "TestSupport/RunTask.h"
 // Outputs, following and one-owner playback
 #include "MusicBackendKitTestSupport/SharedCallLog.h"
-#include "TavlenTestSupport/FakeMusicAssistantPort.h"
+#include "TavlenTestSupport/MusicAssistantServerRig.h"
 #include "TavlenTestSupport/FakeSendspinSessions.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantServerSelector.h"
@@ -147,12 +147,15 @@ public:
     // model starts it at launch), and how often the model made the museum's services.
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
     int museumFactoryCalls = 0;
-    // Outputs, following and one-owner playback: the Music Assistant backend's own operations,
-    // the picker, This Mac's real Sendspin player (in the model's local playback stack, over the
-    // rig's player and `sendspinSessions`) and the server selection; `callLog` is shared by the
-    // two backend fakes and the Music Assistant port fake.
+    // Outputs, following and one-owner playback: the real Music Assistant backend whose
+    // connection states and playback activity the model follows (over the scripted server, on the
+    // rig's clock), the picker, This Mac's real Sendspin player (in the model's local playback
+    // stack, over the rig's player and `sendspinSessions`) and the server selection; `callLog` is
+    // shared by the two backend fakes.
     std::shared_ptr<MusicBackendKitTestSupport::SharedCallLog> callLog;
-    std::shared_ptr<FakeMusicAssistantPort> musicAssistantPort;
+    MusicAssistantServerRig musicAssistantServer{rig.clock};
+    // The server reports `activity`; true once the model has taken it.
+    bool serverReports(const QList<MusicBackendKit::OutputActivity>& activity);
     // The output picker over "musicAssistant", connected while `musicAssistantConnected`; each
     // refresh while connected lists the fake's outputs (one `outputs` call).
     bool musicAssistantConnected = true;

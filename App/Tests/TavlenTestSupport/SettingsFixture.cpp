@@ -69,7 +69,7 @@ SettingsFixture::SettingsFixture(QVariantMap stored)
     Tavlen::AppServices::connectDiscoveryToSettings(*discovery, *settings);
 
     // This Mac
-    sendspin = std::make_unique<Tavlen::SendspinController>(sendspinPlayer, musicAssistantPort, defaults,
+    sendspin = std::make_unique<Tavlen::SendspinController>(sendspinPlayer, musicAssistantServer.backend, defaults,
                                                             QStringLiteral("Test Mac"), QStringLiteral("1.0"),
                                                             sleepWake);
 

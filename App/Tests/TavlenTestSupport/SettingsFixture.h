@@ -3,9 +3,9 @@
 // network, a scripted connection test that answers when released), the server selection and the
 // discovery (scripted "/info" answers, a fake service browser and network changes, the manual
 // clock), the Sendspin controller (a real Sendspin player over a rig's player and scripted
-// sessions, fake backend port, fake sleep and wake), the
-// music-folder settings model over a real folder backend on a temporary folder (fake watchers),
-// the library source and fallback controllers over "musicAssistant" (a fake backend, set up once
+// sessions, the real Music Assistant backend over a scripted server on 127.0.0.1, fake sleep and
+// wake), the music-folder settings model over a real folder backend on a temporary folder (fake
+// watchers), the library source and fallback controllers over "musicAssistant" (a fake backend, set up once
 // a verified server is stored) and "folder" (set up once a folder is stored), the skin library
 // controller (fake panel, manual clock, a gated fake ingester per folder, an index in the
 // temporary folder) and the updater; in-memory defaults and one fake panel service.
@@ -35,7 +35,7 @@
 #include "Support/Completion.h"
 #include "Support/InMemoryDefaults.h"
 #include "Support/ManualClock.h"
-#include "TavlenTestSupport/FakeMusicAssistantPort.h"
+#include "TavlenTestSupport/MusicAssistantServerRig.h"
 #include "TavlenTestSupport/FakePanelService.h"
 #include "TavlenTestSupport/FakeSendspinSessions.h"
 #include "TavlenTestSupport/FakeSkinIndexOpener.h"
@@ -128,7 +128,7 @@ public:
     AudioCoreTestSupport::PlayerRig sendspinRig;
     SendspinPlayback::SendspinPlayer sendspinPlayer{*sendspinRig.player, std::chrono::milliseconds(0),
                                                     sendspinSessions.factory(), &sendspinRig.clock};
-    std::shared_ptr<FakeMusicAssistantPort> musicAssistantPort = std::make_shared<FakeMusicAssistantPort>();
+    MusicAssistantServerRig musicAssistantServer{clock};
     std::shared_ptr<FakeSleepWake> sleepWake = std::make_shared<FakeSleepWake>();
     std::unique_ptr<Tavlen::SendspinController> sendspin;
 

@@ -415,9 +415,8 @@ TEST(PlayFromLibraryTest, FolderSourceOnThisMacStopsTheOthersBeforeItPlays)
     PlayerModelFixture f;
     f.model->watchPlaybackActivity();
     f.select(QStringLiteral("kitchen"));
-    f.musicAssistantPort->pushActivity({MusicBackendKit::OutputActivity(
-        outputSelectionID("kitchen"), QStringLiteral("Kitchen"), NowPlaying::State::playing, std::nullopt, 1.0)});
-    TestSupport::runPending();
+    ASSERT_TRUE(f.serverReports({MusicBackendKit::OutputActivity(
+        outputSelectionID("kitchen"), QStringLiteral("Kitchen"), NowPlaying::State::playing, std::nullopt, 1.0)}));
     f.select(QStringLiteral("this-mac"));
     f.feedState->setFeed(ThisMacFeed::musicAssistant);
     f.librarySources->select(QStringLiteral("folder"), false);

@@ -3,6 +3,7 @@
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "AudioCore/Player/Player.h"
+#include "MusicAssistantKit/MARequest.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "TestSupport/LogCapture.h"
 
@@ -10,7 +11,6 @@
 
 using LibraryBrowser::OutputSelection;
 using LibraryBrowser::ThisMacFeed;
-using MusicAssistantKit::ConnectionState;
 using MusicBackendKit::MediaID;
 using MusicBackendKit::MediaKind;
 using MusicBackendKit::MusicBackendError;
@@ -66,8 +66,7 @@ TEST(OwnershipActivityTest, TheFirstListAdoptsAPlayingSpeakerAndLaterListsOnlyNe
     const OutputActivity kitchen = ownershipEntry("kitchen", longName, NowPlaying::State::playing, 5);
     const OutputActivity office = ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::playing, 4);
 
-    f.musicAssistantPort->pushActivity({kitchen, office});
-    TestSupport::runPending();
+    ASSERT_TRUE(f.serverReports({kitchen, office}));
     EXPECT_EQ(f.model->selectedOutput(), ownershipID("kitchen"));
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: ") + longName.left(23));
@@ -78,14 +77,12 @@ TEST(OwnershipActivityTest, TheFirstListAdoptsAPlayingSpeakerAndLaterListsOnlyNe
     // The office was playing in the list before: not adopted.
     OutputActivity officeLater = office;
     officeLater.updatedAt = 6;
-    f.musicAssistantPort->pushActivity({kitchen, officeLater});
-    TestSupport::runPending();
+    ASSERT_TRUE(f.serverReports({kitchen, officeLater}));
     EXPECT_EQ(f.model->selectedOutput(), ownershipID("kitchen"));
 
     // The garden has just started.
-    f.musicAssistantPort->pushActivity(
-        {kitchen, officeLater, ownershipEntry("garden", QStringLiteral("Garden"), NowPlaying::State::playing, 7)});
-    TestSupport::runPending();
+    ASSERT_TRUE(f.serverReports(
+        {kitchen, officeLater, ownershipEntry("garden", QStringLiteral("Garden"), NowPlaying::State::playing, 7)}));
     EXPECT_EQ(f.model->selectedOutput(), ownershipID("garden"));
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: Garden"));
 }
@@ -99,8 +96,7 @@ TEST(OwnershipActivityTest, NothingIsAdoptedWhileTheSelectedOutputPlaysOrLoads)
         NowPlaying value = NowPlaying::idle(ownershipID("kitchen"), f.wallNow());
         value.state = state;
         f.model->setNowPlaying(value);
-        f.musicAssistantPort->pushActivity({ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::playing, 5)});
-        TestSupport::runPending();
+        ASSERT_TRUE(f.serverReports({ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::playing, 5)}));
         EXPECT_EQ(f.model->selectedOutput(), ownershipID("kitchen"));
     }
 }
@@ -110,17 +106,14 @@ TEST(OwnershipActivityTest, AnEmptyListRearmsTheConnectedHandling)
     PlayerModelFixture f;
     f.model->watchPlaybackActivity();
     f.select(QStringLiteral("kitchen"));
-    f.musicAssistantPort->pushActivity({ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::stopped, 5)});
-    TestSupport::runPending();
+    ASSERT_TRUE(f.serverReports({ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::stopped, 5)}));
     EXPECT_FALSE(f.model->activityAfterConnect());
-    f.musicAssistantPort->pushActivity({});
-    TestSupport::runPending();
+    ASSERT_TRUE(f.serverReports({}));
     EXPECT_TRUE(f.model->activityAfterConnect());
     EXPECT_TRUE(f.model->activity().isEmpty());
 
     // Connected again, the selected output stopped: a paused speaker is adopted too.
-    f.musicAssistantPort->pushActivity({ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::paused, 9)});
-    TestSupport::runPending();
+    ASSERT_TRUE(f.serverReports({ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::paused, 9)}));
     EXPECT_EQ(f.model->selectedOutput(), ownershipID("office"));
 }
 
@@ -154,15 +147,31 @@ TEST(OwnershipActivityTest, AdoptingWhileNothingSoundsSendsNoStop)
     EXPECT_TRUE(ownershipStops(f).isEmpty());
 }
 
-TEST(OwnershipActivityTest, TheWatchEndsWithItsStream)
+TEST(OwnershipActivityTest, TheWatchEndsWithTheModel)
 {
+    // The backend outlives the model: once the model is gone nobody listens, so connecting fetches
+    // no activity.
+    {
+        PlayerModelFixture f;
+        f.model->watchPlaybackActivity();
+        TestSupport::runPending();
+        f.model.reset();
+        TestSupport::runPending();
+        f.musicAssistantServer.connect();
+        // A request sent after the connection follows any fetch the connection started.
+        try {
+            TestSupport::runTask(f.musicAssistantServer.backend->perform(MusicAssistantKit::MARequest::info()));
+        } catch (...) {
+        }
+        ASSERT_TRUE(f.waitUntil([&] { return !f.musicAssistantServer.server.requestsOf(QStringLiteral("info")).isEmpty(); }));
+        EXPECT_TRUE(f.musicAssistantServer.server.requestsOf(QStringLiteral("players/all")).isEmpty());
+    }
+    // While the model watches, the same connection fetches the players.
     PlayerModelFixture f;
     f.model->watchPlaybackActivity();
-    f.musicAssistantPort->finishActivity();
-    TestSupport::runPending();
-    f.musicAssistantPort->pushActivity({ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::playing, 5)});
-    TestSupport::runPending();
-    EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
+    f.musicAssistantServer.connect();
+    EXPECT_TRUE(f.waitUntil(
+        [&] { return !f.musicAssistantServer.server.requestsOf(QStringLiteral("players/all")).isEmpty(); }));
 }
 
 // stopOthers ------------------------------------------------------------------------------------
@@ -172,8 +181,7 @@ TEST(OwnershipStopOthersTest, StopsGoOneAfterAnotherAndFailuresAreIgnored)
     PlayerModelFixture f;
     f.model->watchPlaybackActivity();
     f.select(QStringLiteral("kitchen"));
-    f.musicAssistantPort->pushActivity({ownershipEntry("kitchen", QStringLiteral("Kitchen"), NowPlaying::State::playing, 1)});
-    TestSupport::runPending();
+    ASSERT_TRUE(f.serverReports({ownershipEntry("kitchen", QStringLiteral("Kitchen"), NowPlaying::State::playing, 1)}));
     f.select(QStringLiteral("office"));
     f.feedState->setFeed(ThisMacFeed::musicAssistant);
     ASSERT_TRUE(f.streamIntoThisMac());
@@ -229,8 +237,7 @@ TEST(OwnershipStreamStartedTest, AnUnrequestedStreamAdoptsThisMacAndStopsTheOthe
     PlayerModelFixture f;
     f.model->watchPlaybackActivity();
     f.select(QStringLiteral("kitchen"));
-    f.musicAssistantPort->pushActivity({ownershipEntry("kitchen", QStringLiteral("Kitchen"), NowPlaying::State::playing, 1)});
-    TestSupport::runPending();
+    ASSERT_TRUE(f.serverReports({ownershipEntry("kitchen", QStringLiteral("Kitchen"), NowPlaying::State::playing, 1)}));
     f.callLog->clear();
 
     f.model->streamStarted();
@@ -256,8 +263,7 @@ TEST(OwnershipStreamStartedTest, AFailedOwnStreamRequestDoesNotHideALaterServerS
     EXPECT_FALSE(f.model->ownStreamRequested());
 
     f.model->selectOutput(ownershipID("speakerB"));
-    f.musicAssistantPort->pushActivity({ownershipEntry("speakerB", QStringLiteral("B"), NowPlaying::State::playing, 1)});
-    TestSupport::runPending();
+    ASSERT_TRUE(f.serverReports({ownershipEntry("speakerB", QStringLiteral("B"), NowPlaying::State::playing, 1)}));
     f.callLog->clear();
 
     f.model->streamStarted();
@@ -276,8 +282,11 @@ namespace {
 void ownershipConnect(PlayerModelFixture& f)
 {
     f.model->watchMusicAssistantConnection();
-    f.musicAssistantPort->pushState(ConnectionState::connected());
-    TestSupport::runPending();
+    f.musicAssistantServer.connect();
+    ASSERT_TRUE(f.waitUntil([&] {
+        TestSupport::runPending();
+        return f.model->musicAssistantIsConnected();
+    }));
 }
 
 } // namespace

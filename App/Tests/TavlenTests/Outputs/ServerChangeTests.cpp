@@ -3,8 +3,8 @@
 // drop timer on the manual clock.
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
-#include "MusicAssistantKit/Client/MusicAssistantError.h"
 #include "MusicBackendKit/MusicBackendError.h"
+#include "NetworkTestSupport/ChannelRecorder.h"
 
 #include <QSignalSpy>
 
@@ -17,6 +17,8 @@ using MusicAssistantKit::ConnectionState;
 using MusicAssistantKit::MusicAssistantServerConfiguration;
 using MusicBackendKit::OutputDevice;
 using MusicBackendKitTestSupport::FakeMusicBackend;
+using NetworkTestSupport::ChannelRecorder;
+using TavlenTestSupport::MusicAssistantServerRig;
 using TavlenTestSupport::PlayerModelFixture;
 using Op = FakeMusicBackend::Operation;
 
@@ -45,8 +47,25 @@ QStringList serverChangeSteps(PlayerModelFixture& f)
 void serverChangeConnect(PlayerModelFixture& f)
 {
     f.model->watchMusicAssistantConnection();
-    f.musicAssistantPort->pushState(ConnectionState::connected());
-    TestSupport::runPending();
+    f.musicAssistantServer.connect();
+    ASSERT_TRUE(f.waitUntil([&] {
+        TestSupport::runPending();
+        return f.model->musicAssistantIsConnected();
+    }));
+}
+
+// Takes the backend's states until one of `kind` (and `attempt`, when given) has come, then lets
+// the model take it too; false when none comes.
+bool reaches(ChannelRecorder<ConnectionState>& states, ConnectionState::Kind kind,
+             std::optional<qint64> attempt = std::nullopt)
+{
+    while (const std::optional<ConnectionState> state = states.takeNext()) {
+        if (state->kind == kind && (!attempt || state->attempt == *attempt)) {
+            TestSupport::runPending();
+            return true;
+        }
+    }
+    return false;
 }
 
 // Runs the queued work, then waits for what the selection has scheduled (its drop answers on the
@@ -199,15 +218,17 @@ TEST(ServerChangeTest, FolderActiveAndNotConnectedOnlyRetries)
 
 // The connection watch -------------------------------------------------------------------------
 
-TEST(ConnectionWatchTest, AReconnectingSpellThatReachesConnectingWithinTenSecondsIsKept)
+TEST(ConnectionWatchTest, AReconnectingSpellThatEndsWithinTenSecondsIsKept)
 {
     PlayerModelFixture f;
     serverChangeConnect(f);
-    f.musicAssistantPort->pushState(ConnectionState::reconnecting(1));
-    TestSupport::runPending();
+    ChannelRecorder<ConnectionState> states(f.musicAssistantServer.backend->connectionStates());
+    f.musicAssistantServer.server.abort();
+    ASSERT_TRUE(reaches(states, ConnectionState::Kind::reconnecting));
+    // The first reconnect (after about a second) finds the server again.
     f.clock().advance(std::chrono::seconds(9));
-    f.musicAssistantPort->pushState(ConnectionState::connecting());
-    TestSupport::runPending();
+    ASSERT_TRUE(reaches(states, ConnectionState::Kind::authenticating));
+    ASSERT_TRUE(reaches(states, ConnectionState::Kind::connected));
     f.clock().advance(std::chrono::seconds(5));
     settleSelection(f);
     EXPECT_EQ(f.serverSelection->resolutionCount(), 0);
@@ -217,11 +238,13 @@ TEST(ConnectionWatchTest, OneReconnectingSpellOfTenSecondsDropsTheServerOnce)
 {
     PlayerModelFixture f;
     serverChangeConnect(f);
-    f.musicAssistantPort->pushState(ConnectionState::reconnecting(1));
-    TestSupport::runPending();
+    ChannelRecorder<ConnectionState> states(f.musicAssistantServer.backend->connectionStates());
+    // Every reconnect attempt fails and the client keeps trying.
+    f.musicAssistantServer.server.greeting = MusicAssistantServerRig::notServerInformation;
+    f.musicAssistantServer.server.abort();
+    ASSERT_TRUE(reaches(states, ConnectionState::Kind::reconnecting, 1));
     f.clock().advance(std::chrono::seconds(4));
-    f.musicAssistantPort->pushState(ConnectionState::reconnecting(2));
-    TestSupport::runPending();
+    ASSERT_TRUE(reaches(states, ConnectionState::Kind::reconnecting, 2));
     f.clock().advance(std::chrono::milliseconds(5999));
     settleSelection(f);
     EXPECT_EQ(f.serverSelection->resolutionCount(), 0);
@@ -237,10 +260,14 @@ TEST(ConnectionWatchTest, FailedDropsAtOnceAndStopsTheTimer)
 {
     PlayerModelFixture f;
     serverChangeConnect(f);
-    f.musicAssistantPort->pushState(ConnectionState::reconnecting(1));
-    TestSupport::runPending();
-    f.musicAssistantPort->pushState(
-        ConnectionState::failed(MusicAssistantKit::MusicAssistantError::tokenRejected()));
+    ChannelRecorder<ConnectionState> states(f.musicAssistantServer.backend->connectionStates());
+    // The reconnect finds another server at the address: a final failure.
+    f.musicAssistantServer.server.greeting = NetworkTestSupport::FakeMusicAssistantServer::serverInfoFrame(
+        QStringLiteral("xyz"));
+    f.musicAssistantServer.server.abort();
+    ASSERT_TRUE(reaches(states, ConnectionState::Kind::reconnecting));
+    f.clock().advance(std::chrono::milliseconds(1300));
+    ASSERT_TRUE(reaches(states, ConnectionState::Kind::failed));
     settleSelection(f);
     EXPECT_EQ(f.serverSelection->resolutionCount(), 1);
     EXPECT_FALSE(f.model->musicAssistantIsConnected());
@@ -251,34 +278,57 @@ TEST(ConnectionWatchTest, FailedDropsAtOnceAndStopsTheTimer)
 
 TEST(ConnectionWatchTest, TheConnectedFlagFollowsTheStatesAndAnEmptyActivityRearms)
 {
+    const QList<MusicBackendKit::OutputActivity> office{
+        MusicBackendKit::OutputActivity(OutputDevice::ID(QStringLiteral("office")), QStringLiteral("Office"),
+                                        MusicBackendKit::NowPlaying::State::stopped, std::nullopt, 1.0)};
     PlayerModelFixture f;
     f.model->watchPlaybackActivity();
-    f.musicAssistantPort->pushActivity(
-        {MusicBackendKit::OutputActivity(OutputDevice::ID(QStringLiteral("office")), QStringLiteral("Office"),
-                                         MusicBackendKit::NowPlaying::State::stopped, std::nullopt, 1.0)});
     f.model->watchMusicAssistantConnection();
     TestSupport::runPending();
     EXPECT_FALSE(f.model->musicAssistantIsConnected());
-    EXPECT_FALSE(f.model->activityAfterConnect());
-
-    f.musicAssistantPort->pushState(ConnectionState::connected());
-    TestSupport::runPending();
-    EXPECT_TRUE(f.model->musicAssistantIsConnected());
-    EXPECT_FALSE(f.model->activityAfterConnect());  // the activity is not empty
-
-    f.musicAssistantPort->pushActivity({});
-    f.musicAssistantPort->pushState(ConnectionState::authenticating());
-    TestSupport::runPending();
-    EXPECT_TRUE(f.model->musicAssistantIsConnected());
-    f.musicAssistantPort->pushState(ConnectionState::disconnected());
-    TestSupport::runPending();
-    EXPECT_FALSE(f.model->musicAssistantIsConnected());
-    f.musicAssistantPort->pushState(ConnectionState::connected());
-    TestSupport::runPending();
+    // Without a server the backend lists no activity, which arms the connected handling.
     EXPECT_TRUE(f.model->activityAfterConnect());
 
-    // A stream that ends ends the watch.
-    f.musicAssistantPort->finishStates();
-    TestSupport::runPending();
+    ASSERT_TRUE(f.serverReports(office));
     EXPECT_TRUE(f.model->musicAssistantIsConnected());
+    EXPECT_FALSE(f.model->activityAfterConnect());
+
+    // The connection drops and comes back while the office is still listed (its refetch is
+    // held): the flag stays through authenticating, and the `connected` leaves the handling
+    // disarmed because the activity is not empty.
+    ChannelRecorder<ConnectionState> states(f.musicAssistantServer.backend->connectionStates());
+    f.musicAssistantServer.server.script(QStringLiteral("players/all"),
+                                         NetworkTestSupport::FakeMusicAssistantServer::Script::held(
+                                             QStringLiteral("[]")));
+    f.musicAssistantServer.server.abort();
+    ASSERT_TRUE(reaches(states, ConnectionState::Kind::reconnecting));
+    f.clock().advance(std::chrono::milliseconds(1300));
+    ASSERT_TRUE(reaches(states, ConnectionState::Kind::authenticating));
+    EXPECT_TRUE(f.model->musicAssistantIsConnected());
+    ASSERT_TRUE(reaches(states, ConnectionState::Kind::connected));
+    EXPECT_TRUE(f.model->musicAssistantIsConnected());
+    EXPECT_EQ(f.model->activity(), office);
+    EXPECT_FALSE(f.model->activityAfterConnect());
+    f.musicAssistantServer.server.releaseHeld();
+
+    // A disconnect clears the flag and empties the activity.
+    f.musicAssistantServer.disconnect();
+    ASSERT_TRUE(f.waitUntil([&] {
+        TestSupport::runPending();
+        return !f.model->musicAssistantIsConnected() && f.model->activity().isEmpty();
+    }));
+    EXPECT_TRUE(f.model->activityAfterConnect());
+
+    // Connected again with no activity listed: the handling stays armed.
+    f.musicAssistantServer.showActivity({});
+    ASSERT_TRUE(f.waitUntil([&] {
+        TestSupport::runPending();
+        return f.model->musicAssistantIsConnected();
+    }));
+    EXPECT_TRUE(f.model->activityAfterConnect());
+
+    // The backend outlives the model: its later states reach nothing.
+    f.model.reset();
+    f.musicAssistantServer.disconnect();
+    TestSupport::runPending();
 }

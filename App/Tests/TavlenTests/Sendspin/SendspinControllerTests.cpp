@@ -1,5 +1,5 @@
-// The Sendspin controller over a real Sendspin player (scripted sessions, a rig's player) and a
-// fake backend port: when the player starts and stops and with which goodbye reason, the strict
+// The Sendspin controller over a real Sendspin player (scripted sessions, a rig's player) and the
+// real Music Assistant backend over a scripted server on 127.0.0.1: when the player starts and stops and with which goodbye reason, the strict
 // order of its operations, the configuration it builds, its status text, and that the endpoint's
 // token never reaches the log.
 #include "Controllers/SendspinController.h"
@@ -7,19 +7,25 @@
 #include "AudioCoreTestSupport/PlayerRig.h"
 #include "SendspinKit/Session/SendspinEvent.h"
 #include "Support/InMemoryDefaults.h"
-#include "TavlenTestSupport/FakeMusicAssistantPort.h"
+#include "MusicBackendKit/MusicBackendError.h"
+#include "NetworkTestSupport/EventLoop.h"
+#include "NetworkTestSupport/FakeMusicAssistantServer.h"
+#include "NetworkTestSupport/MusicAssistantJSON.h"
+#include "TavlenTestSupport/MusicAssistantServerRig.h"
 #include "TavlenTestSupport/FakeSendspinSessions.h"
 #include "TavlenTestSupport/FakeSleepWake.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RunTask.h"
 
+#include <QJsonArray>
+
 #include <gtest/gtest.h>
 
-using MusicAssistantKit::ConnectionState;
 using MusicAssistantKit::MusicAssistantSendspinEndpoint;
 using MusicAssistantKit::MusicAssistantToken;
 using Tavlen::SendspinController;
-using TavlenTestSupport::FakeMusicAssistantPort;
+using NetworkTestSupport::FakeMusicAssistantServer;
+using TavlenTestSupport::MusicAssistantServerRig;
 using SendspinPlayback::SendspinPlayer;
 using TavlenTestSupport::FakeSendspinSessions;
 using TavlenTestSupport::FakeSleepWake;
@@ -34,14 +40,13 @@ MusicAssistantSendspinEndpoint sendspinEndpointAt(const QString& url)
 }
 
 // A controller over a real Sendspin player whose engine renders at `outputRate`, with a backend
-// that has an endpoint.
+// whose server is verified.
 struct SendspinRig {
     explicit SendspinRig(QVariantMap stored = {}, QString hostName = QStringLiteral("Studio"),
                          double outputRate = AudioCoreTestSupport::PlayerRig::rate)
         : defaults(std::move(stored)), playerRig(outputRate)
     {
-        port->endpoint = sendspinEndpointAt(QStringLiteral("http://server.local:8095"));
-        controller = std::make_unique<SendspinController>(player, port, defaults, std::move(hostName),
+        controller = std::make_unique<SendspinController>(player, musicAssistant.backend, defaults, std::move(hostName),
                                                           QStringLiteral("1.2"), sleepWake,
                                                           std::chrono::milliseconds(0));
     }
@@ -62,17 +67,40 @@ struct SendspinRig {
         TestSupport::runPending();
     }
 
+    // The backend connects to the configured server; the controller has taken its states.
     void connected()
     {
-        port->pushState(ConnectionState::connected());
+        musicAssistant.connect();
         TestSupport::runPending();
+    }
+
+    // The session a connection to `server` begins.
+    static QString start(const FakeMusicAssistantServer& server)
+    {
+        return QStringLiteral("start ") + server.baseURL().toString();
+    }
+    QString start() const { return start(musicAssistant.server); }
+
+    // Which player the backend takes for This Mac when `server` lists the controller's client id
+    // as a player; none when it knows no client id.
+    std::optional<QString> thisMacPlayer(FakeMusicAssistantServer& server)
+    {
+        const QString clientID = controller->identity().clientID;
+        server.script(QStringLiteral("players/all"),
+                      FakeMusicAssistantServer::Script::result(NetworkTestSupport::MusicAssistantJSON::text(
+                          QJsonArray{NetworkTestSupport::MusicAssistantJSON::player(clientID)})));
+        try {
+            return TestSupport::runTask(musicAssistant.backend->resolveLocalPlayer()).playerID;
+        } catch (const MusicBackendKit::MusicBackendError&) {
+            return std::nullopt;
+        }
     }
 
     Support::InMemoryDefaults defaults;
     FakeSendspinSessions sessions;
     AudioCoreTestSupport::PlayerRig playerRig;
     SendspinPlayer player{*playerRig.player, std::chrono::milliseconds(0), sessions.factory(), &playerRig.clock};
-    std::shared_ptr<FakeMusicAssistantPort> port = std::make_shared<FakeMusicAssistantPort>();
+    MusicAssistantServerRig musicAssistant{playerRig.clock};
     std::shared_ptr<FakeSleepWake> sleepWake = std::make_shared<FakeSleepWake>();
     std::unique_ptr<SendspinController> controller;
 };
@@ -89,7 +117,7 @@ TEST(SendspinControllerTest, EnabledUnlessFalseIsStored)
         rig.controller->start();
         rig.connected();
         EXPECT_TRUE(rig.controller->isEnabled());
-        EXPECT_EQ(rig.calls(), (QStringList{"start http://server.local:8095"}));
+        EXPECT_EQ(rig.calls(), (QStringList{rig.start()}));
     }
     SendspinRig off({{SendspinController::enabledKey(), false}});
     off.controller->start();
@@ -103,17 +131,34 @@ TEST(SendspinControllerTest, OneSessionPerServerAndARestartForANewAddress)
     SendspinRig rig;
     rig.controller->start();
     rig.connected();
-    rig.connected();
-    EXPECT_EQ(rig.calls(), (QStringList{"start http://server.local:8095"}));
-    EXPECT_EQ(rig.port->calls.filter(QStringLiteral("setLocalSendspinClientID")),
-              (QStringList{"setLocalSendspinClientID " + rig.controller->identity().clientID}));
+    // Deciding again for the same server begins nothing new.
+    rig.controller->reevaluate();
+    TestSupport::runPending();
+    EXPECT_EQ(rig.calls(), (QStringList{rig.start()}));
+    // The backend knows This Mac's client id.
+    EXPECT_EQ(rig.thisMacPlayer(rig.musicAssistant.server), rig.controller->identity().clientID);
 
-    rig.port->endpoint = sendspinEndpointAt(QStringLiteral("http://other.local:8095"));
+    // The backend moves to a server at another address: the session halts (This Mac's client id
+    // is cleared while its stop runs) and begins again there.
+    FakeMusicAssistantServer other;
+    rig.musicAssistant.configuration = MusicAssistantServerRig::configurationOf(other);
+    rig.sessions.holdStops();
     rig.connected();
-    EXPECT_EQ(rig.calls(),
-              (QStringList{"start http://server.local:8095", "stop restart", "start http://other.local:8095"}));
-    EXPECT_EQ(rig.controller->runningURL(), QUrl(QStringLiteral("http://other.local:8095")));
-    EXPECT_TRUE(rig.port->calls.contains(QStringLiteral("setLocalSendspinClientID none")));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        TestSupport::runPending();
+        return rig.calls().size() == 2;
+    }));
+    EXPECT_EQ(rig.calls().last(), QStringLiteral("stop restart"));
+    EXPECT_EQ(rig.thisMacPlayer(other), std::nullopt);
+    rig.sessions.releaseStops();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        TestSupport::runPending();
+        return rig.calls().size() == 3;
+    }));
+    EXPECT_EQ(rig.calls(), (QStringList{rig.start(), QStringLiteral("stop restart"), SendspinRig::start(other)}));
+    EXPECT_EQ(rig.controller->runningURL(), other.baseURL());
+    EXPECT_EQ(rig.thisMacPlayer(other), rig.controller->identity().clientID);
+    rig.musicAssistant.disconnect();
 }
 
 TEST(SendspinControllerTest, GoodbyeReasonsFollowTheCause)
@@ -130,7 +175,7 @@ TEST(SendspinControllerTest, GoodbyeReasonsFollowTheCause)
 
     rig.controller->setEnabled(true);
     TestSupport::runPending();
-    EXPECT_EQ(rig.calls().last(), QStringLiteral("start http://server.local:8095"));
+    EXPECT_EQ(rig.calls().last(), rig.start());
 
     rig.sleepWake->sleep();
     TestSupport::runPending();
@@ -138,25 +183,26 @@ TEST(SendspinControllerTest, GoodbyeReasonsFollowTheCause)
 
     rig.sleepWake->wake();
     TestSupport::runPending();
-    EXPECT_EQ(rig.calls().last(), QStringLiteral("start http://server.local:8095"));
+    EXPECT_EQ(rig.calls().last(), rig.start());
 
-    rig.port->pushState(ConnectionState::disconnected());
+    rig.musicAssistant.disconnect();
     TestSupport::runPending();
     EXPECT_EQ(rig.calls().last(), QStringLiteral("stop restart"));
     const qsizetype calls = rig.calls().size();
 
-    // Nothing runs: a second disconnect, a sleep and a wake without an endpoint change nothing.
-    rig.port->endpoint.reset();
-    rig.port->pushState(ConnectionState::failed(MusicAssistantKit::MusicAssistantError::disconnected()));
+    // Nothing runs: a failed connection (another server answers), a sleep and a wake without an
+    // endpoint change nothing.
+    rig.musicAssistant.server.greeting = FakeMusicAssistantServer::serverInfoFrame(QStringLiteral("xyz"));
+    EXPECT_ANY_THROW(rig.musicAssistant.connect());
     rig.sleepWake->sleep();
     rig.sleepWake->wake();
     TestSupport::runPending();
     EXPECT_EQ(rig.calls().size(), calls);
 
     // Termination says goodbye with its own reason.
-    rig.port->endpoint = sendspinEndpointAt(QStringLiteral("http://server.local:8095"));
+    rig.musicAssistant.server.greeting = FakeMusicAssistantServer::serverInfoFrame();
     rig.connected();
-    EXPECT_EQ(rig.calls().last(), QStringLiteral("start http://server.local:8095"));
+    EXPECT_EQ(rig.calls().last(), rig.start());
     rig.controller->shutdown();
     EXPECT_EQ(rig.calls().last(), QStringLiteral("stop shutdown"));
     EXPECT_EQ(rig.player.status(), SendspinPlayer::Status::off());
@@ -184,12 +230,12 @@ TEST(SendspinControllerTest, ALaterBeginWaitsForTheStopBeforeIt)
     rig.controller->stopSession(SendspinKit::SendspinGoodbyeReason::restart);
     rig.controller->reevaluate();
     TestSupport::runPending();
-    EXPECT_EQ(rig.calls(), (QStringList{"start http://server.local:8095", "stop restart"}));
+    EXPECT_EQ(rig.calls(), (QStringList{rig.start(), "stop restart"}));
 
     rig.sessions.releaseStops();
     TestSupport::runPending();
     EXPECT_EQ(rig.calls(),
-              (QStringList{"start http://server.local:8095", "stop restart", "start http://server.local:8095"}));
+              (QStringList{rig.start(), "stop restart", rig.start()}));
 }
 
 TEST(SendspinControllerTest, TheConfigurationCarriesTheIdentityFormatAndBuffers)
@@ -206,7 +252,7 @@ TEST(SendspinControllerTest, TheConfigurationCarriesTheIdentityFormatAndBuffers)
     for (const auto& [rate, advertised] : {std::pair{44100.0, 44100}, std::pair{47999.5, 48000}}) {
         SendspinRig rig({}, QString(), rate);
         const SendspinKit::SendspinConnectionConfiguration configuration =
-            rig.controller->configuration(*rig.port->endpoint);
+            rig.controller->configuration(sendspinEndpointAt(QStringLiteral("http://server.local:8095")));
         EXPECT_EQ(configuration.format.sampleRate, advertised);
         EXPECT_EQ(configuration.format.codec, QStringLiteral("pcm"));
         EXPECT_EQ(configuration.format.channels, 2);
@@ -248,16 +294,25 @@ TEST(SendspinControllerTest, StatusTextNamesThisMacAsTheServerShowsIt)
 TEST(SendspinControllerTest, TheTokenNeverReachesTheLog)
 {
     TestSupport::LogCapture log;
+    QStringList addresses;
     {
         SendspinRig rig;
+        FakeMusicAssistantServer other;
+        addresses = QStringList{rig.musicAssistant.server.baseURL().toString(), other.baseURL().toString()};
         rig.controller->start();
         rig.connected();
-        rig.port->endpoint = sendspinEndpointAt(QStringLiteral("http://other.local:8095"));
+        rig.musicAssistant.configuration = MusicAssistantServerRig::configurationOf(other);
         rig.connected();
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+            TestSupport::runPending();
+            return rig.calls().size() == 3;
+        }));
         rig.controller->shutdown();
+        rig.musicAssistant.disconnect();
     }
     EXPECT_TRUE(log.contains(QStringLiteral("Sendspin starting")));
     EXPECT_TRUE(log.contains(QStringLiteral("Sendspin stopping")));
-    EXPECT_FALSE(log.contains(sendspinSecretToken));
-    EXPECT_FALSE(log.contains(QStringLiteral("server.local")));
+    EXPECT_FALSE(log.contains(MusicAssistantServerRig::token));
+    for (const QString& address : std::as_const(addresses))
+        EXPECT_FALSE(log.contains(address)) << address.toStdString();
 }

@@ -1,7 +1,6 @@
 // The Sendspin controller over the real Music Assistant backend and client, against a scripted
 // server on 127.0.0.1: this computer's Sendspin session (which sends the token as its first frame)
 // runs only while the backend's connection is up and its server verified.
-#include "Adapters/MusicAssistantPortAdapter.h"
 #include "Controllers/SendspinController.h"
 
 #include "AudioCoreTestSupport/PlayerRig.h"
@@ -42,7 +41,7 @@ struct VerifiedServerRig {
             },
             [] { return true; }, factory, http, clock);
         controller = std::make_unique<Tavlen::SendspinController>(
-            player, std::make_shared<Tavlen::MusicAssistantPortAdapter>(backend), defaults, QStringLiteral("Studio"),
+            player, backend, defaults, QStringLiteral("Studio"),
             QStringLiteral("1.2"), sleepWake, std::chrono::milliseconds(0));
         controller->start();
     }
