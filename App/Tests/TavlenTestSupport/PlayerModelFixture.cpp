@@ -2,20 +2,19 @@
 
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
 #include "AudioCore/Player/Player.h"
+#include "Controllers/SkinLibraryModel.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "LibraryBrowser/RetrySchedule.h"
 #include "LibraryBrowser/SourceProbes.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
-#include "PlayerModel/LibraryBrowserModels.h"
-#include "SendspinKit/Session/SendspinEvent.h"
 #include "MusicAssistantKit/Settings/MusicAssistantActiveServer.h"
 #include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
-#include "TestSupport/RunTask.h"
+#include "PlayerModel/LibraryBrowserModels.h"
+#include "SendspinKit/Session/SendspinEvent.h"
 #include "SkinKit/Vis/VisRenderer.h"
-// Skins window
 #include "SkinLibrary/SkinIndexer.h"
-#include "Controllers/SkinLibraryModel.h"
+#include "TestSupport/RunTask.h"
 
 #include <QDir>
 
@@ -90,7 +89,6 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
                                    visualizerTicker)),
       panels(std::make_shared<FakePanelService>()),
       workspace(std::make_shared<FakeWorkspace>()),
-      // Outputs, following and one-owner playback
       callLog(std::make_shared<MusicBackendKitTestSupport::SharedCallLog>())
 {
     Support::Defaults& modelDefaults = store ? *store : static_cast<Support::Defaults&>(defaults);
@@ -101,7 +99,7 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         std::make_shared<MusicAssistantKit::MusicAssistantActiveServer>(), *serverSelector, wifi, networkChanges,
         rig.clock, std::chrono::seconds(2));
 
-    // Outputs, following and one-owner playback
+    // The two backends write to one call log, so a test reads their calls in order.
     folder->setSharedLog(callLog);
     musicAssistant->setSharedLog(callLog);
 
@@ -122,7 +120,6 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
     }
     auto bridge = std::make_shared<AudioCore::NowPlayingBridge>(*player, AudioCore::NowPlayingBridge::ArtworkProvider(),
                                                                 infoCenter, commandCenter);
-    // Outputs, following and one-owner playback
     nowPlayingBridge = bridge;
 
     Tavlen::PlayerModel::Dependencies dependencies{
@@ -139,12 +136,11 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         .wallClock = [this] { return wallNow(); },
         .defaults = store ? *store : static_cast<Support::Defaults&>(defaults),
         .temporaryFolder = temporaryFolder.path(),
-        // Files, skins, menus and reactions: the skin objects are made below
+        // The skin objects are made below.
         .skinLibrary = nullptr,
         .skinBrowserServices = {},
         .makeMuseumServices = {},
         .fallback = fallback,
-        // Outputs, following and one-owner playback
         .musicAssistant = musicAssistantServer.backend,
         .outputPicker = outputPicker,
         .serverSelection = *serverSelection,

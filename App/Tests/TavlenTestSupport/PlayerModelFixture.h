@@ -17,32 +17,21 @@
 
 #include "AudioCoreTestSupport/NowPlayingFakes.h"
 #include "AudioCoreTestSupport/PlayerRig.h"
+#include "FolderBackendKitTestSupport/FakeFolderWatcher.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/LibraryFallbackController.h"
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "LibraryBrowser/OutputPickerModel.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
-#include "MusicBackendKitTestSupport/FakeMusicBackend.h"
-#include "PlayerModel/PlayerModel.h"
-#include "Support/InMemoryDefaults.h"
-#include "TavlenTestSupport/FakePanelService.h"
-#include "TavlenTestSupport/ManualFrameTicker.h"
-#include "TavlenTestSupport/ScriptedVisualizerSource.h"
-#include "Visualizer/VisualizerModel.h"
-#include "TavlenTestSupport/FakeWorkspace.h"
-// Files, skins, menus and reactions
-#include "TestSupport/RunTask.h"
-// Outputs, following and one-owner playback
-#include "MusicBackendKitTestSupport/SharedCallLog.h"
-#include "TavlenTestSupport/MusicAssistantServerRig.h"
-#include "TavlenTestSupport/FakeSendspinSessions.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantServerSelector.h"
 #include "MusicAssistantKitTestSupport/FakeNetworkChanges.h"
 #include "MusicAssistantKitTestSupport/FakeWiFiNetwork.h"
 #include "MusicAssistantKitTestSupport/ScriptedServerInfoFetch.h"
-// Skins window
+#include "MusicBackendKitTestSupport/FakeMusicBackend.h"
+#include "MusicBackendKitTestSupport/SharedCallLog.h"
+#include "PlayerModel/PlayerModel.h"
 #include "SkinBrowserTestSupport/FakeIndexProvider.h"
 #include "SkinBrowserTestSupport/FakeMuseumDownloader.h"
 #include "SkinBrowserTestSupport/FakeMuseumPaging.h"
@@ -50,8 +39,16 @@
 #include "SkinBrowserTestSupport/FakeSkinIndexReading.h"
 #include "SkinBrowserTestSupport/FakeThumbnails.h"
 #include "SkinLibraryTestSupport/FakeSkinIngester.h"
-#include "FolderBackendKitTestSupport/FakeFolderWatcher.h"
+#include "Support/InMemoryDefaults.h"
+#include "TavlenTestSupport/FakePanelService.h"
+#include "TavlenTestSupport/FakeSendspinSessions.h"
 #include "TavlenTestSupport/FakeSkinIndexOpener.h"
+#include "TavlenTestSupport/FakeWorkspace.h"
+#include "TavlenTestSupport/ManualFrameTicker.h"
+#include "TavlenTestSupport/MusicAssistantServerRig.h"
+#include "TavlenTestSupport/ScriptedVisualizerSource.h"
+#include "TestSupport/RunTask.h"
+#include "Visualizer/VisualizerModel.h"
 
 #include <QTemporaryDir>
 
@@ -143,15 +140,14 @@ public:
     std::shared_ptr<LibraryBrowser::LibrarySourceController> librarySources;
     std::shared_ptr<FakePanelService> panels;
     std::shared_ptr<FakeWorkspace> workspace;
-    // Files, skins, menus and reactions: the fallback controller over the source controller (the
-    // model starts it at launch), and how often the model made the museum's services.
+    // The fallback controller over the source controller (the model starts it at launch), and how
+    // often the model made the museum's services.
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
     int museumFactoryCalls = 0;
-    // Outputs, following and one-owner playback: the real Music Assistant backend whose
-    // connection states and playback activity the model follows (over the scripted server, on the
-    // rig's clock), the picker, This Mac's real Sendspin player (in the model's local playback
-    // stack, over the rig's player and `sendspinSessions`) and the server selection; `callLog` is
-    // shared by the two backend fakes.
+    // The outputs: the real Music Assistant backend whose connection states and playback activity
+    // the model follows (over the scripted server, on the rig's clock), the picker, This Mac's real
+    // Sendspin player (in the model's local playback stack, over the rig's player and
+    // `sendspinSessions`) and the server selection; `callLog` is shared by the two backend fakes.
     std::shared_ptr<MusicBackendKitTestSupport::SharedCallLog> callLog;
     MusicAssistantServerRig musicAssistantServer{rig.clock};
     // The server reports `activity`; true once the model has taken it.

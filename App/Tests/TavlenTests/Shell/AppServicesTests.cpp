@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -149,6 +150,10 @@ TEST(AppServicesTest, TheSkinLibraryScansAStoredFolderTwoSecondsAfterLaunch)
     ASSERT_TRUE(library->counts());
     EXPECT_EQ(library->counts()->files, 0);
 
+    // The library goes with the services, so its folder watch ends with the clock it waits on,
+    // though the skin grid the model made is deleted later.
+    const QPointer<Tavlen::SkinLibraryModel> watched(library);
     defaults.remove(key);
     appServicesTearDown(services);
+    EXPECT_FALSE(watched);
 }
