@@ -87,9 +87,7 @@ AudioCore::Player& PlayerModel::player() const
 
 std::shared_ptr<LibraryBrowser::LibraryBrowserModel> PlayerModel::library() const
 {
-    // The source controller makes every browser model with LibraryBrowserModel::create
-    // (libraryBrowserModels()), so its library is always one.
-    return qobject_pointer_cast<LibraryBrowser::LibraryBrowserModel>(librarySources_->library());
+    return librarySources_->browserModel();
 }
 
 bool PlayerModel::playsOwnQueue() const

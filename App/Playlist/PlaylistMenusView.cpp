@@ -1,6 +1,5 @@
 #include "Playlist/PlaylistMenusView.h"
 
-#include "Playlist/PlaylistActiveLibrary.h"
 #include "Playlist/PlaylistContextMenus.h"
 #include "PlayerModel/PlaylistModel.h"
 #include "SkinWidgets/SkinWidget.h"
@@ -193,7 +192,7 @@ void PlaylistMenusView::run(SkinKit::PlaylistLayout::MenuAction action)
 
 void PlaylistMenusView::addURL()
 {
-    const std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library = PlaylistActiveLibrary::browserModel(model_);
+    const std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library = model_.library();
     if (!library || !library->sections().contains(LibraryBrowser::LibrarySection::radio))
         return;
     library->setSection(LibraryBrowser::LibrarySection::radio);

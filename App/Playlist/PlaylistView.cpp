@@ -1,7 +1,6 @@
 #include "Playlist/PlaylistView.h"
 
 #include "MainWindow/NoSkinPlaceholder.h"
-#include "Playlist/PlaylistActiveLibrary.h"
 #include "PlayerModel/PlaylistModel.h"
 #include "Playlist/PlaylistPickerSheet.h"
 #include "Playlist/PlaylistWindowView.h"
@@ -120,7 +119,7 @@ void PlaylistView::followPicking()
     }
     if (picker_)
         return;
-    const std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library = PlaylistActiveLibrary::browserModel(model_);
+    const std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library = model_.library();
     if (!library) {
         finishPicking(std::nullopt);
         return;

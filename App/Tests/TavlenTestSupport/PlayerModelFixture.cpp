@@ -322,7 +322,7 @@ std::shared_ptr<LibraryBrowser::LibraryBrowserModel> PlayerModelFixture::useBrow
     browserSettings = BrowserSettings{50, std::chrono::milliseconds(0), 25};
     if (!librarySources->select(musicAssistant->sourceID(), false))
         librarySources->reload(musicAssistant->sourceID());
-    return qobject_pointer_cast<LibraryBrowser::LibraryBrowserModel>(librarySources->library());
+    return librarySources->browserModel();
 }
 
 QStringList PlayerModelFixture::favoriteCalls() const
