@@ -599,10 +599,8 @@ QCoro::Task<std::shared_ptr<SkinIndexStore>> SkinLibraryModel::openAndKeep(QPoin
         const QString aside = co_await std::move(settingAside);
         qCWarning(lcSkinLibrary, "the skin index could not be read (%s); it was set aside as %s and is rebuilt",
                   qUtf8Printable(skinLibrarySentence(failure)), qUtf8Printable(aside));
-        if (self && self->indexSetAside_) {
-            const std::function<void()> handler = self->indexSetAside_;
-            handler();
-        }
+        if (self)
+            Q_EMIT self->indexSetAside();
         auto reopening = opener(path);
         store = co_await std::move(reopening);
     }

@@ -27,9 +27,9 @@
 // The index file is shared by every folder: a folder change neither closes nor replaces the
 // store. An index that SQLite reports as damaged or not a database when it is opened, or a folder
 // in its place, is set aside as "index.sqlite.damaged" (the newest only), logged and announced
-// (setIndexSetAside), and a fresh index is opened in its place for the pass to fill. One indexer per folder, reused by passes and downloads, dropped on a folder change, so
-// an add and a pass on the same folder meet on one indexer (passAlreadyRunning) instead of
-// interleaving.
+// (indexSetAside()), and a fresh index is opened in its place for the pass to fill. One indexer
+// per folder, reused by passes and downloads, dropped on a folder change, so an add and a pass on
+// the same folder meet on one indexer (passAlreadyRunning) instead of interleaving.
 //
 // Threads: the main thread only. Its tasks run there and hold the controller by QPointer; the
 // store and the indexer do their file and database work off it.
@@ -119,9 +119,6 @@ public:
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     bool isIndexing() const { return isIndexing_; }
 
-    // Called when the open found the index damaged (or a folder in its place) and set it aside;
-    // a fresh index is opened and filled by the pass.
-    void setIndexSetAside(std::function<void()> handler) { indexSetAside_ = std::move(handler); }
     // The indexer of the current folder; null before the first pass or download for it.
     const std::shared_ptr<SkinLibrary::SkinIndexer>& indexer() const { return indexer_; }
 
@@ -185,6 +182,9 @@ Q_SIGNALS:
     void isIndexingChanged();
     // At the end of every pass, before any follow-up pass is requested.
     void passFinished();
+    // The open found the index damaged (or a folder in its place) and set it aside; a fresh index
+    // is opened and filled by the pass.
+    void indexSetAside();
 
 private:
     void setFolderPath(std::optional<QString> value);
@@ -236,7 +236,6 @@ private:
     bool isIndexing_ = false;
 
     // Not observed.
-    std::function<void()> indexSetAside_;
     std::shared_ptr<SkinLibrary::SkinIndexStore> store_;
     Support::SingleFlight<int, std::shared_ptr<SkinLibrary::SkinIndexStore>> opening_;
     std::shared_ptr<SkinLibrary::SkinIndexer> indexer_;

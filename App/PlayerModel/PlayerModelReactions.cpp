@@ -66,16 +66,14 @@ void PlayerModel::installPlaylistReactions()
 
 void PlayerModel::installSkinReactions()
 {
-    const QPointer<PlayerModel> model(this);
     connect(skinLibrary_.get(), &SkinLibraryModel::passFinished, this, [this] {
         skinBrowser().indexDidChange();
         if (museumBrowserCreated())
             museumBrowser().indexDidChange();
     });
     // Told once per setting aside; the pass that follows fills the Skins window again.
-    skinLibrary_->setIndexSetAside([model] {
-        if (model)
-            model->postNow(QStringLiteral("The skin index could not be read; it was set aside and is being rebuilt."));
+    connect(skinLibrary_.get(), &SkinLibraryModel::indexSetAside, this, [this] {
+        postNow(QStringLiteral("The skin index could not be read; it was set aside and is being rebuilt."));
     });
     connect(&skinBrowser(), &SkinBrowser::SkinBrowserModel::trashed, this, [this] {
         if (museumBrowserCreated())

@@ -178,7 +178,7 @@ TEST_F(SkinLibraryModelFixture, ADamagedIndexOrAFolderInItsPlaceIsSetAsideOnceAn
         events.clear();
         Tavlen::SkinLibraryModel& library = make();
         int toldSetAside = 0;
-        library.setIndexSetAside([&toldSetAside] { ++toldSetAside; });
+        QObject::connect(&library, &Tavlen::SkinLibraryModel::indexSetAside, [&toldSetAside] { ++toldSetAside; });
         TestSupport::LogCapture log;
 
         library.scan(false);
@@ -210,7 +210,7 @@ TEST_F(SkinLibraryModelFixture, ADamagedIndexOrAFolderInItsPlaceIsSetAsideOnceAn
         EXPECT_EQ(toldSetAside, 1);
         model.reset();
         Tavlen::SkinLibraryModel& next = make();
-        next.setIndexSetAside([&toldSetAside] { ++toldSetAside; });
+        QObject::connect(&next, &Tavlen::SkinLibraryModel::indexSetAside, [&toldSetAside] { ++toldSetAside; });
         ASSERT_NE(TestSupport::runTask(next.openStoreIfNeeded()), nullptr);
         EXPECT_EQ(toldSetAside, 1);
         model.reset();
