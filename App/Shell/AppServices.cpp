@@ -176,8 +176,7 @@ AppServices::AppServices(Environment environment) : defaults_(standardDefaults()
             return std::make_unique<FolderBackendKit::InotifyFolderWatcher>(path, latency, std::move(onChange));
         },
         folderRescanDelay, clock);
-    folderSettings_ = std::make_shared<FolderBackendKit::FolderSettingsModel>(
-        folderBackend_, defaults, FolderBackendKit::FolderIndexCache::defaultDirectory(identifier));
+    folderSettings_ = std::make_shared<FolderBackendKit::FolderSettingsModel>(folderBackend_, defaults, folderCache);
 
     // The holder of the server in use, the system adapters, the selector and the selection
     // controller, and the discovery model. One HTTP transport serves every probe.
@@ -195,6 +194,7 @@ AppServices::AppServices(Environment environment) : defaults_(standardDefaults()
     discovery_ = std::make_unique<MusicAssistantKit::MusicAssistantDiscoveryModel>(
         MusicAssistantServerStore(defaults), serviceBrowser_, fetch, clock, discoveryProbeTimeout);
     const QPointer<MusicAssistantKit::MusicAssistantSelectionController> weakSelection(selection_.get());
+    const auto hasVerifiedServer = [store = &defaults] { return MusicAssistantServerStore::hasVerifiedServer(*store); };
     sleepWake_ = std::make_shared<LogindSleepWakeSource>(QDBusConnection::systemBus());
 
     // The Music Assistant backend: its server from the selection, its token from the keychain.
@@ -203,7 +203,7 @@ AppServices::AppServices(Environment environment) : defaults_(standardDefaults()
         [](const MusicAssistantKit::MusicAssistantServerConfiguration& configuration) {
             return wiringKeychainToken(configuration);
         },
-        [store = &defaults] { return MusicAssistantServerStore::hasVerifiedServer(*store); },
+        hasVerifiedServer,
         std::make_shared<MusicAssistantKit::URLSessionWebSocketTransportFactory>(),
         std::make_shared<MusicAssistantKit::URLSessionHTTPTransport>(clock), clock,
         MusicAssistantKit::MANowPlayingPolicy::standard());
@@ -221,7 +221,7 @@ AppServices::AppServices(Environment environment) : defaults_(standardDefaults()
     // fallback controller, which installs its failure handler on the sources.
     const std::weak_ptr<MusicAssistantBackend> weakMusicAssistant = musicAssistant_;
     LibraryBrowser::LibrarySource musicAssistantSource(
-        musicAssistant_, [store = &defaults] { return MusicAssistantServerStore::hasVerifiedServer(*store); },
+        musicAssistant_, hasVerifiedServer,
         LibraryBrowser::SourceProbes::checking([weakSelection, weakMusicAssistant](Support::CancellationToken token) {
             return wiringProbeMusicAssistant(weakSelection, weakMusicAssistant, std::move(token));
         }));
@@ -300,7 +300,7 @@ AppServices::AppServices(Environment environment) : defaults_(standardDefaults()
         .serverSelection = *selection_,
         .queueStore = LocalPlayback::QueueStore(LocalPlayback::QueueStore::defaultURL(identifier)),
         .autosaveDelay = queueAutosaveDelay,
-        .hasVerifiedServer = [store = &defaults] { return MusicAssistantServerStore::hasVerifiedServer(*store); },
+        .hasVerifiedServer = hasVerifiedServer,
         .sendspinController = sendspinController_.get(),
     });
 }

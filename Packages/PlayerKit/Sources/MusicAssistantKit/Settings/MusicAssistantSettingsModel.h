@@ -7,8 +7,8 @@
 //
 // Every save of the list is followed by refreshActive() (the shared holder of the server in use
 // keeps a configuration only while its id, base URL and server id are unchanged) and then by
-// serversSaved() (the selection reads the list again). A save the store
-// refused changes nothing on disk, so none of them follows.
+// serversSaved() (the selection reads the list again). A save the store refused changes nothing
+// on disk, so neither follows.
 //
 // The keychain answers asynchronously. Every token-store call runs on the KeychainQueue given at
 // construction, in the order queued, and its answer is applied on the GUI thread in the same
