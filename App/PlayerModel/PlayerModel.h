@@ -277,7 +277,7 @@ public:
     // This Mac is selected and its feed is local.
     bool playsOwnQueue() const;
 
-    // Actions (6.101) ----------------------------------------------------------------------------
+    // Window and player actions ------------------------------------------------------------------
     // Shows a notice until shownAt + 3 s, unless another is posted first.
     void post(const AudioCore::StatusNotice& notice);
     void setEQWindowOpen(bool open);
@@ -300,11 +300,11 @@ public:
     std::optional<double> positionFraction() const;
     void seek(double fraction);
 
-    // Command stream (6.103) -------------------------------------------------------------------
+    // The command stream -----------------------------------------------------------------------
     // Pairs the command with selectedOutput now and queues it; never blocks, never drops.
     void send(const MusicBackendKit::TransportCommand& command);
 
-    // Status, marquee, track info (6.104) ---------------------------------------------------------
+    // Status, marquee and track info --------------------------------------------------------------
     SkinKit::MainWindowStatus mainWindowStatus(Date at) const;
     QString marqueeText() const;
     QString placeholderText() const;
@@ -314,12 +314,12 @@ public:
     // Writes "Tavlen Playlist.html" (0600) into the private temporary folder and opens it.
     void generateHTMLPlaylist();
 
-    // Failure notices (6.105) ---------------------------------------------------------------------
+    // Failure notices -----------------------------------------------------------------------------
     void showPlaybackFailure(const AudioCore::PlaybackFailure& failure);
     // Silent for Support::CancelledError.
     void showBackendFailure(std::exception_ptr error);
 
-    // Equalizer (6.112) ---------------------------------------------------------------------------
+    // Equalizer -----------------------------------------------------------------------------------
     // Slider values are percentages, 0 (−12 dB) … 100 (+12 dB); 45 < value < 55 snaps to 0 dB.
     void setEQBand(int band, double value);
     void setEQPreamp(double value);
@@ -332,7 +332,7 @@ public:
     void loadEQF();
     void saveEQF();
 
-    // Favourites (6.113) ---------------------------------------------------------------------------
+    // Favourites -----------------------------------------------------------------------------------
     // The values of the map (the callers' last known marks) are not used.
     void setFavorite(const QHash<MusicBackendKit::MediaID, std::optional<bool>>& items, bool favorite);
     bool canFavoriteCurrentTrack() const;
@@ -343,7 +343,7 @@ public:
     // each written only when set.
     void endSliderDrag();
 
-    // Opening files and skins (6.109) ---------------------------------------------------------------
+    // Opening files and skins -----------------------------------------------------------------------
     // File URLs: the first ".wsz" (any case) loads as the skin, later ones are ignored; every other
     // item goes to the import, in order (a URL that is no local file is left out). True when the
     // list held a skin or any other item.
@@ -371,7 +371,7 @@ public:
     // again. Otherwise nothing.
     void takeThisMacBackToItsQueue();
 
-    // Skin browsers (6.110) -----------------------------------------------------------------------
+    // Skin browsers -------------------------------------------------------------------------------
     // Built on first access, then kept: the library grid's model reads the skin library's index
     // (pages of 200, prefetch 40, search delay 150 ms), the museum grid's model the museum
     // (pages of 60, prefetch 12, search delay 400 ms); both load the skins they apply.
@@ -385,7 +385,7 @@ public:
     void trashDownloadedMuseumSkin(const QString& path);
     static QString museumShowsNSFWKey() { return QStringLiteral("museumShowsNSFW"); }
 
-    // Main menu and hotkeys (6.111) ---------------------------------------------------------------
+    // Main menu and hotkeys -----------------------------------------------------------------------
     // Handed over by the app shell from the software-update wrapper.
     struct UpdateActions {
         std::function<bool()> canCheck;
@@ -404,7 +404,7 @@ public:
     // sent like a step; NaN and infinities are ignored.
     void sendVolume(float volume);
 
-    // Playlist files (6.114) ----------------------------------------------------------------------
+    // Playlist files ------------------------------------------------------------------------------
     // Replaces the local queue with a playlist file's tracks (gated).
     void loadPlaylistFile();
     // Writes the local queue as M3U8, M3U or PLS, atomically.
@@ -423,7 +423,7 @@ public:
     static AudioCore::PlaylistFile::Format playlistFormat(const QString& path);
 
     // Outputs, following and one-owner playback -------------------------------------------------
-    // Output selection (6.106). Assigning selectedOutput runs the change rules in its setter:
+    // Output selection. Assigning selectedOutput runs the change rules in its setter:
     // equal → nothing; a leader that differs → the new output alone; previousTarget ← old;
     // observeNowPlaying().
     // Moves, keeps or only selects the running playback; transfers run strictly in order.
@@ -446,7 +446,7 @@ public:
     const std::optional<Support::SharedCompletion<void>>& outputMoveTask() const { return outputMoveTask_; }
     const std::optional<Support::SharedCompletion<void>>& outputSelectionTask() const { return outputSelectionTask_; }
 
-    // Following (6.107).
+    // Following what the selected output plays.
     // Restarts the following of the queue only.
     void observeQueue();
     // Shows a remote value in the system's Now Playing centre, its artwork fetched once per
@@ -457,7 +457,7 @@ public:
     static std::optional<AudioCore::NowPlayingSnapshot> systemSnapshot(const MusicBackendKit::NowPlaying& value,
                                                                        Date date);
 
-    // One owner (6.108).
+    // One owner: a server output that plays by itself becomes the selected one.
     // Follows the server's playback activity; once at launch.
     void watchPlaybackActivity();
     // Makes an output that plays by itself the selected output.
@@ -470,7 +470,7 @@ public:
     const QList<MusicBackendKit::OutputActivity>& activity() const { return activity_; }
     bool activityAfterConnect() const { return activityAfterConnect_; }
 
-    // Server changes and the connection watch (6.116).
+    // Server changes and the connection watch.
     void musicAssistantServerChanged(const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& from,
                                      const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& to);
     void activeMusicAssistantServerChanged();

@@ -3,6 +3,7 @@
 // a counter WAV.
 #pragma once
 
+#include "AudioCore/Player/GaplessScheduler.h"
 #include "AudioCore/Player/PlayerEvent.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
 #include "AudioCoreTestSupport/FakeOutputDevices.h"
@@ -47,6 +48,14 @@ constexpr PlaybackState stopped = PlaybackState::stopped;
 constexpr PlaybackState loading = PlaybackState::loading;
 constexpr PlaybackState playing = PlaybackState::playing;
 constexpr PlaybackState paused = PlaybackState::paused;
+
+// The same scheduled segment: token, track and where it starts. Its length is left out: it
+// settles whenever the decoder reaches the end of the file, which a running player does on its
+// own time.
+inline bool sameSegment(const ScheduledItem& a, const ScheduledItem& b)
+{
+    return a.token == b.token && a.trackID == b.trackID && a.startFrame == b.startFrame && a.seekOffset == b.seekOffset;
+}
 
 // The sentence AudioFile gives for the file (empty when it opens).
 QString openFailure(const Track& track);

@@ -367,7 +367,7 @@ TEST(PlayerGapless, RepeatChangesRepairTheSchedule)
     rig.player->setRepeatMode(RepeatMode::all); // decision: schedule
     rig.settle();
     ASSERT_EQ(rig.player->scheduler().items().size(), 2);
-    EXPECT_EQ(rig.player->scheduler().items()[0], current);
+    EXPECT_TRUE(sameSegment(rig.player->scheduler().items()[0], current));
     EXPECT_EQ(rig.player->scheduler().items()[1].trackID, a.id);
 
     rig.pump(4410);

@@ -13,7 +13,7 @@ public:
         timedOut,         // no progress within the request's idle timeout, or past its deadline
         cannotConnect,    // host not found, connection refused or lost
         insecure,         // refused by the plain-transport rule, or a downgrading redirect
-        privateRedirect,  // a redirect from a public host to a loopback, private or link-local address
+        privateRedirect,  // a redirect from a public host to a loopback, private or link-local address, or a local name
         tooManyRedirects, // more than ten hops
         unsupportedURL,   // a scheme other than http or https
         badResponse,      // no HTTP status

@@ -175,8 +175,14 @@ std::optional<MuseumTransportError::Kind> URLSessionMuseumTransport::redirectRef
         return MuseumTransportError::Kind::insecure;
     if (!Support::PlainTransportRule::permits(to))
         return MuseumTransportError::Kind::insecure;
-    // A server out on the Internet may not send us into this machine or the local network.
-    if (!Support::PrivateAddress::contains(from.host()) && Support::PrivateAddress::contains(to.host()))
+    // A server out on the Internet may not send us into this machine or the local network: not
+    // to a private address, nor to a name that only the local network answers (a single label,
+    // ".local", ".localhost").
+    const auto isLocal = [](const QString& host) {
+        return Support::PrivateAddress::contains(host)
+            || Support::PlainTransportRule::kindOf(host) == Support::PlainTransportRule::HostKind::local;
+    };
+    if (!isLocal(from.host()) && isLocal(to.host()))
         return MuseumTransportError::Kind::privateRedirect;
     return std::nullopt;
 }

@@ -134,15 +134,19 @@ TEST(MuseumTransportRedirectRule, HopTable)
               MuseumTransportError::Kind::tooManyRedirects);
 }
 
-TEST(MuseumTransportRedirectRule, APublicHostCannotSendUsToAPrivateAddress)
+TEST(MuseumTransportRedirectRule, APublicHostCannotSendUsToAPrivateAddressOrALocalName)
 {
     const QUrl publicHost(QStringLiteral("https://museum.example.com/a"));
     const QUrl privateHost(QStringLiteral("https://192.168.1.2/a"));
+    const QUrl localName(QStringLiteral("https://nas.local/a"));
     const char* privateTargets[] = {
         "https://127.0.0.1/b",   "https://127.1:8080/b",        "https://0x7f.1/b",  "https://2130706433/b",
         "https://0.0.0.0/b",     "https://localhost/b",         "https://x.localhost./b",
         "https://10.0.0.5/b",    "https://[::ffff:192.168.1.2]/b", "https://100.64.0.1/b",
         "https://169.254.169.254/latest", "https://[fe80::1]/b", "https://[::1]/b", "https://[fd00::5]/b",
+        // names that only the local network answers
+        "https://nas/b", "https://router./b", "https://printer.local/b", "https://NAS.Local./b",
+        "https://app.localhost/b",
     };
     for (const char* target : privateTargets) {
         const QUrl to(QString::fromLatin1(target));
@@ -150,9 +154,11 @@ TEST(MuseumTransportRedirectRule, APublicHostCannotSendUsToAPrivateAddress)
                   MuseumTransportError::Kind::privateRedirect) << target;
         // Inside the private network a hop may stay there.
         EXPECT_EQ(URLSessionMuseumTransport::redirectRefusal(privateHost, to, 1), std::nullopt) << target;
+        EXPECT_EQ(URLSessionMuseumTransport::redirectRefusal(localName, to, 1), std::nullopt) << target;
     }
     for (const char* target : {"https://cdn.example.com/b", "https://8.8.8.8/b", "https://[2a00:1450:4001::64]/b",
-                               "https://127.0.0.1.nip.io/b"})
+                               "https://127.0.0.1.nip.io/b", "https://local.example.com/b",
+                               "https://device.tailnet.ts.net/b"})
         EXPECT_EQ(URLSessionMuseumTransport::redirectRefusal(publicHost, QUrl(QString::fromLatin1(target)), 1),
                   std::nullopt) << target;
 }

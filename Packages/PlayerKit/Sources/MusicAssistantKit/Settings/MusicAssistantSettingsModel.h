@@ -240,7 +240,7 @@ private:
     void moveConfiguration(qsizetype index, const QUrl& url);
 
     // Queues the save of a dirty, non-blank token draft of the selected row. None when nothing
-    // is to be saved (the Part's "true, nothing done").
+    // is to be saved, which counts as a success with nothing done.
     std::optional<Support::SharedCompletion<bool>> commitToken();
     void noteStoreFailure(std::exception_ptr error);
     void queueTokenDelete(const QUuid& id, const QString& account);
