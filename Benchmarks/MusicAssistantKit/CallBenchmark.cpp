@@ -1,6 +1,7 @@
 // Round trips of client calls against a local server on its own thread, next to the floor of a
 // plain socket echo of the same size, measured in the same run against the same server thread.
-// Target: (b) at least 5,000 calls/s, and p99(b) − p99(a) at most 1 ms.
+// Target, on a quiet machine: (b) at least 10,000 calls/s, and p99(b) − p99(a) at most 1 ms. The
+// small replies are read on the client's thread, without a hop to a worker and back.
 #include "MusicAssistantKit/Client/MusicAssistantClient.h"
 #include "MusicAssistantKit/MARequest.h"
 #include "MusicAssistantKit/Transport/URLSessionHTTPTransport.h"
@@ -28,6 +29,7 @@ using namespace MusicAssistantKit;
 namespace {
 
 constexpr int roundTrips = 10000;
+constexpr double targetCallsPerSecond = 10000;
 
 // Greets with server info, accepts "auth", answers each request at once with a small result,
 // and echoes any text that carries no "command".
@@ -163,9 +165,9 @@ void clientCalls(benchmark::State& state)
         state.counters["b_p50_us"] = percentile(run.latencies, 0.50);
         state.counters["b_p99_us"] = bP99;
         state.counters["p99_gap_ms"] = (bP99 - aP99) / 1000.0;
-        state.counters["target_calls_per_s"] = 5000;
+        state.counters["target_calls_per_s"] = targetCallsPerSecond;
         state.counters["target_p99_gap_ms"] = 1.0;
-        state.counters["meetsTarget"] = (callsPerSecond >= 5000 && (bP99 - aP99) <= 1000.0) ? 1 : 0;
+        state.counters["meetsTarget"] = (callsPerSecond >= targetCallsPerSecond && (bP99 - aP99) <= 1000.0) ? 1 : 0;
         client.disconnect();
         spin([&] { return client.state() == ConnectionState::disconnected(); });
     }

@@ -47,6 +47,14 @@ protected:
     QList<std::pair<QString, QString>> requests;
 };
 
+// A reply to `id` whose result is a string of x, `length` UTF-16 units (bytes) in all.
+QString replyOfLength(const QString& id, qsizetype length)
+{
+    const QString head = QStringLiteral(R"({"message_id":"%1","result":")").arg(id);
+    const QString tail = QStringLiteral(R"("})");
+    return head + QString(length - head.size() - tail.size(), u'x') + tail;
+}
+
 std::optional<MAServerEvent> nextEvent(Support::Channel<MAServerEvent>& channel)
 {
     return TestSupport::runTask([](Support::Channel<MAServerEvent>& events) -> QCoro::Task<std::optional<MAServerEvent>> {
@@ -352,19 +360,14 @@ TEST_F(CallTest, EventsReachEachSubscriberNewestSixtyFour)
 // waited fail with a sentence that says so, and the client reconnects. One at the cap is read.
 TEST_F(CallTest, AFrameOverTheCapEndsTheConnectionUnread)
 {
-    const auto replyOfBytes = [](const QString& id, qsizetype bytes) {
-        const QString head = QStringLiteral(R"({"message_id":"%1","result":")").arg(id);
-        const QString tail = QStringLiteral(R"("})");
-        return head + QString(bytes - head.size() - tail.size(), u'x') + tail;
-    };
     Started<MAJSON> atCap(client->call(MARequest::playersAll()));
-    server.send(replyOfBytes(waitForRequest(1), MAEnvelope::maxFrameBytes));
+    server.send(replyOfLength(waitForRequest(1), MAEnvelope::maxFrameBytes));
     ASSERT_TRUE(atCap.waitDone(60000));
     EXPECT_GT(atCap.value().stringData()->size(), MAEnvelope::maxFrameBytes - 64);
 
     Started<MAJSON> over(client->call(MARequest::playersAll()));
     Started<MAJSON> other(client->call(MARequest::playersAll()));
-    server.send(replyOfBytes(waitForRequest(2), MAEnvelope::maxFrameBytes + 1));
+    server.send(replyOfLength(waitForRequest(2), MAEnvelope::maxFrameBytes + 1));
     ASSERT_TRUE(over.waitDone(60000));
     ASSERT_TRUE(other.waitDone());
     const MusicAssistantError tooLarge = MusicAssistantError::transport(MusicAssistantError::replyTooLargeCode);
@@ -376,7 +379,8 @@ TEST_F(CallTest, AFrameOverTheCapEndsTheConnectionUnread)
 
 namespace {
 
-// The production socket factory, counting the frames its sockets hand to the client.
+// The production socket factory, counting the frames (closes included) its sockets hand to the
+// client.
 class FrameCountingFactory final : public MAWebSocketTransportFactory {
 public:
     std::unique_ptr<MAWebSocketTransport> makeTransport(const QUrl& baseURL) override
@@ -393,44 +397,178 @@ public:
     std::shared_ptr<int> count = std::make_shared<int>(0);
 };
 
+// Holds every worker of the global pool, so a frame handed to a worker waits there unread until
+// release() (or the end of the scope).
+class HeldWorkers {
+public:
+    HeldWorkers()
+    {
+        for (int i = 0; i < workers_; ++i)
+            pool_->start([this] {
+                busy_.release();
+                gate_.acquire();
+            });
+        EXPECT_TRUE(busy_.tryAcquire(workers_, 10000));
+    }
+    ~HeldWorkers() { release(); }
+
+    void release()
+    {
+        if (released_)
+            return;
+        released_ = true;
+        gate_.release(workers_);
+        pool_->waitForDone();
+    }
+
+private:
+    QThreadPool* pool_ = QThreadPool::globalInstance();
+    const int workers_ = pool_->maxThreadCount();
+    QSemaphore busy_;
+    QSemaphore gate_;
+    bool released_ = false;
+};
+
+// A call that appends its name to `order` once it ends, marked when it failed.
+QCoro::Task<void> recordEnd(QCoro::Task<MAJSON> call, QString name, std::shared_ptr<QStringList> order)
+{
+    try {
+        co_await std::move(call);
+    } catch (...) {
+        order->append(name + QStringLiteral(" failed"));
+        co_return;
+    }
+    order->append(name);
+}
+
+class FrameReadingTest : public CallTest {
+protected:
+    void SetUp() override
+    {
+        CallTest::SetUp();
+        client = std::make_unique<MusicAssistantClient>(server.baseURL(), counting, http, clock, 25s, 10s, 15s,
+                                                        exactPolicy());
+        connectNow();
+    }
+    bool waitForFrames(int count)
+    {
+        return NetworkTestSupport::spinUntil([&] { return counting.frames() >= count; });
+    }
+
+    FrameCountingFactory counting;
+};
+
 } // namespace
 
-// Frames are read on a worker: with every worker of the pool held, a reply that has arrived
-// waits unread while the client's thread runs on, and is handled once a worker is free.
-TEST_F(CallTest, FramesAreReadOffTheClientsThread)
+// A frame shorter than the threshold is read in the socket's signal, with every worker held; one
+// at the threshold waits for a worker, counted as what waits, and is read once one is free.
+TEST_F(FrameReadingTest, AFrameBelowTheThresholdIsReadAtOnceAndOneAtItOnAWorker)
 {
-    FrameCountingFactory counting;
-    client = std::make_unique<MusicAssistantClient>(server.baseURL(), counting, http, clock, 25s, 10s, 15s,
-                                                    exactPolicy());
-    connectNow();
+    HeldWorkers held;
+    Started<MAJSON> small(client->call(MARequest::playersAll()));
+    int frames = counting.frames();
+    server.send(replyOfLength(waitForRequest(requests.size() + 1), MusicAssistantClient::inlineReadLength - 1));
+    ASSERT_TRUE(waitForFrames(++frames));
+    EXPECT_EQ(client->pendingCallCount(), 0) << "read in the signal";
+    EXPECT_EQ(client->waitingFrameCount(), 0);
+    ASSERT_TRUE(small.waitDone());
+    EXPECT_TRUE(small.value().stringData());
 
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int workers = pool->maxThreadCount();
-    QSemaphore busy;
-    QSemaphore gate;
-    for (int i = 0; i < workers; ++i)
-        pool->start([&] {
-            busy.release();
-            gate.acquire();
-        });
-    auto freeWorkers = qScopeGuard([&] {
-        gate.release(workers);
-        pool->waitForDone();
-    });
-    ASSERT_TRUE(busy.tryAcquire(workers, 10000));
-
-    Started<MAJSON> call(client->call(MARequest::playersAll()));
-    const int framesBefore = counting.frames();
-    server.reply(waitForRequest(requests.size() + 1), MAJSON(QStringLiteral("ok")).encodedString());
-    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return counting.frames() == framesBefore + 1; }));
+    Started<MAJSON> large(client->call(MARequest::playersAll()));
+    server.send(replyOfLength(waitForRequest(requests.size() + 1), MusicAssistantClient::inlineReadLength));
+    ASSERT_TRUE(waitForFrames(++frames));
+    EXPECT_EQ(client->waitingFrameCount(), 1);
+    EXPECT_EQ(client->waitingBytes(), 2 * MusicAssistantClient::inlineReadLength);
     NetworkTestSupport::spinFor(20);
+    EXPECT_FALSE(large.done());
     EXPECT_EQ(client->pendingCallCount(), 1);
-    EXPECT_FALSE(call.done());
 
-    freeWorkers.dismiss();
-    gate.release(workers);
-    ASSERT_TRUE(call.waitDone());
-    EXPECT_EQ(call.value(), MAJSON(QStringLiteral("ok")));
-    pool->waitForDone();
-    client.reset(); // before the factory it was made with
+    held.release();
+    ASSERT_TRUE(large.waitDone());
+    EXPECT_TRUE(large.value().stringData());
+    EXPECT_EQ(client->waitingFrameCount(), 0);
+    EXPECT_EQ(client->waitingBytes(), 0);
+}
+
+// Small replies behind a large one on the worker wait for it, and the peer's close waits behind
+// them all: every call gets its reply, in arrival order, before the loss is noticed.
+TEST_F(FrameReadingTest, SmallFramesAndACloseWaitBehindALargeFrame)
+{
+    const qsizetype large = MusicAssistantClient::inlineReadLength;
+    const std::pair<const char*, qsizetype> replies[] = {{"large 1", large}, {"small 1", 40}, {"small 2", 40},
+                                                         {"large 2", large}, {"small 3", 40}};
+    HeldWorkers held;
+    auto order = std::make_shared<QStringList>();
+    const qsizetype before = requests.size();
+    for (const auto& [name, length] : replies)
+        recordEnd(client->call(MARequest::playersAll()), QString::fromLatin1(name), order);
+    waitForRequest(before + std::size(replies));
+    const int frames = counting.frames();
+    for (qsizetype i = 0; i < qsizetype(std::size(replies)); ++i)
+        server.send(replyOfLength(requests[before + i].first, replies[i].second));
+    server.closeCurrent(1001);
+    ASSERT_TRUE(waitForFrames(frames + int(std::size(replies)) + 1));
+    EXPECT_EQ(client->waitingFrameCount(), qsizetype(std::size(replies)) + 1);
+    EXPECT_EQ(client->pendingCallCount(), qsizetype(std::size(replies)));
+    EXPECT_EQ(client->state(), State::connected());
+
+    held.release();
+    ASSERT_TRUE(waitForState(State::reconnecting(1)));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return order->size() == qsizetype(std::size(replies)); }));
+    QStringList arrivalOrder;
+    for (const auto& [name, length] : replies)
+        arrivalOrder.append(QString::fromLatin1(name));
+    EXPECT_EQ(*order, arrivalOrder);
+    EXPECT_EQ(client->waitingFrameCount(), 0);
+}
+
+// A server that sends faster than the client reads (here: nothing is read, the workers are held)
+// is cut off once what waits would pass a bound, by bytes or by frames: the waiting call fails
+// with the error that says so, what waited is dropped unread, and the client reconnects.
+TEST_F(FrameReadingTest, AServerSendingFasterThanTheClientReadsIsCutOff)
+{
+    const qsizetype largeLength = 4 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        QString first;
+        QString flood;
+        qsizetype count;
+    };
+    const QString event = QStringLiteral(R"({"event":"player_updated","object_id":"p1","data":null})");
+    const Case cases[] = {
+        {"bytes", replyOfLength(QStringLiteral("999"), largeLength), replyOfLength(QStringLiteral("999"), largeLength),
+         MusicAssistantClient::maxWaitingBytes / (2 * largeLength) + 1},
+        {"frames", replyOfLength(QStringLiteral("999"), MusicAssistantClient::inlineReadLength), event,
+         MusicAssistantClient::maxWaitingFrames + 1},
+    };
+    const MusicAssistantError backlog = MusicAssistantError::transport(MusicAssistantError::readBacklogCode);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldWorkers held;
+        Started<MAJSON> waiting(client->call(MARequest::playersAll()));
+        waitForRequest(requests.size() + 1);
+        server.send(c.first);
+        for (qsizetype i = 0; i < c.count; ++i)
+            server.send(c.flood);
+        qsizetype peakFrames = 0;
+        qsizetype peakBytes = 0;
+        ASSERT_TRUE(NetworkTestSupport::spinUntil(
+            [&] {
+                peakFrames = std::max(peakFrames, client->waitingFrameCount());
+                peakBytes = std::max(peakBytes, client->waitingBytes());
+                return waiting.done();
+            },
+            60000));
+        EXPECT_EQ(failureOf(waiting), backlog);
+        EXPECT_EQ(client->state(), State::reconnecting(1));
+        EXPECT_LE(peakFrames, MusicAssistantClient::maxWaitingFrames);
+        EXPECT_LE(peakBytes, MusicAssistantClient::maxWaitingBytes);
+        EXPECT_EQ(client->waitingFrameCount(), 1) << "only the frame on the worker is left";
+
+        held.release();
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return client->waitingFrameCount() == 0; }));
+        clock.advance(1s);
+        ASSERT_TRUE(waitForState(State::connected()));
+    }
+    EXPECT_EQ(backlog.description(), QStringLiteral("The Music Assistant server sent more than Tavlen can read."));
 }

@@ -19,6 +19,7 @@ TEST(MusicAssistantError, EveryCaseHasItsSentence)
         {MusicAssistantError::transport(-1004), unreachable},
         {MusicAssistantError::transport(-1), unreachable},
         {MusicAssistantError::transport(-1103), QStringLiteral("The Music Assistant server's answer was too large to read.")},
+        {MusicAssistantError::transport(-1150), QStringLiteral("The Music Assistant server sent more than Tavlen can read.")},
         {MusicAssistantError::schemaUnsupported(27, 20),
          QStringLiteral("This Music Assistant server is too old for Tavlen (schema 27; needs 28 or later).")},
         {MusicAssistantError::schemaUnsupported(70, 66),

@@ -119,6 +119,7 @@ struct MusicAssistantClient::Link {
     std::shared_ptr<MAWebSocketTransport> transport;
     bool live = false;
     bool authExpired = false;
+    bool refused = false; // ended for what waited to be read: later frames are dropped unread
     std::deque<Inbound> inbox;
     std::optional<Support::Completion<std::optional<Inbound>>> waiter;
     Support::ClockTimer authBound;
@@ -440,9 +441,36 @@ QCoro::Task<void> MusicAssistantClient::awaitAuthReply(std::shared_ptr<Link> lin
     }
 }
 
+bool MusicAssistantClient::isCurrent(const std::shared_ptr<Link>& link) const
+{
+    return link && link->generation == generation_ && !link->abandonedWith && !link->refused;
+}
+
 void MusicAssistantClient::arrive(std::unique_ptr<Arrival> arrival)
 {
+    std::shared_ptr<Link> link = arrival->link.lock();
+    // A replaced connection's frames are dropped unread.
+    if (!isCurrent(link))
+        return;
+    // Nothing waits ahead of it: a small frame, a close or a failure is read here and now.
+    if (!reading_ && (!arrival->text || readsWhereItArrives(*arrival->text))) {
+        readHere(link, *arrival);
+        return;
+    }
+    // The socket's end always gets in line: it is the last thing that socket delivers.
+    const qsizetype bytes = arrival->text ? textBytes(*arrival->text) : 0;
+    const auto overBound = [&] {
+        return waitingFrameCount() >= maxWaitingFrames || waitingBytes() + bytes > maxWaitingBytes;
+    };
+    if (arrival->text && overBound()) {
+        dropReplacedArrivals();
+        if (overBound()) {
+            refuseBacklog(link);
+            return;
+        }
+    }
     arrivals_.push_back(std::move(arrival));
+    queuedBytes_ += bytes;
     if (!reading_) {
         reading_ = true;
         readArrivals();
@@ -455,26 +483,86 @@ QCoro::Task<void> MusicAssistantClient::readArrivals()
     while (!arrivals_.empty()) {
         std::unique_ptr<Arrival> arrival = std::move(arrivals_.front());
         arrivals_.pop_front();
+        const qsizetype bytes = arrival->text ? textBytes(*arrival->text) : 0;
+        queuedBytes_ -= bytes;
         std::shared_ptr<Link> link = arrival->link.lock();
         // A replaced connection's frames are dropped unread.
-        if (!link || link->generation != generation_ || link->abandonedWith)
+        if (!isCurrent(link))
             continue;
-        if (arrival->text) {
-            auto reading = Support::runOnWorker([text = std::move(*arrival->text)] { return MAEnvelope::parse(text); });
-            try {
-                arrival->item.message = co_await std::move(reading);
-            } catch (const CancelledError&) {
-                // The worker pool is going away with the application.
-                if (self)
-                    reading_ = false;
-                co_return;
-            }
-            if (!self)
-                co_return;
+        if (!arrival->text || readsWhereItArrives(*arrival->text)) {
+            readHere(link, *arrival);
+            continue;
         }
+        workerBytes_ = bytes;
+        auto reading = Support::runOnWorker([text = std::move(*arrival->text)] { return MAEnvelope::parse(text); });
+        std::optional<MAEnvelope> message;
+        try {
+            message = co_await std::move(reading);
+        } catch (const CancelledError&) {
+            // The worker pool is going away with the application.
+            if (self) {
+                workerBytes_.reset();
+                reading_ = false;
+            }
+            co_return;
+        }
+        if (!self)
+            co_return;
+        workerBytes_.reset();
+        arrival->item.message = std::move(message);
         deliver(link, std::move(arrival->item));
     }
     reading_ = false;
+}
+
+void MusicAssistantClient::readHere(const std::shared_ptr<Link>& link, Arrival& arrival)
+{
+    if (arrival.text)
+        arrival.item.message = MAEnvelope::parse(*arrival.text);
+    deliver(link, std::move(arrival.item));
+}
+
+bool MusicAssistantClient::readsWhereItArrives(const QString& text)
+{
+    return text.size() < inlineReadLength;
+}
+
+qsizetype MusicAssistantClient::textBytes(const QString& text)
+{
+    return text.size() * qsizetype(sizeof(QChar));
+}
+
+qsizetype MusicAssistantClient::waitingFrameCount() const
+{
+    return qsizetype(arrivals_.size()) + (workerBytes_ ? 1 : 0);
+}
+
+qsizetype MusicAssistantClient::waitingBytes() const
+{
+    return queuedBytes_ + workerBytes_.value_or(0);
+}
+
+void MusicAssistantClient::dropReplacedArrivals()
+{
+    std::erase_if(arrivals_, [this](const std::unique_ptr<Arrival>& arrival) {
+        if (isCurrent(arrival->link.lock()))
+            return false;
+        queuedBytes_ -= arrival->text ? textBytes(*arrival->text) : 0;
+        return true;
+    });
+}
+
+void MusicAssistantClient::refuseBacklog(const std::shared_ptr<Link>& link)
+{
+    qCWarning(lcMusicAssistant, "more than %lld frames or %lld bytes waited to be read",
+              static_cast<long long>(maxWaitingFrames), static_cast<long long>(maxWaitingBytes));
+    // Whatever waits in line belongs to this socket or to replaced ones: none of it is read.
+    arrivals_.clear();
+    queuedBytes_ = 0;
+    link->refused = true;
+    Inbound end;
+    end.error = MusicAssistantError::transport(MusicAssistantError::readBacklogCode);
+    deliver(link, std::move(end));
 }
 
 void MusicAssistantClient::deliver(const std::shared_ptr<Link>& link, Inbound item)

@@ -8,11 +8,17 @@
 // handshake report afterwards is dropped. Every wait is bounded on the injected clock. Waiting
 // callers resume from the event loop, never inside a socket signal.
 //
-// Incoming frames are read (MAEnvelope::parse) on a worker thread, one at a time and in arrival
-// order, so a large reply does not hold up the client's thread; the socket's close and failures
-// queue behind the frames that came before them. A frame over MAEnvelope::maxFrameBytes is not
+// Incoming frames are read (MAEnvelope::parse) one at a time and strictly in arrival order. A
+// frame shorter than inlineReadLength is read at once in the socket's signal, on the client's
+// thread, when nothing waits ahead of it; a longer one is read on a worker thread, so a large
+// reply does not hold up the client's thread, and everything that arrives while it is read
+// (small frames, the socket's close or failure) waits in line behind it. Frames of a replaced
+// connection are dropped unread, waiting or not. A frame over MAEnvelope::maxFrameBytes is not
 // read at all: it ends the connection like a lost socket, with transport(replyTooLargeCode) for
-// the calls that waited.
+// the calls that waited. What waits is bounded by maxWaitingFrames and maxWaitingBytes: a frame
+// past either bound ends the connection at once, with transport(readBacklogCode) for the calls
+// that waited, and what waited is dropped unread; a live connection then reconnects as after
+// any loss, a handshake fails with that error.
 //
 // Destroying the client ends every waiting call and connect with disconnected, finishes its
 // streams and closes its socket with 1000 without waiting.
@@ -68,6 +74,15 @@ public:
     static constexpr Duration closeBound = std::chrono::seconds(2);
     // Each event subscriber keeps at most this many events not taken yet.
     static constexpr qsizetype eventBufferSize = 64;
+    // A frame shorter than this many UTF-16 units (bytes, for the ASCII JSON servers send) is
+    // read on the client's thread when nothing waits ahead of it: reading it there takes less
+    // than the two thread hops a worker costs (BenchMusicAssistantKit's readFrameHereOrOnWorker).
+    static constexpr qsizetype inlineReadLength = 64 * 1024;
+    // What may wait to be read, counting the frame on the worker: frames, and the bytes their
+    // text holds (two a UTF-16 unit). Four frames at the size cap fit, or thousands of events
+    // behind a large reply.
+    static constexpr qsizetype maxWaitingFrames = 10000;
+    static constexpr qsizetype maxWaitingBytes = 64 * 1024 * 1024;
 
     MusicAssistantClient(QUrl baseURL, MAWebSocketTransportFactory& transports, MAHTTPTransport& http,
                          Support::Sleeper& clock, Duration pingInterval = std::chrono::seconds(25),
@@ -81,6 +96,9 @@ public:
     const std::optional<MAServerInfo>& serverInfo() const { return serverInfo_; }
     qint64 connectionCount() const { return connectionCount_; }
     qsizetype pendingCallCount() const { return qsizetype(pending_.size()); }
+    // What waits to be read now (see maxWaitingFrames and maxWaitingBytes).
+    qsizetype waitingFrameCount() const;
+    qsizetype waitingBytes() const;
     const QUrl& baseURL() const { return baseURL_; }
     Duration callTimeout() const { return callTimeout_; }
 
@@ -137,8 +155,14 @@ private:
     QCoro::Task<void> awaitAuthReply(std::shared_ptr<Link> link, Support::CancellationToken cancel);
     QCoro::Task<void> reconnectLoop(Support::CancellationToken stop);
     std::shared_ptr<Link> makeLink(quint64 generation);
+    bool isCurrent(const std::shared_ptr<Link>& link) const;
     void arrive(std::unique_ptr<Arrival> arrival);
     QCoro::Task<void> readArrivals();
+    void readHere(const std::shared_ptr<Link>& link, Arrival& arrival);
+    static bool readsWhereItArrives(const QString& text);
+    static qsizetype textBytes(const QString& text);
+    void dropReplacedArrivals();
+    void refuseBacklog(const std::shared_ptr<Link>& link);
     void deliver(const std::shared_ptr<Link>& link, Inbound item);
     void activate(MAServerInfo info, const std::shared_ptr<Link>& link);
     void handleMessage(const MAEnvelope& envelope);
@@ -169,8 +193,10 @@ private:
     qint64 connectionCount_ = 0;
     quint64 generation_ = 0;
     std::shared_ptr<Link> link_;
-    std::deque<std::unique_ptr<Arrival>> arrivals_; // waiting to be read, in arrival order
-    bool reading_ = false;                          // readArrivals() runs
+    std::deque<std::unique_ptr<Arrival>> arrivals_; // waiting behind the worker's frame, in arrival order
+    qsizetype queuedBytes_ = 0;                     // text bytes in arrivals_
+    std::optional<qsizetype> workerBytes_;          // text bytes of the frame on the worker
+    bool reading_ = false;                          // readArrivals() runs; until it ends, frames get in line
     std::unique_ptr<Support::CancellationSource> reconnectStop_;
     qint64 nextMessageID_ = 1;
     std::map<QString, std::unique_ptr<Pending>> pending_;

@@ -67,6 +67,8 @@ QString MusicAssistantError::description() const
             return u"App Transport Security requires https for this address (network error -1022)."_s;
         if (code_ == replyTooLargeCode)
             return u"The Music Assistant server's answer was too large to read."_s;
+        if (code_ == readBacklogCode)
+            return u"The Music Assistant server sent more than Tavlen can read."_s;
         return unreachableSentence();
     case Kind::schemaUnsupported:
         if (code_ >= minimumSchemaVersion)

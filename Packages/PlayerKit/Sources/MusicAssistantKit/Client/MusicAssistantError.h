@@ -46,6 +46,9 @@ public:
     // The URL-loading code of a reply refused for its size (a socket message or a body over
     // its cap); its sentence says so, as a server that answers is not unreachable.
     static constexpr qint64 replyTooLargeCode = -1103;
+    // The client's own code, which no URL-loading error has: the server sent frames faster than
+    // the client reads them, until more waited than it holds.
+    static constexpr qint64 readBacklogCode = -1150;
 
     Kind kind() const { return kind_; }
     // transport: the URL-loading code; server: the server's code.
