@@ -1,9 +1,9 @@
 // Where the client reads a frame: one reply frame of players, of the size given in KiB, read
 //   (a) where it arrives, on the calling thread (MAEnvelope::parse), against
 //   (b) on a worker, from handing it over until the caller's event loop has the result back,
-// as MusicAssistantClient does below and at or above its inlineReadLength. Below the size where
-// (a) stays within a few hops' worth of time the hop costs more than it spares the client's
-// thread; far above it, (a) holds that thread for milliseconds. Release build.
+// as MusicAssistantClient does below and at or above its inlineReadLength. (b) − (a) is what the
+// two thread hops cost; (a) is how long a read where the frame arrives holds the client's
+// thread. The threshold keeps (a) well under a millisecond. Release build.
 #include "MusicAssistantKit/MAEnvelope.h"
 
 #include "Support/ThreadHop.h"

@@ -42,7 +42,8 @@ struct MAEnvelope {
     // Whether the frame takes more than maxFrameBytes of UTF-8. Cheap below a third of the cap.
     static bool exceedsFrameCap(const QString& frame);
 
-    // Never throws for any text. CPU-bound on large frames: the client calls it off its thread.
+    // Never throws for any text. CPU-bound on large frames: the client reads those off its
+    // thread, and small ones where they arrive.
     static MAEnvelope parse(const QString& frame);
 
     friend bool operator==(const MAEnvelope&, const MAEnvelope&) = default;

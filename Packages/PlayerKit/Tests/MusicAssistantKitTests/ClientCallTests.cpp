@@ -450,6 +450,7 @@ protected:
                                                         exactPolicy());
         connectNow();
     }
+
     bool waitForFrames(int count)
     {
         return NetworkTestSupport::spinUntil([&] { return counting.frames() >= count; });

@@ -13,12 +13,15 @@
 // thread, when nothing waits ahead of it; a longer one is read on a worker thread, so a large
 // reply does not hold up the client's thread, and everything that arrives while it is read
 // (small frames, the socket's close or failure) waits in line behind it. Frames of a replaced
-// connection are dropped unread, waiting or not. A frame over MAEnvelope::maxFrameBytes is not
-// read at all: it ends the connection like a lost socket, with transport(replyTooLargeCode) for
-// the calls that waited. What waits is bounded by maxWaitingFrames and maxWaitingBytes: a frame
-// past either bound ends the connection at once, with transport(readBacklogCode) for the calls
-// that waited, and what waited is dropped unread; a live connection then reconnects as after
-// any loss, a handshake fails with that error.
+// connection are dropped unread, waiting or not (one already on the worker is read, then
+// dropped).
+//
+// A frame over MAEnvelope::maxFrameBytes is not read at all: it ends the connection like a lost
+// socket, with transport(replyTooLargeCode) for the calls that waited. What waits is bounded by
+// maxWaitingFrames and maxWaitingBytes (frames of replaced connections are dropped first): a
+// frame past either bound ends the connection at once, with transport(readBacklogCode) for the
+// calls that waited, and what waited is dropped unread; a live connection then reconnects as
+// after any loss, a handshake fails with that error.
 //
 // Destroying the client ends every waiting call and connect with disconnected, finishes its
 // streams and closes its socket with 1000 without waiting.
@@ -75,8 +78,10 @@ public:
     // Each event subscriber keeps at most this many events not taken yet.
     static constexpr qsizetype eventBufferSize = 64;
     // A frame shorter than this many UTF-16 units (bytes, for the ASCII JSON servers send) is
-    // read on the client's thread when nothing waits ahead of it: reading it there takes less
-    // than the two thread hops a worker costs (BenchMusicAssistantKit's readFrameHereOrOnWorker).
+    // read on the client's thread when nothing waits ahead of it, sparing the reply two thread
+    // hops. At this size the read holds that thread for about half a millisecond on a busy
+    // machine, a 1 MiB page more than ten milliseconds (BenchMusicAssistantKit's
+    // readFrameHereOrOnWorker).
     static constexpr qsizetype inlineReadLength = 64 * 1024;
     // What may wait to be read, counting the frame on the worker: frames, and the bytes their
     // text holds (two a UTF-16 unit). Four frames at the size cap fit, or thousands of events
