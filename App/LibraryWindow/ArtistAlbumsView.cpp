@@ -1,4 +1,5 @@
 #include "ArtistAlbumsView.h"
+#include "Widgets/ElidedLabel.h"
 
 #include "AlbumListView.h"
 #include "DetailTitleBar.h"
@@ -18,7 +19,7 @@ using LibraryBrowser::LibraryBrowserModel;
 
 ArtistAlbumsView::ArtistAlbumsView(PlayerModel& player, AlbumArtView::ActiveCache artwork, QWidget* parent)
     : QWidget(parent), player_(player), artwork_(std::move(artwork)), titleBar_(new DetailTitleBar(this)),
-      back_(titleBar_->back()), title_(titleBar_->title()), root_(new QWidget), heading_(new QLabel),
+      back_(titleBar_->back()), title_(titleBar_->title()), root_(new QWidget), heading_(new ElidedLabel),
       tracks_(new TrackListView(player))
 {
     setObjectName(QStringLiteral("library.artistAlbums.detail"));

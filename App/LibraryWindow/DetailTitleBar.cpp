@@ -1,6 +1,7 @@
 #include "DetailTitleBar.h"
 
 #include "Widgets/LibraryStyle.h"
+#include "Widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -11,7 +12,7 @@
 namespace Tavlen {
 
 DetailTitleBar::DetailTitleBar(QWidget* parent)
-    : QWidget(parent), back_(new QToolButton(this)), title_(new QLabel(this))
+    : QWidget(parent), back_(new QToolButton(this)), title_(new ElidedLabel(this))
 {
     setObjectName(QStringLiteral("library.detail.title"));
     back_->setObjectName(QStringLiteral("library.detail.back"));

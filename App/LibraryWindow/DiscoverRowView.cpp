@@ -1,4 +1,5 @@
 #include "DiscoverRowView.h"
+#include "Widgets/ElidedLabel.h"
 
 #include "AddToPlaylistMenu.h"
 #include "DiscoverItemsAdapter.h"
@@ -55,8 +56,8 @@ void discoverRowPlay(PlayerModel& player, DiscoverModel* discover, const QList<M
 
 DiscoverRowView::DiscoverRowView(PlayerModel& player, AlbumArtView::ActiveCache artwork, QWidget* parent)
     : QWidget(parent), player_(player), selectRow_(new PlaceholderView), content_(new QWidget),
-      titleBar_(new QLabel), progress_(new ProgressView(ProgressView::Size::regular)), failed_(new PlaceholderView),
-      loaded_(new QWidget), name_(new QLabel), subtitle_(new QLabel), playAll_(new QPushButton(tr("Play All"))),
+      titleBar_(new ElidedLabel), progress_(new ProgressView(ProgressView::Size::regular)), failed_(new PlaceholderView),
+      loaded_(new QWidget), name_(new ElidedLabel), subtitle_(new ElidedLabel), playAll_(new QPushButton(tr("Play All"))),
       refresh_(new QToolButton), empty_(new PlaceholderView), artwork_(new AlbumArtView(std::move(artwork), this)),
       list_(new LibraryListView), items_(new DiscoverItemsAdapter(this))
 {

@@ -28,17 +28,17 @@ QList<LibrarySidebarRules::Entry> DiscoverSidebarSection::entries() const
     return result;
 }
 
-LibrarySidebarRules::DiscoverControl DiscoverSidebarSection::control() const
+LibrarySidebarRules::DiscoverControl DiscoverSidebarSection::control(bool libraryConnecting) const
 {
-    return LibrarySidebarRules::discoverControl(discover_->rows().kind,
-                                                discover_->hiddenByDefaultCount());
+    return LibrarySidebarRules::discoverControl(discover_->rows().kind, discover_->hiddenByDefaultCount(),
+                                                libraryConnecting);
 }
 
-QWidget* DiscoverSidebarSection::makeControl(QWidget* parent)
+QWidget* DiscoverSidebarSection::makeControl(LibrarySidebarRules::DiscoverControl control, QWidget* parent)
 {
     using LibrarySidebarRules::DiscoverControl;
     const std::weak_ptr<LibraryBrowser::DiscoverModel> weak = discover_;
-    switch (control()) {
+    switch (control) {
     case DiscoverControl::showAll: {
         auto* box = new QCheckBox(tr("Show all rows"), parent);
         box->setObjectName(QStringLiteral("library.discover.showAll"));

@@ -1,7 +1,7 @@
 // The Discover section at the end of the library sidebar: one entry per visible recommendation
 // row, built by the sidebar's label builder, then by the rows' state the "Show all rows"
 // checkbox (when rows are hidden by default), the "Retry" button (failed; no message) or a small
-// progress indicator (idle or loading). The sidebar places the entries in its list and the
+// progress indicator (loading, or idle while the library connects). The sidebar places the entries in its list and the
 // control as the widget of the control row.
 //
 // Main thread.
@@ -31,9 +31,10 @@ public:
 
     // The entries of the visible rows, in order.
     QList<LibrarySidebarRules::Entry> entries() const;
-    LibrarySidebarRules::DiscoverControl control() const;
+    // `libraryConnecting`: the library these rows belong to is connecting.
+    LibrarySidebarRules::DiscoverControl control(bool libraryConnecting) const;
     // A new widget for the control, or null when none shows.
-    QWidget* makeControl(QWidget* parent);
+    QWidget* makeControl(LibrarySidebarRules::DiscoverControl control, QWidget* parent);
 
 Q_SIGNALS:
     // The rows, the show-all flag or the selected row changed.

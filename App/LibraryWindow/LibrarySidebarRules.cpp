@@ -79,7 +79,8 @@ QList<Entry> entries(const QList<LibrarySection>& sections, bool hasDiscover, co
         entry.symbol = sectionSymbol(section);
         result.append(entry);
     }
-    if (!hasDiscover)
+    // A header with nothing under it (a library not connected) is left out with its section.
+    if (!hasDiscover || (discoverRows.isEmpty() && control == DiscoverControl::none))
         return result;
     Entry header;
     header.kind = Entry::Kind::header;
@@ -106,7 +107,7 @@ QList<Entry> entries(const QList<LibrarySection>& sections, bool hasDiscover, co
 }
 
 DiscoverControl discoverControl(LibraryBrowser::LoadState<QList<MusicBackendKit::RecommendationRow>>::Kind rows,
-                                qsizetype hiddenByDefaultCount)
+                                qsizetype hiddenByDefaultCount, bool libraryConnecting)
 {
     using RowsKind = LibraryBrowser::LoadState<QList<MusicBackendKit::RecommendationRow>>::Kind;
     switch (rows) {
@@ -115,6 +116,7 @@ DiscoverControl discoverControl(LibraryBrowser::LoadState<QList<MusicBackendKit:
     case RowsKind::failed:
         return DiscoverControl::retry;
     case RowsKind::idle:
+        return libraryConnecting ? DiscoverControl::progress : DiscoverControl::none;
     case RowsKind::loading:
         return DiscoverControl::progress;
     }

@@ -54,13 +54,17 @@ QString sectionSymbol(LibraryBrowser::LibrarySection section);
 Entry recommendationEntry(const MusicBackendKit::RecommendationRow& row);
 
 // The section rows, then with a discover model the header "Discover", the visible rows when the
-// rows are loaded, and the control row when one shows.
+// rows are loaded, and the control row when one shows; no header when neither rows nor a control
+// follow it.
 QList<Entry> entries(const QList<LibraryBrowser::LibrarySection>& sections, bool hasDiscover,
                      const QList<Entry>& discoverRows, DiscoverControl control);
 
-// The discover section's control by the rows' load state and the hidden-by-default count.
+// The discover section's control by the rows' load state, the hidden-by-default count and
+// whether the library is connecting. Progress shows only for work that runs: rows loading, or
+// rows not loaded yet while the library connects (they load once it has). Idle rows of a library
+// that is not connecting (not shown yet, or failed) show no control.
 DiscoverControl discoverControl(LibraryBrowser::LoadState<QList<MusicBackendKit::RecommendationRow>>::Kind rows,
-                                qsizetype hiddenByDefaultCount);
+                                qsizetype hiddenByDefaultCount, bool libraryConnecting);
 
 // The highlighted item: the discover row while in discover with a selected row, else the section.
 Item selection(LibraryBrowser::LibrarySection section, bool hasDiscover, const std::optional<QString>& selectedRowID);

@@ -46,6 +46,9 @@ void LibrarySidebarView::setLibrary(std::shared_ptr<LibraryBrowser::LibraryBrows
     if (library_) {
         using LibraryBrowser::LibraryBrowserModel;
         connections_ << connect(library_.get(), &LibraryBrowserModel::sectionChanged, this, &LibrarySidebarView::rebuild);
+        // The discover control shows progress only while the library connects.
+        connections_ << connect(library_.get(), &LibraryBrowserModel::connectionChanged, this,
+                                &LibrarySidebarView::rebuild);
         if (library_->discover()) {
             discover_ = new DiscoverSidebarSection(library_->discover(), &LibrarySidebarRules::recommendationEntry, this);
             connect(discover_, &DiscoverSidebarSection::changed, this, &LibrarySidebarView::rebuild);
@@ -68,7 +71,9 @@ void LibrarySidebarView::rebuild()
     QList<Entry> entries;
     auto control = LibrarySidebarRules::DiscoverControl::none;
     if (library_) {
-        control = discover_ ? discover_->control() : control;
+        const bool connecting =
+            library_->connection().kind == LibraryBrowser::LibraryBrowserModel::Connection::Kind::connecting;
+        control = discover_ ? discover_->control(connecting) : control;
         entries = LibrarySidebarRules::entries(library_->sections(), discover_ != nullptr,
                                                discover_ ? discover_->entries() : QList<Entry>(), control);
     }
@@ -78,7 +83,7 @@ void LibrarySidebarView::rebuild()
     const auto row = rows_->controlRow();
     if (row && (control != controlKind_ || !indexWidget(rows_->index(*row, 0)))) {
         controlKind_ = control;
-        setIndexWidget(rows_->index(*row, 0), discover_->makeControl(nullptr));
+        setIndexWidget(rows_->index(*row, 0), discover_->makeControl(control, nullptr));
     }
     if (!row)
         controlKind_ = LibrarySidebarRules::DiscoverControl::none;

@@ -9,12 +9,13 @@
 namespace Tavlen {
 
 using LibraryBrowser::LibraryBrowserModel;
+using Status = LibraryWindowRules::Status;
 
-LibraryStatusView::LibraryStatusView(std::function<void()> openSettings, QWidget* parent)
-    : QWidget(parent), openSettings_(std::move(openSettings)), stack_(new QStackedLayout(this)),
-      nothing_(new QWidget(this)), progress_(new ProgressView(ProgressView::Size::regular, this)),
-      failure_(new PlaceholderView(this))
+LibraryStatusView::LibraryStatusView(Actions actions, QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions)), stack_(new QStackedLayout(this)), nothing_(new QWidget(this)),
+      progress_(new ProgressView(ProgressView::Size::regular, this)), failure_(new PlaceholderView(this))
 {
+    failure_->setActionsStacked(true);
     stack_->addWidget(nothing_);
     stack_->addWidget(progress_);
     stack_->addWidget(failure_);
@@ -25,6 +26,7 @@ void LibraryStatusView::setLibrary(std::shared_ptr<LibraryBrowserModel> library)
 {
     disconnect(connection_);
     library_ = std::move(library);
+    shown_.reset();
     if (library_)
         connection_ = connect(library_.get(), &LibraryBrowserModel::connectionChanged, this, &LibraryStatusView::refresh);
     refresh();
@@ -32,34 +34,54 @@ void LibraryStatusView::setLibrary(std::shared_ptr<LibraryBrowserModel> library)
 
 void LibraryStatusView::refresh()
 {
-    using Kind = LibraryBrowserModel::Connection::Kind;
     const QString statusName = QStringLiteral("library.status");
+    const bool anySourceSetUp = library_ && actions_.anySourceSetUp && actions_.anySourceSetUp();
+    const Status status = library_ ? LibraryWindowRules::status(library_->connection(),
+                                                                library_->backend()->displayName(), anySourceSetUp)
+                                   : Status{};
+    if (shown_ == status)
+        return;
+    shown_ = status;
     progress_->setObjectName(QString());
     failure_->setObjectName(QString());
-    if (!library_ || library_->connection().kind == Kind::connected) {
+    switch (status.kind) {
+    case Status::Kind::nothing:
         stack_->setCurrentWidget(nothing_);
         return;
-    }
-    const auto& connection = library_->connection();
-    if (connection.kind != Kind::failed) {
-        // The display name goes in as it is: no format string is built from it.
-        progress_->setLabel(tr("Connecting to ") + library_->backend()->displayName() + QStringLiteral("\u2026"));
+    case Status::Kind::connecting:
+        progress_->setLabel(status.label);
         progress_->setObjectName(statusName);
         stack_->setCurrentWidget(progress_);
         return;
+    case Status::Kind::failed:
+        break;
     }
-    failure_->setContent(QStringLiteral("exclamationmark.triangle"), tr("Can't open the library"), connection.message);
-    if (connection.needsSettings) {
-        failure_->addAction(tr("Open Settings…"), QStringLiteral("library.openSettings"), [this] {
-            if (openSettings_)
-                openSettings_();
-        });
-    } else {
-        const std::weak_ptr<LibraryBrowserModel> weak = library_;
-        failure_->addAction(tr("Retry"), QStringLiteral("library.retry"), [weak] {
-            if (auto library = weak.lock())
-                library->retryConnection();
-        });
+    failure_->setContent(status.symbol, status.title, status.description);
+    const std::weak_ptr<LibraryBrowserModel> weak = library_;
+    for (const Status::Action action : status.actions) {
+        std::function<void()> run;
+        switch (action) {
+        case Status::Action::retry:
+            run = [weak] {
+                if (auto library = weak.lock())
+                    library->retryConnection();
+            };
+            break;
+        case Status::Action::chooseMusicFolder:
+            run = [this] {
+                if (actions_.chooseMusicFolder)
+                    actions_.chooseMusicFolder();
+            };
+            break;
+        case Status::Action::setUpMusicAssistant:
+            run = [this] {
+                if (actions_.setUpMusicAssistant)
+                    actions_.setUpMusicAssistant();
+            };
+            break;
+        }
+        failure_->addAction(LibraryWindowRules::actionTitle(action), LibraryWindowRules::actionIdentifier(action),
+                            std::move(run));
     }
     failure_->setObjectName(statusName);
     stack_->setCurrentWidget(failure_);

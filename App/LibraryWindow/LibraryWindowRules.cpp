@@ -79,6 +79,66 @@ Detail detail(const ColumnInputs& inputs)
     return Detail{};
 }
 
+Status status(const LibraryBrowser::LibraryBrowserModel::Connection& connection, const QString& sourceName,
+              bool anySourceSetUp)
+{
+    Status result;
+    switch (connection.kind) {
+    case Kind::connected:
+        return result;
+    case Kind::idle:
+    case Kind::connecting:
+        result.kind = Status::Kind::connecting;
+        // The name goes in as it is: no format string is built from it.
+        result.label = libraryWindowText("Connecting to ") + sourceName + QStringLiteral("\u2026");
+        return result;
+    case Kind::failed:
+        break;
+    }
+    result.kind = Status::Kind::failed;
+    result.symbol = QStringLiteral("exclamationmark.triangle");
+    result.title = libraryWindowText("Can't open the library");
+    result.description = connection.message;
+    if (!connection.needsSettings) {
+        result.actions = {Status::Action::retry};
+        return result;
+    }
+    result.actions = {Status::Action::chooseMusicFolder, Status::Action::setUpMusicAssistant};
+    if (!anySourceSetUp) {
+        result.symbol = QStringLiteral("music.note.house");
+        result.title = libraryWindowText("No music source");
+        result.description =
+            libraryWindowText("Choose a folder of music on this computer, or set up a Music Assistant server.");
+    }
+    return result;
+}
+
+QString actionTitle(Status::Action action)
+{
+    switch (action) {
+    case Status::Action::retry:
+        return libraryWindowText("Retry");
+    case Status::Action::chooseMusicFolder:
+        return libraryWindowText("Choose Music Folder\u2026");
+    case Status::Action::setUpMusicAssistant:
+        return libraryWindowText("Set Up Music Assistant\u2026");
+    }
+    return {};
+}
+
+QString actionIdentifier(Status::Action action)
+{
+    switch (action) {
+    case Status::Action::retry:
+        return QStringLiteral("library.retry");
+    case Status::Action::chooseMusicFolder:
+        return QStringLiteral("library.chooseFolder");
+    case Status::Action::setUpMusicAssistant:
+        return QStringLiteral("library.setUpMusicAssistant");
+    }
+    return {};
+}
+
 QString subtitle(const LibraryBrowser::FallbackStatus& status, const QString& selectedID,
                  const QString& musicAssistantID, const std::optional<QString>& libraryName)
 {
@@ -97,11 +157,11 @@ QString windowTitle(const QString& subtitle)
 }
 
 bool showsDiscovery(const QString& preferredID, const QString& selectedID, const QString& musicAssistantID,
-                    bool hasChosenServer, bool connected)
+                    bool hasChosenServer, bool connected, bool needsSettings)
 {
     if (musicAssistantID.isEmpty() || preferredID != musicAssistantID)
         return false;
-    if (hasChosenServer)
+    if (hasChosenServer || needsSettings)
         return false;
     return selectedID != musicAssistantID || !connected;
 }

@@ -11,6 +11,8 @@
 #include "LibraryWindowTasks.h"
 #include "MusicAssistantSelectionState.h"
 #include "OutputPickerView.h"
+#include "Settings/SettingsTab.h"
+#include "Support/Defaults.h"
 #include "Widgets/PlaceholderView.h"
 #include "Widgets/SymbolIcon.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
@@ -61,6 +63,33 @@ AlbumArtView::ActiveCache libraryWindowArtwork(LibraryBrowser::LibrarySourceCont
     return [held]() -> std::shared_ptr<MusicLibraryKit::ArtworkCache> { return held ? held->artwork() : nullptr; };
 }
 
+// What the status view offers: the folder chooser, the Settings window on its Music Assistant
+// tab, and whether any source is set up now (asked of the sources each time the status shows).
+LibraryStatusView::Actions libraryWindowStatusActions(const LibraryWindowView::Environment& environment,
+                                                      Support::Defaults& defaults)
+{
+    const QPointer<LibraryBrowser::LibrarySourceController> sources(environment.sources);
+    return LibraryStatusView::Actions{
+        .chooseMusicFolder = environment.chooseMusicFolder,
+        .setUpMusicAssistant =
+            [openSettings = environment.openSettings, &defaults] {
+                defaults.set(SettingsTabs::defaultsKey(), SettingsTabs::rawValue(SettingsTab::musicAssistant));
+                if (openSettings)
+                    openSettings();
+            },
+        .anySourceSetUp =
+            [sources] {
+                if (!sources)
+                    return false;
+                for (const LibraryBrowser::LibrarySource& source : sources->sources()) {
+                    if (!source.isConfigured || source.isConfigured())
+                        return true;
+                }
+                return false;
+            },
+    };
+}
+
 QWidget* libraryWindowStandIn(const QString& objectName, QWidget* parent)
 {
     auto* widget = new QWidget(parent);
@@ -75,13 +104,13 @@ LibraryWindowView::LibraryWindowView(PlayerModel& player, LibraryBrowser::Librar
     : QWidget(parent), player_(player), fallback_(fallback), environment_(std::move(environment)),
       toolbar_(new QToolBar(this)), splitter_(new QSplitter(Qt::Horizontal, this)),
       sidebar_(new LibrarySidebarView(splitter_)), contentStack_(new QStackedWidget),
-      contentStatus_(new LibraryStatusView(environment_.openSettings, contentStack_)),
+      contentStatus_(new LibraryStatusView(libraryWindowStatusActions(environment_, player.defaults()), contentStack_)),
       searchResults_(new SearchResultsView(player, libraryWindowArtwork(environment_.sources), contentStack_)),
       nothing_(libraryWindowStandIn(QStringLiteral("library.content.nothing"), contentStack_)),
       discoverContent_(libraryWindowStandIn(QStringLiteral("library.discover.content"), contentStack_)),
       favoritesContent_(libraryWindowStandIn(QStringLiteral("library.favorites.content"), contentStack_)),
       detailStack_(new QStackedWidget(splitter_)),
-      detailStatus_(new LibraryStatusView(environment_.openSettings, detailStack_)),
+      detailNothing_(libraryWindowStandIn(QStringLiteral("library.detail.nothing"), detailStack_)),
       detailPlaceholder_(new PlaceholderView(detailStack_)),
       artistAlbums_(new ArtistAlbumsView(player, libraryWindowArtwork(environment_.sources), detailStack_)),
       trackList_(new TrackListView(player, detailStack_)),
@@ -95,13 +124,12 @@ LibraryWindowView::LibraryWindowView(PlayerModel& player, LibraryBrowser::Librar
     layout->addWidget(splitter_, 1);
 
     contentStatus_->setObjectName(QStringLiteral("library.content.status"));
-    detailStatus_->setObjectName(QStringLiteral("library.detail.status"));
     detailPlaceholder_->setObjectName(QStringLiteral("library.detail.placeholder"));
     for (QWidget* page : {static_cast<QWidget*>(contentStatus_), static_cast<QWidget*>(searchResults_), nothing_,
                           discoverContent_,
                           favoritesContent_})
         contentStack_->addWidget(page);
-    for (QWidget* page : {static_cast<QWidget*>(detailStatus_), static_cast<QWidget*>(detailPlaceholder_),
+    for (QWidget* page : {detailNothing_, static_cast<QWidget*>(detailPlaceholder_),
                           static_cast<QWidget*>(artistAlbums_), static_cast<QWidget*>(trackList_), favoritesDetail_})
         detailStack_->addWidget(page);
 
@@ -137,8 +165,11 @@ LibraryWindowView::LibraryWindowView(PlayerModel& player, LibraryBrowser::Librar
         connect(sources, &LibrarySourceController::preferredIDChanged, this, &LibraryWindowView::refreshBanner);
     }
     connect(&player_, &PlayerModel::libraryChanged, this, &LibraryWindowView::rebind);
-    connect(&fallback_, &LibraryBrowser::LibraryFallbackController::statusChanged, this,
-            &LibraryWindowView::refreshTitle);
+    connect(&fallback_, &LibraryBrowser::LibraryFallbackController::statusChanged, this, [this] {
+        refreshTitle();
+        // A source set up or dropped meanwhile changes what the status offers.
+        contentStatus_->refresh();
+    });
     if (auto* selection = environment_.musicAssistantSelection) {
         connect(selection, &MusicAssistantSelectionState::libraryNameChanged, this, &LibraryWindowView::refreshTitle);
         connect(selection, &MusicAssistantSelectionState::currentChanged, this, &LibraryWindowView::refreshBanner);
@@ -284,7 +315,6 @@ void LibraryWindowView::rebind()
     artistAlbums_->setLibrary(model_);
     trackList_->setLibrary(model_);
     contentStatus_->setLibrary(model_);
-    detailStatus_->setLibrary(model_);
     search_->setText(model_ ? model_->searchText() : QString());
     if (model_) {
         const LibraryBrowserModel* m = model_.get();
@@ -313,6 +343,8 @@ void LibraryWindowView::connectionChanged()
     const bool connected = model_ && model_->connection().kind == LibraryBrowserModel::Connection::Kind::connected;
     const bool edge = connected && !connected_;
     connected_ = connected;
+    needsSettings_ = model_ && model_->connection().kind == LibraryBrowserModel::Connection::Kind::failed
+                     && model_->connection().needsSettings;
     route();
     refreshToolbar();
     refreshBanner();
@@ -338,8 +370,8 @@ void LibraryWindowView::route()
     contentStack_->setCurrentWidget(contentPage(content_));
     detail_ = LibraryWindowRules::detail(inputs);
     switch (detail_.kind) {
-    case Detail::Kind::status:
-        detailStack_->setCurrentWidget(detailStatus_);
+    case Detail::Kind::nothing:
+        detailStack_->setCurrentWidget(detailNothing_);
         break;
     case Detail::Kind::placeholder:
         detailPlaceholder_->setContent(detail_.symbol, detail_.title, detail_.description);
@@ -435,7 +467,7 @@ void LibraryWindowView::refreshBanner()
     auto* selection = environment_.musicAssistantSelection;
     showsDiscovery_ = LibraryWindowRules::showsDiscovery(
         sources ? sources->preferredID() : QString(), sources ? sources->selectedID() : QString(),
-        environment_.musicAssistantID, selection && selection->hasCurrent(), connected_);
+        environment_.musicAssistantID, selection && selection->hasCurrent(), connected_, needsSettings_);
     if (banner_)
         banner_->setVisible(showsDiscovery_);
 }

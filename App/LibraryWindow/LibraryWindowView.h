@@ -7,10 +7,13 @@
 // The player model's own library objects (sources, output picker, Music Assistant selection)
 // come in through the Environment, which the application fills from the player model.
 //
-// Routing (LibraryWindowRules): not connected -> the connection status in content and detail;
-// searching -> the search results in content; otherwise by section. The discovery banner (made
-// by the application) sits under the content column while Music Assistant is preferred, no server
-// is chosen, and another source stands in or the model is not connected.
+// Routing (LibraryWindowRules): not connected -> the connection status once, in the content
+// column, with an empty detail column; searching -> the search results in content; otherwise by
+// section. A source that is not set up is no dead end: its status offers "Choose Music Folder…"
+// and "Set Up Music Assistant…" (the application's actions). The discovery banner (made by the
+// application) sits under the content column while Music Assistant is preferred, no server is
+// chosen, and another source stands in or the model is not connected (not while the status asks
+// to set a source up).
 //
 // Life cycle: appeared() runs in a queued call after a non-spontaneous show and again after a
 // model switch while shown; disappeared() runs on a non-spontaneous hide or close, on the model
@@ -74,14 +77,18 @@ public:
 
     // What the application supplies: the player model's library sources and output picker model,
     // the Music Assistant source's id and the server selection (for the subtitle and the banner),
-    // the discovery banner (made for a parent) and the action that opens the Settings window.
+    // the discovery banner (made for a parent), the folder chooser and the Settings window.
     struct Environment {
-        // Also the artwork cache of the active source (artwork()).
+        // Also the artwork cache of the active source (artwork()) and whether any source is set up.
         LibraryBrowser::LibrarySourceController* sources = nullptr;
         LibraryBrowser::OutputPickerModel* outputPicker = nullptr;
         QString musicAssistantID;
         MusicAssistantSelectionState* musicAssistantSelection = nullptr;
         std::function<QWidget*(QWidget* parent)> makeDiscoveryBanner;
+        // "Choose Music Folder…": the folder chooser, whose folder becomes the music folder.
+        std::function<void()> chooseMusicFolder;
+        // Brings the Settings window up; "Set Up Music Assistant…" stores its Music Assistant tab
+        // as the one to show first.
         std::function<void()> openSettings;
     };
 
@@ -139,7 +146,7 @@ private:
     QHash<int, QPointer<QWidget>> sectionLists_;
     QPointer<QWidget> banner_;
     QStackedWidget* detailStack_;
-    LibraryStatusView* detailStatus_;
+    QWidget* detailNothing_;
     PlaceholderView* detailPlaceholder_;
     ArtistAlbumsView* artistAlbums_;
     TrackListView* trackList_;
@@ -150,6 +157,7 @@ private:
     QString subtitle_;
     bool showsDiscovery_ = false;
     bool connected_ = false;
+    bool needsSettings_ = false;
     bool shown_ = false;
 
     // Playlist editing and radio sheets: the name sheet, the delete confirmation, the "Delete

@@ -2,6 +2,7 @@
 
 #include "AlbumRow.h"
 #include "Widgets/LibraryListView.h"
+#include "Widgets/ElidedLabel.h"
 #include "LibraryRowDelegate.h"
 #include "Widgets/LibraryStyle.h"
 #include "Widgets/MenuBuilder.h"
@@ -26,10 +27,10 @@ using LibraryBrowser::LibraryBrowserModel;
 using LoadKind = LibraryBrowserModel::LoadState<QList<MusicBackendKit::LibraryTrack>>::Kind;
 
 TrackListView::TrackListView(PlayerModel& player, QWidget* parent)
-    : QWidget(parent), player_(player), titleBar_(new QLabel(this)), idle_(new QWidget),
+    : QWidget(parent), player_(player), titleBar_(new ElidedLabel(this)), idle_(new QWidget),
       progress_(new ProgressView(ProgressView::Size::regular)), failed_(new PlaceholderView),
-      empty_(new PlaceholderView), loaded_(new QWidget), headingLabel_(new QLabel), summaryLabel_(new QLabel),
-      playlistDetail_(new QWidget), lock_(new QLabel), playlistDetailText_(new QLabel),
+      empty_(new PlaceholderView), loaded_(new QWidget), headingLabel_(new ElidedLabel), summaryLabel_(new QLabel),
+      playlistDetail_(new QWidget), lock_(new QLabel), playlistDetailText_(new ElidedLabel),
       list_(new LibraryListView), rows_(new TrackRowsModel(player, this)),
       playlistTracks_(new PlaylistTracksView(player))
 {

@@ -35,7 +35,8 @@ LibraryDiscoveryBanner::LibraryDiscoveryBanner(MusicAssistantKit::MusicAssistant
     find_->setObjectName(QStringLiteral("library.findServers"));
     connect(find_, &QPushButton::clicked, this, &LibraryDiscoveryBanner::press);
     layout->addWidget(SettingsSection::hbox(
-        {SettingsSection::label(tr("No Music Assistant server reachable on this network.")), nullptr, spinner_, find_}));
+        {SettingsSection::label(tr("No Music Assistant server reachable on this network."), nullptr, true), nullptr,
+         spinner_, find_}));
 
     rows_ = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows_);

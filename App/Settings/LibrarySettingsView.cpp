@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QHideEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -150,7 +151,7 @@ void LibrarySettingsView::buildFolderSection()
     connect(choose, &QPushButton::clicked, this, &LibrarySettingsView::chooseFolder);
     clear_ = new QPushButton(tr("Clear"));
     clear_->setObjectName(QStringLiteral("library.clear"));
-    connect(clear_, &QPushButton::clicked, this, [this] { model_.clear(); });
+    connect(clear_, &QPushButton::clicked, this, &LibrarySettingsView::clearFolder);
     QWidget* buttons = SettingsSection::hbox({choose, clear_});
     qobject_cast<QHBoxLayout*>(buttons->layout())->addStretch(1);
     section->addRow(buttons);
@@ -256,6 +257,47 @@ void LibrarySettingsView::chooseFolder()
 {
     [[maybe_unused]] QCoro::Task<void> task =
         libraryTabChooseFolder(panels_, QPointer<FolderBackendKit::FolderSettingsModel>(&model_), model_.folderURL());
+}
+
+void LibrarySettingsView::clearFolder()
+{
+    if (clearConfirmation_)
+        return;
+    if (model_.holdsIndex())
+        askToClear();
+    else
+        model_.clear();
+}
+
+void LibrarySettingsView::askToClear()
+{
+    auto* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("library.clearConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(tr("Clear the music folder?"));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(tr("Clear the music folder?"));
+    // The path goes in as it is: no format string is built from it.
+    box->setInformativeText(tr("Tavlen forgets ") + QStringLiteral("\u201C") + model_.pathText()
+                            + QStringLiteral("\u201D") + tr(" and deletes its index. The music files stay where they are."));
+    auto* clear = box->addButton(tr("Clear"), QMessageBox::DestructiveRole);
+    clear->setObjectName(QStringLiteral("library.clear.confirm"));
+    auto* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("library.clear.cancel"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    clearConfirmation_ = box;
+    // The folder asked about: a folder changed while the question was up is not cleared by it.
+    const std::optional<QString> folder = model_.folderURL();
+    connect(box, &QDialog::finished, this, [this, box, clear, folder] {
+        if (clearConfirmation_ == box)
+            clearConfirmation_ = nullptr;
+        if (box->clickedButton() == clear && model_.folderURL() == folder)
+            model_.clear();
+    });
+    box->open();
 }
 
 void LibrarySettingsView::showEvent(QShowEvent* event)

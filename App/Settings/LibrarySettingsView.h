@@ -4,6 +4,9 @@
 // is read from the folder settings model, the source and fallback controllers and the server
 // selection, and every control calls one of their operations.
 //
+// "Clear" on a folder that holds an index first asks, window-modal: "Clear" in the question
+// clears, "Cancel" (and Esc) changes nothing. A folder without an index clears at once.
+//
 // The source labels call each source's isConfigured() again on show, on the models' change
 // signals and on any change of the stored settings, coalesced to one refresh per turn of the
 // event loop. Coming on screen (not spontaneously) queues model.appeared(); leaving it calls
@@ -12,6 +15,7 @@
 // Main thread. The models, the panel service and the defaults outlive the view.
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -52,6 +56,10 @@ public:
 
     // "Choose…": the folder panel at the current folder, then choose() with a chosen path.
     void chooseFolder();
+    // "Clear": clear() at once, or the question first when the folder holds an index.
+    void clearFolder();
+    // The open question of "Clear"; null when none is open.
+    QMessageBox* clearConfirmation() const { return clearConfirmation_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,6 +74,7 @@ private:
     void scheduleLabels();
     void refreshLabels();
     void leave();
+    void askToClear();
 
     FolderBackendKit::FolderSettingsModel& model_;
     LibraryBrowser::LibrarySourceController& sources_;
@@ -89,6 +98,7 @@ private:
     ProgressView* indexing_ = nullptr;
     QPushButton* reindex_ = nullptr;
     QLabel* error_ = nullptr;
+    QPointer<QMessageBox> clearConfirmation_;
 };
 
 } // namespace Tavlen

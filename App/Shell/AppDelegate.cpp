@@ -33,10 +33,14 @@
 #include "Window/WindowDockingCoordinator.h"
 #include "WindowRegistry.h"
 #include "SkinsWindow/SkinBrowserWindowView.h"
+#include "LibraryWindow/ChooseLibraryFolder.h"
 #include "LibraryWindow/LibraryWindowView.h"
 #include "LibraryWindow/MusicAssistantSelectionState.h"
 #include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
+#include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
+#include "FolderBackendKit/FolderSettingsModel.h"
+#include "LibraryBrowser/LibraryFallbackController.h"
 #include "Settings/LibraryDiscoveryBanner.h"
 #include "Settings/SettingsView.h"
 #include "Widgets/QtPanelService.h"
@@ -105,6 +109,7 @@ AppDelegate::AppDelegate(Services services, std::function<void()> terminate, QOb
                                          .musicAssistantID = services_.musicAssistantID,
                                          .musicAssistantSelection = selectionState(window),
                                          .makeDiscoveryBanner = discoveryBannerFactory(),
+                                         .chooseMusicFolder = libraryFolderChooser(),
                                          .openSettings = [this] { registry_->openSettings(); },
                                      },
                                      window);
@@ -161,6 +166,23 @@ std::function<QWidget*(QWidget*)> AppDelegate::discoveryBannerFactory()
         return {};
     return [this, discovery, settings](QWidget* parent) -> QWidget* {
         return new LibraryDiscoveryBanner(*discovery, *settings, [this] { registry_->openSettings(); }, parent);
+    };
+}
+
+// The library window's "Choose Music Folder…": the folder panel, the folder settings model and the
+// fallback, as the welcome window chooses; nothing where a model is missing.
+std::function<void()> AppDelegate::libraryFolderChooser()
+{
+    PanelService* panels = services_.panels;
+    const QPointer<FolderBackendKit::FolderSettingsModel> folder = services_.folderSettings;
+    const QPointer<LibraryBrowser::LibraryFallbackController> fallback = services_.fallback;
+    if (!panels || !folder)
+        return {};
+    Support::Defaults* defaults = &model_->defaults();
+    return [panels, folder, fallback, defaults] {
+        [[maybe_unused]] QCoro::Task<void> choosing = chooseLibraryFolder(
+            *panels, folder, fallback,
+            [defaults] { return MusicAssistantKit::MusicAssistantServerStore::hasVerifiedServer(*defaults); });
     };
 }
 

@@ -138,6 +138,7 @@ private:
     void finishLaunch();
     void willTerminate();
     MusicAssistantSelectionState* selectionState(QWidget* window) const;
+    std::function<void()> libraryFolderChooser();
     // The library window's discovery banner.
     std::function<QWidget*(QWidget*)> discoveryBannerFactory();
     void prepare(SkinWindowController& controller);

@@ -313,6 +313,7 @@ void AppServices::connectPackages()
     connectDiscoveryToSettings(*discovery_, *musicAssistantSettings_);
     connectFailuresToSelection(*sources_, *selection_, musicAssistant_->sourceID());
     connectWakeToSelection(*sleepWake_, *selection_, *fallback_);
+    connectFolderToSources(*folderSettings_, *sources_, folderBackend_->sourceID());
 }
 
 void AppServices::connectSettingsToSelection(MusicAssistantKit::MusicAssistantSettingsModel& settings,
@@ -343,6 +344,13 @@ void AppServices::connectFailuresToSelection(LibraryBrowser::LibrarySourceContro
                              && error.kind() == MusicBackendKit::MusicBackendError::Kind::unreachable)
                              selection.activeServerDropped();
                      });
+}
+
+void AppServices::connectFolderToSources(FolderBackendKit::FolderSettingsModel& folderSettings,
+                                         LibraryBrowser::LibrarySourceController& sources, const QString& folderID)
+{
+    QObject::connect(&folderSettings, &FolderBackendKit::FolderSettingsModel::folderURLChanged, &sources,
+                     [&sources, folderID] { sources.reload(folderID); });
 }
 
 void AppServices::connectWakeToSelection(SleepWakeSource& sleepWake,

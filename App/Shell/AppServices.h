@@ -138,6 +138,11 @@ public:
     static void connectFailuresToSelection(LibraryBrowser::LibrarySourceController& sources,
                                            MusicAssistantKit::MusicAssistantSelectionController& selection,
                                            const QString& musicAssistantID);
+    // A music folder chosen or cleared while the folder is the active source rebuilds its browser
+    // model, so the library window shows the new folder (or its empty state) at once instead of
+    // the lists and failures of the folder that went.
+    static void connectFolderToSources(FolderBackendKit::FolderSettingsModel& folderSettings,
+                                       LibraryBrowser::LibrarySourceController& sources, const QString& folderID);
     // After a wake the selection chooses again, then the fallback probes again at once.
     static void connectWakeToSelection(SleepWakeSource& sleepWake,
                                        MusicAssistantKit::MusicAssistantSelectionController& selection,

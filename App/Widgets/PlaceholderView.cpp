@@ -12,7 +12,7 @@ namespace Tavlen {
 
 PlaceholderView::PlaceholderView(QWidget* parent)
     : QWidget(parent), icon_(new QLabel(this)), title_(new QLabel(this)), description_(new QLabel(this)),
-      actions_(new QHBoxLayout)
+      actions_(new QBoxLayout(QBoxLayout::LeftToRight))
 {
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
@@ -21,6 +21,7 @@ PlaceholderView::PlaceholderView(QWidget* parent)
     title_->setFont(LibraryStyle::title3());
     title_->setTextFormat(Qt::PlainText);
     title_->setAlignment(Qt::AlignCenter);
+    title_->setWordWrap(true);
     description_->setTextFormat(Qt::PlainText);
     description_->setAlignment(Qt::AlignCenter);
     description_->setWordWrap(true);
@@ -28,9 +29,9 @@ PlaceholderView::PlaceholderView(QWidget* parent)
     layout->addWidget(icon_);
     layout->addWidget(title_);
     layout->addWidget(description_);
-    actions_->addStretch(1);
-    actions_->addStretch(1);
     layout->addLayout(actions_);
+    // Centred at its own width: buttons never stretch across the column.
+    layout->setAlignment(actions_, Qt::AlignHCenter);
     layout->addStretch(1);
 }
 
@@ -43,9 +44,9 @@ void PlaceholderView::setContent(const QString& symbol, const QString& title, co
     setAccessibleName(title);
     description_->setText(description);
     description_->setVisible(!description.isEmpty());
-    while (actions_->count() > 2) {
+    while (actions_->count() > 0) {
         // Later: the click that led here may still be running in the button.
-        QLayoutItem* item = actions_->takeAt(1);
+        QLayoutItem* item = actions_->takeAt(0);
         item->widget()->hide();
         item->widget()->deleteLater();
         delete item;
@@ -59,8 +60,13 @@ QPushButton* PlaceholderView::addAction(const QString& title, const QString& obj
     button->setObjectName(objectName);
     button->setAccessibleName(title);
     connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
-    actions_->insertWidget(actions_->count() - 1, button);
+    actions_->addWidget(button);
     return button;
+}
+
+void PlaceholderView::setActionsStacked(bool stacked)
+{
+    actions_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 QString PlaceholderView::title() const

@@ -1,6 +1,8 @@
-// The content-unavailable form: a large symbol, a title, an optional description line and
-// optional action buttons, centred in the space it is given. Titles and descriptions are shown
-// as plain text, so a server's message shows as it came.
+// The content-unavailable form: a large symbol, a title, an optional description and optional
+// action buttons, centred in the space it is given. Titles and descriptions are shown as plain
+// text, so a server's message shows as it came, and wrap at word breaks: a long message shows
+// whole and never widens the column it stands in. Actions sit side by side, or one above the
+// other (setActionsStacked), which keeps a column narrow.
 //
 // Main thread.
 #pragma once
@@ -10,8 +12,8 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
-class QHBoxLayout;
 class QPushButton;
 
 namespace Tavlen {
@@ -26,6 +28,8 @@ public:
     void setContent(const QString& symbol, const QString& title, const QString& description = {});
     // Adds a button under the description; the action runs on each click.
     QPushButton* addAction(const QString& title, const QString& objectName, std::function<void()> action);
+    // Actions one above the other, each as wide as the widest.
+    void setActionsStacked(bool stacked);
 
     QString symbol() const { return symbol_; }
     QString title() const;
@@ -36,7 +40,7 @@ private:
     QLabel* icon_;
     QLabel* title_;
     QLabel* description_;
-    QHBoxLayout* actions_;
+    QBoxLayout* actions_;
 };
 
 } // namespace Tavlen

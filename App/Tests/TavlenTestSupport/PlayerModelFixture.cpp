@@ -308,7 +308,7 @@ void PlayerModelFixture::makeLibraryObjects()
         QList<LibraryBrowser::LibrarySource>{
             LibraryBrowser::LibrarySource(musicAssistant, [this] { return musicAssistantConfigured; },
                                           probe(musicAssistant)),
-            LibraryBrowser::LibrarySource(folder, [] { return true; }, probe(folder))},
+            LibraryBrowser::LibrarySource(folder, [this] { return folderConfigured; }, probe(folder))},
         musicAssistant->sourceID(), defaults, browserSettings.pageSize, browserSettings.searchDelay,
         browserSettings.searchLimit, qint64(1) << 20, 100, rig.clock, std::move(models));
     fallback = std::make_shared<LibraryBrowser::LibraryFallbackController>(

@@ -122,7 +122,7 @@ public:
     ManualFrameTicker* visualizerTicker = nullptr; // owned by the visualizer
     std::shared_ptr<Tavlen::VisualizerModel> visualizer;
     // The active library: the source controller over "musicAssistant" (the default) and "folder"
-    // (always set up), whose browser models are real LibraryBrowserModels made with
+    // (set up while `folderConfigured`), whose browser models are real LibraryBrowserModels made with
     // `browserSettings` as they stand when each is made.
     struct BrowserSettings {
         qint64 pageSize = 100;
@@ -130,8 +130,9 @@ public:
         qint64 searchLimit = 50;
     };
     BrowserSettings browserSettings;
-    // Whether the "musicAssistant" source counts as set up, read at each check.
+    // Whether the "musicAssistant" and "folder" sources count as set up, read at each check.
     bool musicAssistantConfigured = true;
+    bool folderConfigured = true;
     // The sources the fallback probed, by id, in order. A probe connects the source's backend, as
     // the application's do; while `probesWait`, it touches no backend and waits until the fallback
     // stops (so a test sees what the model told the fallback without the switches that follow).

@@ -17,6 +17,7 @@ Tavlen::LibraryWindowView::Environment RealLibraryObjects::environment()
         .musicAssistantID = QStringLiteral("musicAssistant"),
         .musicAssistantSelection = selection.get(),
         .makeDiscoveryBanner = {},
+        .chooseMusicFolder = {},
         .openSettings = {},
     };
 }

@@ -25,7 +25,7 @@ class RealLibraryObjects {
 public:
     explicit RealLibraryObjects(PlayerModelFixture& fixture);
 
-    // The window's environment over these objects; no banner, no Settings opener.
+    // The window's environment over these objects; no banner, no folder chooser, no Settings opener.
     Tavlen::LibraryWindowView::Environment environment();
 
     bool& musicAssistantConnected;

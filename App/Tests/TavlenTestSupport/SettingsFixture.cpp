@@ -92,6 +92,8 @@ SettingsFixture::SettingsFixture(QVariantMap stored)
         Tavlen::libraryBrowserModels());
     fallback = std::make_shared<LibraryBrowser::LibraryFallbackController>(
         *sources, LibraryBrowser::RetrySchedule::defaultSchedule(), clock, clock);
+    // The application's hook: a folder chosen or cleared rebuilds the folder source's model.
+    Tavlen::AppServices::connectFolderToSources(*folderSettings, *sources, folderBackend->sourceID());
 
     // Skins: the controller's start-up pass waits on the manual clock.
     Tavlen::SkinLibraryModel::Environment skins;

@@ -59,13 +59,32 @@ TEST(LibraryViewRulesTest, SidebarEntriesFollowSectionsAndTheDiscoverState)
     EXPECT_EQ(bare.at(2).kind, Entry::Kind::header);
     EXPECT_EQ(bare.at(2).title, QStringLiteral("Discover"));
     EXPECT_EQ(bare.at(3).kind, Entry::Kind::control);
+    // Nothing to show under the header (rows not loaded, nothing loading them): no header either.
+    EXPECT_EQ(SidebarRules::entries({LibrarySection::artists, LibrarySection::albums}, true, {}, DiscoverControl::none)
+                  .size(),
+              2);
 
     using RowsKind = LibraryBrowser::LoadState<QList<RecommendationRow>>::Kind;
-    EXPECT_EQ(SidebarRules::discoverControl(RowsKind::idle, 0), DiscoverControl::progress);
-    EXPECT_EQ(SidebarRules::discoverControl(RowsKind::loading, 2), DiscoverControl::progress);
-    EXPECT_EQ(SidebarRules::discoverControl(RowsKind::failed, 1), DiscoverControl::retry);
-    EXPECT_EQ(SidebarRules::discoverControl(RowsKind::loaded, 0), DiscoverControl::none);
-    EXPECT_EQ(SidebarRules::discoverControl(RowsKind::loaded, 1), DiscoverControl::showAll);
+    struct Row {
+        const char* id;
+        RowsKind rows;
+        qsizetype hidden;
+        bool connecting;
+        DiscoverControl control;
+    };
+    const Row rows[] = {
+        {"idle while the library connects", RowsKind::idle, 0, true, DiscoverControl::progress},
+        // Nothing loads the rows of a library that is not connecting: no progress for it.
+        {"idle, the library not connecting", RowsKind::idle, 0, false, DiscoverControl::none},
+        {"loading", RowsKind::loading, 2, false, DiscoverControl::progress},
+        {"failed", RowsKind::failed, 1, false, DiscoverControl::retry},
+        {"loaded, none hidden", RowsKind::loaded, 0, false, DiscoverControl::none},
+        {"loaded, one hidden", RowsKind::loaded, 1, false, DiscoverControl::showAll},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(SidebarRules::discoverControl(row.rows, row.hidden, row.connecting), row.control);
+    }
 }
 
 TEST(LibraryViewRulesTest, RecommendationEntriesShareTheItemIdentifierAndPickTheirTooltip)

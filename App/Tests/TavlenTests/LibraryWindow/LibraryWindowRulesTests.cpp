@@ -1,5 +1,5 @@
-// The library window's rules as tables: content and detail routing, the subtitle and window
-// title, the discovery banner and the toolbar state.
+// The library window's rules as tables: content and detail routing, the connection status, the
+// subtitle and window title, the discovery banner and the toolbar state.
 #include "LibraryWindow/LibraryWindowRules.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,8 @@ std::vector<WindowRoutingCase> windowRoutingCases()
         inputs.connection = kind;
         inputs.isSearching = true;
         inputs.section = LibrarySection::radio;
-        cases.push_back({"not connected", inputs, Content::status, Detail{}});
+        // The status shows once: the detail column stays empty beside it.
+        cases.push_back({"not connected", inputs, Content::status, Detail{Detail::Kind::nothing, {}, {}, {}}});
     }
     ColumnInputs searching = windowRoutingConnected(LibrarySection::albums);
     searching.isSearching = true;
@@ -121,6 +122,53 @@ TEST(LibraryWindowRulesTest, RoutesContentAndDetailByConnectionSearchAndSection)
     }
 }
 
+TEST(LibraryWindowRulesTest, StatusConnectsRetriesOrOffersBothWaysToASource)
+{
+    using Tavlen::LibraryWindowRules::Status;
+    using Connection = LibraryBrowser::LibraryBrowserModel::Connection;
+    using Action = Status::Action;
+    const QString name = QStringLiteral("Music Assistant");
+    const QString notSetUp = QStringLiteral("Add a Music Assistant server under Settings \u203A Music Assistant.");
+    const auto failed = [](const char* symbol, const char* title, QString description, QList<Action> actions) {
+        return Status{Status::Kind::failed, {}, QString::fromUtf8(symbol), QString::fromUtf8(title),
+                      std::move(description), std::move(actions)};
+    };
+    const Status connecting{Status::Kind::connecting, QStringLiteral("Connecting to Music Assistant\u2026"), {}, {}, {},
+                            {}};
+    struct Row {
+        const char* id;
+        Connection connection;
+        bool anySourceSetUp;
+        Status expected;
+    };
+    const Row rows[] = {
+        {"idle", Connection::idle(), true, connecting},
+        {"connecting", Connection::connecting(), false, connecting},
+        {"connected", Connection::connected(), false, Status{}},
+        {"a failure to retry", Connection::failed(QStringLiteral("%1 refused"), false), false,
+         failed("exclamationmark.triangle", "Can't open the library", QStringLiteral("%1 refused"), {Action::retry})},
+        {"no source set up: one message of the window's own and both ways", Connection::failed(notSetUp, true), false,
+         failed("music.note.house", "No music source",
+                QStringLiteral("Choose a folder of music on this computer, or set up a Music Assistant server."),
+                {Action::chooseMusicFolder, Action::setUpMusicAssistant})},
+        {"this source not set up, another one is: its message and both ways", Connection::failed(notSetUp, true), true,
+         failed("exclamationmark.triangle", "Can't open the library", notSetUp,
+                {Action::chooseMusicFolder, Action::setUpMusicAssistant})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(Tavlen::LibraryWindowRules::status(row.connection, name, row.anySourceSetUp), row.expected);
+    }
+    EXPECT_EQ(Tavlen::LibraryWindowRules::actionTitle(Action::chooseMusicFolder), QStringLiteral("Choose Music Folder\u2026"));
+    EXPECT_EQ(Tavlen::LibraryWindowRules::actionIdentifier(Action::chooseMusicFolder), QStringLiteral("library.chooseFolder"));
+    EXPECT_EQ(Tavlen::LibraryWindowRules::actionTitle(Action::setUpMusicAssistant),
+              QStringLiteral("Set Up Music Assistant\u2026"));
+    EXPECT_EQ(Tavlen::LibraryWindowRules::actionIdentifier(Action::setUpMusicAssistant),
+              QStringLiteral("library.setUpMusicAssistant"));
+    EXPECT_EQ(Tavlen::LibraryWindowRules::actionTitle(Action::retry), QStringLiteral("Retry"));
+    EXPECT_EQ(Tavlen::LibraryWindowRules::actionIdentifier(Action::retry), QStringLiteral("library.retry"));
+}
+
 TEST(LibraryWindowRulesTest, SubtitleAddsTheLibraryNameOnlyWhileMusicAssistantIsActive)
 {
     using Tavlen::LibraryWindowRules::subtitle;
@@ -163,18 +211,22 @@ TEST(LibraryWindowRulesTest, BannerShowsWhileMusicAssistantIsPreferredUnchosenAn
         QString selected;
         bool chosen;
         bool connected;
+        bool needsSettings;
         bool shows;
     };
     const Row rows[] = {
-        {"folder standing in", ma, folder, false, true, true},
-        {"Music Assistant connected", ma, ma, false, true, false},
-        {"Music Assistant failed", ma, ma, false, false, true},
-        {"Music Assistant not preferred", folder, folder, false, false, false},
-        {"a server chosen", ma, folder, true, false, false},
+        {"folder standing in", ma, folder, false, true, false, true},
+        {"Music Assistant connected", ma, ma, false, true, false, false},
+        {"Music Assistant failed", ma, ma, false, false, false, true},
+        {"Music Assistant not preferred", folder, folder, false, false, false, false},
+        {"a server chosen", ma, folder, true, false, false, false},
+        // The status names the way to set Music Assistant up: no second message under it.
+        {"Music Assistant not set up", ma, ma, false, false, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
-        EXPECT_EQ(Tavlen::LibraryWindowRules::showsDiscovery(row.preferred, row.selected, ma, row.chosen, row.connected),
+        EXPECT_EQ(Tavlen::LibraryWindowRules::showsDiscovery(row.preferred, row.selected, ma, row.chosen, row.connected,
+                                                             row.needsSettings),
                   row.shows);
     }
 }

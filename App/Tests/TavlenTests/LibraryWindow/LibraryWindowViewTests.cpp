@@ -1,11 +1,13 @@
 // The library window over the player model with the real library sources, fallback controller
-// and output picker over the two fake backends: title and subtitle, routing and the status view,
-// the toolbar, the search field, the sidebar, the appear and connect life cycle, and the lifetime
-// of its unkept tasks across a source switch and a closed window.
+// and output picker over the two fake backends: title and subtitle, routing and the status view
+// (once, and never a dead end without a source), the toolbar, the search field, the sidebar, the
+// appear and connect life cycle, long titles in fixed columns, and the lifetime of its unkept
+// tasks across a source switch and a closed window.
 #include "LibraryWindow/LibrarySidebarModel.h"
 #include "LibraryWindow/LibrarySidebarView.h"
 #include "LibraryWindow/LibraryStatusView.h"
 #include "LibraryWindow/LibraryWindowView.h"
+#include "Widgets/ElidedLabel.h"
 #include "Widgets/PlaceholderView.h"
 #include "Widgets/ProgressView.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
@@ -16,6 +18,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -57,6 +60,7 @@ struct LibraryWindowHarness {
             banner->setObjectName(QStringLiteral("test.banner"));
             return banner;
         };
+        environment.chooseMusicFolder = [this] { ++foldersChosen; };
         environment.openSettings = [this] { ++settingsOpened; };
         view = new LibraryWindowView(*f.model, *library.fallback, std::move(environment));
         host.setCentralWidget(view);
@@ -95,6 +99,7 @@ struct LibraryWindowHarness {
     TavlenTestSupport::RealLibraryObjects library;
     QMainWindow host;
     LibraryWindowView* view = nullptr;
+    int foldersChosen = 0;
     int settingsOpened = 0;
 };
 
@@ -168,18 +173,25 @@ TEST(LibraryWindowViewTest, StatusViewConnectsFailsAndRetries)
     EXPECT_NE(h.named<QPushButton>("library.retry"), nullptr);
 }
 
-// The status view alone over a browser model of its own: the window's fallback would switch away
-// from a source that is not set up.
-TEST(LibraryWindowViewTest, NotConfiguredOffersSettingsInsteadOfRetry)
+// The status view alone over a browser model of its own (the window's fallback would switch away
+// from a source that is not set up): both ways to a source, never "Retry"; the message of the
+// source while another one is set up.
+TEST(LibraryWindowViewTest, NotConfiguredOffersBothWaysToASourceInsteadOfRetry)
 {
     PlayerModelFixture f;
     f.musicAssistant->fail(Op::connect, MusicBackendError::notConfigured(QStringLiteral("Choose a server")),
                            FakeMusicBackend::Times::always);
     auto model = LibraryBrowserModel::create(f.musicAssistant, 100, std::chrono::milliseconds(300), 50, f.defaults,
                                              f.clock());
-    int opened = 0;
+    int chosen = 0;
+    int setUp = 0;
+    bool anySourceSetUp = true;
     QMainWindow host;
-    auto* status = new Tavlen::LibraryStatusView([&opened] { ++opened; });
+    auto* status = new Tavlen::LibraryStatusView(Tavlen::LibraryStatusView::Actions{
+        .chooseMusicFolder = [&chosen] { ++chosen; },
+        .setUpMusicAssistant = [&setUp] { ++setUp; },
+        .anySourceSetUp = [&anySourceSetUp] { return anySourceSetUp; },
+    });
     host.setCentralWidget(status);
     status->setLibrary(model);
     host.show();
@@ -187,16 +199,170 @@ TEST(LibraryWindowViewTest, NotConfiguredOffersSettingsInsteadOfRetry)
     TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     ASSERT_EQ(model->connection().kind, ConnectionKind::failed);
     ASSERT_TRUE(model->connection().needsSettings);
+    auto* placeholder = status->findChild<Tavlen::PlaceholderView*>(QStringLiteral("library.status"));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->title(), QStringLiteral("Can't open the library"));
+    EXPECT_EQ(placeholder->description(), QStringLiteral("Choose a server"));
     EXPECT_EQ(status->findChild<QPushButton*>(QStringLiteral("library.retry")), nullptr);
-    auto* settings = status->findChild<QPushButton*>(QStringLiteral("library.openSettings"));
-    ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->text(), QStringLiteral("Open Settings…"));
-    QTest::mouseClick(settings, Qt::LeftButton);
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(status->findChild<QPushButton*>(QStringLiteral("library.openSettings")), nullptr);
+    auto* choose = status->findChild<QPushButton*>(QStringLiteral("library.chooseFolder"));
+    auto* setUpButton = status->findChild<QPushButton*>(QStringLiteral("library.setUpMusicAssistant"));
+    ASSERT_NE(choose, nullptr);
+    ASSERT_NE(setUpButton, nullptr);
+    EXPECT_EQ(choose->text(), QStringLiteral("Choose Music Folder\u2026"));
+    EXPECT_EQ(setUpButton->text(), QStringLiteral("Set Up Music Assistant\u2026"));
+    QTest::mouseClick(choose, Qt::LeftButton);
+    QTest::mouseClick(setUpButton, Qt::LeftButton);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(setUp, 1);
+
+    // The last source given up: the window's own message, naming both ways.
+    anySourceSetUp = false;
+    status->refresh();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(placeholder->title(), QStringLiteral("No music source"));
+    EXPECT_EQ(placeholder->description(),
+              QStringLiteral("Choose a folder of music on this computer, or set up a Music Assistant server."));
+    EXPECT_NE(status->findChild<QPushButton*>(QStringLiteral("library.chooseFolder")), nullptr);
     host.close();
     status->setLibrary(nullptr);
     model.reset();
     TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+}
+
+// A new user with neither a music folder nor a server: one message, whole, with the two ways
+// forward, each opening its place; nothing busy (no connect runs, no discover rows load), no
+// second copy of the message in the detail column and no discovery banner under it.
+TEST(LibraryWindowViewTest, WithoutAnySourceOneMessageOffersBothWaysAndNothingIsBusy)
+{
+    LibraryWindowHarness h(libraryWindowServerCapabilities() | BackendCapabilities::recommendations,
+                           [](TavlenTestSupport::RealLibraryObjects& library) {
+                               library.selection->setHasCurrent(false);
+                           });
+    h.f.musicAssistantConfigured = false;
+    h.f.folderConfigured = false;
+    h.f.musicAssistant->fail(
+        Op::connect,
+        MusicBackendError::notConfigured(QStringLiteral("Add a Music Assistant server under Settings \u203A Music Assistant.")),
+        FakeMusicBackend::Times::always);
+    h.show();
+    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return h.model().connection().kind == ConnectionKind::failed; }));
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(h.model().backend()->sourceID(), QStringLiteral("musicAssistant"));
+
+    QList<Tavlen::PlaceholderView*> messages;
+    for (auto* placeholder : h.view->findChildren<Tavlen::PlaceholderView*>()) {
+        if (placeholder->isVisibleTo(&h.host))
+            messages << placeholder;
+    }
+    ASSERT_EQ(messages.size(), 1);
+    Tavlen::PlaceholderView* message = messages.first();
+    EXPECT_EQ(message->objectName(), QStringLiteral("library.status"));
+    EXPECT_EQ(message->title(), QStringLiteral("No music source"));
+    EXPECT_EQ(h.view->detail().kind, Tavlen::LibraryWindowRules::Detail::Kind::nothing);
+    // Whole: every label of the message is as tall as its text needs at the width it has.
+    for (QLabel* label : message->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&h.host) || label->text().isEmpty())
+            continue;
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_TRUE(label->wordWrap());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_LE(label->width(), message->width());
+    }
+    EXPECT_FALSE(h.view->showsDiscovery());
+    EXPECT_EQ(h.named<QWidget>("test.banner"), nullptr);
+    for (auto* progress : h.view->findChildren<Tavlen::ProgressView*>())
+        EXPECT_FALSE(progress->isVisibleTo(&h.host)) << progress->objectName().toStdString();
+
+    auto* choose = h.named<QPushButton>("library.chooseFolder");
+    auto* setUp = h.named<QPushButton>("library.setUpMusicAssistant");
+    ASSERT_NE(choose, nullptr);
+    ASSERT_NE(setUp, nullptr);
+    EXPECT_EQ(h.named<QPushButton>("library.openSettings"), nullptr);
+    EXPECT_EQ(h.named<QPushButton>("library.retry"), nullptr);
+    QTest::mouseClick(choose, Qt::LeftButton);
+    EXPECT_EQ(h.foldersChosen, 1);
+    EXPECT_EQ(h.settingsOpened, 0);
+    // The Settings window, on its Music Assistant tab.
+    h.f.defaults.set(QStringLiteral("settingsSelectedTab"), QStringLiteral("library"));
+    QTest::mouseClick(setUp, Qt::LeftButton);
+    EXPECT_EQ(h.settingsOpened, 1);
+    EXPECT_EQ(h.f.defaults.value(QStringLiteral("settingsSelectedTab")).toString(), QStringLiteral("musicAssistant"));
+    EXPECT_EQ(h.foldersChosen, 1);
+}
+
+// A long title in the detail column: it ends in "…" where its column ends, and the sidebar and
+// the list keep their widths. Alike for an album's title over its tracks and an artist's name
+// over the artist's albums.
+TEST(LibraryWindowViewTest, LongTitlesEndInAnEllipsisAndTheColumnsKeepTheirWidths)
+{
+    const QString longTitle = QStringLiteral("The Very Long Title Of An Album That Goes On And On Across The Whole "
+                                             "Window Without Any End In Sight Whatsoever");
+    using MusicBackendKit::LibraryAlbum;
+    using MusicBackendKit::LibraryArtist;
+    using MusicBackendKit::LibraryTrack;
+    using MusicBackendKit::MediaID;
+    using MusicBackendKit::MediaKind;
+    LibraryAlbum album;
+    album.id = MediaID(MediaKind::album, QStringLiteral("long"));
+    album.title = longTitle;
+    album.artistName = QStringLiteral("ABBA");
+    LibraryTrack track;
+    track.id = MediaID(MediaKind::track, QStringLiteral("t1"));
+    track.title = QStringLiteral("Track");
+    track.artistName = QStringLiteral("ABBA");
+    track.duration = 60;
+    LibraryArtist artist;
+    artist.id = MediaID(MediaKind::artist, QStringLiteral("long-artist"));
+    artist.name = longTitle;
+
+    struct Row {
+        const char* id;
+        LibrarySection section;
+        std::function<void(LibraryBrowserModel&)> select;
+    };
+    const Row rows[] = {
+        {"an album's title", LibrarySection::albums, [&](LibraryBrowserModel& model) { model.select(album); }},
+        {"an artist's name", LibrarySection::artists, [&](LibraryBrowserModel& model) { model.select(artist); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        LibraryWindowHarness h;
+        h.f.musicAssistant->library.albums = {album};
+        h.f.musicAssistant->library.artists = {artist};
+        h.f.musicAssistant->library.artistAlbums.insert(artist.id, {album});
+        h.f.musicAssistant->library.albumTracks.insert(album.id, {track});
+        h.show();
+        h.model().setSection(row.section);
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+        auto* sidebar = h.view->findChild<Tavlen::LibrarySidebarView*>(QStringLiteral("library.sections"));
+        auto* content = h.view->findChild<QWidget*>(QStringLiteral("library.content"));
+        ASSERT_TRUE(sidebar && content);
+        const int sidebarWidth = sidebar->width();
+        const int contentWidth = content->width();
+
+        row.select(h.model());
+        ASSERT_TRUE(PlayerModelFixture::waitUntil([&] {
+            TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+            return h.view->detail().kind != Tavlen::LibraryWindowRules::Detail::Kind::placeholder;
+        }));
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+        EXPECT_EQ(sidebar->width(), sidebarWidth);
+        EXPECT_EQ(content->width(), contentWidth);
+
+        int titles = 0;
+        for (QLabel* label : h.view->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(&h.host) || label->text() != longTitle)
+                continue;
+            ++titles;
+            auto* elided = qobject_cast<Tavlen::ElidedLabel*>(label);
+            ASSERT_NE(elided, nullptr) << label->objectName().toStdString();
+            EXPECT_TRUE(elided->isElided());
+            EXPECT_TRUE(elided->shownText().endsWith(QChar(0x2026)));
+            EXPECT_LE(elided->fontMetrics().horizontalAdvance(elided->shownText()), elided->contentsRect().width());
+        }
+        EXPECT_GE(titles, 1);
+    }
 }
 
 TEST(LibraryWindowViewTest, ToolbarFollowsTheBackendAndTheConnection)

@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -206,9 +207,76 @@ TEST_F(LibrarySettingsViewTest, IndexingThenReadyThenAnErrorLine)
     ASSERT_TRUE(fixture.folderSettings->errorMessage());
     EXPECT_TRUE(host->shows("libraryErrorLine"));
     EXPECT_EQ(text("libraryErrorLine"), *fixture.folderSettings->errorMessage());
+    // The folder holds an index: clearing asks first.
     QTest::mouseClick(host->find<QPushButton>("library.clear"), Qt::LeftButton);
+    ASSERT_NE(view->clearConfirmation(), nullptr);
+    QTest::mouseClick(view->clearConfirmation()->findChild<QPushButton*>(QStringLiteral("library.clear.confirm")),
+                      Qt::LeftButton);
     finish();
     EXPECT_FALSE(host->shows("libraryErrorLine"));
+}
+
+// "Clear" asks first when the folder holds an index (its cache file): "Cancel" and Esc change
+// nothing, "Clear" forgets it; a folder whose first index is still running clears at once.
+TEST_F(LibrarySettingsViewTest, ClearingAFolderThatHoldsAnIndexAsksFirst)
+{
+    const QString music = fixture.folder("Music");
+    ASSERT_TRUE(FolderBackendKitTestSupport::MusicFolderTree::build(music, {"A/Album/a.mp3"}));
+    fixture.folderSettings->choose(music);
+    open();
+    finish();
+    TestSupport::runTask(fixture.folderBackend->waitForIndexing({}));
+    SettingsHost::settle();
+    ASSERT_TRUE(fixture.folderSettings->holdsIndex());
+
+    const auto answer = [this](const std::function<void(QMessageBox&)>& respond) {
+        QTest::mouseClick(host->find<QPushButton>("library.clear"), Qt::LeftButton);
+        QMessageBox* box = view->clearConfirmation();
+        if (!box)
+            return false;
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->text(), QStringLiteral("Clear the music folder?"));
+        respond(*box);
+        finish();
+        return view->clearConfirmation() == nullptr;
+    };
+    struct Row {
+        const char* id;
+        std::function<void(QMessageBox&)> respond;
+    };
+    const Row keeping[] = {
+        {"Cancel", [](QMessageBox& box) {
+             QTest::mouseClick(box.findChild<QPushButton*>(QStringLiteral("library.clear.cancel")), Qt::LeftButton);
+         }},
+        {"Esc", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+    };
+    for (const Row& row : keeping) {
+        SCOPED_TRACE(row.id);
+        ASSERT_TRUE(answer(row.respond));
+        EXPECT_EQ(fixture.folderSettings->folderURL(), music);
+        EXPECT_TRUE(fixture.folderSettings->holdsIndex());
+        EXPECT_EQ(fixture.defaults.value(FolderBackendKit::FolderBackend::folderDefaultsKey()).toString(), music);
+        EXPECT_EQ(host->find<PathLabel>("library.folder")->path(), music);
+    }
+    ASSERT_TRUE(answer([](QMessageBox& box) {
+        EXPECT_TRUE(box.informativeText().contains(QStringLiteral("deletes its index")));
+        QTest::mouseClick(box.findChild<QPushButton*>(QStringLiteral("library.clear.confirm")), Qt::LeftButton);
+    }));
+    EXPECT_FALSE(fixture.folderSettings->hasFolder());
+    EXPECT_FALSE(fixture.defaults.contains(FolderBackendKit::FolderBackend::folderDefaultsKey()));
+    EXPECT_EQ(host->find<PathLabel>("library.folder")->path(), QStringLiteral("No folder chosen"));
+
+    // A first index still running: nothing to lose, no question.
+    fixture.trackLoader.hold();
+    fixture.folderSettings->choose(music);
+    ASSERT_TRUE(fixture.trackLoader.waitUntilInFlight(1));
+    SettingsHost::settle();
+    ASSERT_FALSE(fixture.folderSettings->holdsIndex());
+    QTest::mouseClick(host->find<QPushButton>("library.clear"), Qt::LeftButton);
+    EXPECT_EQ(view->clearConfirmation(), nullptr);
+    EXPECT_FALSE(fixture.folderSettings->hasFolder());
+    fixture.trackLoader.release();
+    finish();
 }
 
 TEST_F(LibrarySettingsViewTest, ALongPathStaysOnOneLineAndCopiesWhole)

@@ -94,6 +94,15 @@ QString FolderSettingsModel::statusText() const
     return {};
 }
 
+bool FolderSettingsModel::holdsIndex() const
+{
+    if (!folderURL_)
+        return false;
+    if (status_.summary)
+        return true;
+    return FolderIndexCache::exists(*folderURL_, cacheDirectory_);
+}
+
 void FolderSettingsModel::appeared()
 {
     if (subscription_)

@@ -52,6 +52,9 @@ public:
     QString statusText() const;
     bool isIndexing() const { return status_.kind == FolderIndexStatus::Case::indexing; }
     bool isFailed() const { return status_.kind == FolderIndexStatus::Case::failed; }
+    // A folder is chosen and has an index that clear() would drop: its cache file is on disk, or
+    // the backend serves one (ready, or updating a previous index). Reads the disk.
+    bool holdsIndex() const;
 
     // A view showing the model came on screen: (re)starts the status subscription and connects
     // when a folder is chosen.

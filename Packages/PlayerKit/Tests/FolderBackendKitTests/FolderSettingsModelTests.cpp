@@ -131,6 +131,37 @@ TEST_F(FolderSettingsModelTest, ClearForgetsTheFolderBeforeTheBackendDisconnects
     EXPECT_FALSE(rig.backend->root());
 }
 
+// What clear() would drop: an index served, or the folder's cache file while none is served.
+TEST_F(FolderSettingsModelTest, HoldsAnIndexWhileOneIsServedOrCached)
+{
+    rig.tree({"A/Album/a.mp3"});
+    rig.defaults.remove(FolderBackend::folderDefaultsKey());
+    FolderSettingsModel& m = make();
+    m.appeared();
+    EXPECT_FALSE(m.holdsIndex()); // no folder
+
+    rig.loader.hold();
+    m.choose(rig.music());
+    ASSERT_TRUE(rig.loader.waitUntilInFlight(1));
+    rig.settle();
+    EXPECT_TRUE(m.isIndexing());
+    EXPECT_FALSE(m.holdsIndex()); // a first index, not done yet
+    rig.loader.release();
+    finish();
+    ASSERT_EQ(m.status().kind, FolderIndexStatus::Case::ready);
+    EXPECT_TRUE(m.holdsIndex());
+
+    TestSupport::runTask(rig.backend->disconnect({}));
+    rig.settle();
+    ASSERT_EQ(m.status().kind, FolderIndexStatus::Case::notConnected);
+    ASSERT_TRUE(QFile::exists(cacheFile(rig.music())));
+    EXPECT_TRUE(m.holdsIndex()); // served by nobody, still on disk
+
+    m.clear();
+    finish();
+    EXPECT_FALSE(m.holdsIndex());
+}
+
 TEST_F(FolderSettingsModelTest, IndexingTextsAndWaitingForEveryPendingTask)
 {
     rig.tree({"A/Album/a.mp3", "A/Album/b.mp3"});

@@ -1,0 +1,58 @@
+#include "ElidedLabel.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+
+namespace Tavlen {
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QRect ElidedLabel::textRect() const
+{
+    const int inset = margin();
+    return contentsRect().adjusted(inset, inset, -inset, -inset);
+}
+
+QString ElidedLabel::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, qMax(0, textRect().width()));
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    // A letter and the ellipsis, with the label's margins.
+    const QMargins margins = contentsMargins();
+    const int width = fontMetrics().horizontalAdvance(QStringLiteral("M\u2026")) + margins.left() + margins.right()
+                      + 2 * margin();
+    return {width, QLabel::minimumSizeHint().height()};
+}
+
+bool ElidedLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (isElided())
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), this->alignment());
+    style()->drawItemText(&painter, textRect(), int(alignment), palette(), isEnabled(), shownText(),
+                          foregroundRole());
+}
+
+} // namespace Tavlen
