@@ -142,8 +142,8 @@ void SendspinController::start()
     watchTask_ = Support::CancellationSource();
     watchStates(QPointer<SendspinController>(this), musicAssistant_->connectionStates(), watchTask_.token());
     if (sleepWake_) {
-        // The link is doubted before anything else runs, so no decision in between finds an
-        // endpoint on a link that may lead elsewhere after the wake.
+        // Doubted first: from here until the server answers after the wake, no decision and no
+        // attempt of a session still running finds an endpoint.
         connect(sleepWake_.get(), &SleepWakeSource::willSleep, this, [this] {
             musicAssistant_->linkMayBeStale();
             stopSession(SendspinGoodbyeReason::restart);

@@ -31,6 +31,9 @@
 // and has it pinged at wake, the backend gives no endpoint until the server answers, and the
 // answer starts the session again. The session asks the backend for the endpoint before each
 // connection attempt (the configuration's currentEndpoint), so its retries follow the same rule.
+// Sleep and wake reach the backend's link here rather than in the composition root: the proof
+// matters only to the endpoint this controller reads, and one handler keeps the order (doubt,
+// then halt; prove, then decide) without depending on the order of two connections.
 //
 // Threads: main thread only.
 #pragma once

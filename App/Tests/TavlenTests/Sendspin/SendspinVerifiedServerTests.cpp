@@ -192,12 +192,19 @@ TEST(SendspinVerifiedServer, AfterAWakeTheTokenWaitsUntilTheVerifiedServerAnswer
         TestSupport::runPending();
         return !rig.controller->runningURL();
     }));
+    // The wake pings at once, not on the next keep-alive tick; by the time the server's pong is
+    // back (and held), the decision the wake asked for has run and a Sendspin socket would
+    // have had a round trip to deliver the token.
     rig.sleepWake->wake();
-    NetworkTestSupport::spinFor(50);
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        TestSupport::runPending();
+        return rig.factory->pongs() == 1;
+    }));
     TestSupport::runPending();
-    EXPECT_EQ(rig.sendspinTokens().size(), 1);
+    EXPECT_EQ(rig.factory->pings(), 1);
+    EXPECT_FALSE(rig.controller->runningURL());
     EXPECT_FALSE(rig.backend->sendspinEndpoint());
-    EXPECT_EQ(rig.factory->pings(), 1); // at once, not on the next keep-alive tick
+    EXPECT_EQ(rig.sendspinTokens().size(), 1);
 
     // The verified server answers on the link: the session comes back with no state change.
     rig.factory->deliverHeldPongs();
