@@ -113,6 +113,15 @@ SendspinController::configuration(const MusicAssistantSendspinEndpoint& endpoint
     SendspinKit::SendspinConnectionConfiguration configuration;
     configuration.baseURL = endpoint.baseURL;
     configuration.token = endpoint.token.rawValue();
+    // Every connection attempt of the session, its retries included, asks the backend again.
+    configuration.currentEndpoint =
+        [backend = std::weak_ptr(musicAssistant_)]() -> std::optional<SendspinKit::SendspinConnectionConfiguration::Endpoint> {
+        const std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> held = backend.lock();
+        const std::optional<MusicAssistantSendspinEndpoint> now = held ? held->sendspinEndpoint() : std::nullopt;
+        if (!now)
+            return std::nullopt;
+        return SendspinKit::SendspinConnectionConfiguration::Endpoint{now->baseURL, now->token.rawValue()};
+    };
     configuration.clientID = identity_.clientID;
     configuration.name = identity_.name;
     configuration.deviceInfo = {QStringLiteral("Tavlen"), QStringLiteral("Tavlen"), version_};
@@ -133,10 +142,26 @@ void SendspinController::start()
     watchTask_ = Support::CancellationSource();
     watchStates(QPointer<SendspinController>(this), musicAssistant_->connectionStates(), watchTask_.token());
     if (sleepWake_) {
-        connect(sleepWake_.get(), &SleepWakeSource::willSleep, this,
-                [this] { stopSession(SendspinGoodbyeReason::restart); });
-        connect(sleepWake_.get(), &SleepWakeSource::didWake, this, [this] { reevaluate(); });
+        // Doubted first: from here until the server answers after the wake, no decision and no
+        // attempt of a session still running finds an endpoint.
+        connect(sleepWake_.get(), &SleepWakeSource::willSleep, this, [this] {
+            musicAssistant_->linkMayBeStale();
+            stopSession(SendspinGoodbyeReason::restart);
+        });
+        connect(sleepWake_.get(), &SleepWakeSource::didWake, this, [this] {
+            decideOnceProven(QPointer<SendspinController>(this));
+            reevaluate();
+        });
     }
+}
+
+QCoro::Task<void> SendspinController::decideOnceProven(QPointer<SendspinController> self)
+{
+    // The client stays connected all along, so no state change would bring the session back.
+    auto proving = self->musicAssistant_->proveLink();
+    const bool proven = co_await std::move(proving);
+    if (proven && self)
+        self->reevaluate();
 }
 
 QCoro::Task<void> SendspinController::watchStates(QPointer<SendspinController> self,

@@ -8,8 +8,12 @@
 // Events, each queued as one operation in arrival order:
 //   backend connected                  → decide()                        watchStates / start()
 //   backend in any other state         → halt(restart) if running        stopSession()
-//   will sleep                         → halt(restart) if running        stopSession()
-//   did wake, isEnabled changed        → decide()                        reevaluate()
+//   will sleep                         → the backend's link doubted,     start()
+//                                        then halt(restart) if running   stopSession()
+//   did wake                           → the backend proves its link,    decideOnceProven()
+//                                        and decide() at once            reevaluate()
+//   the link answered after the wake   → decide()                        decideOnceProven()
+//   isEnabled changed                  → decide()                        reevaluate()
 //   server in use changes              → halt(restart) if running        stopSession() (player model)
 //   application terminates             → shutdown(), outside the queue
 //
@@ -22,7 +26,14 @@
 // answers, so a session runs only while the backend's connection is up and verified: the backend
 // gives an endpoint only then, and a connection that is lost (reconnecting), or is being made or
 // authenticated, halts the session; the `connected` that follows the server's check starts it
-// again.
+// again. After a sleep the client still reads connected until its ping times out, while the
+// machine may have woken on another network: the controller doubts the backend's link at sleep
+// and has it pinged at wake, the backend gives no endpoint until the server answers, and the
+// answer starts the session again. The session asks the backend for the endpoint before each
+// connection attempt (the configuration's currentEndpoint), so its retries follow the same rule.
+// Sleep and wake reach the backend's link here rather than in the composition root: the proof
+// matters only to the endpoint this controller reads, and one handler keeps the order (doubt,
+// then halt; prove, then decide) without depending on the order of two connections.
 //
 // Threads: main thread only.
 #pragma once
@@ -125,6 +136,8 @@ private:
                                           Operation operation, Completion done);
     static QCoro::Task<void> decide(QPointer<SendspinController> self);
     static QCoro::Task<void> halt(QPointer<SendspinController> self, SendspinKit::SendspinGoodbyeReason reason);
+    // Awaits the backend's proof of its link after a wake; decides again once it is answered.
+    static QCoro::Task<void> decideOnceProven(QPointer<SendspinController> self);
     static QCoro::Task<void> watchStates(QPointer<SendspinController> self,
                                          Support::Channel<MusicAssistantKit::ConnectionState> states,
                                          Support::CancellationToken token);

@@ -1,6 +1,7 @@
 #include "LibrarySidebarModel.h"
 
 #include "Widgets/LibraryStyle.h"
+#include "Widgets/PlainMarkup.h"
 #include "Widgets/SymbolIcon.h"
 
 namespace Tavlen {
@@ -66,7 +67,8 @@ QVariant LibrarySidebarModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole:
         return entry.symbol.isEmpty() ? QVariant() : QVariant(SymbolIcon::icon(entry.symbol));
     case Qt::ToolTipRole:
-        return entry.tooltip.isEmpty() ? QVariant() : QVariant(entry.tooltip);
+        // A recommendation row's tip is the server's text: plain, never markup.
+        return entry.tooltip.isEmpty() ? QVariant() : QVariant(PlainMarkup::from(entry.tooltip));
     case Qt::FontRole:
         return entry.kind == Entry::Kind::header ? QVariant(LibraryStyle::caption()) : QVariant();
     case Qt::ForegroundRole:

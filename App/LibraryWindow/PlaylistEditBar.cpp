@@ -1,6 +1,7 @@
 #include "PlaylistEditBar.h"
 
 #include "Widgets/LibraryStyle.h"
+#include "Widgets/PlainMarkup.h"
 #include "Widgets/ProgressView.h"
 #include "Widgets/SymbolIcon.h"
 #include "LibraryBrowser/PlaylistEditor.h"
@@ -102,7 +103,7 @@ void PlaylistEditBar::refresh()
     const auto error = editor_ ? editor_->error() : std::nullopt;
     pendingLabel_->setText(pending ? pending->text() : QString());
     errorLabel_->setText(error.value_or(QString()));
-    errorLabel_->setToolTip(error.value_or(QString()));
+    errorLabel_->setToolTip(PlainMarkup::from(error.value_or(QString())));
     pendingRow_->setVisible(pending.has_value());
     errorRow_->setVisible(!pending && error.has_value());
     setVisible(pending.has_value() || error.has_value());

@@ -1,6 +1,7 @@
 #include "PlaylistMessageBar.h"
 
 #include "Widgets/LibraryStyle.h"
+#include "Widgets/PlainMarkup.h"
 #include "Widgets/SymbolIcon.h"
 #include "LibraryBrowser/PlaylistsModel.h"
 
@@ -71,7 +72,7 @@ void PlaylistMessageBar::refresh()
 {
     const auto message = model_ ? model_->message() : std::nullopt;
     text_->setText(message.value_or(QString()));
-    text_->setToolTip(message.value_or(QString()));
+    text_->setToolTip(PlainMarkup::from(message.value_or(QString())));
     setVisible(message.has_value());
 }
 

@@ -1,4 +1,5 @@
 #include "Settings/PathLabel.h"
+#include "Widgets/PlainMarkup.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -21,7 +22,7 @@ void PathLabel::setPath(const QString& path)
     if (path_ == path && !text().isEmpty())
         return;
     path_ = path;
-    setToolTip(path_);
+    setToolTip(PlainMarkup::from(path_));
     elide();
     updateGeometry();
 }

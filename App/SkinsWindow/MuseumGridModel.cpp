@@ -1,6 +1,7 @@
 #include "MuseumGridModel.h"
 
 #include "Widgets/LibraryListView.h"
+#include "Widgets/PlainMarkup.h"
 #include "SkinBrowser/MuseumBrowserModel.h"
 
 namespace Tavlen {
@@ -97,7 +98,7 @@ QVariant MuseumGridModel::data(const QModelIndex& index, int role) const
     case TooltipTextRole:
         return failed ? entry->message : skin.filename;
     case Qt::ToolTipRole:
-        return Qt::convertFromPlainText(failed ? entry->message : skin.filename, Qt::WhiteSpaceNormal);
+        return PlainMarkup::from(failed ? entry->message : skin.filename);
     case CellIdentifierRole:
         return QStringLiteral("skins.museum.cell.") + skin.md5;
     case ActionIdentifierRole:

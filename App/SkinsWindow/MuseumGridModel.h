@@ -9,7 +9,6 @@
 #include "SkinMuseum/MuseumSkin.h"
 
 #include <QAbstractListModel>
-#include <QTextDocument>
 #include <QHash>
 #include <QList>
 

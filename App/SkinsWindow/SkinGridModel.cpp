@@ -1,6 +1,7 @@
 #include "SkinGridModel.h"
 
 #include "Widgets/LibraryListView.h"
+#include "Widgets/PlainMarkup.h"
 #include "SkinBrowser/SkinBrowserModel.h"
 
 #include <QAccessible>
@@ -110,7 +111,7 @@ QVariant SkinGridModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole: {
         if (record.status == SkinStatus::ok || record.warnings.isEmpty())
             return {};
-        return Qt::convertFromPlainText(record.warnings.join(QLatin1Char('\n')), Qt::WhiteSpaceNormal);
+        return PlainMarkup::from(record.warnings.join(QLatin1Char('\n')));
     }
     case IdentifierRole:
         return QStringLiteral("skins.cell");

@@ -9,7 +9,6 @@
 #include "SkinLibrary/SkinRecord.h"
 
 #include <QAbstractListModel>
-#include <QTextDocument>
 #include <QHash>
 
 #include <optional>

@@ -1,5 +1,6 @@
 #include "MenuBuilder.h"
 
+#include "PlainMarkup.h"
 #include "SymbolIcon.h"
 
 #include <QMenu>
@@ -27,7 +28,7 @@ void fill(QMenu& menu, const QList<MenuEntry>& entries)
                 submenu->menuAction()->setProperty("symbol", SymbolIcon::resolvedName(entry.symbol));
             }
             submenu->setEnabled(entry.enabled);
-            submenu->setToolTip(entry.tooltip);
+            submenu->setToolTip(PlainMarkup::from(entry.tooltip));
             fill(*submenu, entry.submenu);
             break;
         }
@@ -37,7 +38,7 @@ void fill(QMenu& menu, const QList<MenuEntry>& entries)
                 SymbolIcon::apply(*action, entry.symbol);
             action->setEnabled(entry.enabled);
             if (!entry.tooltip.isEmpty())
-                action->setToolTip(entry.tooltip);
+                action->setToolTip(PlainMarkup::from(entry.tooltip));
             if (!entry.identifier.isEmpty())
                 action->setObjectName(entry.identifier);
             if (entry.action)

@@ -1,9 +1,14 @@
 #include "QtUpdatePrompts.h"
 
+#include "Widgets/PlainMarkup.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace Tavlen {
+
+// The box's text format covers only its main text: the informative text is always read as markup
+// when it looks like it, so the feed's version and a failure's detail go in their plain-text form.
 
 bool QtUpdatePrompts::offerUpdate(const QString& version, const QString& currentVersion)
 {
@@ -12,7 +17,8 @@ bool QtUpdatePrompts::offerUpdate(const QString& version, const QString& current
     box.setWindowTitle(QStringLiteral("Software Update"));
     box.setTextFormat(Qt::PlainText);
     box.setText(QStringLiteral("A new version of Tavlen is available."));
-    box.setInformativeText(QStringLiteral("Tavlen %1 is available; you have %2.").arg(version, currentVersion));
+    box.setInformativeText(
+        PlainMarkup::from(QStringLiteral("Tavlen %1 is available; you have %2.").arg(version, currentVersion)));
     QPushButton* install = box.addButton(QStringLiteral("Install"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
     box.setDefaultButton(install);
@@ -27,7 +33,7 @@ void QtUpdatePrompts::tell(const QString& message, const QString& detail)
     box.setWindowTitle(QStringLiteral("Software Update"));
     box.setTextFormat(Qt::PlainText);
     box.setText(message);
-    box.setInformativeText(detail);
+    box.setInformativeText(PlainMarkup::from(detail));
     box.exec();
 }
 

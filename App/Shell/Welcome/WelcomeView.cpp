@@ -3,6 +3,7 @@
 #include "PlayerModel/PlayerModel.h"
 #include "Controllers/SkinLibraryModel.h"
 #include "Shell/WindowRegistry.h"
+#include "Widgets/PlainMarkup.h"
 
 #include "FolderBackendKit/FolderSettingsModel.h"
 #include "LibraryBrowser/LibraryFallbackController.h"
@@ -37,7 +38,7 @@ public:
     void setPath(const QString& path)
     {
         path_ = path;
-        setToolTip(path);
+        setToolTip(PlainMarkup::from(path));
         elide();
     }
     const QString& path() const { return path_; }

@@ -181,9 +181,12 @@ TEST(SendspinControllerTest, GoodbyeReasonsFollowTheCause)
     TestSupport::runPending();
     EXPECT_EQ(rig.calls().last(), QStringLiteral("stop restart"));
 
+    // Back once the server has answered the ping the wake sends.
     rig.sleepWake->wake();
-    TestSupport::runPending();
-    EXPECT_EQ(rig.calls().last(), rig.start());
+    EXPECT_TRUE(NetworkTestSupport::spinUntil([&] {
+        TestSupport::runPending();
+        return rig.calls().last() == rig.start();
+    }));
 
     rig.musicAssistant.disconnect();
     TestSupport::runPending();

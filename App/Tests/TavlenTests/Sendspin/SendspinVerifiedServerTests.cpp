@@ -1,14 +1,20 @@
 // The Sendspin controller over the real Music Assistant backend and client, against a scripted
 // server on 127.0.0.1: this computer's Sendspin session (which sends the token as its first frame)
-// runs only while the backend's connection is up and its server verified.
+// runs only while the backend's connection is up and its server verified, and after a wake only
+// once that server has answered again.
 #include "Controllers/SendspinController.h"
 
 #include "AudioCoreTestSupport/PlayerRig.h"
 #include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 #include "MusicAssistantKit/Transport/URLSessionHTTPTransport.h"
-#include "MusicAssistantKit/Transport/URLSessionWebSocketTransportFactory.h"
+#include "NetworkTestSupport/ChannelRecorder.h"
 #include "NetworkTestSupport/EventLoop.h"
 #include "NetworkTestSupport/FakeMusicAssistantServer.h"
+#include "NetworkTestSupport/HeldPongTransportFactory.h"
+#include "SendspinKit/Clock/SystemSendspinClock.h"
+#include "SendspinKit/Session/SendspinReconnectPolicy.h"
+#include "SendspinKit/Session/SendspinSession.h"
+#include "SendspinKit/Transport/URLSessionSendspinTransportFactory.h"
 #include "Support/InMemoryDefaults.h"
 #include "Support/ManualClock.h"
 #include "TavlenTestSupport/FakeSendspinSessions.h"
@@ -16,6 +22,8 @@
 #include "TestSupport/RunTask.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -28,8 +36,23 @@ using NetworkTestSupport::FakeMusicAssistantServer;
 
 namespace {
 
+// Real Sendspin sessions on the production socket, their timers on `clock`.
+SendspinPlayback::SendspinPlayer::MakeSession realSendspinSessions(Support::ManualClock& clock)
+{
+    return [&clock](const SendspinKit::SendspinConnectionConfiguration& configuration)
+               -> std::shared_ptr<SendspinKit::SendspinSessionDriving> {
+        return std::make_shared<SendspinKit::SendspinSession>(
+            configuration, std::make_shared<SendspinKit::URLSessionSendspinTransportFactory>(&clock),
+            std::make_shared<SendspinKit::SystemSendspinClock>(), clock, SendspinKit::SendspinReconnectPolicy::standard());
+    };
+}
+
 struct VerifiedServerRig {
-    VerifiedServerRig()
+    enum class Sessions { scripted, real };
+
+    explicit VerifiedServerRig(Sessions kind = Sessions::scripted)
+        : player(*playerRig.player, std::chrono::milliseconds(0),
+                 kind == Sessions::real ? realSendspinSessions(clock) : sessions.factory(), &playerRig.clock)
     {
         backend = MusicAssistantBackend::createForServer(
             [this]() -> QCoro::Task<std::optional<MusicAssistantServerConfiguration>> {
@@ -49,6 +72,7 @@ struct VerifiedServerRig {
     {
         sessions.releaseStops();
         controller.reset();
+        TestSupport::runTask(player.stop(SendspinKit::SendspinGoodbyeReason::shutdown));
         backend.reset();
         for (int round = 0; round < 5; ++round) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -74,9 +98,21 @@ struct VerifiedServerRig {
 
     QString start() const { return QStringLiteral("start ") + server.baseURL().toString(); }
 
+    // The tokens the server's "/sendspin" listener has received, one per auth frame.
+    QStringList sendspinTokens() const
+    {
+        QStringList tokens;
+        for (const QString& text : server.sendspinReceived) {
+            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (frame.value(QStringLiteral("type")).toString() == QStringLiteral("auth"))
+                tokens << frame.value(QStringLiteral("token")).toString();
+        }
+        return tokens;
+    }
+
     Support::ManualClock clock;
-    std::shared_ptr<MusicAssistantKit::URLSessionWebSocketTransportFactory> factory =
-        std::make_shared<MusicAssistantKit::URLSessionWebSocketTransportFactory>();
+    std::shared_ptr<NetworkTestSupport::HeldPongTransportFactory> factory =
+        std::make_shared<NetworkTestSupport::HeldPongTransportFactory>();
     std::shared_ptr<MusicAssistantKit::URLSessionHTTPTransport> http =
         std::make_shared<MusicAssistantKit::URLSessionHTTPTransport>(clock);
     FakeMusicAssistantServer server;
@@ -87,8 +123,7 @@ struct VerifiedServerRig {
     Support::InMemoryDefaults defaults;
     TavlenTestSupport::FakeSendspinSessions sessions;
     AudioCoreTestSupport::PlayerRig playerRig;
-    SendspinPlayback::SendspinPlayer player{*playerRig.player, std::chrono::milliseconds(0), sessions.factory(),
-                                            &playerRig.clock};
+    SendspinPlayback::SendspinPlayer player;
     std::shared_ptr<TavlenTestSupport::FakeSleepWake> sleepWake = std::make_shared<TavlenTestSupport::FakeSleepWake>();
     std::unique_ptr<Tavlen::SendspinController> controller;
 };
@@ -135,4 +170,48 @@ TEST(SendspinVerifiedServer, AnotherServerAtTheAddressNeverGetsASession)
     NetworkTestSupport::spinFor(20);
     TestSupport::runPending();
     EXPECT_EQ(rig.sessions.calls(), (QStringList{rig.start(), QStringLiteral("stop restart")}));
+}
+
+// A machine that wakes on another network finds its API socket still open and the client still
+// connected, while the host that now answers at the address is not the verified server: no
+// Sendspin socket there may get the token before the verified server has answered on the link.
+TEST(SendspinVerifiedServer, AfterAWakeTheTokenWaitsUntilTheVerifiedServerAnswersAgain)
+{
+    VerifiedServerRig rig(VerifiedServerRig::Sessions::real);
+    TestSupport::runTask(rig.backend->connect({}));
+    NetworkTestSupport::ChannelRecorder<MusicAssistantKit::ConnectionState> states(rig.backend->connectionStates());
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        TestSupport::runPending();
+        return rig.sendspinTokens().size() == 1;
+    }));
+
+    // Asleep, the link stops answering; nothing tells the client so.
+    rig.factory->holdPongs(true);
+    rig.sleepWake->sleep();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        TestSupport::runPending();
+        return !rig.controller->runningURL();
+    }));
+    // The wake pings at once, not on the next keep-alive tick; by the time the server's pong is
+    // back (and held), the decision the wake asked for has run and a Sendspin socket would
+    // have had a round trip to deliver the token.
+    rig.sleepWake->wake();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        TestSupport::runPending();
+        return rig.factory->pongs() == 1;
+    }));
+    TestSupport::runPending();
+    EXPECT_EQ(rig.factory->pings(), 1);
+    EXPECT_FALSE(rig.controller->runningURL());
+    EXPECT_FALSE(rig.backend->sendspinEndpoint());
+    EXPECT_EQ(rig.sendspinTokens().size(), 1);
+
+    // The verified server answers on the link: the session comes back with no state change.
+    rig.factory->deliverHeldPongs();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        TestSupport::runPending();
+        return rig.sendspinTokens().size() == 2;
+    }));
+    EXPECT_EQ(rig.sendspinTokens().last(), QStringLiteral("SECRET-TOKEN-123"));
+    EXPECT_EQ(states.values(), QList<MusicAssistantKit::ConnectionState>{MusicAssistantKit::ConnectionState::connected()});
 }

@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace Tavlen;
 using SettingsTesting::SettingsHost;
@@ -291,7 +292,7 @@ TEST_F(LibrarySettingsViewTest, ALongPathStaysOnOneLineAndCopiesWhole)
     host = std::make_unique<SettingsHost>(view);
     auto* label = host->find<PathLabel>("library.folder");
     EXPECT_EQ(label->path(), path);
-    EXPECT_EQ(label->toolTip(), path);
+    EXPECT_EQ(label->toolTip(), Qt::convertFromPlainText(path, Qt::WhiteSpaceNormal));
     EXPECT_LT(label->text().size(), path.size());
     EXPECT_TRUE(label->text().contains(QChar(0x2026)));
     EXPECT_FALSE(label->text().contains(QLatin1Char('\n')));

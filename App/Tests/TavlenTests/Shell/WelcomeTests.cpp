@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -275,7 +276,7 @@ TEST(ShellWelcomeView, TextsFromOutsideShowLiterally)
     welcomeButton(rig.delegate->welcome(), "welcome.music.choose")->click();
     const auto* folder = rig.delegate->welcome().view()->findChild<QLabel*>(QStringLiteral("welcome.music.folder"));
     EXPECT_EQ(folder->textFormat(), Qt::PlainText);
-    EXPECT_EQ(folder->toolTip(), *rig.panelAnswer);
+    EXPECT_EQ(folder->toolTip(), Qt::convertFromPlainText(*rig.panelAnswer, Qt::WhiteSpaceNormal));
 }
 
 TEST(ShellWelcomeView, WithAVerifiedServerTheLineFollowsTheSelectionStatus)

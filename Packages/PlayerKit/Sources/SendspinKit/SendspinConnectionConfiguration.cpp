@@ -30,6 +30,22 @@ SendspinClientHello SendspinConnectionConfiguration::hello() const
                                SendspinPlayerSupport{{format}, bufferCapacity, {u"volume"_s, u"mute"_s}});
 }
 
+std::optional<SendspinConnectionConfiguration::Endpoint> SendspinConnectionConfiguration::endpointNow() const
+{
+    if (currentEndpoint)
+        return currentEndpoint();
+    return Endpoint{baseURL, token};
+}
+
+bool SendspinConnectionConfiguration::operator==(const SendspinConnectionConfiguration& other) const
+{
+    return baseURL == other.baseURL && token == other.token
+        && static_cast<bool>(currentEndpoint) == static_cast<bool>(other.currentEndpoint)
+        && clientID == other.clientID && name == other.name && deviceInfo == other.deviceInfo
+        && format == other.format && bufferCapacity == other.bufferCapacity
+        && requiredLeadTimeMs == other.requiredLeadTimeMs && minBufferMs == other.minBufferMs;
+}
+
 QString SendspinConnectionConfiguration::description() const
 {
     return u"SendspinConnectionConfiguration(token: redacted)"_s;

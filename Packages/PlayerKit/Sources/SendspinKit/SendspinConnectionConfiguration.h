@@ -2,7 +2,11 @@
 // connect, with which token, under which identity, and what it announces. The token is a
 // secret, so the one text form of a configuration is the fixed
 // "SendspinConnectionConfiguration(token: redacted)"; no field, not even the address, reaches a
-// log. A plain value; any thread.
+// log. A value; any thread, except that currentEndpoint is called where the session runs.
+//
+// The Sendspin socket sends the token before it learns who answers, so a session asks
+// currentEndpoint before every connection attempt: the owner answers only while the server
+// that should get the token is known to be the one that answers at the address.
 #pragma once
 
 #include "SendspinKit/Messages/SendspinAudioFormat.h"
@@ -12,11 +16,20 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+#include <optional>
+
 class QDebug;
 
 namespace SendspinKit {
 
 struct SendspinConnectionConfiguration {
+    // Where one connection attempt goes, and the token it sends.
+    struct Endpoint {
+        QUrl baseURL;
+        QString token;
+    };
+
     QUrl baseURL; // the Music Assistant server, normally http(s) with host and port
     QString token;
     QString clientID;
@@ -26,6 +39,10 @@ struct SendspinConnectionConfiguration {
     qint64 bufferCapacity = 0;     // bytes
     qint64 requiredLeadTimeMs = 0; // reported in the player state, not the hello
     qint64 minBufferMs = 0;        // reported in the player state, not the hello
+    // Asked before every connection attempt: the endpoint to use now (it becomes baseURL and
+    // token), or none while no server is known to answer for the token, and then the attempt
+    // is not made and nothing is sent. Empty: baseURL and token as they are, every time.
+    std::function<std::optional<Endpoint>()> currentEndpoint = nullptr;
 
     // The WebSocket address of the server's Sendspin endpoint: scheme wss for https and wss
     // (in any case), ws otherwise; one trailing "/" of the path removed, then "/sendspin"
@@ -37,7 +54,11 @@ struct SendspinConnectionConfiguration {
     // "SendspinConnectionConfiguration(token: redacted)", whatever the fields.
     QString description() const;
 
-    bool operator==(const SendspinConnectionConfiguration&) const = default;
+    // The endpoint for the next attempt: currentEndpoint's answer, or baseURL and token.
+    std::optional<Endpoint> endpointNow() const;
+
+    // Field by field; of currentEndpoint, a function, only whether there is one.
+    bool operator==(const SendspinConnectionConfiguration& other) const;
 };
 
 // Writes description() and nothing else.

@@ -573,3 +573,74 @@ TEST_F(FrameReadingTest, AServerSendingFasterThanTheClientReadsIsCutOff)
     }
     EXPECT_EQ(backlog.description(), QStringLiteral("The Music Assistant server sent more than Tavlen can read."));
 }
+
+// After a doubt, only the pong to a ping sent once proveLink() was called proves the link: not
+// the pong to a ping that was already on its way (it may have waited in a buffer since before
+// the machine slept), nor a keep-alive's. The state reads connected all along.
+TEST_F(CallTest, AfterADoubtOnlyTheAnswerToAPingSentForTheProofProvesTheLink)
+{
+    auto states = recordStates();
+    EXPECT_TRUE(client->isLinkProven());
+    factory.holdPongs(true);
+    client->linkMayBeStale();
+    EXPECT_FALSE(client->isLinkProven());
+
+    // A keep-alive ping goes out while the link is doubted; its pong is held.
+    clock.advance(25s);
+    ASSERT_EQ(factory.pings(), 1);
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return factory.pongs() == 1; }));
+
+    // The proof waits for that ping's pong before it sends its own ping.
+    Started<bool> proving(client->proveLink());
+    EXPECT_EQ(factory.pings(), 1);
+    factory.deliverHeldPongs();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return factory.pongs() == 2; }));
+    EXPECT_EQ(factory.pings(), 2);
+    EXPECT_FALSE(proving.done());
+    EXPECT_FALSE(client->isLinkProven());
+
+    factory.deliverHeldPongs();
+    ASSERT_TRUE(proving.waitDone());
+    EXPECT_TRUE(proving.value());
+    EXPECT_TRUE(client->isLinkProven());
+    EXPECT_EQ(*states, QList<State>{State::connected()});
+
+    // A proof asked for with no ping on its way pings at once, without waiting for the clock.
+    factory.holdPongs(false);
+    Started<bool> again(client->proveLink());
+    EXPECT_EQ(factory.pings(), 3);
+    EXPECT_FALSE(client->isLinkProven());
+    ASSERT_TRUE(again.waitDone());
+    EXPECT_TRUE(again.value());
+}
+
+// A proving ping that nobody answers ends the link after the pong timeout, as any ping does;
+// the reconnect that follows checks the server again and so proves the new link.
+TEST_F(CallTest, AProvingPingWithoutAnAnswerIsALossAndTheReconnectProvesTheLink)
+{
+    factory.holdPongs(true);
+    client->linkMayBeStale();
+    Started<bool> proving(client->proveLink());
+    EXPECT_EQ(factory.pings(), 1);
+    clock.advance(9s);
+    NetworkTestSupport::spinFor(20);
+    EXPECT_EQ(client->state(), State::connected());
+    EXPECT_FALSE(client->isLinkProven());
+
+    clock.advance(1s);
+    EXPECT_EQ(client->state(), State::reconnecting(1));
+    ASSERT_TRUE(proving.waitDone());
+    EXPECT_FALSE(proving.value());
+
+    clock.advance(1s);
+    ASSERT_TRUE(waitForState(State::connected()));
+    EXPECT_TRUE(client->isLinkProven());
+
+    // With no link at all there is nothing to prove.
+    server.closeCurrent(1001);
+    ASSERT_TRUE(waitForState(State::reconnecting(1)));
+    Started<bool> unlinked(client->proveLink());
+    ASSERT_TRUE(unlinked.waitDone());
+    EXPECT_FALSE(unlinked.value());
+    EXPECT_FALSE(client->isLinkProven());
+}

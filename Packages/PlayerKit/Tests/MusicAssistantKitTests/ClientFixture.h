@@ -1,9 +1,11 @@
 // A client wired to the scripted local server, with a manual clock and a reconnect policy
-// without jitter (1, 2, 4, 8, 16 s; cap 30 s), so every delay is exact.
+// without jitter (1, 2, 4, 8, 16 s; cap 30 s), so every delay is exact. Its transports can hold
+// the server's pongs back, as a link that no longer answers.
 #pragma once
 
 #include "NetworkTestSupport/EventLoop.h"
 #include "NetworkTestSupport/FakeMusicAssistantServer.h"
+#include "NetworkTestSupport/HeldPongTransportFactory.h"
 
 #include "MusicAssistantKit/Client/MusicAssistantClient.h"
 #include "MusicAssistantKit/Transport/URLSessionHTTPTransport.h"
@@ -99,7 +101,7 @@ protected:
     }
 
     Support::ManualClock clock;
-    MusicAssistantKit::URLSessionWebSocketTransportFactory factory;
+    NetworkTestSupport::HeldPongTransportFactory factory;
     MusicAssistantKit::URLSessionHTTPTransport http{clock};
     NetworkTestSupport::FakeMusicAssistantServer server;
     std::unique_ptr<MusicAssistantKit::MusicAssistantClient> client = makeClient(server.baseURL());

@@ -302,6 +302,46 @@ TEST(SendspinSessionRunLoop, AClosedPortIsRetriedOnTheBackOff)
     EXPECT_EQ(log.lines().filter(u"Sendspin connecting (scheme http, path prefix false)"_s).size(), 1);
 }
 
+// Every attempt asks for the endpoint at that moment: an attempt without one opens no socket,
+// sends nothing and emits nothing, and counts on the back-off like a failed one; the next
+// endpoint's token is the one that goes out.
+TEST(SendspinSessionRunLoop, EveryAttemptAsksForTheEndpointAndOneWithoutSendsNothing)
+{
+    SendspinSessionRig rig;
+    rig.server.authClose = std::pair<int, QString>{1001, {}};
+    std::optional<SendspinConnectionConfiguration::Endpoint> endpoint =
+        SendspinConnectionConfiguration::Endpoint{rig.server.baseURL(), u"T"_s};
+    int asked = 0;
+    rig.configuration.currentEndpoint = [&] {
+        ++asked;
+        return endpoint;
+    };
+    rig.start();
+    ASSERT_TRUE(spinUntil([&] { return rig.eventsOf<SendspinEvent::Disconnected>().size() == 1; }));
+    EXPECT_EQ(asked, 1);
+
+    // The attempts at 1 s and 3 s find no endpoint.
+    endpoint.reset();
+    rig.advance(3s);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(rig.recorder->attemptMillis, QList<qint64>{0});
+    EXPECT_EQ(rig.server.connections, 1);
+    EXPECT_EQ(*rig.recorder->sentTexts, 1);
+    EXPECT_EQ(rig.eventsOf<SendspinEvent::Disconnected>().size(), 1);
+
+    // The third back-off step (5 s) later, the attempt takes the endpoint it is given now.
+    rig.server.authClose.reset();
+    rig.server.expectedToken = u"T2"_s;
+    endpoint = SendspinConnectionConfiguration::Endpoint{rig.server.baseURL(), u"T2"_s};
+    rig.advance(5s);
+    ASSERT_TRUE(spinUntil([&] { return !rig.eventsOf<SendspinEvent::Connected>().isEmpty(); }));
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(rig.recorder->attemptMillis, (QList<qint64>{0, 8000}));
+    EXPECT_EQ(rig.server.receivedOfType(u"auth"_s),
+              (QStringList{uR"({"client_id":"tavlen-test","token":"T","type":"auth"})"_s,
+                           uR"({"client_id":"tavlen-test","token":"T2","type":"auth"})"_s}));
+}
+
 TEST(SendspinSessionRunLoop, ARefusedTokenEndsTheSessionForGood)
 {
     SendspinSessionRig rig;

@@ -24,10 +24,12 @@ QString withMember(const QJsonObject& fields, const char* name, const QString& v
 } // namespace
 
 FakeMusicAssistantServer::FakeMusicAssistantServer()
-    : sockets_(QStringLiteral("fake-music-assistant"), QWebSocketServer::NonSecureMode)
+    : sockets_(QStringLiteral("fake-music-assistant"), QWebSocketServer::NonSecureMode),
+      sendspinSockets_(QStringLiteral("fake-sendspin-listener"), QWebSocketServer::NonSecureMode)
 {
     http_.respond = [this](const FakeHTTPResponder::Request& request) { return route(request); };
     QObject::connect(&sockets_, &QWebSocketServer::newConnection, this, [this] { accept(); });
+    QObject::connect(&sendspinSockets_, &QWebSocketServer::newConnection, this, [this] { acceptSendspin(); });
 }
 
 FakeMusicAssistantServer::~FakeMusicAssistantServer()
@@ -38,6 +40,11 @@ FakeMusicAssistantServer::~FakeMusicAssistantServer()
             socket->abort();
             delete socket;
         }
+    for (QWebSocket* socket : findChildren<QWebSocket*>(Qt::FindDirectChildrenOnly)) {
+        socket->disconnect(this);
+        socket->abort();
+        delete socket;
+    }
 }
 
 QUrl FakeMusicAssistantServer::baseURL() const
@@ -61,6 +68,14 @@ FakeHTTPResponder::Response FakeMusicAssistantServer::route(const FakeHTTPRespon
         response.handOver = [this](QTcpSocket* socket) {
             socket->setParent(this);
             sockets_.handleConnection(socket);
+        };
+        return response;
+    }
+    if (path == "/sendspin" && request.headers.value("upgrade").toLower() == "websocket") {
+        FakeHTTPResponder::Response response;
+        response.handOver = [this](QTcpSocket* socket) {
+            socket->setParent(this);
+            sendspinSockets_.handleConnection(socket);
         };
         return response;
     }
@@ -122,6 +137,17 @@ void FakeMusicAssistantServer::accept()
         });
         if (greeting)
             socket->sendTextMessage(*greeting);
+    }
+}
+
+void FakeMusicAssistantServer::acceptSendspin()
+{
+    while (QWebSocket* socket = sendspinSockets_.nextPendingConnection()) {
+        // Owned by the server: gone with it, or when the client closes.
+        socket->setParent(this);
+        QObject::connect(socket, &QWebSocket::textMessageReceived, this,
+                         [this](const QString& text) { sendspinReceived.append(text); });
+        QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
 

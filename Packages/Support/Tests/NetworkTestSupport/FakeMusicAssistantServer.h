@@ -1,6 +1,8 @@
 // A scripted Music Assistant server on 127.0.0.1, on one port as a real server: "/ws" takes the
 // API socket, "/info" answers `info`, "/api-docs/commands.json" the `commandList` and
-// "/imageproxy/<id>" the `images`; anything else is 404.
+// "/imageproxy/<id>" the `images`; "/sendspin" takes a Sendspin socket that only listens (each
+// text frame lands in `sendspinReceived`, the token a Sendspin client sends first among them);
+// anything else is 404.
 //
 // The socket greets each client with a first frame (server info, something else, or nothing),
 // answers "auth" as told (or holds it until released), answers every other request by its
@@ -105,6 +107,9 @@ public:
     // Commands that found no script.
     QStringList unscripted;
 
+    // What came in on "/sendspin": every text frame, in order, over all its sockets.
+    QStringList sendspinReceived;
+
     // What came in on the socket.
     QStringList received;       // every text frame, in order, over all sockets
     QList<int> closeCodes;      // the close code of each client that closed
@@ -136,11 +141,13 @@ private:
 
     FakeHTTPResponder::Response route(const FakeHTTPResponder::Request& request);
     void accept();
+    void acceptSendspin();
     void answer(QWebSocket* socket, const QString& id, const QString& command, const QJsonObject& frame);
     static void sendOn(QWebSocket* socket, const QString& text);
 
     FakeHTTPResponder http_;
     QWebSocketServer sockets_;
+    QWebSocketServer sendspinSockets_;
     QList<QPointer<QWebSocket>> clients_;
     QHash<QString, Script> scripts_;
     QHash<QString, Script> keyedScripts_; // "<command>\n<key>\n<value>"

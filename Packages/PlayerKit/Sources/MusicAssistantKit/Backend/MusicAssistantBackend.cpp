@@ -416,7 +416,7 @@ void MusicAssistantBackend::forwardStates(const std::shared_ptr<MusicAssistantCl
                         });
 }
 
-// Probe and endpoint ----------------------------------------------------------------------
+// Probe, endpoint and the link after a sleep ------------------------------------------------
 
 QCoro::Task<void> MusicAssistantBackend::probe(Support::CancellationToken cancel)
 {
@@ -443,14 +443,31 @@ std::optional<MusicAssistantSendspinEndpoint> MusicAssistantBackend::sendspinEnd
     if (!client_ || !connectedBaseURL_ || !connectedToken_ || !connectedConfiguration_)
         return std::nullopt;
     // The Sendspin socket sends the token before any check of its own: it gets one only while
-    // the client is connected to the server whose id the configuration has verified.
-    if (client_->state().kind != ConnectionState::Kind::connected)
+    // the client is connected to the server whose id the configuration has verified, over a
+    // link that server has answered on since the machine last slept.
+    if (client_->state().kind != ConnectionState::Kind::connected || !client_->isLinkProven())
         return std::nullopt;
     const std::optional<QString>& verifiedID = connectedConfiguration_->address.serverID;
     const std::optional<MAServerInfo>& info = client_->serverInfo();
     if (!verifiedID || !info || info->serverID != *verifiedID)
         return std::nullopt;
     return MusicAssistantSendspinEndpoint(*connectedBaseURL_, *connectedToken_);
+}
+
+void MusicAssistantBackend::linkMayBeStale()
+{
+    if (client_)
+        client_->linkMayBeStale();
+}
+
+QCoro::Task<bool> MusicAssistantBackend::proveLink()
+{
+    if (!client_)
+        co_return false;
+    // The wait holds neither the backend nor the client: dropping either settles it.
+    auto proving = client_->proveLink();
+    const bool proven = co_await std::move(proving);
+    co_return proven;
 }
 
 // Errors --------------------------------------------------------------------------------------

@@ -157,9 +157,15 @@ public:
     // no client and changes nothing.
     QCoro::Task<void> probe(Support::CancellationToken cancel = {});
     // Base URL and token of the live connection, while the held client is connected to the
-    // server the configuration's server id names; none otherwise (no client, reconnecting, a
-    // configuration never verified).
+    // server the configuration's server id names and its link is proven; none otherwise (no
+    // client, reconnecting, a configuration never verified, a link not answered since a sleep).
     std::optional<MusicAssistantSendspinEndpoint> sendspinEndpoint() const;
+    // The machine is going to sleep: the held client's link counts as unproven (no Sendspin
+    // endpoint) until proveLink() is answered or a reconnect checks the server again.
+    void linkMayBeStale();
+    // The machine woke: pings the held server at once. True when it answers on the held link;
+    // false when that link is lost, replaced or doubted again first, or no client is held.
+    QCoro::Task<bool> proveLink();
 
     // The contract's error for any failure: cancellation, MusicBackendError and QueueEditError
     // unchanged, MusicAssistantError by case, anything else "The Music Assistant request failed.".

@@ -15,6 +15,7 @@
 #include "Support/ClockTimer.h"
 #include "Support/Completion.h"
 #include "Support/Logging.h"
+#include "Support/SharedCompletion.h"
 #include "Support/Sleeper.h"
 #include "Support/ThreadHop.h"
 
@@ -126,6 +127,19 @@ struct MusicAssistantClient::Link {
     Support::ClockTimer pingTimer;
     Support::ClockTimer pongTimer;
 
+    // Whether the link is known to reach the server (see the header).
+    enum class Proof { proven, doubted, proving };
+    Proof proof = Proof::proven;
+    bool provingPingSent = false; // proving: the ping whose pong proves the link is out
+    std::optional<Support::SharedCompletion<bool>> proofWaiters; // the proveLink() calls
+
+    // Tells the proveLink() calls waiting on this link whether it answered.
+    void settleProof(bool proven)
+    {
+        if (proofWaiters)
+            std::exchange(proofWaiters, std::nullopt)->resolve(proven);
+    }
+
     // Wakes the handshake waiting on this socket with `error`; later waits throw it at once.
     void abandon(std::exception_ptr error)
     {
@@ -135,6 +149,7 @@ struct MusicAssistantClient::Link {
         authBound.cancel();
         pingTimer.cancel();
         pongTimer.cancel();
+        settleProof(false);
     }
     std::exception_ptr abandonedWith;
 };
@@ -396,6 +411,7 @@ QCoro::Task<MAServerInfo> MusicAssistantClient::handshake(CancellationToken canc
     }
 
     link->authBound.cancel();
+    link->settleProof(false);
     // A destroyed client has closed the socket already.
     if (self) {
         if (generation_ == g && link_ == link)
@@ -590,7 +606,11 @@ void MusicAssistantClient::activate(MAServerInfo info, const std::shared_ptr<Lin
         expectedServerID_ = info.serverID;
     serverInfo_ = std::move(info);
     link->live = true;
-    schedulePing(link);
+    // proveLink() while the handshake ran: the proving ping goes out at once.
+    if (link->proof == Link::Proof::proving)
+        sendPing(link);
+    else
+        schedulePing(link);
     publish(ConnectionState::connected());
     // Frames that came in after the auth reply, while the handshake was finishing.
     while (!link->inbox.empty() && link_ == link && link->generation == generation_) {
@@ -651,14 +671,20 @@ void MusicAssistantClient::schedulePing(const std::shared_ptr<Link>& link)
         auto l = weak.lock();
         if (!l || l->generation != generation_ || !l->live)
             return;
-        const quint64 g = l->generation;
-        l->pongTimer.start(clock_, pongTimeout_, [this, g] { loseConnection(g); });
-        try {
-            l->transport->ping();
-        } catch (const MusicAssistantError&) {
-            loseConnection(g);
-        }
+        sendPing(l);
     });
+}
+
+void MusicAssistantClient::sendPing(const std::shared_ptr<Link>& link)
+{
+    const quint64 g = link->generation;
+    link->provingPingSent = link->proof == Link::Proof::proving;
+    link->pongTimer.start(clock_, pongTimeout_, [this, g] { loseConnection(g); });
+    try {
+        link->transport->ping();
+    } catch (const MusicAssistantError&) {
+        loseConnection(g);
+    }
 }
 
 void MusicAssistantClient::pongArrived(const std::shared_ptr<Link>& link)
@@ -666,7 +692,62 @@ void MusicAssistantClient::pongArrived(const std::shared_ptr<Link>& link)
     if (link->generation != generation_ || !link->live || !link->pongTimer.isActive())
         return;
     link->pongTimer.cancel();
+    if (link->proof == Link::Proof::proving) {
+        if (!link->provingPingSent) {
+            // The answer to a ping sent before proveLink(): it may have waited in a buffer
+            // since before the machine slept. The proving ping goes out now.
+            sendPing(link);
+            return;
+        }
+        link->proof = Link::Proof::proven;
+        qCInfo(lcMusicAssistant, "the server answered again");
+        link->settleProof(true);
+    }
     schedulePing(link);
+}
+
+bool MusicAssistantClient::isLinkProven() const
+{
+    return state_.kind == ConnectionState::Kind::connected && link_ && link_->live
+        && link_->proof == Link::Proof::proven;
+}
+
+void MusicAssistantClient::linkMayBeStale()
+{
+    if (!link_)
+        return;
+    link_->proof = Link::Proof::doubted;
+    link_->provingPingSent = false;
+    link_->settleProof(false);
+}
+
+QCoro::Task<bool> MusicAssistantClient::proveLink()
+{
+    // No link: the next handshake checks the server, and its connected state says so.
+    if (!link_)
+        co_return false;
+    std::shared_ptr<Link> link = link_;
+    link->proof = Link::Proof::proving;
+    link->provingPingSent = false;
+    if (!link->proofWaiters)
+        link->proofWaiters.emplace();
+    auto waiting = link->proofWaiters->wait();
+    // A ping on its way is answered first (pongArrived then sends the proving one); a link
+    // still in its handshake pings when it goes live.
+    if (link->live && !link->pongTimer.isActive()) {
+        link->pingTimer.cancel();
+        sendPing(link);
+    }
+    // The frame keeps no copy of the waiters: a link that goes without settling them ends the
+    // wait (abandoned) instead of holding it.
+    link.reset();
+    bool proven = false;
+    try {
+        proven = co_await std::move(waiting);
+    } catch (...) {
+        proven = false;
+    }
+    co_return proven;
 }
 
 void MusicAssistantClient::loseConnection(quint64 generation, const MusicAssistantError& cause)

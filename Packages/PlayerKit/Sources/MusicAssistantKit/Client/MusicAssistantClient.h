@@ -23,6 +23,21 @@
 // calls that waited, and what waited is dropped unread; a live connection then reconnects as
 // after any loss, a handshake fails with that error.
 //
+// Whether the link still reaches the server it checked (isLinkProven), per link:
+//
+//   proven ──linkMayBeStale()──▶ doubted ──proveLink()──▶ proving ──pong to a ping sent──▶ proven
+//     │                                                     ▲        after proveLink()
+//     └──────────────────────proveLink()────────────────────┘
+//
+//   a new link starts proven (its handshake checked the server); a doubt or proof asked for
+//   while the handshake runs carries over to it (activate() pings at once when proving)
+//   linkMayBeStale  doubted; the proveLink() calls waiting on the link get false
+//   proveLink       proving; pings now, or after the pong of a ping on its way (sendPing), as
+//                   that pong may have waited in a buffer since before the doubt
+//   pongArrived     the pong to the proving ping: proven, the waiting calls get true
+//   a lost, replaced or closed link gives every waiting call false; a missing pong ends the
+//   link after pongTimeout whatever its proof
+//
 // Destroying the client ends every waiting call and connect with disconnected, finishes its
 // streams and closes its socket with 1000 without waiting.
 //
@@ -133,6 +148,16 @@ public:
     QCoro::Task<T> call(MARequest request, std::optional<Duration> timeout = std::nullopt,
                         Support::CancellationToken cancel = {});
 
+    // Connected, and the link known to reach the server it checked (see above).
+    bool isLinkProven() const;
+    // The link may no longer reach the server (the machine is going to sleep): it counts as
+    // unproven until proveLink() is answered or a reconnect checks the server. Sends nothing.
+    void linkMayBeStale();
+    // Pings at once and returns true once the server answers that ping on this link; false
+    // when the link is lost, replaced or doubted again first, or there is none. The link counts
+    // as unproven meanwhile; a missing pong ends it after pongTimeout, as any ping's does.
+    QCoro::Task<bool> proveLink();
+
     // Closes the connection on request; no reconnect follows.
     QCoro::Task<void> disconnect();
     // Drops the connection at once, for an owner letting the client go: frames still in flight
@@ -172,6 +197,7 @@ private:
     void activate(MAServerInfo info, const std::shared_ptr<Link>& link);
     void handleMessage(const MAEnvelope& envelope);
     void schedulePing(const std::shared_ptr<Link>& link);
+    void sendPing(const std::shared_ptr<Link>& link);
     void pongArrived(const std::shared_ptr<Link>& link);
     void loseConnection(quint64 generation, const MusicAssistantError& cause = MusicAssistantError::disconnected());
     std::unique_ptr<Pending> takePending(const QString& id);

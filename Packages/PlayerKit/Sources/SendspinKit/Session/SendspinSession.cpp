@@ -150,32 +150,43 @@ QCoro::Task<void> SendspinSession::runLoop(Support::CancellationToken token)
     for (;;) {
         if (stopped_ || token.isCancelled())
             break;
-        std::shared_ptr<SendspinTransport> transport = transports_->makeTransport(configuration_.sendspinURL());
-        transport_ = transport;
-        auto connection = runConnection(transport, token);
-        const ConnectionResult result = co_await std::move(connection);
-        if (!self)
-            co_return;
-        // Dropped without close(): the end of the connection cancelled its receive, which
-        // closes a socket that is still open with 1000.
-        transport_.reset();
-        transport.reset();
-        clockState_.reset();
-        available_ = false;
-        if (stopped_ || token.isCancelled())
-            break;
+        // Asked at every attempt: since the last one, the owner may have stopped vouching for
+        // whatever answers at the address.
+        const std::optional<SendspinConnectionConfiguration::Endpoint> endpoint = configuration_.endpointNow();
+        if (!endpoint) {
+            // Nothing is sent; the attempt counts as a failed one and the next asks again.
+            qCInfo(lcSendspin, "Sendspin waits: no server to connect to");
+            ++attempt;
+        } else {
+            configuration_.baseURL = endpoint->baseURL;
+            configuration_.token = endpoint->token;
+            std::shared_ptr<SendspinTransport> transport = transports_->makeTransport(configuration_.sendspinURL());
+            transport_ = transport;
+            auto connection = runConnection(transport, token);
+            const ConnectionResult result = co_await std::move(connection);
+            if (!self)
+                co_return;
+            // Dropped without close(): the end of the connection cancelled its receive, which
+            // closes a socket that is still open with 1000.
+            transport_.reset();
+            transport.reset();
+            clockState_.reset();
+            available_ = false;
+            if (stopped_ || token.isCancelled())
+                break;
 
-        qCInfo(lcSendspin, "Sendspin disconnected: %s",
-               qUtf8Printable(result.error ? result.error->caseText() : u"none"_s));
-        emitEvent(SendspinEvent::Disconnected{result.error});
-        if (result.error && result.error->kind() == SendspinError::Kind::unauthorized) {
-            // The token was refused: no retry, and no further event.
-            running_ = false;
-            if (runEnded_)
-                runEnded_->resolve();
-            co_return;
+            qCInfo(lcSendspin, "Sendspin disconnected: %s",
+                   qUtf8Printable(result.error ? result.error->caseText() : u"none"_s));
+            emitEvent(SendspinEvent::Disconnected{result.error});
+            if (result.error && result.error->kind() == SendspinError::Kind::unauthorized) {
+                // The token was refused: no retry, and no further event.
+                running_ = false;
+                if (runEnded_)
+                    runEnded_->resolve();
+                co_return;
+            }
+            attempt = result.established ? 1 : attempt + 1;
         }
-        attempt = result.established ? 1 : attempt + 1;
         try {
             auto sleeping = sleeper_.sleep(reconnect_.delay(attempt), token);
             co_await std::move(sleeping);

@@ -17,9 +17,17 @@
 //   sendState      client/state with the stored volume, mute and availability
 //   after          arms one of the four timers; each pushes into its own connection's channel
 //
-// The run loop (SendspinSession.cpp): connect, announce the end as disconnected(error), back
-// off (1 s again after a connection that reached running), until stop(), cancellation or a
-// refused token (close 4001) ends it with disconnected(none), resp. disconnected(unauthorized).
+// The run loop (SendspinSession.cpp), until stop(), cancellation or a refused token (close
+// 4001) ends it with disconnected(none), resp. disconnected(unauthorized):
+//
+//   ┌─▶ ask the configuration's endpointNow() ──none──▶ wait (nothing sent, no event) ──┐
+//   │        │ an endpoint: its base URL and token are the configuration's from now on    │
+//   │        ▼                                                                            │
+//   │   one connection ──ended──▶ disconnected(error) ──────────────────────────────────▶ │
+//   └──────────────────────────── back-off (1 s again after one that reached running) ◀──┘
+//
+// A wait without an endpoint counts as a failed attempt for the back-off. The token is read at
+// every attempt, so a retry never sends it where the owner no longer vouches for the server.
 //
 // A text message longer than maxTextUnits is refused unread: it ends the connection with
 // transport("message too large"). The server's JSON messages are small (the largest, stream/start
@@ -98,6 +106,7 @@ public:
                     SendspinReconnectPolicy reconnect);
     ~SendspinSession() override;
 
+    // As given, with the base URL and token of the latest attempt.
     const SendspinConnectionConfiguration& configuration() const { return configuration_; }
     const std::shared_ptr<SendspinTransportFactory>& transports() const { return transports_; }
     const std::shared_ptr<SendspinClock>& clock() const { return clock_; }
