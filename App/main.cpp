@@ -3,7 +3,8 @@
 // or exits 1 when the running one does not take them in time), then the application's services
 // (every engine, backend and model, the player model last), the app delegate over them, its launch,
 // the files of this launch's own arguments (the same path as handed-over files), and the event
-// loop. Closing every window does not quit; only the quit controller does.
+// loop. Qt's quit on the last window closed is off: only the quit controller ends the loop, which
+// closing the main window asks, as Ctrl+Q does.
 // From the start of terminating to the end of the process the exit watchdog bounds the time:
 // a thread that never lets its join return is left behind, and the process ends all the same.
 #include "System/AllocatorPolicy.h"
