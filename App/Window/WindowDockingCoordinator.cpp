@@ -494,4 +494,35 @@ void WindowDockingCoordinator::resize(SkinWindowController&, const std::function
     layoutDidChange();
 }
 
+// MARK: Keeping shown and resized windows on screen
+
+void WindowDockingCoordinator::keepOnScreen(WindowKind kind)
+{
+    const bool pending = !changedKinds_.isEmpty();
+    changedKinds_.insert(kind);
+    if (pending)
+        return;
+    QMetaObject::invokeMethod(this, &WindowDockingCoordinator::keepChangedOnScreen, Qt::QueuedConnection);
+}
+
+void WindowDockingCoordinator::keepChangedOnScreen()
+{
+    const WindowDocking::WindowKindSet changed = changedKinds_;
+    changedKinds_ = {};
+    bool moved = false;
+    for (const WindowKind kind : WindowDocking::allWindowKinds) {
+        if (!changed.contains(kind))
+            continue;
+        // Read afresh: moving one group may have moved the window of a later kind.
+        const std::vector<DockedWindow> docked = dockedWindows();
+        const std::vector<Box> screens = screenBoxes();
+        const auto positions =
+            WindowDocking::LayoutRules::keepInside(docked, kind, screens, primaryBox(screens));
+        positions.forEach([this](WindowKind member, const Offset& topLeft) { move(member, topLeft); });
+        moved = moved || !positions.isEmpty();
+    }
+    if (moved)
+        layoutDidChange();
+}
+
 } // namespace Tavlen
