@@ -151,6 +151,10 @@ void SkinWindowController::setApplicationMenus(QList<QMenu*> menus)
 void SkinWindowController::show(QWidget* below)
 {
     const bool reshow = window_->isVisible() && hasBeenShown_;
+    // Shown below a window near a screen's edge, it may reach past that edge: asked first, so the
+    // check knows where the window was put.
+    if (!reshow && coordinator_)
+        coordinator_->keepOnScreen(kind_.windowKind());
     if (!reshow) {
         if (below && coordinator_) {
             window_->move(coordinator_->showPosition(*this, *below));
@@ -190,12 +194,8 @@ void SkinWindowController::show(QWidget* below)
     window_->show();
     window_->raise();
     window_->activateWindow();
-    if (coordinator_) {
+    if (coordinator_)
         coordinator_->attachChildWindows(*this);
-        // Shown below a window near a screen's edge, it may reach past that edge.
-        if (!reshow)
-            coordinator_->keepOnScreen(kind_.windowKind());
-    }
 }
 
 void SkinWindowController::hide()

@@ -101,10 +101,11 @@ public:
     // then saves.
     void resize(SkinWindowController& controller, const std::function<void()>& layout);
 
-    // The window of `kind` has been shown or has changed size (double size, shade, a playlist
+    // The window of `kind` is being shown or has changed size (double size, shade, a playlist
     // resize). On the next turn of the event loop its docked group is moved as one inside the
     // screen's available area (LayoutRules::keepInside), and the layout is saved when anything
-    // moved. Waiting one turn lets the windows shown or resized together (launch, a reopen, double
+    // moved. The group is taken where this coordinator put it (a show position, a reflow) since
+    // the call, not where a window manager then left it. Waiting one turn lets the windows shown or resized together (launch, a reopen, double
     // size, which lays out all three) settle first, so the group is checked once, whole; calls
     // within one turn give one check.
     void keepOnScreen(WindowDocking::WindowKind kind);
@@ -129,6 +130,8 @@ private:
     bool seedFromLegacyFrames();
     void scheduleEnsureOnScreen();
     void keepChangedOnScreen();
+    void rememberAsked(WindowDocking::WindowKind kind, QPoint topLeft);
+    std::vector<WindowDocking::DockedWindow> askedWindows() const;
     void moveInList(WindowDocking::WindowKind kind, qsizetype index);
 
     WindowState& model_;
@@ -140,6 +143,10 @@ private:
     bool ensurePending_ = false;
     // The kinds shown or resized since the last keepChangedOnScreen().
     WindowDocking::WindowKindSet changedKinds_;
+    // Where this coordinator asked windows to go while a check is pending. The check reads these
+    // rather than the frames: a window manager may put a window asked past the screen's edge
+    // elsewhere (openbox pulls it back until a strip shows), which would tear the group apart.
+    WindowDocking::WindowKindMap<QPoint> asked_;
     std::optional<WindowDocking::DragSession> session_;
     QPoint dragStartOrigin_;
     WindowDocking::WindowKindSet attached_;

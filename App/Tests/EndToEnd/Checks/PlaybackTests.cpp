@@ -252,8 +252,9 @@ TEST_F(EndToEndPlayback, RaiseBringsAMinimizedMainWindowBackAndVolumeGoesBothWay
     // the window stays, and Raise leaves it where it is.
     EXPECT_TRUE(MprisRemote::canRaise());
     clickMain(MainWindowLayout::rect(MainWindowLayout::TitleButton::minimize).center().toPoint());
-    if (windowManager)
+    if (windowManager) {
         ASSERT_TRUE(waitFor([this] { return !mainWindow().has_value(); })) << "the main window was not minimized";
+    }
     MprisRemote::raise();
     EXPECT_TRUE(waitFor([&] {
         const std::optional<XWindow> back = mainWindow();

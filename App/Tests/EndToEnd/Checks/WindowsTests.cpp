@@ -289,13 +289,21 @@ TEST_F(EndToEndWindows, WindowsOpenedOrDoubledNearTheBottomEdgeStayOnTheScreenDo
         }
         return true;
     };
+    const auto frames = [this] {
+        std::string text;
+        for (const XWindow& window : skinnedWindows()) {
+            const QRect& f = window.frame;
+            text += QStringLiteral(" (%1, %2, %3 x %4)").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height()).toStdString();
+        }
+        return text;
+    };
     openAllThree();
     EXPECT_TRUE(waitFor([&] { return dockedInside(275); }))
-        << "the equalizer and playlist opened below the main window reach past the screen's edge";
+        << "the equalizer and playlist opened below the main window reach past the screen's edge:" << frames();
 
     clickMain(SkinKit::MainWindowLayout::rect(SkinKit::MainWindowLayout::ClutterButton::doubleSize).center().toPoint());
     EXPECT_TRUE(waitFor([&] { return dockedInside(550); }))
-        << "the windows made double size reach past the screen's edge or came apart";
+        << "the windows made double size reach past the screen's edge or came apart:" << frames();
 }
 
 // A stopped player publishes no now-playing item, so the restored current track shows by what

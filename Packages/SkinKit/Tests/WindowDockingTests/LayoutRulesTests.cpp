@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                        main_,
                        oneScreen,
                        {{main_, {100, 508}}, {equalizer, {100, 624}}, {playlist, {375, 668}}}},
-        KeepInsideCase{"tallerThanTheScreenKeepsItsTopOnTheScreens",
+        KeepInsideCase{"tallerThanTheScreenKeepsItsTopOnTheScreen",
                        {{main_, {100, 100, 550, 232}}, {equalizer, {100, 332, 550, 232}}, {playlist, {100, 564, 550, 464}}},
                        playlist,
                        oneScreen,
