@@ -1,9 +1,11 @@
-// The entry of the player: the allocator's terms, the platform choice, the application object,
-// the single-instance hand-over (a second launch hands its files to the running one and exits 0,
-// or exits 1 when the running one does not take them in time), then the application's services
+// The entry of the player: the allocator's terms, the platform choice, the application object
+// (named, and with "Super" for Qt's "Meta" in the shortcuts menus show), the single-instance
+// hand-over (a second launch hands its files to the running one and exits 0, or exits 1 when the
+// running one does not take them in time), then the application's services
 // (every engine, backend and model, the player model last), the app delegate over them, its launch,
 // the files of this launch's own arguments (the same path as handed-over files), and the event
-// loop. Closing every window does not quit; only the quit controller does.
+// loop. Qt's quit on the last window closed is off: only the quit controller ends the loop, which
+// closing the main window asks, as Ctrl+Q does.
 // From the start of terminating to the end of the process the exit watchdog bounds the time:
 // a thread that never lets its join return is left behind, and the process ends all the same.
 #include "System/AllocatorPolicy.h"
@@ -13,6 +15,7 @@
 #include "Shell/QuitController.h"
 #include "Shell/SingleInstance.h"
 #include "Shell/TavlenApp.h"
+#include "System/SuperKeyName.h"
 
 #include "Support/Logging.h"
 #include "Support/SystemClock.h"
@@ -31,6 +34,7 @@ int main(int argc, char** argv)
     Tavlen::TavlenApp::choosePlatform(argc, argv);
     QApplication application(argc, argv);
     Tavlen::TavlenApp::describe(application);
+    Tavlen::SuperKeyName::install(application);
 
     const QStringList files = Tavlen::SingleInstance::filesFromArguments(application.arguments(), QDir::currentPath());
     Tavlen::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),

@@ -42,6 +42,8 @@ const QString playlistWindowShadePreferenceKey = QStringLiteral("playlistWindowS
 const QString eqWindowOpenPreferenceKey = QStringLiteral("eqWindowOpen");
 const QString playlistWindowOpenPreferenceKey = QStringLiteral("playlistWindowOpen");
 const QString timeModePreferenceKey = QStringLiteral("timeMode");
+const QString volumePreferenceKey = QStringLiteral("volume");
+const QString balancePreferenceKey = QStringLiteral("balance");
 
 double doubleSizeScale(bool doubleSize)
 {
@@ -319,6 +321,7 @@ void PlayerModel::setVolume(float volume)
         return;
     const float clamped = std::clamp(volume, 0.0f, 1.0f);
     assignVolume(clamped);
+    rememberVolume(clamped);
     setSliderFocus(SliderFocus::volume());
     setMarqueeOverride(MusicBackendKit::MarqueeText::volume(clamped));
     send(TransportCommand::setVolume(clamped));
@@ -332,9 +335,38 @@ void PlayerModel::setBalance(float balance)
     if (std::abs(value) < 0.25f)
         value = 0;
     assignBalance(value);
+    rememberBalance(value);
     setSliderFocus(SliderFocus::balance());
     setMarqueeOverride(MusicBackendKit::MarqueeText::balance(value));
     send(TransportCommand::setBalance(value));
+}
+
+// This computer's own levels only: a speaker elsewhere keeps its levels on its own side.
+void PlayerModel::rememberVolume(float volume)
+{
+    if (selectedOutput_ == OutputDevice::thisMacID())
+        defaults_.set(volumePreferenceKey, double(volume));
+}
+
+void PlayerModel::rememberBalance(float balance)
+{
+    if (selectedOutput_ == OutputDevice::thisMacID())
+        defaults_.set(balancePreferenceKey, double(balance));
+}
+
+void PlayerModel::restoreStoredLevels()
+{
+    // A level that is absent, not a number, NaN or out of range leaves the player's own.
+    const auto stored = [this](const QString& key, double lowest) -> std::optional<float> {
+        const std::optional<double> value = defaults_.doubleValue(key).value();
+        if (!value || !(*value >= lowest && *value <= 1.0))
+            return std::nullopt;
+        return float(*value);
+    };
+    if (const std::optional<float> volume = stored(volumePreferenceKey, 0.0))
+        player().setVolume(*volume);
+    if (const std::optional<float> balance = stored(balancePreferenceKey, -1.0))
+        player().setBalance(*balance);
 }
 
 // Shuffle and repeat ask the selected output for the opposite of what it does now: the local

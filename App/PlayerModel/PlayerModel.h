@@ -207,8 +207,9 @@ public:
     };
 
     // Reads the preferences, then runs the launch (PlayerModelLaunch.cpp): restores the saved
-    // queue, installs the Now Playing bridge and the reactions, applies the stored equalizer,
-    // starts the command consumer, the visualizer and the fallback, loads the last skin.
+    // queue, installs the Now Playing bridge and the reactions, restores the stored volume and
+    // balance, applies the stored equalizer, starts the command consumer, the visualizer and the
+    // fallback, loads the last skin.
     explicit PlayerModel(Dependencies dependencies, QObject* parent = nullptr);
     // Finishes the command stream, so the consumer ends on its next turn.
     ~PlayerModel() override;
@@ -306,12 +307,15 @@ public:
 
     // Status, marquee and track info --------------------------------------------------------------
     SkinKit::MainWindowStatus mainWindowStatus(Date at) const;
+    // The notice (its text, then " - " and its detail), else the slider text, else what plays.
     QString marqueeText() const;
+    // The notice (its text, then an em dash and its detail), else the skin error, else the hint.
     QString placeholderText() const;
     std::optional<Date> remoteClockAnchor() const;
     std::optional<AudioCore::TrackInfo> currentTrackInfo() const;
     void showFileInfo(const AudioCore::Track& track);
-    // Writes "Tavlen Playlist.html" (0600) into the private temporary folder and opens it.
+    // Writes "Tavlen Playlist.html" (0600) into the private temporary folder and opens it; when no
+    // browser could be started, a notice names the page's path.
     void generateHTMLPlaylist();
 
     // Failure notices -----------------------------------------------------------------------------
@@ -555,6 +559,12 @@ private:
     }
     void assignTimeMode(SkinKit::TimeMode mode);
     void readPreferences();
+    // This computer's volume and balance are kept under "volume" (0…1) and "balance" (−1…+1),
+    // written at each change while This Mac is the selected output; a remote output's levels are
+    // not stored. The launch hands stored levels that are numbers in range to the local player.
+    void rememberVolume(float volume);
+    void rememberBalance(float balance);
+    void restoreStoredLevels();
     AudioCore::StatusNotice noticeNow(QString text, std::optional<QString> detail) const;
     void applyEQ(const AudioCore::EQState& eq);
 

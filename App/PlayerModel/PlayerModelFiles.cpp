@@ -273,7 +273,7 @@ void PlayerModel::applySkinFailure(const QString& path, const QString& descripti
     const QFileInfo file(path);
     qCWarning(lcPlayback).noquote() << QStringLiteral("could not load skin %1: %2").arg(file.fileName(), description);
     setErrorMessage(file.fileName() + QStringLiteral(": ") + description);
-    post(StatusNotice::skinFailed(file.completeBaseName(), clock_.now()));
+    post(StatusNotice::skinFailed(file.completeBaseName(), description, clock_.now()));
 }
 
 } // namespace Tavlen

@@ -121,7 +121,9 @@ void PlayerModel::launch()
         nowPlayingBridge_->install();
     // The player's state changes reach the model.
     installPlayerReaction();
+    // The levels stored at the last change on this computer, then the model shows the player's.
     // Observers hear only a value that differs from the initial 1.0 and 0.
+    restoreStoredLevels();
     assignVolume(player().volume());
     assignBalance(player().balance());
     // The stored equalizer, before the consumer can start playback.

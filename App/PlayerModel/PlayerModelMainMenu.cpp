@@ -119,6 +119,7 @@ void PlayerModel::sendVolume(float volume)
         return;
     const float clamped = std::clamp(volume, 0.0f, 1.0f);
     assignVolume(clamped);
+    rememberVolume(clamped);
     send(TransportCommand::setVolume(clamped));
 }
 

@@ -12,7 +12,7 @@
 #include "Support/AtomicFile.h"
 
 #include <QDir>
-#include <QUrl>
+#include <QPointer>
 
 namespace Tavlen {
 
@@ -62,8 +62,10 @@ SkinKit::MainWindowStatus PlayerModel::mainWindowStatus(Date at) const
 
 QString PlayerModel::marqueeText() const
 {
+    // The skins' bitmap font has no dash wider than "-", so the notice's detail follows its text
+    // after a hyphen where the placeholder puts an em dash.
     if (notice_)
-        return notice_->text;
+        return notice_->detail ? notice_->text + QStringLiteral(" - ") + *notice_->detail : notice_->text;
     if (marqueeOverride_)
         return *marqueeOverride_;
     std::optional<qint64> number;
@@ -126,7 +128,14 @@ void PlayerModel::generateHTMLPlaylist()
         post(noticeNow(QStringLiteral("Couldn't write the HTML playlist"), error.description()));
         return;
     }
-    workspace_->openUrl(QUrl::fromLocalFile(path));
+    // Without a browser to start (a bare X server with nothing set for text/html) the page is
+    // still there: the notice says where.
+    const QPointer<PlayerModel> model(this);
+    workspace_->openFile(path, [model, path](const QString& reason) {
+        qCWarning(lcPlayback).noquote() << QStringLiteral("HTML playlist not opened: %1").arg(reason);
+        if (model)
+            model->postNow(QStringLiteral("No browser opened the HTML playlist"), path);
+    });
 }
 
 } // namespace Tavlen

@@ -8,6 +8,8 @@
 
 #include <QUrl>
 
+#include <functional>
+
 namespace Tavlen {
 
 class Workspace {
@@ -15,6 +17,10 @@ public:
     virtual ~Workspace() = default;
 
     virtual void openUrl(const QUrl& url) = 0;
+    // Opens a local file (an absolute path) with the default application for its type; `failed`
+    // is called later, on the main thread, with a short reason for the log when none could be
+    // started. Nothing is called after an application started.
+    virtual void openFile(const QString& path, std::function<void(const QString& reason)> failed) = 0;
     // Shows the file (an absolute path) in the file manager, selected where the file manager can.
     virtual void revealFile(const QString& path) = 0;
     virtual void showFileInfo(const AudioCore::TrackInfo& info) = 0;

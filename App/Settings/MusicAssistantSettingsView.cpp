@@ -243,7 +243,8 @@ void MusicAssistantSettingsView::buildSelected()
     address_->setPlaceholderText(SettingsRules::addressPlaceholder());
     address_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhUrlCharactersOnly);
     connect(address_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setAddressText(text); });
-    connect(address_, &QLineEdit::returnPressed, this, [this] { model_.commitAddress(); });
+    // Return, and leaving the field: the row shows the address as soon as the typing is done.
+    connect(address_, &QLineEdit::editingFinished, this, [this] { model_.commitAddress(); });
     selectedSection_->addRow(SettingsSection::hbox({SettingsSection::label(tr("Address")), address_}));
     addressHint_ = SettingsSection::label(QString(), nullptr, true);
     addressHint_->setObjectName(QStringLiteral("maAddressHint"));

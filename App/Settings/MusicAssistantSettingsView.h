@@ -9,7 +9,8 @@
 // operations. Its own state is the Wi-Fi network draft, which lives as long as the view.
 //
 // Text fields write on textEdited and take the model's value on its change only when it differs,
-// so the cursor stays. Toggles act on clicked, then show the model's value again. Coming on screen
+// so the cursor stays. The address is committed when its editing finishes (Return, or the field
+// left), so the server's row follows what was typed. Toggles act on clicked, then show the model's value again. Coming on screen
 // (not spontaneously) queues settings.appeared() and discovery.start(); leaving it calls
 // settings.disappeared() and discovery.stop(); the pairs stay balanced however often the tab is
 // switched, closed and reopened. "Check Now" and "Use Current Network" start tasks that hold only

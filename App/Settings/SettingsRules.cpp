@@ -68,8 +68,11 @@ QString reasonText(const QString& selectionReason,
                    const QHash<QUuid, MusicAssistantKit::MusicAssistantSettingsStatus>& testStatus)
 {
     using MusicAssistantKit::MusicAssistantServerRanking::noneReachableText;
+    using MusicAssistantKit::MusicAssistantServerRanking::notCheckedText;
     using MusicAssistantKit::MusicAssistantServerRanking::noVerifiedServerText;
-    if (selectionReason != noVerifiedServerText())
+    // Only a line that no test could have changed follows the tests: before the first check, and
+    // when no server has been verified yet.
+    if (selectionReason != noVerifiedServerText() && selectionReason != notCheckedText())
         return selectionReason;
     for (const MusicAssistantKit::MusicAssistantSettingsStatus& status : testStatus) {
         if (status.kind() == MusicAssistantKit::MusicAssistantSettingsStatus::Kind::failed)

@@ -32,8 +32,9 @@ QString identityText(const MusicAssistantKit::MusicAssistantSettingsStatus& sele
                      const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& selected);
 
 // The reason line under the server list: the selection's reason, except that "No Music Assistant
-// server tested yet" reads "No Music Assistant server reachable" once a connection test failed,
-// so the line agrees with the failed test the tab shows.
+// server tested yet" and "Not checked yet" read "No Music Assistant server reachable" once a
+// connection test failed, so the line beside "Check Now" agrees with the failed test the tab
+// shows, before and after a check.
 QString reasonText(const QString& selectionReason,
                    const QHash<QUuid, MusicAssistantKit::MusicAssistantSettingsStatus>& testStatus);
 

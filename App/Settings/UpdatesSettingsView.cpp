@@ -15,6 +15,7 @@ namespace Tavlen {
 UpdatesSettingsView::UpdatesSettingsView(Updater& updater, QWidget* parent)
     : QWidget(parent),
       updater_(updater),
+      notConfigured_(new QLabel(QStringLiteral("Updates are not configured in this build."))),
       settingsSection_(new QGroupBox(this)),
       autoCheck_(new QCheckBox(QStringLiteral("Automatically check for updates"), settingsSection_)),
       autoDownload_(new QCheckBox(QStringLiteral("Automatically download and install updates"), settingsSection_)),
@@ -25,6 +26,8 @@ UpdatesSettingsView::UpdatesSettingsView(Updater& updater, QWidget* parent)
     autoDownload_->setObjectName(QStringLiteral("updates.autoDownload"));
     checkNow_->setObjectName(QStringLiteral("updates.checkNow"));
     lastChecked_->setTextFormat(Qt::PlainText);
+    notConfigured_->setObjectName(QStringLiteral("updates.notConfigured"));
+    notConfigured_->setWordWrap(true);
 
     auto* settingsLayout = new QVBoxLayout(settingsSection_);
     settingsLayout->addWidget(autoCheck_);
@@ -36,6 +39,7 @@ UpdatesSettingsView::UpdatesSettingsView(Updater& updater, QWidget* parent)
     actionsLayout->addRow(QStringLiteral("Last checked"), lastChecked_);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(notConfigured_);
     layout->addWidget(settingsSection_);
     layout->addWidget(actionsSection);
     layout->addStretch();
@@ -69,6 +73,7 @@ QString UpdatesSettingsView::lastCheckedText(const std::optional<QDateTime>& dat
 
 void UpdatesSettingsView::redraw()
 {
+    notConfigured_->setVisible(!updater_.isConfigured());
     settingsSection_->setEnabled(updater_.isConfigured());
     autoCheck_->setChecked(updater_.automaticallyChecksForUpdates());
     autoDownload_->setChecked(updater_.automaticallyDownloadsUpdates());

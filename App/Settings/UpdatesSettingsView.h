@@ -1,5 +1,6 @@
-// The Settings window's Updates tab: two untitled sections over the updater's mirrors. The first,
-// disabled while updating is not configured, holds "Automatically check for updates" and
+// The Settings window's Updates tab: two untitled sections over the updater's mirrors. While this
+// build carries no update entries a line above them says so, "Updates are not configured in this
+// build.", and the first section is disabled. The first section holds "Automatically check for updates" and
 // "Automatically download and install updates" (the latter also disabled while automatic checks
 // are off); the second holds "Check Now" (enabled while a check may start) and "Last checked"
 // (the date, or "Never"). The view has no state: it redraws from the mirrors' change signals,
@@ -34,6 +35,7 @@ private:
     void redraw();
 
     Updater& updater_;
+    QLabel* notConfigured_;
     QGroupBox* settingsSection_;
     QCheckBox* autoCheck_;
     QCheckBox* autoDownload_;

@@ -274,6 +274,9 @@ SkinWindowController& AppDelegate::player()
                 return MainWindowBinding::makePlayerView(appDelegateEnvironment(*model_, host, *registry_));
             },
             *desktop_, model_->sleeper());
+        // Closing the main window quits, as Ctrl+Q does, with the same saves: without a dock
+        // there is no other way back to a player that has no window.
+        connect(player_.get(), &SkinWindowController::closed, this, [this] { quit_->requestQuit(); });
         prepare(*player_);
     }
     return *player_;

@@ -2,8 +2,9 @@
 // model with the real objects the test needs): the window registry, the menus, the updater, the
 // quit controller, and on launch the three skinned windows with their controllers and the docking
 // coordinator. It opens files handed to the application, answers a reopen (also the
-// desktop media controls' Raise), and quits in two phases through the QuitController. It owns
-// everything it builds until it goes; what it is given outlives it.
+// desktop media controls' Raise), and quits in two phases through the QuitController, which
+// closing the main window asks as well (closing the equalizer or the playlist only closes it). It
+// owns everything it builds until it goes; what it is given outlives it.
 //
 // Launch, in order (the update actions reach the model when the updater is built, before):
 //   - read the first-run facts and decide at once, before anything changes

@@ -22,6 +22,10 @@ public:
     }
 
     void openUrl(const QUrl& url) override { inner_.openUrl(url); }
+    void openFile(const QString& path, std::function<void(const QString&)> failed) override
+    {
+        inner_.openFile(path, std::move(failed));
+    }
     void revealFile(const QString& path) override { inner_.revealFile(path); }
     void showFileInfo(const AudioCore::TrackInfo& info) override { inner_.showFileInfo(info); }
     void showAbout() override { inner_.showAbout(); }

@@ -16,6 +16,11 @@ void DesktopWorkspace::openUrl(const QUrl& url)
     QDesktopServices::openUrl(url);
 }
 
+void DesktopWorkspace::openFile(const QString& path, std::function<void(const QString& reason)> failed)
+{
+    opener_.open(path, std::move(failed));
+}
+
 void DesktopWorkspace::revealFile(const QString& path)
 {
     FileManagerReveal(QDBusConnection::sessionBus(), [](const QUrl& folder) { QDesktopServices::openUrl(folder); })

@@ -1,9 +1,10 @@
-// The desktop as the player model reaches it: URLs open with the system's default handler; a file
-// is shown through the file manager's D-Bus interface (FileManagerReveal on the session bus); file
+// The desktop as the player model reaches it: URLs open with the system's default handler, files
+// through the default application opener, which reports when none started; a file is shown through the file manager's D-Bus interface (FileManagerReveal on the session bus); file
 // information goes to the application's one file-information panel. Main thread.
 #pragma once
 
 #include "PlayerModel/Workspace.h"
+#include "System/DefaultAppOpener.h"
 
 #include <QObject>
 
@@ -15,6 +16,7 @@ class DesktopWorkspace final : public QObject, public Workspace {
 public:
     // Workspace
     void openUrl(const QUrl& url) override;
+    void openFile(const QString& path, std::function<void(const QString& reason)> failed) override;
     void revealFile(const QString& path) override;
     void showFileInfo(const AudioCore::TrackInfo& info) override;
     // Menus and quit: the standard About box; the terminate request (QCoreApplication::quit until
@@ -27,6 +29,9 @@ public:
 Q_SIGNALS:
     void terminateRequested();
     void libraryWindowRequested();
+
+private:
+    DefaultAppOpener opener_;
 };
 
 } // namespace Tavlen

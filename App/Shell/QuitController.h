@@ -1,9 +1,9 @@
-// The one way the application ends. Every quit path (Ctrl+Q, the skin menu's quit, SIGTERM and
-// SIGINT) calls requestQuit(), the first phase: with outputs to stop, the quit waits for their stop
-// (bounded by the player model's quit time-out) while the event loop keeps running; a second
-// request during that wait ends at once. Terminating runs the will-terminate steps (layout saved,
-// queue flushed, Sendspin shut down, settings written) while the loop still runs, then the terminate action
-// (QCoreApplication::exit in production), once.
+// The one way the application ends. Every quit path (Ctrl+Q, the skin menu's quit, closing the
+// main window, SIGTERM and SIGINT) calls requestQuit(), the first phase: with outputs to stop, the
+// quit waits for their stop (bounded by the player model's quit time-out) while the event loop
+// keeps running; a second request during that wait ends at once. Terminating runs the
+// will-terminate steps (layout saved, queue flushed, Sendspin shut down, settings written) while
+// the loop still runs, then the terminate action (QCoreApplication::exit in production), once.
 //
 //   running ──requestQuit, nothing to stop──▶ terminated
 //   running ──requestQuit, a stop──▶ stop pending ──stop completes | requestQuit──▶ terminated

@@ -151,6 +151,10 @@ void SkinWindowController::setApplicationMenus(QList<QMenu*> menus)
 void SkinWindowController::show(QWidget* below)
 {
     const bool reshow = window_->isVisible() && hasBeenShown_;
+    // Shown below a window near a screen's edge, it may reach past that edge: asked first, so the
+    // check knows where the window was put.
+    if (!reshow && coordinator_)
+        coordinator_->keepOnScreen(kind_.windowKind());
     if (!reshow) {
         if (below && coordinator_) {
             window_->move(coordinator_->showPosition(*this, *below));
@@ -299,6 +303,7 @@ void SkinWindowController::performLayout()
     if (kind_.windowKind() == WindowDocking::WindowKind::playlist)
         kind_ = SkinWindowKind::playlist(model_.playlistSteps());
     const SkinWindowMode oldMode = mode_;
+    const QSize oldSize = window_->size();
     mode_ = shadeWanted() ? SkinWindowMode::shade : SkinWindowMode::normal;
     const double s = modelScale();
     layoutScale_ = s;
@@ -357,7 +362,13 @@ void SkinWindowController::performLayout()
     cursorController_->apply(skin ? skin->cursors() : SkinKit::SkinCursors::empty(),
                              kind_.cursorWindow(mode_), s);
 
-    if (mode_ != oldMode && window_->isVisible())
+    // A visible window that grew may reach past its screen's edge. A docked window's whole group
+    // comes back inside, on the coordinator's next turn, once the neighbours have followed; moving
+    // this window alone would tear it from them. A window without a coordinator keeps itself on
+    // its screen when its mode changes.
+    if (window_->isVisible() && coordinator_ && window_->size() != oldSize)
+        coordinator_->keepOnScreen(kind_.windowKind());
+    else if (window_->isVisible() && !coordinator_ && mode_ != oldMode)
         constrainToScreen();
     Q_EMIT laidOut();
 }

@@ -8,7 +8,10 @@
 // Model changes set a pending flag and post one queued call, which lays out and sets the level:
 // any burst within one turn of the event loop gives one layout. A scale or shade change of a
 // visible window that was laid out before goes through the coordinator's resize, so docked
-// neighbours follow; the first layout and the layouts of a hidden window do not.
+// neighbours follow; the first layout and the layouts of a hidden window do not. After a show, and
+// after a layout that changed a visible window's size, the coordinator keeps the window's docked
+// group inside the screen; a window without a coordinator is kept on its screen by itself when its
+// shade mode changes.
 //
 // Main thread only.
 #pragma once

@@ -38,6 +38,14 @@ bool coordinatorIsShowing(const QWidget& window)
     return window.isVisible() && !window.isMinimized();
 }
 
+// The skinned windows are frameless, so a window's frame is its own rectangle. Qt works the
+// frame out from the window manager's frame window, which reads 1 × 1 for a moment while
+// openbox builds it around a window just shown.
+QRect coordinatorFrame(const QWidget& window)
+{
+    return window.geometry();
+}
+
 QString coordinatorLegacyFrameKey(WindowKind kind)
 {
     switch (kind) {
@@ -125,7 +133,7 @@ Box WindowDockingCoordinator::primaryBox(const std::vector<Box>& screens) const
 
 Box WindowDockingCoordinator::box(const QWidget& window) const
 {
-    const QRect frame = window.frameGeometry();
+    const QRect frame = coordinatorFrame(window);
     return {double(frame.x()), frame.y() - primaryTop(), double(frame.width()),
             double(frame.height())};
 }
@@ -163,6 +171,7 @@ void WindowDockingCoordinator::move(WindowKind kind, Offset topLeft)
     if (!x || !y)
         return;
     entry->window().move(*x, *y);
+    rememberAsked(kind, {*x, *y});
 }
 
 void WindowDockingCoordinator::place(WindowKind kind, Offset topLeft)
@@ -179,7 +188,7 @@ void WindowDockingCoordinator::stack(const std::vector<WindowKind>& order)
     WindowDocking::WindowKindMap<QSizeF> sizes;
     for (const WindowKind kind : order) {
         if (const SkinWindowController* entry = controller(kind))
-            sizes.insert(kind, QSizeF(entry->window().frameGeometry().size()));
+            sizes.insert(kind, QSizeF(coordinatorFrame(entry->window()).size()));
     }
     const std::vector<Box> screens = screenBoxes();
     const auto offsets =
@@ -308,6 +317,7 @@ QPoint WindowDockingCoordinator::showPosition(SkinWindowController& controller, 
     const std::optional<int> y = coordinatorPixel(topLeft.y + primaryTop());
     if (!x || !y)
         return controller.window().pos();
+    rememberAsked(kind, {*x, *y});
     return {*x, *y};
 }
 
@@ -480,7 +490,7 @@ void WindowDockingCoordinator::resize(SkinWindowController&, const std::function
     WindowDocking::WindowKindMap<WindowDocking::WindowGraph::SizeChange> sizeDiff;
     for (const DockedWindow& window : before) {
         if (const SkinWindowController* entry = controller(window.kind)) {
-            const QRect frame = entry->window().frameGeometry();
+            const QRect frame = coordinatorFrame(entry->window());
             sizeDiff.insert(window.kind, {frame.width() - window.box.width,
                                           frame.height() - window.box.height});
         }
@@ -492,6 +502,56 @@ void WindowDockingCoordinator::resize(SkinWindowController&, const std::function
             move(window.kind, {window.box.x + offset->x, window.box.y + offset->y});
     }
     layoutDidChange();
+}
+
+// MARK: Keeping shown and resized windows on screen
+
+void WindowDockingCoordinator::keepOnScreen(WindowKind kind)
+{
+    const bool pending = !changedKinds_.isEmpty();
+    changedKinds_.insert(kind);
+    if (pending)
+        return;
+    QMetaObject::invokeMethod(this, &WindowDockingCoordinator::keepChangedOnScreen, Qt::QueuedConnection);
+}
+
+void WindowDockingCoordinator::rememberAsked(WindowKind kind, QPoint topLeft)
+{
+    if (!changedKinds_.isEmpty())
+        asked_.insert(kind, topLeft);
+}
+
+std::vector<DockedWindow> WindowDockingCoordinator::askedWindows() const
+{
+    std::vector<DockedWindow> windows = dockedWindows();
+    for (DockedWindow& window : windows) {
+        if (const QPoint* topLeft = asked_.find(window.kind)) {
+            window.box.x = topLeft->x();
+            window.box.y = topLeft->y() - primaryTop();
+        }
+    }
+    return windows;
+}
+
+void WindowDockingCoordinator::keepChangedOnScreen()
+{
+    const WindowDocking::WindowKindSet changed = changedKinds_;
+    bool moved = false;
+    for (const WindowKind kind : WindowDocking::allWindowKinds) {
+        if (!changed.contains(kind))
+            continue;
+        // Read afresh: moving one group may have moved the window of a later kind.
+        const std::vector<DockedWindow> docked = askedWindows();
+        const std::vector<Box> screens = screenBoxes();
+        const auto positions =
+            WindowDocking::LayoutRules::keepInside(docked, kind, screens, primaryBox(screens));
+        positions.forEach([this](WindowKind member, const Offset& topLeft) { move(member, topLeft); });
+        moved = moved || !positions.isEmpty();
+    }
+    changedKinds_ = {};
+    asked_ = {};
+    if (moved)
+        layoutDidChange();
 }
 
 } // namespace Tavlen

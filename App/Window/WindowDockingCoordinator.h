@@ -2,8 +2,9 @@
 // pure docking model of module WindowDocking, asks that model what to do and applies the answers:
 // the layout at launch (stored record, else the legacy autosaved frames, else a centred column),
 // saving, recovery after screen changes, the position of a window being shown, title-bar drags,
-// raising the group, the emulated child-window relation around minimizing, and the reflow of
-// docked neighbours when a window changes size.
+// raising the group, the emulated child-window relation around minimizing, the reflow of
+// docked neighbours when a window changes size, and keeping a group that a show or a change of
+// size pushed past a screen's edge inside that screen.
 //
 // Geometry: Qt's global coordinates grow downwards, like the docking model's desktop space; a
 // frame becomes a desktop box by translation, (x, y − primary top), with the primary top the top
@@ -100,6 +101,15 @@ public:
     // then saves.
     void resize(SkinWindowController& controller, const std::function<void()>& layout);
 
+    // The window of `kind` is being shown or has changed size (double size, shade, a playlist
+    // resize). On the next turn of the event loop its docked group is moved as one inside the
+    // screen's available area (LayoutRules::keepInside), and the layout is saved when anything
+    // moved. The group is taken where this coordinator put it (a show position, a reflow) since
+    // the call, not where a window manager then left it. Waiting one turn lets the windows shown or resized together (launch, a reopen, double
+    // size, which lays out all three) settle first, so the group is checked once, whole; calls
+    // within one turn give one check.
+    void keepOnScreen(WindowDocking::WindowKind kind);
+
     // Read by tests and the benchmark.
     WindowDocking::WindowKindSet attachedKinds() const { return attached_; }
     const QList<WindowDocking::WindowKind>& frontToBack() const { return frontToBack_; }
@@ -119,6 +129,9 @@ private:
     void stack(const std::vector<WindowDocking::WindowKind>& order);
     bool seedFromLegacyFrames();
     void scheduleEnsureOnScreen();
+    void keepChangedOnScreen();
+    void rememberAsked(WindowDocking::WindowKind kind, QPoint topLeft);
+    std::vector<WindowDocking::DockedWindow> askedWindows() const;
     void moveInList(WindowDocking::WindowKind kind, qsizetype index);
 
     WindowState& model_;
@@ -128,6 +141,12 @@ private:
     WindowDocking::WindowKindMap<QPointer<SkinWindowController>> controllers_;
     bool observingScreens_ = false;
     bool ensurePending_ = false;
+    // The kinds shown or resized since the last keepChangedOnScreen().
+    WindowDocking::WindowKindSet changedKinds_;
+    // Where this coordinator asked windows to go while a check is pending. The check reads these
+    // rather than the frames: a window manager may put a window asked past the screen's edge
+    // elsewhere (openbox pulls it back until a strip shows), which would tear the group apart.
+    WindowDocking::WindowKindMap<QPoint> asked_;
     std::optional<WindowDocking::DragSession> session_;
     QPoint dragStartOrigin_;
     WindowDocking::WindowKindSet attached_;

@@ -1,4 +1,5 @@
-// A workspace that records the URLs opened, the files shown and the file information shown.
+// A workspace that records the URLs and files opened, the files shown and the file information
+// shown. A file open neither succeeds nor fails until the test calls the failure it keeps.
 #pragma once
 
 #include "PlayerModel/Workspace.h"
@@ -15,6 +16,13 @@ public:
     QList<AudioCore::TrackInfo> shownInfos;
 
     void openUrl(const QUrl& url) override { openedUrls.append(url); }
+    QStringList openedFiles;
+    QList<std::function<void(const QString&)>> openFailures; // one per opened file
+    void openFile(const QString& path, std::function<void(const QString&)> failed) override
+    {
+        openedFiles.append(path);
+        openFailures.append(std::move(failed));
+    }
     void revealFile(const QString& path) override { revealedFiles.append(path); }
     void showFileInfo(const AudioCore::TrackInfo& info) override { shownInfos.append(info); }
 

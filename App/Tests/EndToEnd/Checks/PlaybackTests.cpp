@@ -240,17 +240,21 @@ TEST_F(EndToEndPlayback, MediaControlsAndHotkeysDriveTheTransport)
     EXPECT_TRUE(titleIs(titles[1])) << "b did not go to the next track";
 }
 
-TEST_F(EndToEndPlayback, RaiseBringsAClosedMainWindowBackAndVolumeGoesBothWays)
+TEST_F(EndToEndPlayback, RaiseBringsAMinimizedMainWindowBackAndVolumeGoesBothWays)
 {
     const QString skin = EndToEndFixtures::firstSkin().writeWsz(user->skinsFolder(), QStringLiteral("first.wsz"));
     launch({skin});
     ASSERT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin()));
     const XWindow main = *mainWindow();
 
-    // The desktop's "bring the player back" on a main window closed by its close request.
+    // The desktop's "bring the player back" on a main window minimized by its minimize button
+    // (closing it ends the player). Only a window manager minimizes; on the bare display server
+    // the window stays, and Raise leaves it where it is.
     EXPECT_TRUE(MprisRemote::canRaise());
-    display->requestClose(main);
-    ASSERT_TRUE(waitFor([this] { return !mainWindow().has_value(); })) << "the main window did not close";
+    clickMain(MainWindowLayout::rect(MainWindowLayout::TitleButton::minimize).center().toPoint());
+    if (windowManager) {
+        ASSERT_TRUE(waitFor([this] { return !mainWindow().has_value(); })) << "the main window was not minimized";
+    }
     MprisRemote::raise();
     EXPECT_TRUE(waitFor([&] {
         const std::optional<XWindow> back = mainWindow();

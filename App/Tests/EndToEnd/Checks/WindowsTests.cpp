@@ -6,6 +6,7 @@
 #include "XInput.h"
 
 #include "SkinKit/Layout/EQLayout.h"
+#include "SkinKit/Layout/MainWindowLayout.h"
 #include "Support/DefaultsCodec.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <functional>
 
 namespace TavlenEndToEnd {
 namespace {
@@ -57,6 +59,44 @@ protected:
         if (gains.isEmpty())
             return std::nullopt;
         return float(gains.first().toDouble());
+    }
+
+    // Opens the three windows and a queue of three tracks, moves to the second, ends the player
+    // with `end`, and checks that it ends with status 0 and that the next launch brings back the
+    // windows where they were, the queue and the current track.
+    void endAndComeBack(const std::function<void()>& end)
+    {
+        const QStringList music = EndToEndFixtures::writeMusic(user->musicFolder());
+        launch({writeFirstSkin()});
+        openAllThree();
+        ASSERT_EQ(runSecond({music[0], music[1], music[2]}), std::optional<int>(0));
+        ASSERT_TRUE(waitFor([] { return MprisRemote::playbackStatus() == QStringLiteral("Playing"); }));
+        MprisRemote::call(QStringLiteral("Next"));
+        ASSERT_TRUE(waitFor([] { return MprisRemote::title() == EndToEndFixtures::titles()[1]; }));
+        const QList<QRect> layout = geometries(skinnedWindows());
+
+        end();
+        EXPECT_EQ(player->waitForExit(windowsTestsQuitBound), std::optional<int>(0))
+            << "the player did not end with status 0 in time";
+        EXPECT_TRUE(waitFor([] { return MprisRemote::playbackStatus().isEmpty(); }))
+            << "the player left MPRIS behind";
+        launch();
+        EXPECT_TRUE(waitFor([&] { return geometries(skinnedWindows()) == layout; }))
+            << "the open windows and their layout did not come back";
+        MprisRemote::call(QStringLiteral("Play"));
+        EXPECT_TRUE(waitFor([] { return MprisRemote::title() == EndToEndFixtures::titles()[1]; }))
+            << "the current track did not come back: " << MprisRemote::title().toStdString();
+        const XWindow playlist = skinnedWindows().constLast();
+        QImage rows;
+        EXPECT_TRUE(waitFor([&] {
+            rows = shot(playlist).copy(12, 20 + 13 * 2, playlist.geometry.width() - 32, 13);
+            for (int y = 0; y < rows.height(); ++y)
+                for (int x = 0; x < rows.width(); ++x)
+                    if (qGray(rows.pixel(x, y)) > 60)
+                        return true;
+            return false;
+        })) << "the queue's third row did not come back";
+        keep(QStringLiteral("third-row"), rows);
     }
 
     // The share of pixels that differ between two images of one size.
@@ -220,38 +260,72 @@ TEST_F(EndToEndWindows, OpeningASecondSkinRedrawsEveryWindowAndSurvivesARestart)
     keep(QStringLiteral("restarted"), shot(*mainWindow()));
 }
 
+// Windows opened below a main window near the screen's bottom edge, and then made double size,
+// would reach past that edge: the docked group moves up as one and stays docked.
+TEST_F(EndToEndWindows, WindowsOpenedOrDoubledNearTheBottomEdgeStayOnTheScreenDocked)
+{
+    launch({writeFirstSkin()});
+    ASSERT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin()));
+    const XWindow main = *mainWindow();
+    const QPoint grab = main.geometry.topLeft() + QPoint(140, 6);
+    XInput::drag(grab, grab + QPoint(0, 745 - main.geometry.y()));
+    ASSERT_TRUE(waitFor([this] {
+        const std::optional<XWindow> now = mainWindow();
+        return now && now->geometry.y() == 745;
+    })) << "the main window was not dragged to y 745";
+
+    const QRect screen(QPoint(0, 0), display->screenSize());
+    // Three windows of the width, wholly inside the screen, in one column, each touching the one
+    // above (frames: what stands on screen, under a window manager too).
+    const auto dockedInside = [&](int width) {
+        const QList<XWindow> now = skinnedWindows();
+        if (now.size() != 3)
+            return false;
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            if (!screen.contains(now[i].frame) || now[i].geometry.width() != width)
+                return false;
+            if (i > 0 && now[i].frame.topLeft() != now[i - 1].frame.bottomLeft() + QPoint(0, 1))
+                return false;
+        }
+        return true;
+    };
+    const auto frames = [this] {
+        std::string text;
+        for (const XWindow& window : skinnedWindows()) {
+            const QRect& f = window.frame;
+            text += QStringLiteral(" (%1, %2, %3 x %4)").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height()).toStdString();
+        }
+        return text;
+    };
+    openAllThree();
+    EXPECT_TRUE(waitFor([&] { return dockedInside(275); }))
+        << "the equalizer and playlist opened below the main window reach past the screen's edge:" << frames();
+
+    clickMain(SkinKit::MainWindowLayout::rect(SkinKit::MainWindowLayout::ClutterButton::doubleSize).center().toPoint());
+    EXPECT_TRUE(waitFor([&] { return dockedInside(550); }))
+        << "the windows made double size reach past the screen's edge or came apart:" << frames();
+}
+
 // A stopped player publishes no now-playing item, so the restored current track shows by what
 // Play starts.
 TEST_F(EndToEndWindows, CtrlQEndsThePlayerAndTheQueueTrackAndWindowsComeBack)
 {
-    const QStringList music = EndToEndFixtures::writeMusic(user->musicFolder());
-    launch({writeFirstSkin()});
-    openAllThree();
-    ASSERT_EQ(runSecond({music[0], music[1], music[2]}), std::optional<int>(0));
-    ASSERT_TRUE(waitFor([] { return MprisRemote::playbackStatus() == QStringLiteral("Playing"); }));
-    MprisRemote::call(QStringLiteral("Next"));
-    ASSERT_TRUE(waitFor([] { return MprisRemote::title() == EndToEndFixtures::titles()[1]; }));
-    const QList<QRect> layout = geometries(skinnedWindows());
+    endAndComeBack([this] { keyOnMain(QStringLiteral("ctrl+q")); });
+}
 
-    quitAndCheck();
-    EXPECT_TRUE(waitFor([] { return MprisRemote::playbackStatus().isEmpty(); })) << "the player left MPRIS behind";
-    launch();
-    EXPECT_TRUE(waitFor([&] { return geometries(skinnedWindows()) == layout; }))
-        << "the open windows and their layout did not come back";
-    MprisRemote::call(QStringLiteral("Play"));
-    EXPECT_TRUE(waitFor([] { return MprisRemote::title() == EndToEndFixtures::titles()[1]; }))
-        << "the current track did not come back: " << MprisRemote::title().toStdString();
-    const XWindow playlist = skinnedWindows().constLast();
-    QImage rows;
-    EXPECT_TRUE(waitFor([&] {
-        rows = shot(playlist).copy(12, 20 + 13 * 2, playlist.geometry.width() - 32, 13);
-        for (int y = 0; y < rows.height(); ++y)
-            for (int x = 0; x < rows.width(); ++x)
-                if (qGray(rows.pixel(x, y)) > 60)
-                    return true;
-        return false;
-    })) << "the queue's third row did not come back";
-    keep(QStringLiteral("third-row"), rows);
+// Closing the main window ends the player as Ctrl+Q does, whether by the skin's close button or
+// by the desktop's close request (a window manager's close, Alt+F4); the equalizer and playlist
+// come back open.
+TEST_F(EndToEndWindows, TheMainWindowsCloseButtonEndsThePlayerAndTheQueueTrackAndWindowsComeBack)
+{
+    endAndComeBack([this] {
+        clickMain(SkinKit::MainWindowLayout::rect(SkinKit::MainWindowLayout::TitleButton::close).center().toPoint());
+    });
+}
+
+TEST_F(EndToEndWindows, TheDesktopsCloseRequestOnTheMainWindowEndsThePlayerAndEverythingComesBack)
+{
+    endAndComeBack([this] { display->requestClose(*mainWindow()); });
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The window preferences: what the model reads at construction, and what its toggles and setters
-// write and signal.
+// write and signal; this computer's volume and balance, stored and handed to the next launch.
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using Tavlen::PlayerModel;
 using TavlenTestSupport::PlayerModelFixture;
@@ -169,3 +171,66 @@ TEST(PlayerModelPreferencesTest, TimeModeTogglesWriteEveryTimeAndSettersOnlyOnCh
     f.model->setTimeMode(SkinKit::TimeMode::elapsed);
     EXPECT_FALSE(f.defaults.contains(QStringLiteral("timeMode")));
 }
+
+TEST(PlayerModelPreferencesTest, ThisComputersVolumeAndBalanceSurviveANewModel)
+{
+    QVariantMap stored;
+    {
+        PlayerModelFixture f;
+        f.model->setVolume(0.71f);
+        f.model->setBalance(-1.0f);
+        f.model->perform(SkinKit::WinampHotkey::volumeDown);
+        // A speaker elsewhere keeps its own levels: nothing of them is stored here.
+        f.select(QStringLiteral("kitchen"));
+        f.model->setVolume(0.2f);
+        f.model->setBalance(0.5f);
+        for (const char* key : {"volume", "balance"})
+            stored.insert(QString::fromLatin1(key), f.defaults.value(QString::fromLatin1(key)));
+    }
+    PlayerModelFixture next(stored);
+
+    EXPECT_EQ(next.model->volume(), 0.70f);
+    EXPECT_EQ(next.player->volume(), 0.70f);
+    EXPECT_EQ(next.model->balance(), -1.0f);
+    EXPECT_EQ(next.player->balance(), -1.0f);
+}
+
+namespace {
+
+struct PlayerModelStoredLevelsCase {
+    const char* id;
+    QVariantMap stored;
+    float volume;
+    float balance;
+};
+
+class PlayerModelStoredLevelsTest : public testing::TestWithParam<PlayerModelStoredLevelsCase> {};
+
+const double storedNaN = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+TEST_P(PlayerModelStoredLevelsTest, OnlyNumbersInRangeReachThePlayer)
+{
+    const PlayerModelStoredLevelsCase& c = GetParam();
+    PlayerModelFixture f(c.stored);
+
+    EXPECT_EQ(f.model->volume(), c.volume);
+    EXPECT_EQ(f.player->volume(), c.volume);
+    EXPECT_EQ(f.model->balance(), c.balance);
+    EXPECT_EQ(f.player->balance(), c.balance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerModelStoredLevelsTest,
+    testing::Values(PlayerModelStoredLevelsCase{"edges", {{"volume", 0.0}, {"balance", 1.0}}, 0.0f, 1.0f},
+                    PlayerModelStoredLevelsCase{"integers", {{"volume", qint64(0)}, {"balance", qint64(-1)}}, 0.0f, -1.0f},
+                    PlayerModelStoredLevelsCase{"notANumber", {{"volume", storedNaN}, {"balance", storedNaN}}, 1.0f, 0.0f},
+                    PlayerModelStoredLevelsCase{"aboveRange", {{"volume", 1.5}, {"balance", 1.01}}, 1.0f, 0.0f},
+                    PlayerModelStoredLevelsCase{"belowRange", {{"volume", -0.1}, {"balance", -1.5}}, 1.0f, 0.0f},
+                    PlayerModelStoredLevelsCase{"infinite",
+                                                {{"volume", std::numeric_limits<double>::infinity()},
+                                                 {"balance", -std::numeric_limits<double>::infinity()}},
+                                                1.0f, 0.0f},
+                    PlayerModelStoredLevelsCase{"wrongTypes", {{"volume", "0.5"}, {"balance", true}}, 1.0f, 0.0f}),
+    [](const testing::TestParamInfo<PlayerModelStoredLevelsCase>& info) { return std::string(info.param.id); });

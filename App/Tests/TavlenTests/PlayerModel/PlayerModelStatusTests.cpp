@@ -1,5 +1,5 @@
-// The time display, its anchor and clock, the marquee and placeholder texts, file information and
-// the HTML playlist.
+// The time display, its anchor and clock, the marquee and placeholder texts (a table of the notices
+// they show), file information and the HTML playlist.
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "PlayerModel/PlaylistModel.h"
@@ -8,12 +8,16 @@
 #include "SkinWidgets/RemoteClock.h"
 #include "SkinKit/Display/PlaylistHTML.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 using MusicBackendKit::NowPlaying;
@@ -154,9 +158,81 @@ TEST(PlayerModelStatusTest, MarqueeNumbersOnlyThisMacsOwnQueue)
 
     f.model->setMarqueeOverride(QStringLiteral("Volume: 50%"));
     EXPECT_EQ(f.model->marqueeText(), QStringLiteral("Volume: 50%"));
-    f.model->post({QStringLiteral("Could not play"), QStringLiteral("Server down."), f.clock().now()});
+    f.model->post({QStringLiteral("Could not play"), std::nullopt, f.clock().now()});
     EXPECT_EQ(f.model->marqueeText(), QStringLiteral("Could not play"));
 }
+
+namespace {
+
+// A notice as the model comes to show it, and its two texts; "%1" stands for the model's
+// temporary folder.
+struct NoticeWordsCase {
+    const char* id;
+    std::function<void(PlayerModelFixture&, const TestSupport::TemporaryFolder&)> act;
+    const char* marquee;
+    const char* placeholder;
+};
+
+class NoticeWordsTest : public testing::TestWithParam<NoticeWordsCase> {};
+
+} // namespace
+
+// The marquee shows a notice's detail after its text, as the placeholder does: what failed, and why.
+TEST_P(NoticeWordsTest, TheMarqueeAndThePlaceholderSayWhy)
+{
+    const NoticeWordsCase& c = GetParam();
+    TestSupport::TemporaryFolder folder;
+    PlayerModelFixture f;
+    c.act(f, folder);
+    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return f.model->notice().has_value(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    TestSupport::runPending();
+
+    const auto expected = [&](const char* text) {
+        return QString::fromUtf8(text).replace(QStringLiteral("%1"), f.temporaryFolder.path());
+    };
+    EXPECT_EQ(f.model->marqueeText(), expected(c.marquee));
+    EXPECT_EQ(f.model->placeholderText(), expected(c.placeholder));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoticeWordsTest,
+    testing::Values(
+        NoticeWordsCase{"plain",
+                        [](PlayerModelFixture& f, const TestSupport::TemporaryFolder&) {
+                            f.model->postNow(QStringLiteral("Added to favorites"));
+                        },
+                        "Added to favorites", "Added to favorites"},
+        NoticeWordsCase{"withDetail",
+                        [](PlayerModelFixture& f, const TestSupport::TemporaryFolder&) {
+                            f.model->postNow(QStringLiteral("Could not play"), QStringLiteral("Server down."));
+                        },
+                        "Could not play - Server down.", "Could not play \u2014 Server down."},
+        NoticeWordsCase{"brokenSkin",
+                        [](PlayerModelFixture& f, const TestSupport::TemporaryFolder& folder) {
+                            f.model->loadSkin(folder.write(QStringLiteral("bad.wsz"), "no zip at all"));
+                        },
+                        "Could not load bad - Unreadable archive: Not a zip archive",
+                        "Could not load bad \u2014 Unreadable archive: Not a zip archive"},
+        NoticeWordsCase{"skippedFiles",
+                        [](PlayerModelFixture& f, const TestSupport::TemporaryFolder& folder) {
+                            const AudioCore::Track track = f.rig.wav(QStringLiteral("a"), 4410);
+                            f.model->importLocalFiles({track.source.filePath,
+                                                       folder.write(QStringLiteral("notes.txt"), "not audio"),
+                                                       folder.filePath(QStringLiteral("gone.wav"))},
+                                                      false);
+                        },
+                        "Skipped 2 of 3 files - notes.txt: not an audio file, gone.wav: file not found",
+                        "Skipped 2 of 3 files \u2014 notes.txt: not an audio file, gone.wav: file not found"},
+        NoticeWordsCase{"htmlPlaylistWithoutABrowser",
+                        [](PlayerModelFixture& f, const TestSupport::TemporaryFolder&) {
+                            f.model->generateHTMLPlaylist();
+                            ASSERT_EQ(f.workspace->openFailures.size(), 1);
+                            f.workspace->openFailures.constFirst()(QStringLiteral("xdg-open ended with status 3"));
+                        },
+                        "No browser opened the HTML playlist - %1/Tavlen Playlist.html",
+                        "No browser opened the HTML playlist \u2014 %1/Tavlen Playlist.html"}),
+    [](const testing::TestParamInfo<NoticeWordsCase>& info) { return std::string(info.param.id); });
 
 TEST(PlayerModelStatusTest, PlaceholderText)
 {
@@ -232,7 +308,8 @@ TEST(PlayerModelStatusTest, HtmlPlaylistIsPrivateAndOpenedOnce)
     EXPECT_EQ(written.permissions() & others, QFileDevice::Permissions());
     EXPECT_EQ(written.permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(f.workspace->openedUrls, QList<QUrl>{QUrl::fromLocalFile(path)});
+    EXPECT_EQ(f.workspace->openedFiles, QStringList{path});
+    EXPECT_FALSE(f.model->notice()) << "a browser that starts says nothing";
 }
 
 TEST(PlayerModelStatusTest, HtmlPlaylistWriteFailureIsReportedAndNothingOpens)
@@ -248,5 +325,5 @@ TEST(PlayerModelStatusTest, HtmlPlaylistWriteFailureIsReportedAndNothingOpens)
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Couldn't write the HTML playlist"));
     EXPECT_TRUE(f.model->notice()->detail && !f.model->notice()->detail->isEmpty());
-    EXPECT_TRUE(f.workspace->openedUrls.isEmpty());
+    EXPECT_TRUE(f.workspace->openedFiles.isEmpty());
 }

@@ -18,6 +18,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -244,6 +245,37 @@ TEST_F(MusicAssistantTabTest, RowsShowTheNameAndANewEntryIsBlankUntilTyped)
     EXPECT_EQ(role(1, Qt::DisplayRole).toString(), QStringLiteral("Attic"));
 }
 
+// The row follows the address once its typing is done, by Return or by leaving the field; a draft
+// that does not parse changes nothing stored.
+TEST_F(MusicAssistantTabTest, ANewRowFollowsTheAddressWhenTheFieldIsLeft)
+{
+    open();
+    click("ma.add");
+    auto* address = find<QLineEdit>("ma.address");
+    const auto leave = [&] {
+        QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(address, &left);
+        fixture.settle();
+    };
+    QTest::keyClicks(address, QStringLiteral("http://example.com"));
+    leave();
+    EXPECT_EQ(role(0, ServerListModel::hostRole).toString(), QStringLiteral("No address"));
+
+    address->selectAll();
+    QTest::keyClicks(address, QStringLiteral("10.0.0.9:8095"));
+    leave();
+    EXPECT_EQ(role(0, ServerListModel::hostRole).toString(), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(role(0, Qt::DisplayRole).toString(), QStringLiteral("Music Assistant"));
+    EXPECT_EQ(MusicAssistantKit::MusicAssistantServerStore(fixture.defaults).load().value(0).address.baseURL.host(),
+              QStringLiteral("10.0.0.9"));
+
+    address->selectAll();
+    QTest::keyClicks(address, QStringLiteral("10.0.0.10:8095"));
+    QTest::keyClick(address, Qt::Key_Return);
+    fixture.settle();
+    EXPECT_EQ(role(0, ServerListModel::hostRole).toString(), QStringLiteral("10.0.0.10"));
+}
+
 TEST_F(MusicAssistantTabTest, CheckNowIsDisabledWhileAResolutionRuns)
 {
     fixture.fetch.silence(QUrl("http://10.0.0.1:8095"));
@@ -429,4 +461,28 @@ TEST_F(MusicAssistantTabTest, ThisMacToggles)
     fixture.defaults.set(LibraryBrowser::QuitStop::defaultsKey(), QStringLiteral("no"));
     SettingsHost::settle();
     EXPECT_TRUE(stop->isChecked()); // not a bool: on
+}
+
+// The line beside "Check Now" follows the tests of a server just added: after two failed tests,
+// before a check and after it, it says no server was reachable.
+TEST_F(MusicAssistantTabTest, CheckNowsLineFollowsTheLastTest)
+{
+    QObject::connect(fixture.settings.get(), &MusicAssistantKit::MusicAssistantSettingsModel::serversSaved,
+                     fixture.selection.get(), &MusicAssistantKit::MusicAssistantSelectionController::serversEdited);
+    open();
+    click("ma.add");
+    QTest::keyClicks(find<QLineEdit>("ma.address"), QStringLiteral("127.0.0.1:8095"));
+    fixture.settle();
+    EXPECT_EQ(find<QLabel>("ma.reason")->text(), QStringLiteral("Not checked yet"));
+    for (int test = 0; test < 2; ++test) {
+        click("ma.test");
+        fixture.release(MusicAssistantKit::MusicAssistantConnectionTest::Outcome::failed(
+            MusicAssistantKit::MusicAssistantConnectionFailure::unreachable(
+                QStringLiteral("Can't reach the Music Assistant server."))));
+        EXPECT_EQ(find<QLabel>("ma.reason")->text(), QStringLiteral("No Music Assistant server reachable")) << test;
+    }
+
+    click("ma.checkNow");
+    resolve();
+    EXPECT_EQ(find<QLabel>("ma.reason")->text(), QStringLiteral("No Music Assistant server reachable"));
 }

@@ -85,6 +85,7 @@ TEST(SettingsIdentityRules, NamedTestThenStoredIdentity)
 TEST(SettingsReasonRules, AFailedTestMakesTheReasonAgree)
 {
     using MusicAssistantKit::MusicAssistantServerRanking::noneReachableText;
+    using MusicAssistantKit::MusicAssistantServerRanking::notCheckedText;
     using MusicAssistantKit::MusicAssistantServerRanking::noVerifiedServerText;
     const auto failed = MusicAssistantSettingsStatus::failed(
         MusicAssistantKit::MusicAssistantConnectionFailure::unreachable(QStringLiteral("Can't reach")));
@@ -95,6 +96,9 @@ TEST(SettingsReasonRules, AFailedTestMakesTheReasonAgree)
     EXPECT_EQ(SettingsRules::reasonText(noVerifiedServerText(), none), noVerifiedServerText());
     EXPECT_EQ(SettingsRules::reasonText(noVerifiedServerText(), untested), noVerifiedServerText());
     EXPECT_EQ(SettingsRules::reasonText(noVerifiedServerText(), oneFailed), noneReachableText());
+    // Before the first check as well.
+    EXPECT_EQ(SettingsRules::reasonText(notCheckedText(), untested), notCheckedText());
+    EXPECT_EQ(SettingsRules::reasonText(notCheckedText(), oneFailed), noneReachableText());
     // A decision of the selection stands as it is.
     EXPECT_EQ(SettingsRules::reasonText(QStringLiteral("Den \u2014 first reachable"), oneFailed),
               QStringLiteral("Den \u2014 first reachable"));

@@ -196,55 +196,79 @@ TEST(ShellAppDelegate, TheMainWindowAndItsShadeStripShowThePlayerModelsVisualize
     EXPECT_EQ(visualizer.mode(), Tavlen::VisualizerModel::Mode::off);
 }
 
-TEST(ShellAppDelegate, QuitSavesTheLayoutBeforeTheLoopEndsAndClosingWindowsQuitsNothing)
-{
-    ShellRig rig({{"eqWindowOpen", true}, {"firstRunVersion", qint64(1)}});
-    rig.launch();
-    Tavlen::AppDelegate& d = *rig.delegate;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        window->close();
-    ShellRig::settle();
-    EXPECT_EQ(rig.terminations, 0);
+// The ways a user ends the player; each goes through the quit controller.
+enum class ShellQuitWay { menu, closingTheMainWindow, signal };
 
-    rig.model().defaults().remove(QStringLiteral("windowLayout"));
-    int savedBeforeTerminate = -1;
-    QObject::connect(&rig.model().defaults(), &Support::Defaults::changed, [&](const QString& key) {
-        if (key == QStringLiteral("windowLayout") && savedBeforeTerminate < 0)
-            savedBeforeTerminate = rig.terminations;
-    });
-    d.menus().action(QStringLiteral("Quit Tavlen"))->trigger();
-    EXPECT_EQ(rig.terminations, 1);
-    EXPECT_EQ(savedBeforeTerminate, 0) << "the layout is saved before the terminate action";
-    EXPECT_TRUE(d.quitController().hasTerminated());
+void shellQuit(ShellRig& rig, ShellQuitWay way)
+{
+    switch (way) {
+    case ShellQuitWay::menu:
+        rig.delegate->menus().action(QStringLiteral("Quit Tavlen"))->trigger();
+        break;
+    case ShellQuitWay::closingTheMainWindow:
+        // The main window's close button, or the desktop's close request.
+        rig.delegate->player().window().close();
+        break;
+    case ShellQuitWay::signal:
+        rig.delegate->quitController().watchSignals();
+        std::raise(SIGTERM);
+        TavlenTestSupport::PlayerModelFixture::waitUntil([&] { return rig.terminations == 1; });
+        break;
+    }
 }
 
-TEST(ShellAppDelegate, QuitAndTheQuitSignalWriteTheWaitingSettingsBeforeTheLoopEnds)
+TEST(ShellAppDelegate, QuitSavesTheLayoutBeforeTheLoopEndsAndClosingTheOtherWindowsQuitsNothing)
 {
-    for (const bool bySignal : {false, true}) {
-        SCOPED_TRACE(bySignal ? "SIGTERM" : "Quit Tavlen");
+    for (const ShellQuitWay way : {ShellQuitWay::menu, ShellQuitWay::closingTheMainWindow}) {
+        SCOPED_TRACE(way == ShellQuitWay::menu ? "Quit Tavlen" : "closing the main window");
+        ShellRig rig({{"eqWindowOpen", true}, {"playlistWindowOpen", true}, {"firstRunVersion", qint64(1)}});
+        rig.launch();
+        Tavlen::AppDelegate& d = *rig.delegate;
+        d.registry().openSettings();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window != &d.player().window())
+                window->close();
+        }
+        ShellRig::settle();
+        EXPECT_EQ(rig.terminations, 0);
+        EXPECT_TRUE(d.player().window().isVisible());
+
+        rig.model().defaults().remove(QStringLiteral("windowLayout"));
+        int savedBeforeTerminate = -1;
+        QObject::connect(&rig.model().defaults(), &Support::Defaults::changed, [&](const QString& key) {
+            if (key == QStringLiteral("windowLayout") && savedBeforeTerminate < 0)
+                savedBeforeTerminate = rig.terminations;
+        });
+        shellQuit(rig, way);
+        EXPECT_EQ(rig.terminations, 1);
+        EXPECT_EQ(savedBeforeTerminate, 0) << "the layout is saved before the terminate action";
+        EXPECT_TRUE(d.quitController().hasTerminated());
+    }
+}
+
+TEST(ShellAppDelegate, EveryWayOfQuittingWritesTheWaitingSettingsBeforeTheLoopEnds)
+{
+    for (const ShellQuitWay way : {ShellQuitWay::menu, ShellQuitWay::closingTheMainWindow, ShellQuitWay::signal}) {
+        SCOPED_TRACE(int(way));
         TestSupport::TemporaryFolder folder;
         const QString path = folder.filePath(QStringLiteral("defaults.json"));
         // The store's clock never moves: only the quit can write the file.
         Support::ManualClock storeClock;
         Support::JsonFileDefaults store(path, storeClock);
         store.set(QStringLiteral("firstRunVersion"), 1);
+        store.set(QStringLiteral("eqWindowOpen"), true);
         ShellRig rig({}, &store);
         rig.launch();
-        Tavlen::AppDelegate& d = *rig.delegate;
         store.set(QStringLiteral("volume"), 0.25);
         ASSERT_FALSE(QFile::exists(path));
 
-        if (bySignal) {
-            d.quitController().watchSignals();
-            std::raise(SIGTERM);
-            ASSERT_TRUE(TavlenTestSupport::PlayerModelFixture::waitUntil([&] { return rig.terminations == 1; }));
-        } else {
-            d.menus().action(QStringLiteral("Quit Tavlen"))->trigger();
-            ASSERT_EQ(rig.terminations, 1);
-        }
+        shellQuit(rig, way);
+        ASSERT_EQ(rig.terminations, 1);
         const Support::JsonFileDefaults written(path);
         EXPECT_EQ(written.doubleValue(QStringLiteral("volume")).value(), 0.25);
         EXPECT_EQ(written.integerValue(QStringLiteral("firstRunVersion")).value(), 1);
         EXPECT_TRUE(written.contains(QStringLiteral("windowLayout"))) << "the layout saved at quit";
+        EXPECT_EQ(written.boolValue(QStringLiteral("eqWindowOpen")).value(), true)
+            << "the open windows stay open for the next launch";
     }
 }

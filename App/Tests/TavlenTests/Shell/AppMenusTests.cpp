@@ -1,5 +1,6 @@
 // The application's menus over the delegate: the File rows, the Window toggles following the
-// model, one library window, the welcome item, and shortcuts that work from every window.
+// model, one library window, the welcome item, shortcuts that work from every window and the name
+// menus show for the Super key.
 #include "ShellRig.h"
 
 #include "Shell/AppMenus.h"
@@ -10,6 +11,7 @@
 #include "Window/SkinWindow.h"
 #include "Window/SkinWindowController.h"
 #include "Shell/WindowRegistry.h"
+#include "System/SuperKeyName.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,6 +48,25 @@ QList<SkinKit::MainMenuItem> mainMenuItems(const std::vector<SkinKit::MainMenuEn
             items << mainMenuItems(entry.children);
     }
     return items;
+}
+
+// The shortcut as a menu shows it beside the item: Qt's native text of the action's shortcut.
+QString appMenusShownShortcut(const QAction& action)
+{
+    return action.shortcut().toString(QKeySequence::NativeText);
+}
+
+// Every action of a menu and its submenus.
+QList<QAction*> appMenusAllActions(const QMenu& menu)
+{
+    QList<QAction*> actions;
+    for (QAction* action : menu.actions()) {
+        if (action->menu())
+            actions << appMenusAllActions(*action->menu());
+        else if (!action->isSeparator())
+            actions << action;
+    }
+    return actions;
 }
 
 } // namespace
@@ -202,6 +223,53 @@ TEST(ShellAppMenus, TheSkinsMainMenuShowsTheShortcutsOfTheMenuBar)
     for (const char* title : {"Previous", "Play", "Pause", "Stop", "Next", "Shuffle", "Repeat", "Windowshade",
                               "EQ Windowshade", "Playlist Windowshade", "Equalizer", "Open Skin…", "Random Skin"})
         EXPECT_TRUE(compared.contains(QString::fromUtf8(title))) << title;
+}
+
+// Menus name the key by the word of the desktops here, "Super"; the shortcut itself is Qt's Meta.
+TEST(ShellAppMenus, EveryMenuShowsTheSuperKeyByItsName)
+{
+    Tavlen::SuperKeyName superKeyName;
+    QCoreApplication::installTranslator(&superKeyName);
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
+    rig.launch();
+    const QList<QMenu*> menus = rig.delegate->menus().menus();
+    const auto shownIn = [&](const QMenu& menu, const char* title) {
+        for (QAction* action : appMenusAllActions(menu))
+            if (action->text() == QString::fromUtf8(title))
+                return appMenusShownShortcut(*action);
+        return QStringLiteral("(no such item)");
+    };
+    const struct {
+        int menu; // in the menu bar's order: Tavlen, File, Playback, Skins, Window, Help
+        const char* title;
+        const char* shortcut;
+    } rows[] = {
+        {2, "Previous", "Super+Ctrl+Z"},
+        {2, "Seek Back 5 Seconds", "Super+Ctrl+,"},
+        {2, "Volume Up", "Super+Ctrl+PgUp"},
+        {2, "Favorite Current Track", "Super+Ctrl+L"},
+        {2, "Library", "Ctrl+L"},
+        {4, "Windowshade", "Super+Ctrl+W"},
+        {4, "Playlist Windowshade", "Super+Ctrl+P"},
+        {1, "Add to Playlist…", "Ctrl+Alt+O"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(shownIn(*menus[row.menu], row.title), QString::fromUtf8(row.shortcut)) << row.title;
+    EXPECT_EQ(menus[4]->actions().value(3)->shortcut().toString(), QStringLiteral("Meta+Ctrl+W"))
+        << "the portable text keeps Qt's word";
+
+    // No menu, the skinned windows' main menu included, shows Qt's word.
+    const std::unique_ptr<QMenu> mainMenu(rig.delegate->player().mainMenu());
+    QList<QAction*> everything = appMenusAllActions(*mainMenu);
+    for (const QMenu* menu : menus)
+        everything << appMenusAllActions(*menu);
+    int withSuper = 0;
+    for (QAction* action : everything) {
+        const QString text = appMenusShownShortcut(*action);
+        EXPECT_FALSE(text.contains(QStringLiteral("Meta"))) << action->text().toStdString();
+        withSuper += text.contains(QStringLiteral("Super"));
+    }
+    EXPECT_GT(withSuper, 0);
 }
 
 TEST(ShellAppMenus, NoShortcutIsOneTheDesktopsTakeByDefault)

@@ -597,6 +597,24 @@ TEST(UpdatesSettingsViewTest, TheControlsFollowTheMirrors)
                                         locale.toString(local.time(), QLocale::ShortFormat));
 }
 
+TEST(UpdatesSettingsViewTest, AnUnconfiguredBuildSaysWhyTheTabIsGreyedOut)
+{
+    for (const bool configured : {false, true}) {
+        SCOPED_TRACE(configured ? "configured" : "unconfigured");
+        UpdaterRig rig;
+        if (configured)
+            rig.makeConfigured();
+        else
+            rig.make({});
+        Tavlen::UpdatesSettingsView view(*rig.updater);
+        auto* why = view.findChild<QLabel*>(QStringLiteral("updates.notConfigured"));
+        ASSERT_NE(why, nullptr);
+        EXPECT_EQ(why->text(), QStringLiteral("Updates are not configured in this build."));
+        EXPECT_EQ(why->isVisibleTo(&view), !configured);
+        EXPECT_EQ(view.findChild<QCheckBox*>(QStringLiteral("updates.autoCheck"))->isEnabledTo(&view), configured);
+    }
+}
+
 TEST(UpdatesSettingsViewTest, ATogglesClickDoesNotKeepAValueTheUpdaterRefused)
 {
     UpdaterRig rig;

@@ -370,6 +370,123 @@ TEST_F(DockingCoordinatorTest, MinimizingDetachesAndDeminimizingReattaches)
     EXPECT_TRUE(rig.desktop.stacked.isEmpty());
 }
 
+// MARK: Keeping a shown or resized group on the screen
+
+// What happens to windows already shown at their places.
+enum class DockingChange { showEqualizerBelowMain, showPlaylistBelowEqualizer, doubleSize, unshadeMain, growPlaylist };
+
+struct DockingKeepOnScreenCase {
+    const char* id;
+    WindowDocking::WindowKindSet shaded;          // before they are shown
+    QList<std::pair<WindowKind, QPoint>> shownAt; // in this order
+    DockingChange change;
+    QList<std::pair<WindowKind, QRect>> expected;
+};
+
+class DockingKeepOnScreen : public DockingCoordinatorTest,
+                            public ::testing::WithParamInterface<DockingKeepOnScreenCase> {
+protected:
+    Tavlen::SkinWindowController& of(WindowKind kind) const
+    {
+        switch (kind) {
+        case WindowKind::main:
+            return *main;
+        case WindowKind::equalizer:
+            return *equalizer;
+        case WindowKind::playlist:
+            return *playlist;
+        }
+        return *main;
+    }
+
+    void apply(DockingChange change)
+    {
+        switch (change) {
+        case DockingChange::showEqualizerBelowMain:
+            equalizer->show(&main->window());
+            break;
+        case DockingChange::showPlaylistBelowEqualizer:
+            playlist->show(&equalizer->window());
+            break;
+        case DockingChange::doubleSize:
+            rig.model.state.setScale(2);
+            break;
+        case DockingChange::unshadeMain:
+            rig.model.state.toggleShade(WindowKind::main);
+            break;
+        case DockingChange::growPlaylist:
+            rig.model.state.setPlaylistSteps({0, 5});
+            break;
+        }
+        // The layouts the change posts, then the check they post.
+        WindowTestRig::settle();
+        WindowTestRig::settle();
+    }
+};
+
+// The available area is (0, 25, 1440, 875): its bottom edge at 900, its right edge at 1440.
+TEST_P(DockingKeepOnScreen, TheGroupMovesAsOneInsideTheScreenAndIsSaved)
+{
+    const DockingKeepOnScreenCase& param = GetParam();
+    param.shaded.forEach([this](WindowKind kind) { rig.model.state.setShaded(kind, true); });
+    WindowTestRig::settle();
+    for (const auto& [kind, position] : param.shownAt)
+        showAt(of(kind), position);
+
+    apply(param.change);
+    for (const auto& [kind, frame] : param.expected) {
+        EXPECT_EQ(of(kind).window().frameGeometry(), frame) << WindowDocking::rawValue(kind).toStdString();
+        const auto saved = store.load();
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->windows.value(kind), (WindowLayout::Entry{double(frame.x()), double(frame.y())}))
+            << WindowDocking::rawValue(kind).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DockingKeepOnScreen,
+    ::testing::Values(
+        DockingKeepOnScreenCase{"showBelowNearTheBottom",
+                                {},
+                                {{WindowKind::main, {100, 700}}},
+                                DockingChange::showEqualizerBelowMain,
+                                {{WindowKind::main, {100, 668, 275, 116}}, {WindowKind::equalizer, {100, 784, 275, 116}}}},
+        DockingKeepOnScreenCase{"showBelowTheEqualizerNearTheBottom",
+                                {},
+                                {{WindowKind::main, {100, 600}}, {WindowKind::equalizer, {100, 716}}},
+                                DockingChange::showPlaylistBelowEqualizer,
+                                {{WindowKind::main, {100, 552, 275, 116}},
+                                 {WindowKind::equalizer, {100, 668, 275, 116}},
+                                 {WindowKind::playlist, {100, 784, 275, 116}}}},
+        DockingKeepOnScreenCase{"doubleSizeNearTheBottom",
+                                {},
+                                {{WindowKind::main, {100, 500}}, {WindowKind::equalizer, {100, 616}}, {WindowKind::playlist, {100, 732}}},
+                                DockingChange::doubleSize,
+                                {{WindowKind::main, {100, 204, 550, 232}},
+                                 {WindowKind::equalizer, {100, 436, 550, 232}},
+                                 {WindowKind::playlist, {100, 668, 550, 232}}}},
+        DockingKeepOnScreenCase{"doubleSizeAtTheRightEdge",
+                                {},
+                                {{WindowKind::main, {1100, 300}}, {WindowKind::equalizer, {1100, 416}}},
+                                DockingChange::doubleSize,
+                                {{WindowKind::main, {890, 300, 550, 232}}, {WindowKind::equalizer, {890, 532, 550, 232}}}},
+        DockingKeepOnScreenCase{"leavingShadeNearTheBottomKeepsTheEqualizerDocked",
+                                {WindowKind::main},
+                                {{WindowKind::main, {100, 770}}, {WindowKind::equalizer, {100, 784}}},
+                                DockingChange::unshadeMain,
+                                {{WindowKind::main, {100, 668, 275, 116}}, {WindowKind::equalizer, {100, 784, 275, 116}}}},
+        DockingKeepOnScreenCase{"playlistResizedPastTheBottom",
+                                {},
+                                {{WindowKind::main, {100, 552}}, {WindowKind::playlist, {100, 668}}},
+                                DockingChange::growPlaylist,
+                                {{WindowKind::main, {100, 523, 275, 116}}, {WindowKind::playlist, {100, 639, 275, 261}}}},
+        DockingKeepOnScreenCase{"anUndockedWindowMovesAlone",
+                                {},
+                                {{WindowKind::main, {100, 100}}, {WindowKind::playlist, {700, 700}}},
+                                DockingChange::doubleSize,
+                                {{WindowKind::main, {100, 100, 550, 232}}, {WindowKind::playlist, {700, 668, 550, 232}}}}),
+    [](const auto& info) { return std::string(info.param.id); });
+
 TEST_F(DockingCoordinatorTest, ResizeThatChangesNothingStillSaves)
 {
     showAt(*main, {100, 100});

@@ -1,8 +1,13 @@
 #include "AudioCore/StatusNotice.h"
 
 #include "AudioCore/Import/LocalImport.h"
+#include "AudioCore/PathParts.h"
 #include "AudioCore/PlaybackFailure.h"
 #include "Support/PlatformWords.h"
+
+#include <QStringList>
+
+#include <algorithm>
 
 namespace AudioCore {
 
@@ -17,12 +22,25 @@ std::optional<StatusNotice> StatusNotice::skipped(const LocalImport& result, Clo
     const QString text = imported >= 1
         ? QStringLiteral("Skipped %1 of %2 %3").arg(QString::number(skipped), QString::number(total), noun)
         : QStringLiteral("Skipped %1 %2").arg(QString::number(skipped), noun);
-    return StatusNotice{text, Support::PlatformWords::apply(QStringLiteral("see Console")), shownAt};
+    // Each file by name with its reason, as the log lines of the import have them; a long list
+    // stops after a few, the rest are in the log.
+    constexpr qsizetype namedFiles = 3;
+    const qsizetype named = std::min(skipped, namedFiles);
+    QStringList files;
+    for (qsizetype index = 0; index < named; ++index) {
+        const SkippedFile& file = result.skipped.at(index);
+        files << PathParts::fileName(file.url) + QStringLiteral(": ") + file.reason;
+    }
+    if (skipped > named) {
+        const QString rest = QStringLiteral("and %1 more: see Console").arg(skipped - named);
+        files << Support::PlatformWords::apply(rest);
+    }
+    return StatusNotice{text, files.join(QStringLiteral(", ")), shownAt};
 }
 
-StatusNotice StatusNotice::skinFailed(const QString& name, Clock::time_point shownAt)
+StatusNotice StatusNotice::skinFailed(const QString& name, const QString& reason, Clock::time_point shownAt)
 {
-    return StatusNotice{QStringLiteral("Could not load ") + name, std::nullopt, shownAt};
+    return StatusNotice{QStringLiteral("Could not load ") + name, reason, shownAt};
 }
 
 StatusNotice StatusNotice::skinPartial(const QString& name, const QString& firstWarning, Clock::time_point shownAt)

@@ -54,16 +54,45 @@ TEST(StatusNotice, SkippedFiles)
         const auto notice = StatusNotice::skipped(importOf(row.imported, row.skipped), shownAt);
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->text, row.text);
-        EXPECT_EQ(notice->detail, "see the log (journalctl)");
         EXPECT_EQ(notice->shownAt, shownAt);
     }
     EXPECT_EQ(StatusNotice::skipped(importOf(3, 0), shownAt), std::nullopt);
     EXPECT_EQ(StatusNotice::skipped(importOf(0, 0), shownAt), std::nullopt);
 }
 
+// The detail says which files and why: each by its file name with the import's reason, up to
+// three; more than three end with how many more the log holds.
+TEST(StatusNotice, SkippedFilesNameTheFilesAndWhy)
+{
+    const QList<SkippedFile> files{{"/music/cover.jpg", "not an audio file"},
+                                   {"/music/Live/set.m3u", "could not read playlist"},
+                                   {"/music/gone.flac", "file not found"},
+                                   {"/music/a.txt", "not an audio file"},
+                                   {"/music/b.txt", "not an audio file"}};
+    const struct {
+        int skipped;
+        const char* detail;
+    } rows[] = {
+        {1, "cover.jpg: not an audio file"},
+        {3, "cover.jpg: not an audio file, set.m3u: could not read playlist, gone.flac: file not found"},
+        {4, "cover.jpg: not an audio file, set.m3u: could not read playlist, gone.flac: file not found, "
+            "and 1 more: see the log (journalctl)"},
+        {5, "cover.jpg: not an audio file, set.m3u: could not read playlist, gone.flac: file not found, "
+            "and 2 more: see the log (journalctl)"},
+    };
+    for (const auto& row : rows) {
+        LocalImport result = importOf(1, 0);
+        result.skipped = files.first(row.skipped);
+        const auto notice = StatusNotice::skipped(result, shownAt);
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->detail, row.detail) << row.skipped;
+    }
+}
+
 TEST(StatusNotice, SkinAndPlaybackFailures)
 {
-    EXPECT_EQ(StatusNotice::skinFailed("Base", shownAt), (StatusNotice{"Could not load Base", {}, shownAt}));
+    EXPECT_EQ(StatusNotice::skinFailed("Base", "Unreadable archive: Not a zip archive", shownAt),
+              (StatusNotice{"Could not load Base", "Unreadable archive: Not a zip archive", shownAt}));
 
     const struct {
         std::optional<Track> track;
@@ -87,13 +116,13 @@ TEST(StatusNotice, SkinAndPlaybackFailures)
 
 TEST(StatusNotice, ActiveForThreeSeconds)
 {
-    const StatusNotice notice = StatusNotice::skinFailed("x", shownAt);
+    const StatusNotice notice = StatusNotice::skinFailed("x", "broken", shownAt);
     EXPECT_TRUE(notice.isActive(shownAt));
     EXPECT_TRUE(notice.isActive(shownAt + 2999ms));
     EXPECT_FALSE(notice.isActive(shownAt + 3s));
     EXPECT_FALSE(notice.isActive(shownAt + 4s));
     EXPECT_EQ(notice.expiresAt(), shownAt + 3s);
-    EXPECT_NE(notice, StatusNotice::skinFailed("x", shownAt + 1ms));
+    EXPECT_NE(notice, StatusNotice::skinFailed("x", "broken", shownAt + 1ms));
 }
 
 TEST(TrackInfo, RowsFromATrack)

@@ -61,6 +61,29 @@ QString sizeText(QSize size)
     return QString::number(size.width()) + QChar(0x00D7) + QString::number(size.height());
 }
 
+// The warning of a sheet that cuts its sprites, naming the side or sides that fall short.
+QString shortSheetWarning(const QString& member, QSize size, QSize needed)
+{
+    const bool narrow = size.width() < needed.width();
+    const bool low = size.height() < needed.height();
+    const QString width = QStringLiteral("a width of ") + QString::number(needed.width());
+    const QString height = QStringLiteral("a height of ") + QString::number(needed.height());
+    QString sides;
+    QString need;
+    if (narrow && low) {
+        sides = QStringLiteral("too narrow and too short");
+        need = width + QStringLiteral(" and ") + height;
+    } else if (narrow) {
+        sides = QStringLiteral("too narrow");
+        need = width;
+    } else {
+        sides = QStringLiteral("too short");
+        need = height;
+    }
+    return member + QStringLiteral(" is ") + sizeText(size) + QStringLiteral(", ") + sides
+        + QStringLiteral(" for its sprites (they need ") + need + QStringLiteral(")");
+}
+
 QString overBudgetWarning(const QString& member)
 {
     return member + QStringLiteral(" skipped: the skin's pixel budget is spent");
@@ -128,9 +151,7 @@ Skin SkinParser::parse(SkinArchive archive, Cursors cursorLoading, Sheets sheets
             // Drawn as it is; the sprites past its edges count as missing (Skin::spriteFits).
             const QSize needed = spriteExtent(name);
             if (image.width() < needed.width() || image.height() < needed.height())
-                warnings.append(name.toLower() + QStringLiteral(".bmp is ") + sizeText(image.size())
-                                + QStringLiteral(", smaller than the ") + sizeText(needed)
-                                + QStringLiteral(" its sprites need"));
+                warnings.append(shortSheetWarning(name.toLower() + QStringLiteral(".bmp"), image.size(), needed));
             sheets.insert(name, std::move(image));
         } else {
             warnings.append(QStringLiteral("Undecodable ") + name.toLower() + QStringLiteral(".bmp"));

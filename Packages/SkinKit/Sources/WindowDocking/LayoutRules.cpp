@@ -125,6 +125,48 @@ std::optional<LayoutRules::Recovery> LayoutRules::recovery(std::span<const Docke
                             shiftOnto(group.y, group.bottom(), target.y, target.bottom())});
 }
 
+WindowKindMap<Offset> LayoutRules::keepInside(std::span<const DockedWindow> windows, WindowKind changed,
+                                              std::span<const Box> screens, const Box& primary)
+{
+    const auto start = std::find_if(windows.begin(), windows.end(),
+                                    [changed](const DockedWindow& window) { return window.kind == changed; });
+    if (start == windows.end())
+        return {};
+    screens = screensOrPrimary(screens, primary);
+
+    WindowKindSet group = SnapUtils::traceConnection(windows, *start);
+    group.insert(changed);
+    QVarLengthArray<DockedWindow, 3> members;
+    QVarLengthArray<Box, 3> boxes;
+    for (const DockedWindow& window : windows) {
+        if (group.contains(window.kind)) {
+            members.append(window);
+            boxes.append(window.box);
+        }
+    }
+    const Box bounds = SnapUtils::boundingBox(boxes);
+    const auto holds = [&](const Box& box) {
+        return std::any_of(screens.begin(), screens.end(),
+                           [&](const Box& screen) { return contains(screen, box); });
+    };
+    if (holds(bounds) || std::all_of(boxes.begin(), boxes.end(), holds))
+        return {};
+
+    const Box target = ScreenSelection::bounds(bounds, screens, primary);
+    const Offset shift{bounds.width > target.width
+                           ? target.x - bounds.x
+                           : shiftOnto(bounds.x, bounds.right(), target.x, target.right()),
+                       bounds.height > target.height
+                           ? target.y - bounds.y
+                           : shiftOnto(bounds.y, bounds.bottom(), target.y, target.bottom())};
+    if (shift == Offset::zero())
+        return {};
+    WindowKindMap<Offset> positions;
+    for (const DockedWindow& window : members)
+        positions.insert(window.kind, {window.box.x + shift.x, window.box.y + shift.y});
+    return positions;
+}
+
 Offset LayoutRules::showPosition(const QSizeF& size, std::optional<Offset> saved, const Box& below,
                                  std::span<const DockedWindow> visible, double titleBarHeight,
                                  std::span<const Box> screens, const Box& primary)

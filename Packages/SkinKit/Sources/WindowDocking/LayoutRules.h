@@ -1,6 +1,7 @@
 // Where the skinned windows go when nothing else says so, and how a layout that has drifted off
 // the screens comes back: the default stacked layout, the recovery of a stored or current layout,
-// the position of a window being shown, and the correction of a drag that would leave a title
+// the position of a window being shown, the move that keeps a group inside its screen when one of
+// its windows is shown or changes size, and the correction of a drag that would leave a title
 // strip where it can no longer be grabbed.
 //
 // The title strip is the top band of a window, as wide as the window and as high as its title
@@ -59,6 +60,17 @@ public:
     static std::optional<LayoutRules::Recovery> recovery(std::span<const DockedWindow> windows,
                                                          std::span<const Box> screens,
                                                          const Box& primary);
+
+    // Where the windows docked with `changed` go so that they lie inside one screen, once
+    // `changed` has been shown or has changed size: the new top-left of every window that moves,
+    // empty when none does. The group is `changed` and every window that abuts it, directly or
+    // through others; windows outside it stay where they are. Nothing moves when the group lies
+    // on one screen, when each of its windows lies wholly on some screen, or when `changed` is not
+    // among the windows. Otherwise the group moves as one onto the screen it overlaps most (the
+    // primary when it overlaps none); on an axis where it is larger than that screen its leading
+    // edge (left, top) goes onto the screen's, so its title strips stay within reach.
+    static WindowKindMap<Offset> keepInside(std::span<const DockedWindow> windows, WindowKind changed,
+                                            std::span<const Box> screens, const Box& primary);
 
     // The top-left at which to show a window of `size`: its remembered place when it has one that
     // overlaps no visible window (touching is allowed) and is grabbable, else directly under

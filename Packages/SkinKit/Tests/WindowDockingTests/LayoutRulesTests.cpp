@@ -115,6 +115,69 @@ INSTANTIATE_TEST_SUITE_P(
                      Recovery::reset()}),
     [](const testing::TestParamInfo<RecoveryCase>& info) { return std::string(info.param.id); });
 
+struct KeepInsideCase {
+    const char* id;
+    std::vector<DockedWindow> windows;
+    WindowKind changed;
+    std::vector<Box> screens;
+    WindowKindMap<Offset> positions;
+};
+
+class KeepInsideCases : public testing::TestWithParam<KeepInsideCase> {};
+
+TEST_P(KeepInsideCases, MovesTheChangedWindowsGroupAsOneOntoItsScreen)
+{
+    const KeepInsideCase& c = GetParam();
+    EXPECT_EQ(LayoutRules::keepInside(c.windows, c.changed, c.screens, screen), c.positions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeepInsideCases,
+    testing::Values(
+        KeepInsideCase{"onTheScreen", {{main_, {100, 668, 275, 116}}, {equalizer, {100, 784, 275, 116}}}, equalizer,
+                       oneScreen, {}},
+        KeepInsideCase{"shownBelowPastTheBottom",
+                       {{main_, {100, 700, 275, 116}}, {equalizer, {100, 816, 275, 116}}},
+                       equalizer,
+                       oneScreen,
+                       {{main_, {100, 668}}, {equalizer, {100, 784}}}},
+        KeepInsideCase{"doubledPastTheBottomAndRight",
+                       {{main_, {1000, 500, 550, 232}}, {equalizer, {1000, 732, 550, 232}}},
+                       main_,
+                       oneScreen,
+                       {{main_, {890, 436}}, {equalizer, {890, 668}}}},
+        KeepInsideCase{"offTheLeftAndTop", {{playlist, {-40, -10, 275, 116}}}, playlist, oneScreen,
+                       {{playlist, {0, 0}}}},
+        KeepInsideCase{"anUnattachedWindowStays",
+                       {{main_, {-100, 0, 275, 116}}, {equalizer, {100, 400, 275, 116}}, {playlist, {500, 850, 275, 116}}},
+                       playlist,
+                       oneScreen,
+                       {{playlist, {500, 784}}}},
+        KeepInsideCase{"attachedThroughAnother",
+                       {{main_, {100, 600, 275, 116}}, {equalizer, {100, 716, 275, 116}}, {playlist, {375, 760, 275, 232}}},
+                       main_,
+                       oneScreen,
+                       {{main_, {100, 508}}, {equalizer, {100, 624}}, {playlist, {375, 668}}}},
+        KeepInsideCase{"tallerThanTheScreenKeepsItsTopOnTheScreen",
+                       {{main_, {100, 100, 550, 232}}, {equalizer, {100, 332, 550, 232}}, {playlist, {100, 564, 550, 464}}},
+                       playlist,
+                       oneScreen,
+                       {{main_, {100, 0}}, {equalizer, {100, 232}}, {playlist, {100, 464}}}},
+        KeepInsideCase{"eachWindowOnItsOwnScreen",
+                       {{main_, {1165, 100, 275, 116}}, {equalizer, {1440, 100, 275, 116}}},
+                       equalizer,
+                       twoScreens,
+                       {}},
+        KeepInsideCase{"acrossTheSeamOntoTheScreenItOverlapsMost",
+                       {{main_, {1300, 100, 275, 116}}},
+                       main_,
+                       twoScreens,
+                       {{main_, {1165, 100}}}},
+        KeepInsideCase{"noScreensStandsInThePrimary", {{main_, {1300, 850, 275, 116}}}, main_, {},
+                       {{main_, {1165, 784}}}},
+        KeepInsideCase{"theChangedWindowIsNotShown", {{main_, {1300, 850, 275, 116}}}, equalizer, oneScreen, {}}),
+    [](const testing::TestParamInfo<KeepInsideCase>& info) { return std::string(info.param.id); });
+
 TEST(LayoutRules, ShowPositionKeepsAFreeGrabbableRememberedPlace)
 {
     const QSizeF size(275, 116);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace SkinKit;
+using namespace Qt::StringLiterals;
 using SkinKitTestSupport::SkinFactory;
 using Format = SkinFactory::Format;
 
@@ -113,10 +114,7 @@ TEST_F(CorpusSkinProcessingTest, TwoCallsAgreeButForTheTimings)
 // lamps, is whole.
 TEST_F(CorpusSkinProcessingTest, OnlyASheetThatCutsAWholeSpriteIsShort)
 {
-    const auto shortSheet = [](const char* member, QSize size, QSize needed) {
-        const auto text = [](QSize s) { return QString::number(s.width()) + QChar(0x00D7) + QString::number(s.height()); };
-        return QString(member) + " is " + text(size) + ", smaller than the " + text(needed) + " its sprites need";
-    };
+    // The warning names the side or sides that fall short.
     const struct {
         const char* sheet;
         QSize size;
@@ -126,16 +124,21 @@ TEST_F(CorpusSkinProcessingTest, OnlyASheetThatCutsAWholeSpriteIsShort)
         {"PLAYPAUS", {48, 9}, std::nullopt, true},
         {"PLAYPAUS", {42, 9}, std::nullopt, true},
         {"PLAYPAUS", {27, 9}, std::nullopt, true},
-        {"PLAYPAUS", {26, 9}, shortSheet("playpaus.bmp", {26, 9}, {27, 9}), true},
-        {"PLAYPAUS", {42, 8}, shortSheet("playpaus.bmp", {42, 8}, {27, 9}), false},
+        {"PLAYPAUS", {26, 9}, u"playpaus.bmp is 26\u00D79, too narrow for its sprites (they need a width of 27)"_s, true},
+        {"PLAYPAUS", {42, 8}, u"playpaus.bmp is 42\u00D78, too short for its sprites (they need a height of 9)"_s, false},
         {"MAIN", {275, 116}, std::nullopt, true},
-        {"MAIN", {275, 87}, shortSheet("main.bmp", {275, 87}, {275, 116}), false},
-        {"MAIN", {425, 100}, shortSheet("main.bmp", {425, 100}, {275, 116}), false},
+        {"MAIN", {275, 87}, u"main.bmp is 275\u00D787, too short for its sprites (they need a height of 116)"_s, false},
+        {"MAIN", {425, 100}, u"main.bmp is 425\u00D7100, too short for its sprites (they need a height of 116)"_s, false},
+        {"MAIN", {200, 100},
+         u"main.bmp is 200\u00D7100, too narrow and too short for its sprites (they need a width of 275 and a height "
+         u"of 116)"_s,
+         false},
         {"VOLUME", {68, 433}, std::nullopt, true},
-        {"VOLUME", {68, 421}, shortSheet("volume.bmp", {68, 421}, {68, 433}), true},
+        {"VOLUME", {68, 421}, u"volume.bmp is 68\u00D7421, too short for its sprites (they need a height of 433)"_s, true},
         {"BALANCE", {47, 433}, std::nullopt, true},
         {"BALANCE", {68, 433}, std::nullopt, true},
-        {"BALANCE", {38, 433}, shortSheet("balance.bmp", {38, 433}, {47, 433}), false},
+        {"BALANCE", {38, 433}, u"balance.bmp is 38\u00D7433, too narrow for its sprites (they need a width of 47)"_s,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.sheet) + " " + std::to_string(c.size.width()) + "x"
