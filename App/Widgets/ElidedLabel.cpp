@@ -1,5 +1,7 @@
 #include "ElidedLabel.h"
 
+#include "PlainMarkup.h"
+
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
@@ -38,7 +40,7 @@ bool ElidedLabel::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         if (isElided())
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), PlainMarkup::from(text()), this);
         else
             QToolTip::hideText();
         return true;

@@ -2,7 +2,7 @@
 // cutting it mid-word or widening its layout: its minimum width is that of a few characters and
 // its preferred width the whole text's, so a long title never squeezes the columns beside it.
 // text() and the accessible name stay the whole text; while the text is cut, the tooltip shows
-// it whole (unless the label has a tooltip of its own).
+// it whole, as plain text (unless the label has a tooltip of its own).
 //
 // Main thread.
 #pragma once

@@ -13,6 +13,7 @@
 #include "Shell/Welcome/WelcomeView.h"
 #include "Shell/Welcome/WelcomeWindowController.h"
 #include "Shell/Updates/QtUpdatePrompts.h"
+#include "Widgets/ElidedLabel.h"
 #include "Widgets/MenuBuilder.h"
 #include "Widgets/MenuEntry.h"
 #include "LibraryBrowser/PagedList.h"
@@ -31,9 +32,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QTextDocument> // Qt::convertFromPlainText
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +183,21 @@ QList<OutsideTextShown> outsideTextMenu(const QString& text)
             outsideTextMarkup("submenu", text, actions.at(1)->menu()->toolTip())};
 }
 
+// Library window: a title too long for the detail column, whole in the tool tip its label shows.
+QList<OutsideTextShown> outsideTextElidedTitle(const QString& text)
+{
+    Tavlen::ElidedLabel label;
+    const QString title = text + QStringLiteral(" and a title far longer than the column it is given");
+    label.setText(title);
+    label.resize(60, 20);
+    label.show();
+    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), label.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&label, &hover);
+    const QString tip = QToolTip::text();
+    QToolTip::hideText();
+    return {outsideTextLabel("text", title, label), outsideTextMarkup("tool tip", title, tip)};
+}
+
 // Settings: a chosen folder's path, elided in the label and whole in the tool tip.
 QList<OutsideTextShown> outsideTextPathLabel(const QString& text)
 {
@@ -280,6 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Places, OutsideText,
                                          OutsideTextPlace{"libraryPlaylistEditBar", outsideTextEditBar},
                                          OutsideTextPlace{"librarySidebarRecommendation", outsideTextSidebar},
                                          OutsideTextPlace{"libraryMenuEntry", outsideTextMenu},
+                                         OutsideTextPlace{"libraryElidedTitle", outsideTextElidedTitle},
                                          OutsideTextPlace{"settingsPathLabel", outsideTextPathLabel},
                                          OutsideTextPlace{"welcomeMusicFolder", outsideTextWelcomeFolder},
                                          OutsideTextPlace{"updateFailure", outsideTextUpdateTell},
