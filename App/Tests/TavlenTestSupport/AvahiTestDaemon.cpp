@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,6 +25,37 @@ void avahiTestDaemonStop()
 }
 
 const QByteArray avahiTestSystemBusVariable = "DBUS_SYSTEM_BUS_ADDRESS";
+
+const QString avahiService = QStringLiteral("org.freedesktop.Avahi");
+const QString avahiServerInterface = QStringLiteral("org.freedesktop.Avahi.Server");
+constexpr int avahiServerRunning = 2; // AVAHI_SERVER_RUNNING
+
+} // namespace
+
+// Follows the daemon's server state: StateChanged from the start, then one GetState for the state
+// it had before.
+class AvahiServerState : public QObject {
+    Q_OBJECT
+public:
+    explicit AvahiServerState(QDBusConnection bus)
+    {
+        bus.connect(avahiService, QStringLiteral("/"), avahiServerInterface, QStringLiteral("StateChanged"), this,
+                    SLOT(stateChanged(int, QString)));
+        QDBusMessage ask = QDBusMessage::createMethodCall(avahiService, QStringLiteral("/"), avahiServerInterface,
+                                                          QStringLiteral("GetState"));
+        bus.callWithCallback(ask, this, SLOT(stateRead(int)));
+    }
+    bool running() const { return running_; }
+
+private slots:
+    void stateChanged(int state, const QString&) { running_ = running_ || state == avahiServerRunning; }
+    void stateRead(int state) { running_ = running_ || state == avahiServerRunning; }
+
+private:
+    bool running_ = false;
+};
+
+namespace {
 
 } // namespace
 
@@ -137,6 +169,17 @@ void AvahiTestDaemon::start()
                           : QStringLiteral("unshare or avahi-daemon was refused (exit %1)").arg(daemon_.exitCode());
         return;
     }
+
+    // On the bus the daemon still probes its host name; until it runs, a group it is given fails.
+    // Wait for the running state (an event, bounded: probing is slow on a loaded machine).
+    AvahiServerState serverState(watcherBus);
+    const QDeadlineTimer runningBound(30000);
+    while (!serverState.running() && daemon_.state() == QProcess::Running && !runningBound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!serverState.running()) {
+        skipReason_ = QStringLiteral("avahi-daemon did not finish starting within 30 s");
+        return;
+    }
     if (qEnvironmentVariableIsSet(avahiTestSystemBusVariable.constData()))
         previousSystemBus_ = qgetenv(avahiTestSystemBusVariable.constData());
     qputenv(avahiTestSystemBusVariable.constData(), bus_->address().toUtf8());
@@ -144,3 +187,5 @@ void AvahiTestDaemon::start()
 }
 
 } // namespace TavlenTestSupport
+
+#include "AvahiTestDaemon.moc"
