@@ -13,6 +13,7 @@
 #include "Shell/QuitController.h"
 #include "Shell/SingleInstance.h"
 #include "Shell/TavlenApp.h"
+#include "Widgets/ModalFocusKeeper.h"
 
 #include "Support/Logging.h"
 #include "Support/SystemClock.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
     }
 
     QApplication::setQuitOnLastWindowClosed(false);
+    // A modal dialog keeps the keyboard while it is up, also where no window manager sees to it.
+    const Tavlen::ModalFocusKeeper modalFocus;
     Tavlen::AppServices services;
     Tavlen::AppDelegate delegate(Tavlen::AppDelegate::Services::of(services));
     delegate.quitController().watchSignals();
