@@ -89,6 +89,7 @@ TEST_F(EndToEndFirstLaunch, TheWelcomeWindowsSkinDialogTakesTheKeyboardAndHoldsC
     keep(QStringLiteral("dialog-shown"), display->screenshot());
     XInput::click(welcome.geometry.topLeft() + QPoint(458, 527));
     settlePlayer();
+    keep(QStringLiteral("after-continue"), display->screenshot());
     EXPECT_TRUE(windowTitled(QStringLiteral("Welcome to Tavlen")).has_value())
         << "Continue closed the welcome window under its dialog";
     EXPECT_TRUE(dialogShown()) << "Continue closed the skin dialog";
