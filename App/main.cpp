@@ -16,6 +16,7 @@
 #include "Shell/SingleInstance.h"
 #include "Shell/TavlenApp.h"
 #include "System/SuperKeyName.h"
+#include "Widgets/ModalFocusKeeper.h"
 
 #include "Support/Logging.h"
 #include "Support/SystemClock.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
     }
 
     QApplication::setQuitOnLastWindowClosed(false);
+    // A modal dialog keeps the keyboard while it is up, also where no window manager sees to it.
+    const Tavlen::ModalFocusKeeper modalFocus;
     Tavlen::AppServices services;
     Tavlen::AppDelegate delegate(Tavlen::AppDelegate::Services::of(services));
     delegate.quitController().watchSignals();

@@ -1,6 +1,6 @@
-// Free-standing open and save panels, each awaited: the task that asks resumes on the main thread
-// once the user has answered. Nothing is shown as a sheet of a window; an application-modal
-// request blocks input to the other windows while it is up. Main thread.
+// Open and save panels, each awaited: the task that asks resumes on the main thread once the user
+// has answered. A panel holds the input of the window it was asked from while it is up, and of
+// every window when the request is application-modal. Main thread.
 #pragma once
 
 #include "AudioCore/Import/LocalTrackLoader.h"

@@ -160,6 +160,7 @@ QCoro::Task<void> PlayerModel::runSaveEQF(QPointer<PlayerModel> model, std::shar
                                           EQState state)
 {
     PanelRequest request;
+    request.message = QStringLiteral("Save");
     request.prompt = QStringLiteral("Save");
     request.suggestedName = QStringLiteral("entry.eqf");
     request.defaultSuffix = QStringLiteral("eqf");

@@ -3,8 +3,23 @@
 #include "PlayerModel/PanelService.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace Tavlen {
+
+namespace {
+
+// The desktop's music folder, when it is there.
+std::optional<QString> existingMusicLocation()
+{
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (music.isEmpty() || !QFileInfo(music).isDir())
+        return std::nullopt;
+    return music;
+}
+
+} // namespace
 
 QCoro::Task<std::optional<QString>> chooseMusicFolder(PanelService& panels, std::optional<QString> startingAt)
 {
@@ -14,7 +29,7 @@ QCoro::Task<std::optional<QString>> chooseMusicFolder(PanelService& panels, std:
     request.choosesFiles = false;
     request.choosesFolders = true;
     request.allowsMultiple = false;
-    request.startFolder = std::move(startingAt);
+    request.startFolder = startingAt ? std::move(startingAt) : existingMusicLocation();
     request.applicationModal = true;
     auto opening = panels.open(std::move(request));
     const std::optional<QStringList> chosen = co_await std::move(opening);

@@ -1,12 +1,12 @@
 #include "QtPanelService.h"
 
+#include "DialogOwner.h"
+#include "FilesAndFoldersDialog.h"
 #include "PlaylistFormatChooser.h"
 #include "SaveQueueSheet.h"
 #include "Support/Completion.h"
 
 #include <QFileDialog>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QPointer>
 
 namespace Tavlen {
@@ -22,13 +22,22 @@ QString panelNameFilterText(const PanelRequest::NameFilter& filter)
 
 QFileDialog* QtPanelService::makeDialog(const PanelRequest& request, bool saving)
 {
-    auto* dialog = new QFileDialog;
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    const DialogOwner owner = DialogOwner::active(request.applicationModal);
+    const bool filesAndFolders = !saving && request.choosesFiles && request.choosesFolders;
+    QFileDialog* dialog = nullptr;
+    if (filesAndFolders) {
+        auto* both = new FilesAndFoldersDialog(request.allowsMultiple, owner.window);
+        both->setPrompt(request.prompt);
+        dialog = both;
+    } else {
+        dialog = new QFileDialog(owner.window);
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        if (!request.prompt.isEmpty())
+            dialog->setLabelText(QFileDialog::Accept, request.prompt);
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setWindowModality(request.applicationModal ? Qt::ApplicationModal : Qt::NonModal);
+    dialog->setWindowModality(owner.modality);
     dialog->setWindowTitle(request.message);
-    if (!request.prompt.isEmpty())
-        dialog->setLabelText(QFileDialog::Accept, request.prompt);
     QStringList filters;
     for (const PanelRequest::NameFilter& filter : request.nameFilters)
         filters << panelNameFilterText(filter);
@@ -45,9 +54,9 @@ QFileDialog* QtPanelService::makeDialog(const PanelRequest& request, bool saving
             dialog->selectFile(request.suggestedName);
         if (request.choosesPlaylistFormat)
             new PlaylistFormatChooser(dialog);
-    } else {
+    } else if (!filesAndFolders) {
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        if (request.choosesFolders && !request.choosesFiles) {
+        if (request.choosesFolders) {
             dialog->setFileMode(QFileDialog::Directory);
             dialog->setOption(QFileDialog::ShowDirsOnly);
         } else {

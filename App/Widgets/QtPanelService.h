@@ -1,6 +1,9 @@
 // Open and save panels on Qt's own file dialog (not the desktop's), so the message, the prompt and
-// the filters look alike everywhere: parentless and non-modal, or application-modal when the
-// request asks for it; answered through the dialog's finished signal. Main thread.
+// the filters look alike everywhere; answered through the dialog's finished signal. A dialog
+// belongs to the window the request came from (DialogOwner): window-modal over it, or
+// application-modal when the request asks for it or no window is active; either way it takes the
+// keyboard when it shows. A request for files and folders alike gets a FilesAndFoldersDialog,
+// whose accept button takes a selected folder. Main thread.
 #pragma once
 
 #include "PlayerModel/PanelService.h"

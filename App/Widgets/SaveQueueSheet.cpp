@@ -1,9 +1,9 @@
 // An alert-like dialog with a text field: QMessageBox has no place for one.
 #include "SaveQueueSheet.h"
 
+#include "DialogOwner.h"
 #include "Support/Completion.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFont>
@@ -17,11 +17,11 @@ namespace Tavlen {
 
 QCoro::Task<std::optional<QString>> SaveQueueSheet::askName(QString defaultName)
 {
-    QWidget* active = QApplication::activeWindow();
-    auto* dialog = new QDialog(active);
+    const DialogOwner owner = DialogOwner::active();
+    auto* dialog = new QDialog(owner.window);
     dialog->setObjectName(objectName());
     dialog->setWindowTitle(QStringLiteral("Save Queue as Playlist"));
-    dialog->setWindowModality(active ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setWindowModality(owner.modality);
 
     auto* message = new QLabel(QStringLiteral("Save Queue as Playlist"), dialog);
     message->setObjectName(QStringLiteral("message"));

@@ -68,6 +68,50 @@ TEST_F(EndToEndFirstLaunch, ReturnInTheWelcomeWindowContinuesAndRecordsTheFirstR
     })) << "closing by Return did not record the first run";
 }
 
+TEST_F(EndToEndFirstLaunch, TheWelcomeWindowsSkinDialogTakesTheKeyboardAndHoldsContinue)
+{
+    writeFirstSkin();  // a skin in the skins folder: the welcome view stays on its own
+    const QString typed = EndToEndFixtures::firstSkin().writeWsz(user->filesFolder(), QStringLiteral("typed.wsz"));
+    launch();
+    ASSERT_TRUE(waitFor([this] { return windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
+        << "the welcome window did not appear";
+    const XWindow welcome = *windowTitled(QStringLiteral("Welcome to Tavlen"));
+    const auto dialogShown = [this] { return windowTitled(QStringLiteral("Choose a skin")).has_value(); };
+    const auto readDefaults = [this] {
+        QFile defaults(user->configFolder() + QStringLiteral("/defaults.json"));
+        return defaults.open(QIODevice::ReadOnly) ? defaults.readAll() : QByteArray();
+    };
+
+    // "Open Skin…", the skins group's third button, and "Continue" at the bottom right, where the
+    // welcome view lays them.
+    XInput::click(welcome.geometry.topLeft() + QPoint(351, 88));
+    ASSERT_TRUE(waitFor(dialogShown)) << "no skin dialog after \"Open Skin…\"";
+    keep(QStringLiteral("dialog-shown"), display->screenshot());
+    XInput::click(welcome.geometry.topLeft() + QPoint(458, 527));
+    settlePlayer();
+    keep(QStringLiteral("after-continue"), display->screenshot());
+    EXPECT_TRUE(windowTitled(QStringLiteral("Welcome to Tavlen")).has_value())
+        << "Continue closed the welcome window under its dialog";
+    EXPECT_TRUE(dialogShown()) << "Continue closed the skin dialog";
+
+    // Typed as a person types, into whatever has the keyboard: nobody hands it to the dialog.
+    XInput::key(QStringLiteral("ctrl+a"));
+    XInput::key(QStringLiteral("BackSpace"));
+    XInput::type(typed);
+    // The first Return may only take the completer's choice.
+    XInput::key(QStringLiteral("Return"));
+    if (!waitFor([&] { return !dialogShown(); }, 2000))
+        XInput::key(QStringLiteral("Return"));
+    keep(QStringLiteral("after-return"), display->screenshot());
+    EXPECT_TRUE(waitFor([&] { return !dialogShown(); })) << "the skin dialog did not take the typed path";
+    EXPECT_TRUE(waitFor([&] { return readDefaults().contains(typed.toUtf8()); }))
+        << "the typed skin was not loaded";
+    settlePlayer();
+    EXPECT_TRUE(windowTitled(QStringLiteral("Welcome to Tavlen")).has_value())
+        << "the keys went to the welcome window, which continued";
+    EXPECT_FALSE(readDefaults().contains("\"firstRunVersion\"")) << "the first run was recorded";
+}
+
 TEST_F(EndToEndFirstLaunch, SkinWithRegionIsDrawnAsTheRendererDrawsItAndShapesTheWindow)
 {
     const QString path = EndToEndFixtures::firstSkin().writeWsz(user->skinsFolder(), QStringLiteral("first.wsz"));

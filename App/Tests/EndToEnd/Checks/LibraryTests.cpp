@@ -9,7 +9,6 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <algorithm>
 #include <optional>
@@ -145,10 +144,7 @@ TEST_F(EndToEndLibrary, MusicFolderChosenFromTheWelcomeWindowFillsTheLibraryWind
     ASSERT_TRUE(waitFor(dialogShown)) << "no folder dialog after \"Choose Music Folder…\"";
     XInput::key(QStringLiteral("ctrl+a"));
     XInput::key(QStringLiteral("BackSpace"));
-    QProcess type;
-    type.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"),
-                                           user->musicFolder()});
-    type.waitForFinished(20000);
+    XInput::type(user->musicFolder());
     // The first Return may only take the completer's choice.
     XInput::key(QStringLiteral("Return"));
     if (!waitFor([&] { return !dialogShown(); }, 2000))

@@ -60,4 +60,9 @@ void XInput::key(const QString& combination)
     run({QStringLiteral("key"), combination});
 }
 
+void XInput::type(const QString& text)
+{
+    run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), text});
+}
+
 } // namespace TavlenEndToEnd

@@ -23,6 +23,8 @@ public:
     static void focus(std::uint32_t window);
     // One key combination in xdotool's naming: "ctrl+q", "z", "Escape".
     static void key(const QString& combination);
+    // Types the text key by key into the window that has the keyboard.
+    static void type(const QString& text);
 
 private:
     static void run(const QStringList& arguments);

@@ -234,6 +234,7 @@ TEST(PlayerModelEqualizerTest, SavingWritesTheStateTakenBeforeThePanel)
 
     f.model->saveEQF();
     ASSERT_EQ(f.panels->saveRequests.size(), 1);
+    EXPECT_EQ(f.panels->saveRequests[0].message, QStringLiteral("Save"));  // the dialog's title
     EXPECT_EQ(f.panels->saveRequests[0].suggestedName, QStringLiteral("entry.eqf"));
     EXPECT_EQ(f.panels->saveRequests[0].prompt, QStringLiteral("Save"));
     EXPECT_EQ(f.panels->saveRequests[0].defaultSuffix, QStringLiteral("eqf"));

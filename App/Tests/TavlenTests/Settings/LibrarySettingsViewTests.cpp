@@ -14,6 +14,7 @@
 #include "LibraryBrowser/LibraryFallbackController.h"
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
+#include "TavlenTestSupport/DesktopMusicFolder.h"
 #include "TavlenTestSupport/SettingsFixture.h"
 
 #include <QButtonGroup>
@@ -145,6 +146,8 @@ TEST_F(LibrarySettingsViewTest, NotSetUpPreferredShowsTheSummaryWithRetry)
 
 TEST_F(LibrarySettingsViewTest, ChooseSendsOneRequestAndHandsThePathOn)
 {
+    // No desktop music folder on disk: the first panel opens where the panel likes.
+    const TavlenTestSupport::DesktopMusicFolder noDesktopMusic(fixture.folder("Home") + QStringLiteral("/Music"));
     open();
     QTest::mouseClick(host->find<QPushButton>("library.choose"), Qt::LeftButton);
     SettingsHost::settle();
