@@ -47,7 +47,7 @@ public:
     }
     bool running() const { return running_; }
 
-private slots:
+private Q_SLOTS:
     void stateChanged(int state, const QString&) { running_ = running_ || state == avahiServerRunning; }
     void stateRead(int state) { running_ = running_ || state == avahiServerRunning; }
 
