@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QHash>
 #include <QSet>
+
+#include <functional>
 
 namespace Tavlen {
 
@@ -73,41 +76,88 @@ QString MenuMnemonics::withMnemonicAt(const QString& text, qsizetype index)
 
 void MenuMnemonics::assign(const QList<QAction*>& actions)
 {
-    QSet<QChar> taken;
+    QSet<QChar> fixed;
     QList<QAction*> without;
     for (QAction* action : actions) {
         if (action->isSeparator())
             continue;
         const QChar key = mnemonic(action->text());
-        if (!key.isNull() && !taken.contains(key))
-            taken.insert(key);
+        if (!key.isNull() && !fixed.contains(key))
+            fixed.insert(key);
         else
             without.append(action);
     }
+
+    // Each item's letters in the order it prefers them: those that start a word, then the rest.
+    QList<QList<QChar>> candidates;
     for (QAction* action : std::as_const(without)) {
         const QString shown = stripped(action->text());
-        qsizetype chosen = -1;
-        // First the letters that start a word, then any letter or digit.
-        for (int pass = 0; pass < 2 && chosen < 0; ++pass) {
+        QList<QChar> keys;
+        for (int pass = 0; pass < 2; ++pass) {
             for (qsizetype i = 0; i < shown.size(); ++i) {
                 const QChar c = shown.at(i);
-                if (!c.isLetterOrNumber() || taken.contains(menuMnemonicsKey(c)))
-                    continue;
                 const bool startsWord = i == 0 || !shown.at(i - 1).isLetterOrNumber();
-                if (pass == 0 && !startsWord)
-                    continue;
-                chosen = i;
-                break;
+                const QChar key = menuMnemonicsKey(c);
+                if (c.isLetterOrNumber() && startsWord == (pass == 0) && !fixed.contains(key)
+                    && !keys.contains(key))
+                    keys.append(key);
             }
         }
-        if (chosen < 0) {
-            // No free character: the item keeps no marker rather than one that repeats.
-            if (!mnemonic(action->text()).isNull())
-                action->setText(withMnemonicAt(action->text(), -1));
-            continue;
+        candidates.append(keys);
+    }
+
+    // Items take their first free letter; an item whose letters are all taken takes one from an
+    // earlier item that can move to another of its own (a matching by augmenting paths), so as
+    // many items as possible get a letter.
+    QHash<QChar, qsizetype> owner;
+    QList<QChar> chosen(without.size());
+    const std::function<bool(qsizetype, QSet<QChar>&)> place = [&](qsizetype item, QSet<QChar>& visited) {
+        for (const QChar key : std::as_const(candidates[item])) {
+            if (!owner.contains(key)) {
+                owner.insert(key, item);
+                chosen[item] = key;
+                return true;
+            }
         }
-        taken.insert(menuMnemonicsKey(shown.at(chosen)));
-        action->setText(withMnemonicAt(action->text(), chosen));
+        for (const QChar key : std::as_const(candidates[item])) {
+            if (visited.contains(key))
+                continue;
+            visited.insert(key);
+            if (place(owner.value(key), visited)) {
+                owner.insert(key, item);
+                chosen[item] = key;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (qsizetype item = 0; item < without.size(); ++item) {
+        QSet<QChar> visited;
+        place(item, visited);
+    }
+
+    for (qsizetype item = 0; item < without.size(); ++item) {
+        QAction* action = without.at(item);
+        const QString shown = stripped(action->text());
+        qsizetype index = -1;
+        if (!chosen.at(item).isNull()) {
+            // The letter's first place that starts a word, else its first place.
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                if (menuMnemonicsKey(shown.at(i)) != chosen.at(item))
+                    continue;
+                const bool startsWord = i == 0 || !shown.at(i - 1).isLetterOrNumber();
+                if (index < 0)
+                    index = i;
+                if (startsWord) {
+                    index = i;
+                    break;
+                }
+            }
+        }
+        // No free character: the item keeps no marker rather than one that repeats.
+        const QString text = withMnemonicAt(action->text(), index);
+        if (text != action->text())
+            action->setText(text);
     }
 }
 

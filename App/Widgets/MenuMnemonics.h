@@ -25,7 +25,8 @@ struct MenuMnemonics {
     // Gives every item of `actions` (separators left out) a mnemonic unique among them: an item
     // keeps the one it has when no earlier item holds it; the others take, in order, the first
     // free letter that starts a word of their title, else the first free letter or digit of it.
-    // An item with no free character is left without one.
+    // An item whose characters are all taken takes one from an earlier item that can move to
+    // another of its own; an item left with no free character gets none.
     static void assign(const QList<QAction*>& actions);
     // `assign` over the menu's items, then over each submenu's, to any depth.
     static void assign(QMenu& menu);

@@ -47,10 +47,21 @@ void appKeysCheckMnemonics(const QList<QAction*>& actions, const QString& path)
     }
 }
 
-void appKeysCloseMenus()
+// Leaves open menus and the menu bar as a person does: Esc in each menu, then Esc on the menu bar,
+// which keeps the keyboard after its menu closes.
+void appKeysCloseMenus(QWidget& window)
 {
-    while (QWidget* popup = QApplication::activePopupWidget())
-        popup->close();
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        QTest::keyClick(popup, Qt::Key_Escape);
+        if (QApplication::activePopupWidget() == popup)
+            popup->close();
+    }
+    if (auto* bar = qobject_cast<QMenuBar*>(window.focusWidget())) {
+        QTest::keyClick(bar, Qt::Key_Escape);
+        // A bar that had no widget to hand the keys back to keeps them; the person clicks the window.
+        if (window.focusWidget() == bar)
+            bar->clearFocus();
+    }
     ShellRig::settle();
 }
 
@@ -161,7 +172,7 @@ TEST(AppWindowKeys, MenuBarKeysOpenTheMenusAndEscAndCtrlWCloseTheWindows)
             EXPECT_TRUE(window->isVisible());
             break;
         }
-        appKeysCloseMenus();
+        appKeysCloseMenus(*window);
         window->hide();
     }
 }

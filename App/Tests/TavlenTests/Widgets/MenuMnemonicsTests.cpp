@@ -62,6 +62,7 @@ TEST(MenuMnemonics, EveryItemGetsALetterUniqueWithinItsMenu)
         {"a repeated own letter goes to the later item", {"&Play", "&Pause"}, {"&Play", "P&ause"}},
         {"an escaped ampersand stays", {"Bass && Treble"}, {"&Bass && Treble"}},
         {"digits count", {"1x", "2x"}, {"&1x", "&2x"}},
+        {"an earlier item moves for a later one with no other letter", {"Play", "P"}, {"P&lay", "&P"}},
         {"no free character leaves none", {"A", "a", "&A"}, {"A", "a", "&A"}},
         {"separators are skipped", {"Open", "-", "Other"}, {"&Open", "-", "O&ther"}},
     };
