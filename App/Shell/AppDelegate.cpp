@@ -27,6 +27,7 @@
 #include "Controllers/SkinLibraryModel.h"
 #include "SkinWidgets/SkinViewEnvironment.h"
 #include "Shell/Welcome/WelcomeWindowController.h"
+#include "Widgets/MenuMnemonicsWatcher.h"
 #include "Window/QtDockingDesktop.h"
 #include "Window/SkinWindow.h"
 #include "Window/SkinWindowController.h"
@@ -79,6 +80,8 @@ AppDelegate::AppDelegate(Services services, std::function<void()> terminate, QOb
     : QObject(parent), services_(std::move(services)), model_(&services_.model),
       desktop_(std::make_unique<QtDockingDesktop>()), registry_(std::make_unique<WindowRegistry>())
 {
+    // Every menu of the application, whoever builds it, gets its mnemonics as it opens.
+    new MenuMnemonicsWatcher(this);
     // The software-update wrapper, after the model; the skin's main menu reaches it too.
     updater_ = std::make_unique<Updater>(model_->defaults(), std::make_shared<QtUpdatePrompts>());
     updateCommands_ = std::make_unique<UpdateCommands>(*updater_);

@@ -4,10 +4,12 @@
 #include "PlayerModel/PlayerModel.h"
 #include "SkinsWindow/SkinsCommands.h"
 #include "PlayerModel/Workspace.h"
+#include "Widgets/MenuMnemonics.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace Tavlen {
 
@@ -114,6 +116,14 @@ AppMenus::AppMenus(PlayerModel& model, Actions actions, QObject* parent)
 
     help_ = std::make_unique<QMenu>(QStringLiteral("Help"));
     add(*help_, QStringLiteral("Welcome to Tavlen…"), {}, [this] { appMenusRun(actions_.showWelcome); });
+
+    // Alt plus a title's letter opens its menu on a menu bar; the items' letters pick them.
+    QList<QAction*> titles;
+    for (QMenu* menu : menus()) {
+        titles << menu->menuAction();
+        MenuMnemonics::assign(*menu);
+    }
+    MenuMnemonics::assign(titles);
 }
 
 AppMenus::~AppMenus() = default;
@@ -150,6 +160,15 @@ QMenuBar* AppMenus::makeMenuBar(QWidget* parent) const
     auto* bar = new QMenuBar(parent);
     for (QMenu* menu : menus())
         bar->addMenu(menu);
+    // F10 opens the first menu, as on other Linux desktop programs.
+    if (parent) {
+        auto* firstMenu = new QShortcut(QKeySequence(Qt::Key_F10), parent);
+        firstMenu->setContext(Qt::WindowShortcut);
+        connect(firstMenu, &QShortcut::activated, bar, [bar] {
+            if (!bar->actions().isEmpty())
+                bar->setActiveAction(bar->actions().constFirst());
+        });
+    }
     return bar;
 }
 
@@ -173,7 +192,7 @@ void AppMenus::addActionsTo(QWidget& window) const
 QAction* AppMenus::action(const QString& title) const
 {
     for (QAction* action : actions()) {
-        if (action->text() == title)
+        if (MenuMnemonics::stripped(action->text()) == title)
             return action;
     }
     return nullptr;

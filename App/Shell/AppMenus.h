@@ -13,7 +13,8 @@
 //            Always on Top, Double Size (checkable)
 //   Help     Welcome to Tavlen…
 //
-// Every action reads the model when it runs. The two check marks follow the model's change
+// Every title and item has a mnemonic unique within its menu (Alt plus the letter opens a menu
+// of a menu bar); F10 opens a menu bar's first menu. Every action reads the model when it runs. The two check marks follow the model's change
 // signals; a trigger calls the toggle and ignores the value Qt hands it. No item of File or
 // Window is ever disabled. The Skins menu (SkinsCommands) stands after Playback.
 //
@@ -64,13 +65,15 @@ public:
 
     // Tavlen, File, Playback, Skins, Window, Help; owned here.
     QList<QMenu*> menus() const;
-    // A new menu bar holding the menus, for a window's QMainWindow.
+    // A new menu bar holding the menus, for a window's QMainWindow; F10 in `parent`'s window
+    // opens its first menu.
     QMenuBar* makeMenuBar(QWidget* parent) const;
     // Adds every action to `window`, so the shortcuts work while it is active.
     void addActionsTo(QWidget& window) const;
     // Every action of the menus, separators left out.
     QList<QAction*> actions() const;
-    // The first action titled `title`; null when there is none.
+    // The first action titled `title` (as shown, without its mnemonic marker); null when there
+    // is none.
     QAction* action(const QString& title) const;
     PlaybackCommands& playbackCommands() const { return *playback_; }
     // The commands behind the Skins menu.

@@ -1,6 +1,7 @@
 #include "FileInfoPanel.h"
 
 #include "FileInfoView.h"
+#include "Widgets/WindowClosingKeys.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,6 +22,7 @@ void FileInfoPanel::show(const AudioCore::TrackInfo& info)
         window_->setObjectName(QStringLiteral("fileInfo"));
         window_->setWindowTitle(QStringLiteral("File Info"));
         window_->setAttribute(Qt::WA_DeleteOnClose, false);
+        WindowClosingKeys::install(*window_);
         Q_EMIT windowCreated(*window_);
     }
     delete view_;

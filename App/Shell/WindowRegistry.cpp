@@ -2,6 +2,7 @@
 
 #include "System/AppLog.h"
 #include "AppMenus.h"
+#include "Widgets/WindowClosingKeys.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -60,6 +61,7 @@ QWidget* WindowRegistry::openSettings()
         settings->setObjectName(QStringLiteral("settings"));
         settings->setWindowTitle(QStringLiteral("Settings"));
         settings->setAttribute(Qt::WA_DeleteOnClose, false);
+        WindowClosingKeys::install(*settings);
         if (menus_)
             menus_->addActionsTo(*settings);
         windows_.insert(QStringLiteral("settings"), settings);
@@ -85,6 +87,7 @@ QWidget* WindowRegistry::make(const QString& id)
         window->setWindowTitle(QString::fromLatin1(scene.title));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->resize(scene.width, scene.height);
+        WindowClosingKeys::install(*window);
         // Placeholder until the window's own view lands.
         QWidget* content = nullptr;
         // Library window: its own view when the application gives one.

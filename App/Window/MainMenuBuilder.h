@@ -20,7 +20,8 @@ public:
 
     // A new menu (parented to `parent` when given): items enabled exactly as the entries say,
     // checkable and checked only when their state is on, with their shortcut shown; separators;
-    // submenus built the same way with the same `perform`. Every title is escaped (MenuTitle).
+    // submenus built the same way with the same `perform`. Every title is escaped (MenuTitle) and
+    // has no mnemonic yet: the caller gives the letters once the application's items have joined.
     static QMenu* menu(const std::vector<SkinKit::MainMenuEntry>& entries, const Perform& perform,
                        QWidget* parent = nullptr);
 

@@ -4,6 +4,8 @@
 
 #include "SkinKit/Menus/WinampHotkeys.h"
 
+#include "Widgets/WindowClosingKeys.h"
+
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,6 +28,8 @@ SkinWindow::SkinWindow(QWidget* parent)
     // The QWindow exists from here on, so the filter sees the very first press.
     create();
     watchWindowHandle();
+    // Ctrl+W closes as the close button does; Esc stays with the skin's views.
+    WindowClosingKeys::install(*this, WindowClosingKeys::Keys::closeShortcut);
 }
 
 SkinWindow::~SkinWindow() = default;
@@ -55,6 +59,13 @@ bool SkinWindow::event(QEvent* event)
 
 void SkinWindow::keyPressEvent(QKeyEvent* event)
 {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier)
+        || (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        event->accept();
+        Q_EMIT menuKeyPressed();
+        return;
+    }
     const std::optional<SkinKit::WinampHotkey> hotkey = SkinKit::WinampHotkeys::hotkey(
         static_cast<Qt::Key>(event->key()), event->text(), event->modifiers(),
         event->isAutoRepeat());

@@ -1,6 +1,7 @@
 // The frameless top-level window of a skinned window (main, equalizer, playlist). It has no
 // title bar or frame of its own; it turns raw presses and key presses into signals and a hook
-// for its controller. Presses are seen at the QWindow (an event filter on windowHandle()), before Qt
+// for its controller. The Menu key and Shift+F10 ask for the menu a right click opens; Ctrl+W
+// closes the window as its close button does. Presses are seen at the QWindow (an event filter on windowHandle()), before Qt
 // picks the child widget that gets them, so its controller sees every press on the window whichever view
 // lies under it. Closing only hides the window (WA_DeleteOnClose stays off): the same window
 // comes back when it is shown again. Its background is transparent: it shows what its views draw
@@ -47,6 +48,8 @@ Q_SIGNALS:
     void leftMouseDown();
     // Key presses that are skin hotkeys.
     void hotkeyPressed(SkinKit::WinampHotkey hotkey);
+    // The Menu key or Shift+F10: the keyboard's way to the window's menu.
+    void menuKeyPressed();
 
 protected:
     // QWidget

@@ -9,6 +9,8 @@
 #include "Window/TitleBarDragView.h"
 #include "Window/WindowDockingCoordinator.h"
 
+#include "Widgets/MenuMnemonics.h"
+
 #include "SkinKit/Menus/MainMenu.h"
 #include "SkinKit/Skin.h"
 
@@ -104,6 +106,7 @@ SkinWindowController::SkinWindowController(SkinWindowKind kind, WindowState& mod
     });
     connect(window_.get(), &SkinWindow::hotkeyPressed, this,
             [this](SkinKit::WinampHotkey hotkey) { model_.perform(hotkey); });
+    connect(window_.get(), &SkinWindow::menuKeyPressed, this, &SkinWindowController::popUpMainMenuAtFocus);
     QPointer<SkinWindowController> self(this);
     if (kind_.windowKind() == WindowDocking::WindowKind::main) {
         window_->onRightMouseDown = [self](const QMouseEvent& event) {
@@ -221,13 +224,13 @@ QMenu* SkinWindowController::mainMenu()
     QHash<QString, QMenu*> submenus;
     for (QAction* action : menu->actions()) {
         if (action->menu())
-            submenus.insert(action->menu()->title(), action->menu());
+            submenus.insert(MenuMnemonics::stripped(action->menu()->title()), action->menu());
     }
     bool separated = false;
     for (const QPointer<QMenu>& applicationMenu : std::as_const(applicationMenus_)) {
         if (!applicationMenu)
             continue;
-        if (QMenu* own = submenus.value(applicationMenu->title())) {
+        if (QMenu* own = submenus.value(MenuMnemonics::stripped(applicationMenu->title()))) {
             joinApplicationMenu(*own, *applicationMenu);
             continue;
         }
@@ -237,6 +240,8 @@ QMenu* SkinWindowController::mainMenu()
         }
         menu->addMenu(applicationMenu);
     }
+    // The application's items come with their letters; the skin's take the free ones.
+    MenuMnemonics::assign(*menu);
     return menu;
 }
 
@@ -247,7 +252,7 @@ void SkinWindowController::joinApplicationMenu(QMenu& own, QMenu& application)
     QSet<QString> titles;
     for (const QAction* action : own.actions()) {
         if (!action->isSeparator())
-            titles.insert(action->text());
+            titles.insert(MenuMnemonics::stripped(action->text()));
     }
     // Separators are kept between the items that join, never two in a row or at the end.
     bool separate = true;
@@ -256,7 +261,7 @@ void SkinWindowController::joinApplicationMenu(QMenu& own, QMenu& application)
             separate = true;
             continue;
         }
-        if (titles.contains(action->text()))
+        if (titles.contains(MenuMnemonics::stripped(action->text())))
             continue;
         if (separate) {
             own.addSeparator();
@@ -273,6 +278,19 @@ void SkinWindowController::popUpMainMenu(QPointF skinPoint)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QPointF local(skinPoint.x() * scale, skinPoint.y() * scale);
     menu->popup(shape_->mapToGlobal(local).toPoint());
+}
+
+void SkinWindowController::popUpMainMenuAtFocus()
+{
+    QWidget* focus = window_->focusWidget();
+    if (focus && focus != window_.get() && focus->isVisible()) {
+        QMenu* menu = mainMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(focus->mapToGlobal(QPoint(0, 0)));
+        return;
+    }
+    // Under the title bar's left end, where the main window's options button opens the menu.
+    popUpMainMenu(QPointF(6, std::min(kind_.baseSize(mode_).height(), kind_.titleStripHeight())));
 }
 
 // MARK: Layout

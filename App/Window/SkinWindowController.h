@@ -88,7 +88,11 @@ public:
     void hide();
     // Pops up the skin's main menu at a point in skin pixels from the window's top-left corner.
     void popUpMainMenu(QPointF skinPoint);
-    // A fresh main menu of the model's current state (the caller owns it).
+    // The main menu opened from the keyboard (Menu key, Shift+F10): at the top-left corner of the
+    // view that has the focus, or under the start of the title bar when the window itself has it.
+    void popUpMainMenuAtFocus();
+    // A fresh main menu of the model's current state (the caller owns it), every item with a
+    // mnemonic unique within its menu.
     QMenu* mainMenu();
     void applyLayout();
     void performLayout();

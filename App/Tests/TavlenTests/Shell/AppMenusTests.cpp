@@ -12,6 +12,7 @@
 #include "Window/SkinWindowController.h"
 #include "Shell/WindowRegistry.h"
 #include "System/SuperKeyName.h"
+#include "Widgets/MenuMnemonics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +34,8 @@ QStringList appMenusRows(const QMenu& menu)
     QStringList rows;
     for (const QAction* action : menu.actions())
         rows << (action->isSeparator() ? QStringLiteral("-")
-                                       : action->text() + QLatin1Char('|') + action->shortcut().toString());
+                                       : Tavlen::MenuMnemonics::stripped(action->text()) + QLatin1Char('|')
+                                             + action->shortcut().toString());
     return rows;
 }
 
@@ -77,7 +79,7 @@ TEST(ShellAppMenus, TheMenusHoldTheirRowsWithTheirShortcutsAndNothingIsDisabled)
     const QList<QMenu*> menus = rig.delegate->menus().menus();
     QStringList titles;
     for (const QMenu* menu : menus)
-        titles << menu->title();
+        titles << Tavlen::MenuMnemonics::stripped(menu->title());
     EXPECT_EQ(titles, QStringList({"Tavlen", "File", "Playback", "Skins", "Window", "Help"}));
     EXPECT_EQ(appMenusRows(*menus[1]),
               QStringList({"Open…|Ctrl+O", "Add to Playlist…|Ctrl+Alt+O", "Open Skin…|Ctrl+Shift+O", "-",
@@ -181,8 +183,8 @@ TEST(ShellAppMenus, TheSkinMainMenuShowsSkinsAndPlaybackOnceWithTheApplicationsI
     QHash<QString, QMenu*> byTitle;
     for (QAction* action : menu->actions()) {
         if (action->menu()) {
-            submenus << action->text();
-            byTitle.insert(action->text(), action->menu());
+            submenus << Tavlen::MenuMnemonics::stripped(action->text());
+            byTitle.insert(submenus.last(), action->menu());
         }
     }
     EXPECT_EQ(submenus, QStringList({"Skins", "Options", "Playback", "Tavlen", "File", "Window", "Help"}));
@@ -191,7 +193,7 @@ TEST(ShellAppMenus, TheSkinMainMenuShowsSkinsAndPlaybackOnceWithTheApplicationsI
     const auto titles = [](const QMenu& submenu) {
         QStringList rows;
         for (const QAction* action : submenu.actions())
-            rows << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            rows << (action->isSeparator() ? QStringLiteral("-") : Tavlen::MenuMnemonics::stripped(action->text()));
         return rows;
     };
     EXPECT_EQ(titles(*byTitle.value(QStringLiteral("Skins"))),

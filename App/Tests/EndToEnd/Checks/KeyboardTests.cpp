@@ -1,0 +1,110 @@
+// The windows from the keyboard alone, keys sent through XTest as a person presses them: F10
+// opens the library window's first menu, the Menu key opens the main window's menu under its
+// title bar, and Ctrl+W and Esc close the library window.
+#include "EndToEndSession.h"
+#include "XInput.h"
+
+#include <algorithm>
+
+namespace TavlenEndToEnd {
+namespace {
+
+class EndToEndKeyboard : public EndToEndSession {
+protected:
+    std::optional<XWindow> libraryWindow() const
+    {
+        for (const XWindow& window : windows())
+            if (!window.overrideRedirect && window.title.startsWith(QStringLiteral("Library")))
+                return window;
+        return std::nullopt;
+    }
+
+    // A pop-up (menu) window that was not there in `before`.
+    std::optional<XWindow> newPopup(const QList<XWindow>& before) const
+    {
+        for (const XWindow& window : windows()) {
+            const bool known = std::any_of(before.begin(), before.end(),
+                                           [&](const XWindow& old) { return old.id == window.id; });
+            if (!known && window.overrideRedirect)
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    // Opens the library window with Ctrl+L on the main window and gives it the keyboard.
+    std::optional<XWindow> openLibrary()
+    {
+        keyOnMain(QStringLiteral("ctrl+l"));
+        if (!waitFor([this] { return libraryWindow().has_value(); }))
+            return std::nullopt;
+        const XWindow library = *libraryWindow();
+        XInput::focus(library.id);
+        settlePlayer();
+        return library;
+    }
+};
+
+TEST_F(EndToEndKeyboard, F10OpensTheLibraryWindowsFirstMenuAndEscClosesOnlyTheMenu)
+{
+    writeReturningUser();
+    launch();
+    const std::optional<XWindow> library = openLibrary();
+    ASSERT_TRUE(library.has_value()) << "Ctrl+L did not open the library window";
+
+    const QList<XWindow> before = windows();
+    XInput::key(QStringLiteral("F10"));
+    std::optional<XWindow> menu;
+    ASSERT_TRUE(waitFor([&] { return (menu = newPopup(before)).has_value(); })) << "F10 opened no menu";
+    keep(QStringLiteral("f10-menu"), display->screenshot());
+    // The first menu hangs from the menu bar's left end, at the top of the window.
+    EXPECT_LE(std::abs(menu->geometry.left() - library->geometry.left()), 40)
+        << "the menu opened at x " << menu->geometry.left() << ", the window starts at " << library->geometry.left();
+    EXPECT_GE(menu->geometry.top(), library->geometry.top());
+    EXPECT_LE(menu->geometry.top(), library->geometry.top() + 60)
+        << "the menu opened at y " << menu->geometry.top() << ", below the menu bar of a window at "
+        << library->geometry.top();
+
+    XInput::key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitFor([&] { return !newPopup(before).has_value(); })) << "Escape left the menu open";
+    settlePlayer();
+    EXPECT_TRUE(libraryWindow().has_value()) << "the Escape that closed the menu closed the window too";
+}
+
+TEST_F(EndToEndKeyboard, TheMenuKeyOpensTheMainMenuUnderTheTitleBar)
+{
+    writeReturningUser();
+    launch();
+    const std::optional<XWindow> main = mainWindow();
+    ASSERT_TRUE(main.has_value());
+    XInput::focus(main->id);
+    settlePlayer();
+
+    const QList<XWindow> before = windows();
+    XInput::key(QStringLiteral("Menu"));
+    std::optional<XWindow> menu;
+    ASSERT_TRUE(waitFor([&] { return (menu = newPopup(before)).has_value(); })) << "the Menu key opened no menu";
+    keep(QStringLiteral("menu-key"), display->screenshot());
+    const QPoint expected = main->geometry.topLeft() + QPoint(6, 14);
+    EXPECT_LE((menu->geometry.topLeft() - expected).manhattanLength(), 4)
+        << "the menu opened at (" << menu->geometry.x() << ", " << menu->geometry.y() << "), not under the title bar at ("
+        << expected.x() << ", " << expected.y() << ")";
+    XInput::key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitFor([&] { return !newPopup(before).has_value(); })) << "Escape left the menu open";
+}
+
+TEST_F(EndToEndKeyboard, CtrlWAndEscCloseTheLibraryWindow)
+{
+    writeReturningUser();
+    launch();
+    for (const QString& key : {QStringLiteral("ctrl+w"), QStringLiteral("Escape")}) {
+        SCOPED_TRACE(key.toStdString());
+        const std::optional<XWindow> library = openLibrary();
+        ASSERT_TRUE(library.has_value()) << "Ctrl+L did not open the library window";
+        XInput::key(key);
+        EXPECT_TRUE(waitFor([this] { return !libraryWindow().has_value(); })) << key.toStdString() << " left it open";
+        EXPECT_TRUE(mainWindow().has_value()) << key.toStdString() << " closed the main window";
+    }
+}
+
+} // namespace
+} // namespace TavlenEndToEnd
