@@ -5,6 +5,7 @@
 #include "LibraryBrowser/LibraryBrowserModel.h"
 
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QPointer>
 
 namespace Tavlen {
@@ -33,6 +34,22 @@ LibrarySidebarView::~LibrarySidebarView() = default;
 QSize LibrarySidebarView::sizeHint() const
 {
     return QSize(idealColumnWidth, QListView::sizeHint().height());
+}
+
+void LibrarySidebarView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    // Qt's styles mark the focused row with a hairline at most, over the selection's fill.
+    if (!hasFocus() || !currentIndex().isValid())
+        return;
+    const QRect row = visualRect(currentIndex());
+    if (row.isEmpty())
+        return;
+    const bool selected = selectionModel()->isSelected(currentIndex());
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(row).adjusted(2, 2, -2, -2));
 }
 
 void LibrarySidebarView::setLibrary(std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library)

@@ -3,6 +3,8 @@
 // is derived from the model after every change (the section, or the discover model's selected
 // row while in Discover), a click on a section sets the model's section, a click on a
 // recommendation row selects that row through the model, and a deselection changes nothing.
+// While the sidebar has the focus, its current row carries a 2 px frame (in the highlighted text
+// colour on a selected row, else in the highlight colour), so a person sees where the keys act.
 //
 // Main thread.
 #pragma once
@@ -41,6 +43,9 @@ public:
     LibrarySidebarRules::Item highlighted() const;
 
     QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();

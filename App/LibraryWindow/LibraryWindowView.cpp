@@ -14,6 +14,7 @@
 #include "Settings/SettingsTab.h"
 #include "Support/Defaults.h"
 #include "Widgets/PlaceholderView.h"
+#include "Widgets/ReadingFocusOrder.h"
 #include "Widgets/SymbolIcon.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/LibraryFallbackController.h"
@@ -134,6 +135,7 @@ LibraryWindowView::LibraryWindowView(PlayerModel& player, LibraryBrowser::Librar
         detailStack_->addWidget(page);
 
     auto* contentColumn = new QWidget(splitter_);
+    contentColumn_ = contentColumn;
     contentColumn->setObjectName(QStringLiteral("library.content"));
     auto* contentLayout = new QVBoxLayout(contentColumn);
     contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -484,12 +486,24 @@ void LibraryWindowView::refreshToolbar()
         action->setEnabled(toolbar.buttonsEnabled);
 }
 
+bool LibraryWindowView::focusNextPrevChild(bool next)
+{
+    return ReadingFocusOrder::move(focusBlocks(), next) || QWidget::focusNextPrevChild(next);
+}
+
+QList<QWidget*> LibraryWindowView::focusBlocks() const
+{
+    return {sidebar_, contentColumn_, detailStack_, toolbar_};
+}
+
 void LibraryWindowView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
     shown_ = true;
+    // The window opens with the sidebar focused, so the keys work at once.
+    ReadingFocusOrder::focusFirstIfElsewhere(focusBlocks());
     refreshTitle();
     if (model_)
         LibraryWindowTasks::appear(model_, QPointer<QWidget>(this));

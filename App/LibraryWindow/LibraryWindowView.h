@@ -108,6 +108,9 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Tab in reading order: sidebar, content column, detail column, then the toolbar's fields.
+    bool focusNextPrevChild(bool next) override;
+    QList<QWidget*> focusBlocks() const;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -145,6 +148,7 @@ private:
     QWidget* favoritesContent_;
     QHash<int, QPointer<QWidget>> sectionLists_;
     QPointer<QWidget> banner_;
+    QWidget* contentColumn_ = nullptr;
     QStackedWidget* detailStack_;
     QWidget* detailNothing_;
     PlaceholderView* detailPlaceholder_;

@@ -26,6 +26,22 @@ bool commandHeld(Qt::KeyboardModifiers modifiers)
     return modifiers & (Qt::ControlModifier | Qt::MetaModifier);
 }
 
+// The keys that move the selection, alone or with Shift (which extends it).
+bool isMoveKey(const QKeyEvent& event)
+{
+    if (event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 PlaylistListInputView::PlaylistListInputView(PlaylistModel& model, QWidget* parent)
@@ -165,7 +181,7 @@ bool PlaylistListInputView::isListKey(const QKeyEvent& event)
     case Qt::Key_Enter:
     case Qt::Key_Backspace:
     case Qt::Key_Delete: return true;
-    default: return event.matches(QKeySequence::SelectAll);
+    default: return isMoveKey(event) || event.matches(QKeySequence::SelectAll);
     }
 }
 
@@ -179,10 +195,79 @@ bool PlaylistListInputView::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void PlaylistListInputView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The list takes the window's keys whenever it shows (a new window, the end of shade mode),
+    // unless another widget of the window holds the focus.
+    const QWidget* focused = window()->focusWidget();
+    if (!focused || focused == window() || !focused->isVisible())
+        setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<int> PlaylistListInputView::keyRow() const
+{
+    const QSet<int>& selected = model_.selectedIndices();
+    const int rowCount = int(model_.tracks().size());
+    const std::optional<int> anchor = model_.selection().anchor;
+    if (anchor && *anchor < rowCount) {
+        // After a shift-click or Shift with a key the rows run from the anchor to the row last
+        // reached: the keys go on from that end. Otherwise they go on from the anchor.
+        if (selected.contains(*anchor) && selected.size() > 1) {
+            const int low = *std::min_element(selected.begin(), selected.end());
+            const int high = *std::max_element(selected.begin(), selected.end());
+            if (high - low + 1 == selected.size() && (*anchor == low || *anchor == high))
+                return *anchor == low ? high : low;
+        }
+        return anchor;
+    }
+    if (selected.isEmpty())
+        return std::nullopt;
+    return *std::min_element(selected.begin(), selected.end());
+}
+
+void PlaylistListInputView::moveSelection(const QKeyEvent& event)
+{
+    const int rowCount = int(model_.tracks().size());
+    if (rowCount == 0)
+        return;
+    const std::optional<int> from = keyRow();
+    const int page = int(std::max<qint64>(model_.visibleRows(), 1));
+    const auto [first, end] = model_.visibleRange();
+    // Without a row to move from, the arrows and pages start at the top visible row.
+    int to = first;
+    switch (event.key()) {
+    case Qt::Key_Up: to = from ? *from - 1 : first; break;
+    case Qt::Key_Down: to = from ? *from + 1 : first; break;
+    case Qt::Key_PageUp: to = from ? *from - page : first; break;
+    case Qt::Key_PageDown: to = from ? *from + page : first; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = rowCount - 1; break;
+    default: return;
+    }
+    to = std::clamp(to, 0, rowCount - 1);
+    // Shift extends from the anchor as a shift-click does; without an anchor it selects the row.
+    const std::optional<int> anchor = model_.selection().anchor;
+    if ((event.modifiers() & Qt::ShiftModifier) && anchor && *anchor < rowCount)
+        model_.shiftClick(to);
+    else
+        model_.click(to);
+    // The row reached stays in view.
+    if (to < first)
+        model_.scroll(to - first);
+    else if (to >= end)
+        model_.scroll(to - end + 1);
+}
+
 void PlaylistListInputView::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::SelectAll)) {
         model_.selectAll();
+        return;
+    }
+    if (isMoveKey(*event)) {
+        model_.setOpenMenu(std::nullopt);
+        moveSelection(*event);
         return;
     }
     switch (event->key()) {

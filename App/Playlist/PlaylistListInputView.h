@@ -1,6 +1,8 @@
 // The list input of the playlist window: a plain widget over the skin-drawn track list that
 // paints nothing and takes the list's pointer and key input: click, Ctrl-click, Shift-click,
-// double click to play, drag to reorder, wheel, Return, Delete and Select All. Its frame (skin
+// double click to play, drag to reorder, wheel, Return, Delete, Select All, and the keys that move
+// the selection (Up, Down, Page Up, Page Down, Home, End; Shift extends). It takes the window's
+// focus when it shows, so the keys work without a click first. Its frame (skin
 // (12, 23), 243 + 25w x 52 + 29h, hidden when shaded) and scale come from the window controller;
 // points become skin pixels by dividing by the scale.
 //
@@ -43,6 +45,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The row at y skin pixels from the view's top, or none below the rows.
@@ -50,6 +53,11 @@ private:
     // Closes the menu, ends a drag and answers the row under the press.
     std::optional<int> beginPress(const QMouseEvent& event);
     static bool isListKey(const QKeyEvent& event);
+    // The row the keys move from: the far end of a range made with Shift, else the anchor (the
+    // row last clicked), else the lowest selected row; none with nothing to go by.
+    std::optional<int> keyRow() const;
+    // Up, Down, Page Up, Page Down, Home or End, with Shift extending as a shift-click does.
+    void moveSelection(const QKeyEvent& event);
     void updateMask();
 
     PlaylistModel& model_;

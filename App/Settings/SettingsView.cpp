@@ -7,6 +7,7 @@
 #include "UpdatesSettingsView.h"
 
 #include "Support/Defaults.h"
+#include "Widgets/ReadingFocusOrder.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -32,6 +33,9 @@ public:
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The page's own fields take the focus; the frameless scroll area would be a Tab stop
+        // that shows nothing.
+        setFocusPolicy(Qt::NoFocus);
     }
 
     QSize sizeHint() const override
@@ -189,6 +193,11 @@ void SettingsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     fitHost();
+}
+
+bool SettingsView::focusNextPrevChild(bool next)
+{
+    return ReadingFocusOrder::move({this}, next) || QWidget::focusNextPrevChild(next);
 }
 
 bool SettingsView::eventFilter(QObject* watched, QEvent* event)

@@ -7,7 +7,9 @@
 // The selected tab is read from "settingsSelectedTab" at construction and again on every change
 // of that key (absent, not text or an unknown text: Library), so writing the key and then opening
 // Settings shows that tab also when the window is open already. Only the user's choice of a tab
-// writes the key. The view sets its host window's title to the current tab's label.
+// writes the key. The view sets its host window's title to the current tab's label. Tab goes
+// through the tab bar and the page shown in reading order (pages are built on first use, so Qt's
+// own chain would put a later page's fields after everything else).
 //
 // Main thread. The environment's objects outlive the view.
 #pragma once
@@ -39,6 +41,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab in reading order: the tab bar, then the page shown.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void readStoredTab();

@@ -52,6 +52,7 @@ protected:
     void rowAppeared(int row) override;
     void retryLoadMore() override;
     void contextMenuForRow(int row, const QPoint& globalPosition) override;
+    void activateRow(int row) override { performPrimaryAction(row); }
 
 private:
     void updateSpinner();

@@ -6,6 +6,7 @@
 #include "SkinLibraryBody.h"
 #include "SkinsSourcePicker.h"
 #include "Support/Defaults.h"
+#include "Widgets/ReadingFocusOrder.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -79,6 +80,11 @@ void SkinBrowserWindowView::setSource(SkinsSource source)
         stack_->setCurrentWidget(library_);
 }
 
+bool SkinBrowserWindowView::focusNextPrevChild(bool next)
+{
+    return ReadingFocusOrder::move({this}, next) || QWidget::focusNextPrevChild(next);
+}
+
 void SkinBrowserWindowView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -86,6 +92,8 @@ void SkinBrowserWindowView::showEvent(QShowEvent* event)
         return;
     window()->setWindowTitle(QStringLiteral("Skins"));
     applyPending();
+    // The window opens with the focus on its first field, so the keys work at once.
+    ReadingFocusOrder::focusFirstIfElsewhere({this});
 }
 
 void SkinBrowserWindowView::applyPending()

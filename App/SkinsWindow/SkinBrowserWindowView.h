@@ -60,6 +60,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Tab in reading order over the source shown: toolbar, grid, status bar.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void applyPending();

@@ -34,10 +34,7 @@ SkinGridView::SkinGridView(SkinBrowser::SkinBrowserModel& model, QWidget* parent
     const QPointer<SkinGridModel> grid(gridModel_);
     setUp(gridModel_, cells_, SkinGridModel::ImageKeyRole, SkinGridModel::WantsImageRole,
           [grid](int row, Support::CancellationToken token) { return skinGridThumbnail(grid, row, token); });
-    connect(cells_, &SkinCellDelegate::applyRequested, this, [this](int row) {
-        if (const auto record = gridModel_->record(row))
-            model_.apply(*record);
-    });
+    connect(cells_, &SkinCellDelegate::applyRequested, this, &SkinGridView::activateRow);
     const auto footer = [this] { updateFooter(model_.loadMoreError(), model_.isLoadingMore()); };
     connect(&model_, &SkinBrowser::SkinBrowserModel::loadMoreErrorChanged, this, footer);
     connect(&model_, &SkinBrowser::SkinBrowserModel::isLoadingMoreChanged, this, footer);
@@ -48,6 +45,14 @@ void SkinGridView::rowAppeared(int row)
 {
     if (const auto record = gridModel_->record(row))
         model_.loadMoreIfNeeded(*record);
+}
+
+void SkinGridView::activateRow(int row)
+{
+    if (!gridModel_->index(row).data(SkinGridModel::EnabledRole).toBool())
+        return;
+    if (const auto record = gridModel_->record(row))
+        model_.apply(*record);
 }
 
 void SkinGridView::retryLoadMore()

@@ -35,6 +35,8 @@ protected:
     void rowAppeared(int row) override;
     void retryLoadMore() override;
     void contextMenuForRow(int row, const QPoint& globalPosition) override;
+    // Applies the row's skin unless it failed.
+    void activateRow(int row) override;
 
 private:
     SkinBrowser::SkinBrowserModel& model_;

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -45,6 +46,7 @@ SkinsGrid::SkinsGrid(QWidget* parent) : QWidget(parent), list_(new LibraryListVi
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setMouseTracking(true);
     list_->viewport()->installEventFilter(this);
+    list_->installEventFilter(this);
     // A right press on a cell, or the Menu key and Shift+F10 on the current cell.
     connect(list_, &LibraryListView::contextMenuRequested, this, [this](int row, const QList<int>&, const QPoint& at) {
         if (row >= 0)
@@ -113,6 +115,15 @@ bool SkinsGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == list_->viewport() && event->type() == QEvent::Resize)
         relayout();
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool activates = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        if (activates && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (list_->currentIndex().isValid())
+                activateRow(list_->currentIndex().row());
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -14,6 +14,7 @@
 //
 // A cell's context menu opens on a right press on it, and from the keyboard (the Menu key or
 // Shift+F10) on the current cell, which shows a focus frame while the grid has the focus.
+// Return, Enter and Space on the current cell do what a click on it does.
 //
 // Main thread.
 #pragma once
@@ -70,6 +71,8 @@ protected:
     virtual void rowAppeared(int row) = 0;
     virtual void retryLoadMore() = 0;
     virtual void contextMenuForRow(int row, const QPoint& globalPosition) = 0;
+    // What a click on the row's cell does.
+    virtual void activateRow(int row) = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -250,5 +250,89 @@ TEST_F(EndToEndLibrary, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuAtTheRow)
     }
 }
 
+// A returning user works the player from the keyboard alone: the library window from Ctrl+L, a
+// track played from its list with Return, the Skins window from Ctrl+K and a skin applied from its
+// grid with Return. Each key waits for what the one before it shows.
+TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
+{
+    EndToEndFixtures::writeMusic(user->musicFolder());
+    const QString first = writeFirstSkin();
+    EndToEndFixtures::secondSkin().writeWsz(user->skinsFolder(), QStringLiteral("second.wsz"));
+    writeReturningUser({{QStringLiteral("LibraryFolderPath"), user->musicFolder()}});
+    launch({first});
+    ASSERT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin())) << "the first skin was not drawn";
+
+    // The library opens on Artists with the sidebar focused: Down goes to Albums.
+    keyOnMain(QStringLiteral("ctrl+l"));
+    ASSERT_TRUE(waitFor([this] { return libraryWindow().has_value(); })) << "Ctrl+L opened no library window";
+    const XWindow library = *libraryWindow();
+    std::optional<QRect> artists;
+    ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
+        << "the sidebar shows no selected section";
+    XInput::key(QStringLiteral("Down"));
+    ASSERT_TRUE(waitFor([&] {
+        const std::optional<QRect> now = selectedRowOf(0);
+        return now && now->top() >= artists->bottom();
+    })) << "Down in the sidebar did not go to Albums";
+
+    // Tab goes to the albums list; Space chooses its one album once the folder's albums are in.
+    XInput::key(QStringLiteral("Tab"));
+    EXPECT_TRUE(waitFor([&] {
+        XInput::key(QStringLiteral("space"));
+        return waitFor([&] { return selectedRowOf(1).has_value(); }, 1000);
+    })) << "Space in the albums list chose no album";
+    keep(QStringLiteral("album-chosen"), shot(library));
+
+    // Tab goes to the album's tracks; Down goes to the second track once they are in, Return plays it.
+    XInput::key(QStringLiteral("Tab"));
+    EXPECT_TRUE(waitFor([&] {
+        XInput::key(QStringLiteral("Down"));
+        return waitFor([&] { return selectedRowOf(2).has_value(); }, 1000);
+    })) << "Down in the track list selected no track";
+    XInput::key(QStringLiteral("Return"));
+    EXPECT_TRUE(waitFor([] { return MprisRemote::playbackStatus() == QStringLiteral("Playing"); }))
+        << "Return on a track did not play it: " << MprisRemote::playbackStatus().toStdString();
+    EXPECT_TRUE(waitFor([] { return MprisRemote::title() == EndToEndFixtures::titles().at(1); }))
+        << "the track playing is not the second: " << MprisRemote::title().toStdString();
+    keep(QStringLiteral("track-played"), shot(library));
+
+    // Ctrl+K opens the Skins window with the focus on its toolbar; Tab goes on to the grid (past
+    // the two source buttons, the search field and the status filter), Right to the second skin,
+    // Return applies it.
+    XInput::key(QStringLiteral("ctrl+k"));
+    const auto skinsWindow = [this]() -> std::optional<XWindow> {
+        for (const XWindow& window : windows())
+            if (window.title.startsWith(QStringLiteral("Skins")))
+                return window;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitFor([&] { return skinsWindow().has_value(); })) << "Ctrl+K opened no Skins window";
+    const XWindow skins = *skinsWindow();
+    ASSERT_TRUE(waitFor([&] {
+        const QImage look = shot(skins);
+        const QRgb background = EndToEndFixtures::secondSkin().expectedColor(QStringLiteral("MAIN"),
+                                                                            EndToEndFixtures::backgroundProbe());
+        for (int y = 0; y < look.height(); y += 4)
+            for (int x = 0; x < look.width(); x += 4)
+                if (look.pixel(x, y) == background)
+                    return true;
+        return false;
+    })) << "the Skins window shows no thumbnail of the second skin";
+    for (int i = 0; i < 4; ++i)
+        XInput::key(QStringLiteral("Tab"));
+    XInput::key(QStringLiteral("Right"));
+    XInput::key(QStringLiteral("Return"));
+    EXPECT_TRUE(waitForSkinDrawn(EndToEndFixtures::secondSkin())) << "Return in the grid did not apply the second skin";
+    keep(QStringLiteral("skin-applied"), shot(skins));
+
+    // Both windows close; the track plays on.
+    display->requestClose(skins);
+    display->requestClose(library);
+    EXPECT_TRUE(waitFor([&] { return !skinsWindow() && !libraryWindow(); }))
+        << "the library and Skins windows did not close";
+    EXPECT_EQ(MprisRemote::playbackStatus(), QStringLiteral("Playing"));
+    EXPECT_EQ(quitWithShortcut(), std::optional<int>(0));
+}
+
 } // namespace
 } // namespace TavlenEndToEnd

@@ -15,14 +15,17 @@
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TavlenTestSupport/RealLibraryObjects.h"
 #include "TavlenTestSupport/SettleViews.h"
+#include "NetworkTestSupport/EventLoop.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +105,16 @@ struct LibraryWindowHarness {
     int foldersChosen = 0;
     int settingsOpened = 0;
 };
+
+// The object name of the focus widget or of its nearest named ancestor.
+QString libraryWindowFocusName()
+{
+    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty())
+            return w->objectName();
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -496,6 +509,69 @@ TEST(LibraryWindowViewTest, SidebarShowsTheSectionsAndSetsTheModelsSection)
     h.library.sources->select(QStringLiteral("folder"), false);
     TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(sidebar->rows().rowCount(), 2);
+}
+
+// The keys a person presses in the library window, sent to the window as the keyboard does: it
+// opens with the sidebar focused, the arrows and Space choose in the lists, Return plays, and Tab
+// goes sidebar, list, detail, then the toolbar's fields, and round again, never to a widget that
+// does not show.
+TEST(LibraryWindowViewTest, KeysChooseAndPlayAndTabGoesInReadingOrder)
+{
+    LibraryWindowHarness h;
+    MusicBackendKit::LibraryAlbum album;
+    album.id = MusicBackendKit::MediaID(MusicBackendKit::MediaKind::album, QStringLiteral("a1"));
+    album.title = QStringLiteral("One");
+    h.f.musicAssistant->library.albums = {album};
+    QList<MusicBackendKit::LibraryTrack> tracks;
+    for (int n = 1; n <= 3; ++n) {
+        MusicBackendKit::LibraryTrack track;
+        track.id = MusicBackendKit::MediaID(MusicBackendKit::MediaKind::track, QStringLiteral("t%1").arg(n));
+        track.title = QStringLiteral("Track %1").arg(n);
+        track.duration = 60;
+        tracks << track;
+    }
+    h.f.musicAssistant->library.albumTracks.insert(album.id, tracks);
+    h.show();
+    QApplication::setActiveWindow(&h.host);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(libraryWindowFocusName(), QStringLiteral("library.sections")) << "the window opens on the sidebar";
+
+    struct Step {
+        const char* id;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString focused;
+        std::function<bool()> then;
+    };
+    const QList<Step> steps{
+        {"Down goes to Albums", Qt::Key_Down, {}, "library.sections",
+         [&] { return h.model().section() == LibrarySection::albums; }},
+        {"Tab goes to the albums list", Qt::Key_Tab, {}, "library.list.rows", {}},
+        {"Space chooses the album", Qt::Key_Space, {}, "library.list.rows",
+         [&] { return h.model().selectedAlbum() && h.model().selectedAlbum()->id == album.id; }},
+        {"Tab goes to the album's tracks", Qt::Key_Tab, {}, "library.tracks.list", {}},
+        {"Down and Return play the second track", Qt::Key_Down, {}, "library.tracks.list", {}},
+        {"Return plays", Qt::Key_Return, {}, "library.tracks.list",
+         [&] {
+             const auto plays = h.f.musicAssistant->callsOf(Op::play);
+             return !plays.isEmpty() && plays.constLast().arguments.join(QLatin1Char(' ')).contains(QStringLiteral("t2"));
+         }},
+        {"Tab goes to the toolbar", Qt::Key_Tab, {}, "library.output", {}},
+        {"Tab goes to the search field", Qt::Key_Tab, {}, "library.search", {}},
+        {"Tab goes round to the sidebar", Qt::Key_Tab, {}, "library.sections", {}},
+        {"Shift+Tab goes back to the search field", Qt::Key_Backtab, Qt::ShiftModifier, "library.search", {}},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(h.host.windowHandle(), step.key, step.modifiers);
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+        EXPECT_EQ(libraryWindowFocusName(), step.focused) << step.id;
+        const QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << step.id;
+        EXPECT_TRUE(focused->isVisible() && !focused->size().isEmpty()) << step.id << ": an invisible focus widget";
+        if (step.then) {
+            EXPECT_TRUE(NetworkTestSupport::spinUntil(step.then)) << step.id;
+        }
+    }
 }
 
 // A source switch while gated connects are in flight, then the window closes and goes; the gates

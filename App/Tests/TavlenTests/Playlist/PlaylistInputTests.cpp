@@ -46,9 +46,11 @@ protected:
     }
 };
 
-// The window: one opaque colour, and the keys that reach it.
+// The window: one opaque colour, and the keys that reach it. Like the skinned window it takes the
+// focus itself when no child holds it.
 class PlaylistInputWindow final : public QWidget {
 public:
+    PlaylistInputWindow() { setFocusPolicy(Qt::StrongFocus); }
     QList<int> keys;
 
 protected:
@@ -301,6 +303,79 @@ TEST_P(PlaylistInput, KeysOfTheList)
     h.key(Qt::Key_X);
     h.key(Qt::Key_Right);
     EXPECT_EQ(h.window.keys, (QList<int>{Qt::Key_X, Qt::Key_Right}));
+}
+
+// The keys a person presses in a freshly shown playlist window, with no click first. Twenty tracks,
+// four rows visible (steps zero); each row starts from its own selection, scrolled to the top.
+TEST_P(PlaylistInput, KeysMoveTheSelection)
+{
+    struct Press {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers = {};
+    };
+    struct Case {
+        const char* id;
+        QList<int> clicked;  // rows clicked, the first plainly, the others with Ctrl
+        QList<Press> keys;
+        QSet<int> selected;
+        int firstVisible;
+        std::optional<int> shiftClicked;  // then a shift-click on this row
+    };
+    const QList<Case> cases{
+        {"down from nothing selects the top row", {}, {{Qt::Key_Down}}, {0}, 0, {}},
+        {"down moves one row", {1}, {{Qt::Key_Down}}, {2}, 0, {}},
+        {"up moves one row", {2}, {{Qt::Key_Up}}, {1}, 0, {}},
+        {"up stops at the first row", {0}, {{Qt::Key_Up}, {Qt::Key_Up}}, {0}, 0, {}},
+        {"down past the last visible row scrolls", {3}, {{Qt::Key_Down}, {Qt::Key_Down}}, {5}, 2, {}},
+        {"shift extends", {1}, {{Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Down, Qt::ShiftModifier}}, {1, 2, 3}, 0, {}},
+        {"shift back over the anchor", {2},
+         {{Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Up, Qt::ShiftModifier}, {Qt::Key_Up, Qt::ShiftModifier}},
+         {1, 2}, 0, {}},
+        {"end goes to the last row", {1}, {{Qt::Key_End}}, {19}, 16, {}},
+        {"home after end", {1}, {{Qt::Key_End}, {Qt::Key_Home}}, {0}, 0, {}},
+        {"shift end selects to the end", {17}, {{Qt::Key_End, Qt::ShiftModifier}}, {17, 18, 19}, 16, {}},
+        {"page down moves by a page", {1}, {{Qt::Key_PageDown}}, {5}, 2, {}},
+        {"page up moves by a page", {1}, {{Qt::Key_PageDown}, {Qt::Key_PageDown}, {Qt::Key_PageUp}}, {5}, 5, {}},
+        {"from a ctrl-click", {1, 3}, {{Qt::Key_Down}}, {4}, 1, {}},
+        {"from a ctrl-click that deselected", {1, 3, 3}, {{Qt::Key_Down}}, {4}, 1, {}},
+        {"shift goes on from a shift-click's end", {1}, {{Qt::Key_Down, Qt::ShiftModifier}}, {1, 2, 3}, 0, 2},
+        {"a plain move after shift drops the range", {1},
+         {{Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Down}}, {4}, 1, {}},
+        {"shift with nothing clicked selects the top row", {}, {{Qt::Key_Down, Qt::ShiftModifier}}, {0}, 0, {}},
+        {"after select all the keys go on from the anchor", {2}, {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_Up}},
+         {1}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        PlaylistInputHarness h(GetParam());
+        h.r.enqueue(20);
+        for (int i = 0; i < c.clicked.size(); ++i)
+            i == 0 ? h.r.model->click(c.clicked[i]) : h.r.model->commandClick(c.clicked[i]);
+        if (c.shiftClicked)
+            h.r.model->shiftClick(*c.shiftClicked);
+        for (const Press& press : c.keys)
+            h.key(press.key, press.modifiers);
+        EXPECT_EQ(h.r.model->selectedIndices(), c.selected) << c.id;
+        EXPECT_EQ(h.r.model->visibleRange().first, c.firstVisible) << c.id;
+        // The keys were the list's: only the modifier keys themselves reached the window.
+        h.window.keys.removeAll(Qt::Key_Shift);
+        h.window.keys.removeAll(Qt::Key_Control);
+        EXPECT_TRUE(h.window.keys.isEmpty()) << c.id;
+    }
+
+    // Return plays the row the keys chose; Delete removes it.
+    PlaylistInputHarness h(GetParam());
+    h.r.enqueue(5);
+    h.key(Qt::Key_Down);
+    h.key(Qt::Key_Down);
+    EXPECT_EQ(h.r.model->selectedIndices(), QSet<int>{1});
+    h.key(Qt::Key_Return);
+    EXPECT_EQ(h.r.playLocalCalls, 1);
+    h.key(Qt::Key_Down);
+    h.key(Qt::Key_Delete);
+    EXPECT_EQ(h.r.queueTitles(), (QStringList{"Track 1", "Track 2", "Track 4", "Track 5"}));
+    // With a modifier other than Shift the arrows are not the list's.
+    h.key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(h.window.keys, (QList<int>{Qt::Key_Alt, Qt::Key_Down}));
 }
 
 TEST_P(PlaylistInput, TheGripResizesInWholeSteps)

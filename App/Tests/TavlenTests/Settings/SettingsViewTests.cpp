@@ -14,6 +14,7 @@
 #include "TavlenTestSupport/SettingsFixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <map>
 
@@ -54,6 +56,57 @@ protected:
 };
 
 } // namespace
+
+// Ctrl+Tab goes through the four tabs as the keyboard sends it to the window; on each, Tab goes
+// from the tab bar through the page shown in reading order (rows from the top, each from the
+// left) and round to the tab bar, never to a widget that does not show or to another page.
+TEST_F(SettingsViewTest, TabGoesThroughThePageShownInReadingOrder)
+{
+    open();
+    QWidget* window = host->window.get();
+    QApplication::setActiveWindow(window);
+    SettingsHost::settle();
+    QTabBar* bar = view->tabs()->tabBar();
+    bar->setFocus(Qt::OtherFocusReason);
+    const auto at = [window](const QWidget* w) { return QRect(w->mapTo(window, QPoint()), w->size()); };
+    for (SettingsTab tab : SettingsTabs::all()) {
+        const std::string name = SettingsTabs::label(tab).toStdString();
+        if (tab != SettingsTabs::all().constFirst()) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+            SettingsHost::settle();
+        }
+        EXPECT_EQ(view->currentTab(), tab) << name;
+        ASSERT_EQ(QApplication::focusWidget(), bar) << name;
+        QWidget* page = view->page(tab);
+        ASSERT_NE(page, nullptr) << name;
+        QList<QWidget*> visited;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+            SettingsHost::settle();
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr) << name;
+            if (focused == bar)
+                break;
+            EXPECT_TRUE(focused->isVisible() && !focused->size().isEmpty())
+                << name << ": " << focused->metaObject()->className() << " does not show";
+            EXPECT_TRUE(page->isAncestorOf(focused)) << name << ": " << focused->metaObject()->className()
+                                                     << " is not on the page shown";
+            if (!visited.isEmpty()) {
+                const QRect before = at(visited.constLast());
+                const QRect now = at(focused);
+                const bool sameRow = now.center().y() >= before.top() && now.center().y() <= before.bottom();
+                EXPECT_TRUE(sameRow ? now.left() > before.left() : now.top() > before.center().y())
+                    << name << ": " << focused->metaObject()->className() << " " << focused->objectName().toStdString()
+                    << " at (" << now.x() << ", " << now.y() << ") comes after "
+                    << visited.constLast()->metaObject()->className() << " "
+                    << visited.constLast()->objectName().toStdString() << " at (" << before.x() << ", "
+                    << before.y() << ")";
+            }
+            visited << focused;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), bar) << name << ": Tab did not come round to the tab bar";
+    }
+}
 
 TEST_F(SettingsViewTest, FreshDefaultsOpenOnLibraryAndWriteNothing)
 {

@@ -5,15 +5,20 @@
 
 #include "Widgets/PlaceholderView.h"
 #include "Widgets/ProgressView.h"
+#include "SkinsWindow/MuseumGridView.h"
 #include "SkinsWindow/MuseumModeView.h"
+#include "SkinsWindow/MuseumStatusView.h"
 #include "SkinBrowser/SkinBrowserFormat.h"
 #include "SkinsWindow/SkinBrowserStatusView.h"
 #include "SkinsWindow/SkinGridView.h"
 #include "SkinBrowser/SkinIndexStoreReader.h"
 #include "SkinsWindow/SkinLibraryBody.h"
 #include "SkinsWindow/SkinsSourcePicker.h"
+#include "SkinBrowserTestSupport/FakeSkinIndexReading.h"
+#include "SkinMuseum/MuseumDownloadResult.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,7 +26,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QThreadPool>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +43,95 @@ QString skinsWindowLabel(const QWidget& root, const char* name)
     return label && label->isVisibleTo(label->parentWidget()) ? label->text() : QString();
 }
 
+// Presses Tab in the window until `target` has the focus, at most twelve times; answers the
+// widgets the focus passed on the way, by object name (or class name without one).
+QStringList skinsWindowTabTo(SkinsWindowRig& rig, const QWidget& target)
+{
+    QStringList passed;
+    for (int i = 0; i < 12 && QApplication::focusWidget() != &target; ++i) {
+        if (QWidget* focused = QApplication::focusWidget())
+            passed << (focused->objectName().isEmpty() ? QString::fromLatin1(focused->metaObject()->className())
+                                                      : focused->objectName());
+        QTest::keyClick(rig.host->windowHandle(), Qt::Key_Tab);
+    }
+    return passed;
+}
+
 } // namespace
+
+// The keys of both grids, pressed in the window as a person does: Tab reaches the grid after the
+// toolbar's fields, the arrows move the current cell, Return, Enter and Space do what a click on
+// it does, the Menu key opens its menu.
+TEST(SkinsWindow, KeysReachTheGridAndApplyTheFocusedCell)
+{
+    struct Case {
+        const char* id;
+        SkinsSource source;
+        QList<Qt::Key> keys;
+        int appliedRow;  // -1: nothing applied
+        bool menu;
+    };
+    const QList<Case> cases{
+        {"library: Return on the first cell", SkinsSource::library, {Qt::Key_Return}, 0, false},
+        {"library: Space after Right", SkinsSource::library, {Qt::Key_Right, Qt::Key_Space}, 1, false},
+        {"library: Enter after Right, Left", SkinsSource::library, {Qt::Key_Right, Qt::Key_Left, Qt::Key_Enter}, 0, false},
+        {"library: the Menu key", SkinsSource::library, {Qt::Key_Right, Qt::Key_Menu}, -1, true},
+        {"museum: Return on the second cell", SkinsSource::museum, {Qt::Key_Right, Qt::Key_Return}, 1, false},
+        {"museum: Space on the first cell", SkinsSource::museum, {Qt::Key_Space}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SkinsWindowRig rig({{QStringLiteral("skins.source"), Tavlen::rawValue(c.source)}});
+        QStringList skins;
+        if (c.source == SkinsSource::library) {
+            rig.fixture.skinReader->setRecords({SkinBrowserTestSupport::FakeSkinIndexReading::record(1, QStringLiteral("Alpha")),
+                                                SkinBrowserTestSupport::FakeSkinIndexReading::record(2, QStringLiteral("Beta"))});
+            skins << rig.writeSkin(QStringLiteral("Alpha.wsz")) << rig.writeSkin(QStringLiteral("Beta.wsz"));
+        } else {
+            rig.fillMuseum(2);
+            for (int number : {1, 2}) {
+                skins << rig.skinsFolder() + QStringLiteral("/Museum/Skin_%1.wsz").arg(number);
+                rig.fixture.museumDownloader->setResult(rig.museumMD5(number),
+                                                        SkinMuseum::MuseumDownloadResult::added(skins.last()));
+            }
+        }
+        Tavlen::SkinBrowserWindowView& view = rig.open();
+        QApplication::setActiveWindow(rig.host.get());
+        Tavlen::SkinsGrid* grid = nullptr;
+        if (c.source == SkinsSource::library) {
+            grid = &view.libraryBody().grid();
+            ASSERT_TRUE(rig.spin([&] { return view.libraryBody().content() == grid; })) << c.id;
+        } else {
+            ASSERT_NE(view.museumView(), nullptr) << c.id;
+            grid = &view.museumView()->statusView().grid();
+            ASSERT_TRUE(rig.spin([&] { return view.museumView()->statusView().content() == grid; })) << c.id;
+        }
+        ASSERT_TRUE(rig.spin([&] { return grid->list().visibleRange().has_value(); })) << c.id;
+        if (Tavlen::SkinLibraryModel* library = rig.fixture.skinLibrary.get()) {
+            ASSERT_TRUE(rig.spin([library] { return !library->isIndexing(); })) << c.id;
+        }
+        SkinsWindowRig::settle();
+
+        const QStringList passed = skinsWindowTabTo(rig, grid->list());
+        ASSERT_EQ(QApplication::focusWidget(), &grid->list()) << c.id << ": passed " << passed.join(", ").toStdString();
+        for (Qt::Key key : c.keys)
+            QTest::keyClick(rig.host->windowHandle(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        TestSupport::runPending();
+        if (c.appliedRow >= 0) {
+            const QString expected = skins.at(c.appliedRow);
+            EXPECT_TRUE(rig.spin([&] { return rig.lastSkin() == expected; }))
+                << c.id << ": applied " << rig.lastSkin().toStdString();
+        } else {
+            QThreadPool::globalInstance()->waitForDone();
+            TestSupport::runPending();
+            EXPECT_EQ(rig.lastSkin(), QString()) << c.id;
+        }
+        auto* library = qobject_cast<Tavlen::SkinGridView*>(grid);
+        QMenu* menu = library ? library->contextMenu() : static_cast<Tavlen::MuseumGridView*>(grid)->contextMenu();
+        EXPECT_EQ(menu != nullptr, c.menu) << c.id;
+        if (menu)
+            menu->close();
+    }
+}
 
 TEST(SkinsWindow, KeepsItsSizeTitleAndStoredSource)
 {
