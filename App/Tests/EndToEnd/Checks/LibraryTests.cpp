@@ -325,11 +325,14 @@ TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
     EXPECT_TRUE(waitForSkinDrawn(EndToEndFixtures::secondSkin())) << "Return in the grid did not apply the second skin";
     keep(QStringLiteral("skin-applied"), shot(skins));
 
-    // Both windows close; the track plays on.
-    display->requestClose(skins);
-    display->requestClose(library);
-    EXPECT_TRUE(waitFor([&] { return !skinsWindow() && !libraryWindow(); }))
-        << "the library and Skins windows did not close";
+    // Both windows close from the keyboard (Esc here, Ctrl+W there); the track plays on. The
+    // keyboard reaches the library window as Alt+Tab would bring it: without a window manager
+    // nothing hands it on when the Skins window goes.
+    XInput::key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitFor([&] { return !skinsWindow(); })) << "Escape did not close the Skins window";
+    XInput::focus(library.id);
+    XInput::key(QStringLiteral("ctrl+w"));
+    EXPECT_TRUE(waitFor([&] { return !libraryWindow(); })) << "Ctrl+W did not close the library window";
     EXPECT_EQ(MprisRemote::playbackStatus(), QStringLiteral("Playing"));
     EXPECT_EQ(quitWithShortcut(), std::optional<int>(0));
 }
