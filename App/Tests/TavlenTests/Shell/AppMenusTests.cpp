@@ -237,7 +237,7 @@ TEST(ShellAppMenus, EveryMenuShowsTheSuperKeyByItsName)
     const QList<QMenu*> menus = rig.delegate->menus().menus();
     const auto shownIn = [&](const QMenu& menu, const char* title) {
         for (QAction* action : appMenusAllActions(menu))
-            if (action->text() == QString::fromUtf8(title))
+            if (Tavlen::MenuMnemonics::stripped(action->text()) == QString::fromUtf8(title))
                 return appMenusShownShortcut(*action);
         return QStringLiteral("(no such item)");
     };
