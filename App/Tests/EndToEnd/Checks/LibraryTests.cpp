@@ -296,9 +296,9 @@ TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
         << "the track playing is not the second: " << MprisRemote::title().toStdString();
     keep(QStringLiteral("track-played"), shot(library));
 
-    // Ctrl+K opens the Skins window with the focus on its toolbar; Tab goes on to the grid (past
-    // the two source buttons, the search field and the status filter), Right to the second skin,
-    // Return applies it.
+    // Ctrl+K opens the Skins window with the focus on its toolbar's source buttons (one Tab stop);
+    // Tab goes on to the grid past the search field and the status filter, Right to the second
+    // skin, Return applies it.
     XInput::key(QStringLiteral("ctrl+k"));
     const auto skinsWindow = [this]() -> std::optional<XWindow> {
         for (const XWindow& window : windows())
@@ -318,21 +318,22 @@ TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
                     return true;
         return false;
     })) << "the Skins window shows no thumbnail of the second skin";
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         XInput::key(QStringLiteral("Tab"));
     XInput::key(QStringLiteral("Right"));
     XInput::key(QStringLiteral("Return"));
-    EXPECT_TRUE(waitForSkinDrawn(EndToEndFixtures::secondSkin())) << "Return in the grid did not apply the second skin";
     keep(QStringLiteral("skin-applied"), shot(skins));
 
-    // Both windows close from the keyboard (Esc here, Ctrl+W there); the track plays on. The
-    // keyboard reaches the library window as Alt+Tab would bring it: without a window manager
-    // nothing hands it on when the Skins window goes.
+    // Both windows close from the keyboard (Esc here, Ctrl+W there); the track plays on. The main
+    // window, which a window manager may have put under the Skins window, then shows the second
+    // skin. The keyboard reaches the library window as Alt+Tab would bring it: without a window
+    // manager nothing hands it on when the Skins window goes.
     XInput::key(QStringLiteral("Escape"));
     EXPECT_TRUE(waitFor([&] { return !skinsWindow(); })) << "Escape did not close the Skins window";
     XInput::focus(library.id);
     XInput::key(QStringLiteral("ctrl+w"));
     EXPECT_TRUE(waitFor([&] { return !libraryWindow(); })) << "Ctrl+W did not close the library window";
+    EXPECT_TRUE(waitForSkinDrawn(EndToEndFixtures::secondSkin())) << "Return in the grid did not apply the second skin";
     EXPECT_EQ(MprisRemote::playbackStatus(), QStringLiteral("Playing"));
     EXPECT_EQ(quitWithShortcut(), std::optional<int>(0));
 }
