@@ -1,5 +1,6 @@
 #include "Equalizer/EQBandStripView.h"
 
+#include "Controllers/EqualizerController.h"
 #include "Equalizer/EQBandView.h"
 
 #include "AudioCore/EQ/EQState.h"
@@ -28,7 +29,7 @@ EQBandStripView::EQBandStripView(const SkinKit::Skin& skin, PlayerModel& model, 
     for (int i = 0; i < EQLayout::bandCount; ++i)
         bands_[std::size_t(i)] = new EQBandView(skin, EQLayout::bandOrigin(i), EQLayout::valueForGain(eq.band(i)),
                                                 eqStripHolds(model.sliderFocus(), i), scale, this);
-    setDragActions([&model](QPointF at) { model.setEQBand(bandAt(at), levelAt(at)); },
+    setDragActions([&model](QPointF at) { model.equalizer().setBand(bandAt(at), levelAt(at)); },
                    [&model] { model.endSliderDrag(); });
 }
 

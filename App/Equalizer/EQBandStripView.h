@@ -2,9 +2,9 @@
 // EQBandView per band at EQLayout::bandOrigin(i), and one drag over the whole strip, so a sweep
 // across it sets every band it passes. On the press and on every move the band is taken afresh,
 // EQLayout::bandIndexAtX of the pointer's window x (clamped to 0…9), and its level from
-// EQLayout::valueForPointerY of the pointer's y in the strip (clamped to 0…100), then
-// setEQBand(band, level). The release (or a drag cut off, see EQDragSurface) sets no gain and
-// ends the drag in the model (focus none, then override none).
+// EQLayout::valueForPointerY of the pointer's y in the strip (clamped to 0…100), then the
+// equalizer controller's setBand(band, level). The release (or a drag cut off, see EQDragSurface)
+// sets no gain and ends the drag in the model (focus none, then override none).
 //
 // A band shows its held thumb while the model's sliderFocus is `equalizer` with that band.
 // Levels follow the player's equalizer through setGains / setFocus; only the bands whose level or

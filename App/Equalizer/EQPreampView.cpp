@@ -1,5 +1,6 @@
 #include "Equalizer/EQPreampView.h"
 
+#include "Controllers/EqualizerController.h"
 #include "Equalizer/EQBandView.h"
 
 #include "AudioCore/EQ/EQState.h"
@@ -25,7 +26,7 @@ EQPreampView::EQPreampView(const SkinKit::Skin& skin, PlayerModel& model, double
                            eqPreampHeld(model.sliderFocus()), scale, this))
 {
     setDragActions(
-        [&model](QPointF at) { model.setEQPreamp(EQLayout::valueForPointerY(at.y() - EQLayout::preampOrigin.y())); },
+        [&model](QPointF at) { model.equalizer().setPreamp(EQLayout::valueForPointerY(at.y() - EQLayout::preampOrigin.y())); },
         [&model] { model.endSliderDrag(); });
 }
 

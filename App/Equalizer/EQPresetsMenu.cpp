@@ -1,5 +1,6 @@
 #include "Equalizer/EQPresetsMenu.h"
 
+#include "Controllers/EqualizerController.h"
 #include "Widgets/MenuTitle.h"
 #include "PlayerModel/PlayerModel.h"
 
@@ -23,11 +24,11 @@ QMenu* EQPresetsMenu::buildMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QMenu* load = menu->addMenu(QStringLiteral("Load"));
     for (const AudioCore::EQPreset& preset : AudioCore::EQPreset::builtIn()) {
-        load->addAction(MenuTitle::escaped(preset.name), this, [this, preset] { model_.applyEQPreset(preset); });
+        load->addAction(MenuTitle::escaped(preset.name), this, [this, preset] { model_.equalizer().applyPreset(preset); });
     }
     load->addSeparator();
-    load->addAction(QStringLiteral("From EQF\u2026"), this, [this] { model_.loadEQF(); });
-    menu->addAction(QStringLiteral("Save\u2026"), this, [this] { model_.saveEQF(); });
+    load->addAction(QStringLiteral("From EQF\u2026"), this, [this] { model_.equalizer().loadEQF(); });
+    menu->addAction(QStringLiteral("Save\u2026"), this, [this] { model_.equalizer().saveEQF(); });
     return menu;
 }
 

@@ -3,7 +3,7 @@
 // the menu is open) and, on a left press, like a menu button, builds a fresh menu and pops it up
 // at its bottom-left corner (217, 30) x s of the root view, mapped to global:
 //
-//   Load ▸  <each built-in preset, in order>   applyEQPreset(preset)
+//   Load ▸  <each built-in preset, in order>   applyPreset(preset)
 //           ─────
 //           From EQF…                          loadEQF()
 //   Save…                                      saveEQF()

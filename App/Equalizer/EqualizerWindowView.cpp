@@ -1,5 +1,6 @@
 #include "Equalizer/EqualizerWindowView.h"
 
+#include "Controllers/EqualizerController.h"
 #include "Equalizer/EQBandStripView.h"
 #include "Equalizer/EQGraphView.h"
 #include "Equalizer/EQPreampView.h"
@@ -31,7 +32,7 @@ EqualizerWindowView::EqualizerWindowView(const SkinKit::Skin& skin, PlayerModel&
                                                          EQLayout::onButton.size());
     onStyle_ = onStyle.get();
     on_ = new SpriteButton(skin, EQLayout::onButton, scale, std::move(onStyle), this);
-    connect(on_, &QAbstractButton::clicked, this, [&model] { model.toggleEQEnabled(); });
+    connect(on_, &QAbstractButton::clicked, this, [&model] { model.equalizer().toggleEnabled(); });
     auto_ = new SpriteButton(
         skin, EQLayout::autoButton, scale,
         std::make_unique<EQToggleButtonStyle>(QStringLiteral("EQ_AUTO_BUTTON"), false, EQLayout::autoButton.size()),
@@ -46,7 +47,7 @@ EqualizerWindowView::EqualizerWindowView(const SkinKit::Skin& skin, PlayerModel&
     for (std::size_t i = 0; i < spots.size(); ++i) {
         auto* spot = new SpriteButton(skin, spots[i].first, scale, nullptr, this);
         connect(spot, &QAbstractButton::clicked, this,
-                [&model, level = spots[i].second] { model.setAllEQBands(level); });
+                [&model, level = spots[i].second] { model.equalizer().setAllBands(level); });
         hotSpots_[i] = spot;
     }
 

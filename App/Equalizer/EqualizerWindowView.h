@@ -2,12 +2,12 @@
 // from back to front, each at its EQLayout rectangle:
 //
 //   title bar   EQTitleBarView (full)           (0, 0, 275, 14)
-//   ON          EQToggleButtonStyle, on = eq    onButton       toggleEQEnabled()
+//   ON          EQToggleButtonStyle, on = eq    onButton       toggleEnabled()
 //   AUTO        EQToggleButtonStyle, never on   autoButton     nothing
 //   presets     EQPresetsMenu                   presetsButton
 //   graph       EQGraphView                     graph
 //   preamp      EQPreampView                    preampOrigin, bandSize
-//   +12 / 0 / −12 dB: invisible hot spots       plus12, zero, minus12   setAllEQBands(100 / 50 / 0)
+//   +12 / 0 / −12 dB: invisible hot spots       plus12, zero, minus12   setAllBands(100 / 50 / 0)
 //   bands       EQBandStripView                 bandStrip
 //
 // It follows the player's eqChanged and the model's sliderFocusChanged, and hands each child only

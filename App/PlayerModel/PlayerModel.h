@@ -5,10 +5,10 @@
 //
 // Its code is split by concern: PlayerModel.cpp (state, preferences, notices, the command stream
 // and failure notices), PlayerModelStatus.cpp (time display, marquee, placeholder, track info,
-// HTML playlist), PlayerModelEqualizer.cpp (equalizer sliders, presets, preset files) and
-// PlayerModelFavorites.cpp (favourite marks).
+// HTML playlist) and PlayerModelFavorites.cpp (favourite marks). The equalizer's actions are
+// its EqualizerController's.
 // Files, skins, menus and reactions: PlayerModelFiles.cpp (opening, import, skin loading),
-// PlayerModelSkinBrowsers.cpp, PlayerModelMainMenu.cpp (main menu, hotkeys), PlayerModelPlaylistFiles.cpp
+// PlayerModelMainMenu.cpp (main menu, hotkeys), PlayerModelPlaylistFiles.cpp
 // and PlayerModelQueueSave.cpp (playlist and queue files), PlayerModelReactions.cpp (the hooks
 // installed on the collaborators at construction).
 // Outputs, following and one-owner playback: PlayerModelOutputs.cpp (output selection, library
@@ -41,7 +41,6 @@
 #include "LibraryBrowser/PlaybackOwnership.h"
 #include "LibraryBrowser/ThisMacFeed.h"
 #include "LocalPlayback/LocalPlaybackStack.h"
-#include "LocalPlayback/QueueStore.h"
 #include "MusicAssistantKit/Client/ConnectionState.h"
 #include "MusicAssistantKit/Settings/MusicAssistantServerConfiguration.h"
 #include "MusicBackendKit/LibraryPlaylist.h"
@@ -64,8 +63,6 @@
 #include "Support/LatestOnly.h"
 #include "Support/SharedCompletion.h"
 #include "MainWindowBase.h"
-#include "MuseumServices.h"
-#include "SkinBrowserServices.h"
 #include "SkinsSource.h"
 
 #include <QCoroTask>
@@ -103,15 +100,9 @@ class PlaybackRouter;
 class ThisMacFeedState;
 struct FirstRunState;
 }
-namespace LocalPlayback {
-class QueueAutosaver;
-}
 namespace MusicAssistantKit {
 class MusicAssistantBackend;
 class MusicAssistantSelectionController;
-}
-namespace SkinBrowser {
-class MuseumBrowserModel;
 }
 namespace Support {
 class Clock;
@@ -121,10 +112,11 @@ class Sleeper;
 
 namespace Tavlen {
 
-class NowPlayingRouting;
+class EqualizerController;
 class PanelService;
 class PlaylistModel;
 class SendspinController;
+class SkinBrowsers;
 class SkinLibraryModel;
 class VisualizerModel;
 class WindowState;
@@ -186,19 +178,15 @@ public:
         Support::Defaults& defaults;
         QString temporaryFolder;     // per user, private: the HTML playlist goes here
         std::shared_ptr<SkinLibraryModel> skinLibrary;
-        // The two skin browser models are built on first access over these; the museum's
-        // services are made then too.
-        SkinBrowserServices skinBrowserServices;
-        std::function<MuseumServices()> makeMuseumServices;
+        // The Skins window's grid models; the main menu steps through the library grid's skins.
+        SkinBrowsers& skinBrowsers;
         std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback;
         std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> musicAssistant;
         std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker;
         // Chooses the Music Assistant server in use; started at launch.
         MusicAssistantKit::MusicAssistantSelectionController& serverSelection;
-        // The saved queue: restored at launch, then kept by the autosaver. None: the queue starts
-        // empty and nothing is saved.
-        std::optional<LocalPlayback::QueueStore> queueStore;
-        std::chrono::milliseconds autosaveDelay{1000};
+        // The saved queue was unreadable and set aside before the launch: the launch says so once.
+        bool savedQueueSetAside = false;
         // Whether a verified Music Assistant server is stored; the launch connects only then.
         std::function<bool()> hasVerifiedServer;
         // Follows the server's Sendspin endpoint; started at launch. None where a test drives
@@ -206,10 +194,9 @@ public:
         SendspinController* sendspinController = nullptr;
     };
 
-    // Reads the preferences, then runs the launch (PlayerModelLaunch.cpp): restores the saved
-    // queue, installs the Now Playing bridge and the reactions, restores the stored volume and
-    // balance, applies the stored equalizer, starts the command consumer, the visualizer and the
-    // fallback, loads the last skin.
+    // Reads the preferences, then runs the launch (PlayerModelLaunch.cpp): installs the Now
+    // Playing bridge and the reactions, restores the stored volume and balance, applies the stored
+    // equalizer, starts the command consumer, the visualizer and the fallback, loads the last skin.
     explicit PlayerModel(Dependencies dependencies, QObject* parent = nullptr);
     // Finishes the command stream, so the consumer ends on its next turn.
     ~PlayerModel() override;
@@ -323,18 +310,8 @@ public:
     // Silent for Support::CancelledError.
     void showBackendFailure(std::exception_ptr error);
 
-    // Equalizer -----------------------------------------------------------------------------------
-    // Slider values are percentages, 0 (−12 dB) … 100 (+12 dB); 45 < value < 55 snaps to 0 dB.
-    void setEQBand(int band, double value);
-    void setEQPreamp(double value);
-    // Stores the player's equalizer under "equalizer".
-    void persistEQ();
-    void toggleEQEnabled();
-    // Sets all ten gains from a level of the same percentage scale (no snapping).
-    void setAllEQBands(double level);
-    void applyEQPreset(const AudioCore::EQPreset& preset);
-    void loadEQF();
-    void saveEQF();
+    // Equalizer: its sliders' steps show in the marquee, its file failures as notices.
+    EqualizerController& equalizer() const { return *equalizer_; }
 
     // Favourites -----------------------------------------------------------------------------------
     // The values of the map (the callers' last known marks) are not used.
@@ -375,19 +352,10 @@ public:
     // again. Otherwise nothing.
     void takeThisMacBackToItsQueue();
 
-    // Skin browsers -------------------------------------------------------------------------------
-    // Built on first access, then kept: the library grid's model reads the skin library's index
-    // (pages of 200, prefetch 40, search delay 150 ms), the museum grid's model the museum
-    // (pages of 60, prefetch 12, search delay 400 ms); both load the skins they apply.
-    SkinBrowser::SkinBrowserModel& skinBrowser() const;
-    SkinBrowser::MuseumBrowserModel& museumBrowser();
-    bool museumBrowserCreated() const { return museumBrowser_ != nullptr; }
-    // The application's skin library controller.
+    // Skins ---------------------------------------------------------------------------------------
+    // The Skins window's grid models and the application's skin library controller.
+    SkinBrowsers& skinBrowsers() const { return skinBrowsers_; }
     SkinLibraryModel& skinLibrary() const { return *skinLibrary_; }
-    // Moves a downloaded museum skin inside the skins folder to the trash through the skin
-    // browser; anything else sets its trash error "“<name>” is not in the skins folder.".
-    void trashDownloadedMuseumSkin(const QString& path);
-    static QString museumShowsNSFWKey() { return QStringLiteral("museumShowsNSFW"); }
 
     // Main menu and hotkeys -----------------------------------------------------------------------
     // Handed over by the app shell from the software-update wrapper.
@@ -492,15 +460,11 @@ public:
     const WallClock& wallClock() const { return wallClock_; }
     Workspace& workspace() const { return *workspace_; }
 
-    // The slider gain of a percentage, as the equalizer sliders map it.
-    static float equalizerGain(double value);
     static QString htmlPlaylistFileName() { return QStringLiteral("Tavlen Playlist.html"); }
 
     // Launch (PlayerModelLaunch.cpp) -------------------------------------------------------------
     // The facts of the first-run decision, read from `defaults` alone.
     static LibraryBrowser::FirstRunState firstRunState(const Support::Defaults& defaults);
-    // Null without a queue store.
-    LocalPlayback::QueueAutosaver* queueAutosaver() const { return queueAutosaver_.get(); }
     const std::optional<UpdateActions>& updateActions() const { return updateActions_; }
 
     // Library window: adding to playlists (Browser/PlayerModelPlaylistActions.cpp) ---------------
@@ -566,12 +530,8 @@ private:
     void rememberBalance(float balance);
     void restoreStoredLevels();
     AudioCore::StatusNotice noticeNow(QString text, std::optional<QString> detail) const;
-    void applyEQ(const AudioCore::EQState& eq);
 
     static QCoro::Task<void> consumeCommands(Support::Channel<CommandPair> channel, QPointer<PlayerModel> model);
-    static QCoro::Task<void> runLoadEQF(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels);
-    static QCoro::Task<void> runSaveEQF(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels,
-                                        AudioCore::EQState state);
     static QCoro::Task<void> runSetFavorite(QPointer<PlayerModel> model,
                                             std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library,
                                             MusicBackendKit::MediaID item, bool favorite);
@@ -593,20 +553,15 @@ private:
     void installPlaylistReactions();
     void installSkinReactions();
     void installFallbackReaction();
-    void installDefaultsObserver();
     static QCoro::Task<void> runLoadSkin(QPointer<PlayerModel> model, QString path, Support::LatestOnly::Ticket ticket);
     static QCoro::Task<void> runImport(QPointer<PlayerModel> model, QStringList paths, bool replace);
     static QCoro::Task<void> runOpenPanel(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels,
                                           int purpose, bool replace);
     std::shared_ptr<SkinLibraryModel> skinLibrary_;
-    SkinBrowserServices skinBrowserServices_;
-    std::function<MuseumServices()> makeMuseumServices_;
-    mutable std::shared_ptr<SkinBrowser::SkinBrowserModel> skinBrowser_;
-    std::shared_ptr<SkinBrowser::MuseumBrowserModel> museumBrowser_;
+    SkinBrowsers& skinBrowsers_;
     Support::LatestOnly skinLoads_;
     std::optional<UpdateActions> updateActions_;
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback_;
-    bool fallbackRefreshPending_ = false;
 
     // Outputs: transfers, following the server's now playing and queue, and one owner of playback.
     struct ExternalArtwork {
@@ -700,6 +655,7 @@ private:
     QString temporaryFolder_;
     // Playlist window model: after the local playback stack, so it goes before the player.
     std::unique_ptr<PlaylistModel> playlist_;
+    std::unique_ptr<EqualizerController> equalizer_;
 
     // Observable state.
     std::optional<SkinKit::Skin> skin_;
@@ -732,22 +688,17 @@ private:
     // Not observed.
     Support::ClockTimer noticeTimer_;
     std::optional<Support::ChannelSender<CommandPair>> commandStream_;
-    NowPlayingRouting* nowPlayingRouting_ = nullptr;  // a child of the model
 
-    // Launch: declared last, so the autosaver goes first of the model's members.
+    // Launch.
     void launch();
-    void restoreQueueAndStartAutosaver();
-    void applyStoredEqualizer();
     void startVisualizer();
     void loadLastSkin();
     void installSendspinReactions();
     static QCoro::Task<void> stopThisMacOnServer(std::shared_ptr<MusicBackendKit::MusicBackend> remote);
     static QCoro::Task<void> runLaunchConnection(QPointer<PlayerModel> model,
                                                  std::shared_ptr<MusicBackendKit::MusicBackend> remote);
-    std::optional<LocalPlayback::QueueStore> queueStore_;
-    std::chrono::milliseconds autosaveDelay_{1000};
+    bool savedQueueSetAside_ = false;
     std::function<bool()> hasVerifiedServer_;
-    std::unique_ptr<LocalPlayback::QueueAutosaver> queueAutosaver_;
     SendspinController* sendspinController_ = nullptr;
 };
 

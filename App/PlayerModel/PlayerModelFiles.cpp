@@ -17,6 +17,7 @@
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "PlaybackLog.h"
 #include "PanelService.h"
+#include "Controllers/SkinBrowsers.h"
 #include "SkinBrowser/SkinBrowserModel.h"
 #include "Visualizer/VisualizerModel.h"
 #include "SkinKit/Rendering/MainWindowRenderer.h"
@@ -265,7 +266,7 @@ void PlayerModel::applyLoadedSkin(const QString& path, LoadedSkin loaded)
     // A partial skin says so where it is applied, not only in the Skins window's tooltip.
     if (!skin_->warnings().isEmpty())
         post(StatusNotice::skinPartial(file.completeBaseName(), skin_->warnings().constFirst(), clock_.now()));
-    skinBrowser().skinDidLoad(path);
+    skinBrowsers_.skinBrowser().skinDidLoad(path);
 }
 
 void PlayerModel::applySkinFailure(const QString& path, const QString& description)

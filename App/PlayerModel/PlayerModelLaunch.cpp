@@ -1,15 +1,13 @@
 // The player model's launch: the constructor takes the collaborators AppServices built, reads
 // the stored state and the window preferences, then restores and starts in a fixed order. The
-// order matters: the saved queue is restored before its autosaver
-// takes the baseline, the Now Playing bridge is installed before the routing object becomes its
-// command target, the stored equalizer is applied before the consumer can start playback, and
-// the reactions are in place before the fallback and the server choice start. Nothing here waits:
-// what may wait runs in the tasks the steps start.
+// order matters: the Now Playing bridge is installed before AppServices makes the routing object
+// its command target, the stored equalizer is applied before the consumer can start playback,
+// and the reactions are in place before the fallback and the server choice start. Nothing here
+// waits: what may wait runs in the tasks the steps start.
 //
 // Also here: firstRunState().
 #include "PlayerModel.h"
 
-#include "AudioCore/EQ/EQState.h"
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
 #include "AudioCore/Player/Player.h"
 #include "FolderBackendKit/FolderBackend.h"
@@ -19,9 +17,7 @@
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
-#include "LocalPlayback/QueueAutosaver.h"
 #include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
-#include "NowPlayingRouting.h"
 #include "PlaybackLog.h"
 #include "PlaylistModel.h"
 #include "SendspinPlayback/SendspinPlayer.h"
@@ -32,9 +28,8 @@
 #include "Support/Defaults.h"
 #include "Support/ErrorSentence.h"
 #include "WindowState.h"
+#include "Controllers/EqualizerController.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace Tavlen {
 
@@ -42,7 +37,6 @@ using MusicBackendKit::OutputDevice;
 
 namespace {
 
-const QString launchEqualizerKey = QStringLiteral("equalizer");
 const QString launchLastSkinPathKey = QStringLiteral("lastSkinPath");
 const QString launchSkinsFolderKey = QStringLiteral("skinsFolderPath");
 
@@ -50,6 +44,7 @@ const QString launchSkinsFolderKey = QStringLiteral("skinsFolderPath");
 
 PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
     : QObject(parent),
+      skinBrowsers_(dependencies.skinBrowsers),
       localPlayback_(dependencies.localPlayback),
       nowPlayingBridge_(std::move(dependencies.nowPlayingBridge)),
       feedState_(std::move(dependencies.feedState)),
@@ -69,15 +64,12 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
 {
     // Skins, the fallback, the outputs and what the launch restores and connects.
     skinLibrary_ = std::move(dependencies.skinLibrary);
-    skinBrowserServices_ = std::move(dependencies.skinBrowserServices);
-    makeMuseumServices_ = std::move(dependencies.makeMuseumServices);
     fallback_ = std::move(dependencies.fallback);
     musicAssistant_ = std::move(dependencies.musicAssistant);
     outputPicker_ = std::move(dependencies.outputPicker);
     sendspin_ = localPlayback_.sendspin.get();
     serverSelection_ = &dependencies.serverSelection;
-    queueStore_ = std::move(dependencies.queueStore);
-    autosaveDelay_ = dependencies.autosaveDelay;
+    savedQueueSetAside_ = dependencies.savedQueueSetAside;
     hasVerifiedServer_ = std::move(dependencies.hasVerifiedServer);
     sendspinController_ = dependencies.sendspinController;
 
@@ -90,6 +82,16 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
     connect(this, &PlayerModel::selectedOutputChanged, playlist_.get(), &PlaylistModel::outputChanged);
     connect(feedState_.get(), &LibraryBrowser::ThisMacFeedState::feedChanged, playlist_.get(),
             &PlaylistModel::outputChanged);
+
+    // The equalizer's actions over the player; its slider steps show in the marquee.
+    equalizer_ = std::make_unique<EqualizerController>(player(), defaults_, panels_);
+    connect(equalizer_.get(), &EqualizerController::sliderMoved, this,
+            [this](std::optional<int> band, const QString& text) {
+                setSliderFocus(SliderFocus::equalizer(band));
+                setMarqueeOverride(text);
+            });
+    connect(equalizer_.get(), &EqualizerController::notice, this,
+            [this](const QString& text, const std::optional<QString>& detail) { post(noticeNow(text, detail)); });
 
     readPreferences();
     connectWindowState();
@@ -114,8 +116,9 @@ PlayerModel::~PlayerModel()
 
 void PlayerModel::launch()
 {
-    // The saved queue, then its autosaver with the restored queue as baseline.
-    restoreQueueAndStartAutosaver();
+    // Told once: the file was logged and moved aside, so the next launch finds none.
+    if (savedQueueSetAside_)
+        postNow(QStringLiteral("The saved playlist could not be read; it was set aside."));
     // The bridge; the local player is its command target until the routing object takes over.
     if (nowPlayingBridge_)
         nowPlayingBridge_->install();
@@ -127,7 +130,7 @@ void PlayerModel::launch()
     assignVolume(player().volume());
     assignBalance(player().balance());
     // The stored equalizer, before the consumer can start playback.
-    applyStoredEqualizer();
+    equalizer_->restoreStored();
     // The consumer of the transport command stream; its handle is not kept.
     auto [channel, sender] = Support::Channel<CommandPair>::make(Support::ChannelBuffering::unbounded());
     commandStream_.emplace(std::move(sender));
@@ -137,15 +140,10 @@ void PlayerModel::launch()
     installSendspinReactions();
     if (sendspinController_)
         sendspinController_->start();
-    // The system's media commands now reach the routing object.
-    nowPlayingRouting_ = new NowPlayingRouting(player(), this, this);
-    if (nowPlayingBridge_)
-        nowPlayingBridge_->setCommandTarget(nowPlayingRouting_);
     startVisualizer();
     observeNowPlaying();
     // The load runs in its own task, after the constructor has returned.
     loadLastSkin();
-    // Reading the skin browser here builds it.
     installSkinReactions();
     // The selection's change hook, before the selection starts.
     installSelectionReactions();
@@ -159,41 +157,6 @@ void PlayerModel::launch()
     // The server's playback activity and connection states, then the preference observer.
     watchPlaybackActivity();
     watchMusicAssistantConnection();
-    installDefaultsObserver();
-}
-
-void PlayerModel::restoreQueueAndStartAutosaver()
-{
-    if (!queueStore_ || !localPlayback_.output)
-        return;
-    const LocalPlayback::QueueStore::LoadOutcome outcome = queueStore_->loadOrSetAside();
-    const std::optional<LocalPlayback::QueueStore::LoadedQueue>& loaded = outcome.queue;
-    // Told once: the file was logged and moved aside, so the next launch finds none.
-    if (outcome.setAsidePath)
-        postNow(QStringLiteral("The saved playlist could not be read; it was set aside."));
-    if (loaded)
-        localPlayback_.output->restore(loaded->snapshot);
-    queueAutosaver_ = std::make_unique<LocalPlayback::QueueAutosaver>(*localPlayback_.output, *queueStore_,
-                                                                      autosaveDelay_, &sleeper_);
-    queueAutosaver_->start();
-    // Entries that could not be restored leave the file at once.
-    if (loaded && loaded->droppedItems > 0)
-        queueAutosaver_->saveNow();
-}
-
-void PlayerModel::applyStoredEqualizer()
-{
-    // Absent, not JSON or not an equalizer state: the player keeps its own, silently.
-    const std::optional<QByteArray> data = defaults_.dataValue(launchEqualizerKey).value();
-    if (!data)
-        return;
-    const QJsonDocument document = QJsonDocument::fromJson(*data);
-    if (!document.isObject())
-        return;
-    try {
-        player().setEq(AudioCore::EQState::fromJson(document.object()));
-    } catch (const std::exception&) {
-    }
 }
 
 void PlayerModel::startVisualizer()

@@ -6,6 +6,7 @@
 #include "PlayerModel.h"
 
 #include "AudioCore/Player/Player.h"
+#include "Controllers/SkinBrowsers.h"
 #include "SkinBrowser/SkinBrowserModel.h"
 #include "Workspace.h"
 #include "SkinKit/Menus/WinampHotkeys.h"
@@ -40,7 +41,7 @@ SkinKit::MainMenuState PlayerModel::mainMenuState() const
     state.isPlaylistShaded = isPlaylistWindowShaded_;
     state.isRepeating = isRepeatChecked();
     state.isShuffled = isShuffleChecked();
-    state.canNavigateSkins = skinBrowser().canNavigate();
+    state.canNavigateSkins = skinBrowsers_.skinBrowser().canNavigate();
     state.isAlwaysOnTop = isAlwaysOnTop_;
     state.isDoubleSize = isDoubleSize_;
     state.canCheckForUpdates = updateActions_ && updateActions_->canCheck && updateActions_->canCheck();
@@ -60,9 +61,9 @@ void PlayerModel::perform(MainMenuCommand command)
     case MainMenuCommand::toggleEQWindow: setEQWindowOpen(!isEQWindowOpen_); break;
     case MainMenuCommand::togglePlaylistWindow: setPlaylistWindowOpen(!isPlaylistWindowOpen_); break;
     case MainMenuCommand::openSkin: openSkin(); break;
-    case MainMenuCommand::nextSkin: skinBrowser().next(); break;
-    case MainMenuCommand::previousSkin: skinBrowser().previous(); break;
-    case MainMenuCommand::randomSkin: skinBrowser().random(); break;
+    case MainMenuCommand::nextSkin: skinBrowsers_.skinBrowser().next(); break;
+    case MainMenuCommand::previousSkin: skinBrowsers_.skinBrowser().previous(); break;
+    case MainMenuCommand::randomSkin: skinBrowsers_.skinBrowser().random(); break;
     case MainMenuCommand::timeElapsed: setTimeMode(SkinKit::TimeMode::elapsed); break;
     case MainMenuCommand::timeRemaining: setTimeMode(SkinKit::TimeMode::remaining); break;
     case MainMenuCommand::toggleAlwaysOnTop: toggleAlwaysOnTop(); break;

@@ -1,11 +1,7 @@
 // The reactions the player model installs on its collaborators at launch: the local player's
-// failures, the playlist window's hooks, the skin library's and skin browser's changes, the
-// fallback controller's notices and the preference observer. Each holds the model by QPointer
-// and does nothing once it is gone (the Bool hooks answer false); none is ever removed.
-//
-// Preference observer, coalesced: any number of writes in one event-loop turn give one
-// settingsChanged() in the next turn, so a write made while the fallback re-reads cannot re-enter
-// it, and an equalizer drag (one write per step) costs one re-read per turn.
+// failures, the playlist window's hooks, the skin library's set-aside index and the skin grids'
+// choices, and the fallback controller's notices. Each holds the model by QPointer or has it as
+// context, and does nothing once it is gone (the Bool hooks answer false); none is ever removed.
 #include "PlayerModel.h"
 
 #include "AudioCore/Player/Player.h"
@@ -13,11 +9,9 @@
 #include "LibraryBrowser/LibraryFallbackController.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
-#include "SkinBrowser/MuseumBrowserModel.h"
 #include "PlaylistModel.h"
-#include "SkinBrowser/SkinBrowserModel.h"
+#include "Controllers/SkinBrowsers.h"
 #include "Controllers/SkinLibraryModel.h"
-#include "Support/Defaults.h"
 
 namespace Tavlen {
 
@@ -66,41 +60,17 @@ void PlayerModel::installPlaylistReactions()
 
 void PlayerModel::installSkinReactions()
 {
-    connect(skinLibrary_.get(), &SkinLibraryModel::passFinished, this, [this] {
-        skinBrowser().indexDidChange();
-        if (museumBrowserCreated())
-            museumBrowser().indexDidChange();
-    });
     // Told once per setting aside; the pass that follows fills the Skins window again.
     connect(skinLibrary_.get(), &SkinLibraryModel::indexSetAside, this, [this] {
         postNow(QStringLiteral("The skin index could not be read; it was set aside and is being rebuilt."));
     });
-    connect(&skinBrowser(), &SkinBrowser::SkinBrowserModel::trashed, this, [this] {
-        if (museumBrowserCreated())
-            museumBrowser().indexDidChange();
-    });
+    connect(&skinBrowsers_, &SkinBrowsers::skinChosen, this, &PlayerModel::loadSkin);
 }
 
 void PlayerModel::installFallbackReaction()
 {
     connect(fallback_.get(), &LibraryBrowser::LibraryFallbackController::notice, this,
             [this](const LibraryBrowser::FallbackNotice& notice) { postNow(notice.text, notice.detail); });
-}
-
-void PlayerModel::installDefaultsObserver()
-{
-    connect(&defaults_, &Support::Defaults::changed, this, [this] {
-        if (fallbackRefreshPending_)
-            return;
-        fallbackRefreshPending_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                fallbackRefreshPending_ = false;
-                fallback_->settingsChanged();
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 void PlayerModel::takeThisMacBackToItsQueue()

@@ -72,6 +72,7 @@ AppDelegate::Services AppDelegate::Services::of(AppServices& services)
         .discovery = &services.discovery(),
         .sendspinController = &services.sendspinController(),
         .nowPlayingCenter = &services.nowPlayingCenter(),
+        .queueAutosaver = services.queueAutosaver(),
         .workspace = &services.workspace(),
     };
 }
@@ -456,7 +457,7 @@ void AppDelegate::willTerminate()
 {
     if (docking_)
         docking_->layoutDidChange();
-    if (LocalPlayback::QueueAutosaver* autosaver = model_->queueAutosaver())
+    if (LocalPlayback::QueueAutosaver* autosaver = services_.queueAutosaver)
         autosaver->flush();
     if (SendspinController* sendspin = services_.sendspinController)
         sendspin->shutdown();

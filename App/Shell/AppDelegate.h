@@ -45,6 +45,9 @@ class LibraryFallbackController;
 class LibrarySourceController;
 class OutputPickerModel;
 }
+namespace LocalPlayback {
+class QueueAutosaver;
+}
 namespace MusicAssistantKit {
 class MusicAssistantDiscoveryModel;
 class MusicAssistantSelectionController;
@@ -94,6 +97,8 @@ public:
         MusicAssistantKit::MusicAssistantDiscoveryModel* discovery = nullptr;
         SendspinController* sendspinController = nullptr;
         AudioCore::MprisNowPlayingCenter* nowPlayingCenter = nullptr;
+        // Keeps the saved queue; flushed at quit. None: nothing is saved.
+        LocalPlayback::QueueAutosaver* queueAutosaver = nullptr;
         // The desktop as the model reaches it; its quit and library-window requests come here.
         DesktopWorkspace* workspace = nullptr;
 

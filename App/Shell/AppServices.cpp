@@ -1,6 +1,10 @@
 #include "AppServices.h"
 
 #include "MuseumWiring.h"
+#include "SkinBrowserWiring.h"
+#include "Controllers/SkinBrowsers.h"
+#include "LocalPlayback/QueueAutosaver.h"
+#include "PlayerModel/NowPlayingRouting.h"
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/NowPlaying/MprisNowPlayingCenter.h"
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
@@ -42,6 +46,7 @@
 #include "PlayerModel/PlayerModel.h"
 #include "SendspinPlayback/SendspinPlayer.h"
 #include "SkinKit/Vis/VisRenderer.h"
+#include "SkinBrowser/MuseumBrowserModel.h"
 #include "SkinBrowser/SkinBrowserModel.h"
 #include "SkinLibrary/SkinIndexStore.h"
 #include "SkinLibrary/Thumbnails/SkinThumbnailCache.h"
@@ -270,6 +275,16 @@ AppServices::AppServices(Environment environment) : defaults_(standardDefaults()
         SkinLibrary::SkinThumbnailCache::defaultDirectory(identifier), SkinLibrary::SkinThumbnailCache::thumbnailVersion,
         std::max(1, QThread::idealThreadCount() - 1), skinThumbnailMemoryCount, skinThumbnailMemoryBytes,
         skinThumbnailDiskBytes, true, &SkinLibrary::SkinThumbnailCache::renderIdle));
+    // The Skins window's grid models: the library's now, the museum's (its real client) on first use.
+    skinBrowsers_ = SkinBrowserWiring::make(
+        skinLibrary_,
+        {.thumbnails = skinThumbnails_, .removeFile = &SkinBrowser::SkinBrowserModel::systemTrash, .index = {}},
+        [&clock] { return MuseumWiring::standardServices(clock, clock); }, defaults, clock, clock);
+
+    // The saved queue, before anything reads the player's queue.
+    queueStore_.emplace(LocalPlayback::QueueStore::defaultURL(identifier));
+    RestoredQueue restored = restoreSavedQueue(localPlayback_, *queueStore_, queueAutosaveDelay, clock);
+    queueAutosaver_ = std::move(restored.autosaver);
 
     connectPackages();
 
@@ -289,20 +304,19 @@ AppServices::AppServices(Environment environment) : defaults_(standardDefaults()
         .defaults = defaults,
         .temporaryFolder = temporaryFolder,
         .skinLibrary = skinLibrary_,
-        .skinBrowserServices = {.thumbnails = skinThumbnails_,
-                                 .removeFile = &SkinBrowser::SkinBrowserModel::systemTrash,
-                                 .index = {}},
-        // The real museum client under its model, built on first use.
-        .makeMuseumServices = [&clock] { return MuseumWiring::standardServices(clock, clock); },
+        .skinBrowsers = *skinBrowsers_,
         .fallback = fallback_,
         .musicAssistant = musicAssistant_,
         .outputPicker = outputPicker_,
         .serverSelection = *selection_,
-        .queueStore = LocalPlayback::QueueStore(LocalPlayback::QueueStore::defaultURL(identifier)),
-        .autosaveDelay = queueAutosaveDelay,
+        .savedQueueSetAside = restored.setAside,
         .hasVerifiedServer = hasVerifiedServer,
         .sendspinController = sendspinController_.get(),
     });
+
+    // The system's media commands now reach the routing object.
+    nowPlayingRouting_ = std::make_unique<NowPlayingRouting>(player, model_.get());
+    nowPlayingBridge_->setCommandTarget(nowPlayingRouting_.get());
 }
 
 AppServices::~AppServices() = default;
@@ -314,6 +328,56 @@ void AppServices::connectPackages()
     connectFailuresToSelection(*sources_, *selection_, musicAssistant_->sourceID());
     connectWakeToSelection(*sleepWake_, *selection_, *fallback_);
     connectFolderToSources(*folderSettings_, *sources_, folderBackend_->sourceID());
+    connectSkinLibraryToBrowsers(*skinLibrary_, *skinBrowsers_);
+    connectDefaultsToFallback(defaults_, *fallback_);
+}
+
+AppServices::RestoredQueue AppServices::restoreSavedQueue(LocalPlayback::LocalPlaybackStack& localPlayback,
+                                                          LocalPlayback::QueueStore& store,
+                                                          std::chrono::milliseconds autosaveDelay,
+                                                          Support::Sleeper& sleeper)
+{
+    RestoredQueue restored;
+    if (!localPlayback.output)
+        return restored;
+    const LocalPlayback::QueueStore::LoadOutcome outcome = store.loadOrSetAside();
+    const std::optional<LocalPlayback::QueueStore::LoadedQueue>& loaded = outcome.queue;
+    restored.setAside = outcome.setAsidePath.has_value();
+    if (loaded)
+        localPlayback.output->restore(loaded->snapshot);
+    restored.autosaver =
+        std::make_unique<LocalPlayback::QueueAutosaver>(*localPlayback.output, store, autosaveDelay, &sleeper);
+    restored.autosaver->start();
+    if (loaded && loaded->droppedItems > 0)
+        restored.autosaver->saveNow();
+    return restored;
+}
+
+void AppServices::connectSkinLibraryToBrowsers(SkinLibraryModel& skinLibrary, SkinBrowsers& browsers)
+{
+    QObject::connect(&skinLibrary, &SkinLibraryModel::passFinished, &browsers, &SkinBrowsers::indexDidChange);
+    QObject::connect(&browsers.skinBrowser(), &SkinBrowser::SkinBrowserModel::trashed, &browsers, [&browsers] {
+        if (browsers.museumBrowserCreated())
+            browsers.museumBrowser().indexDidChange();
+    });
+}
+
+void AppServices::connectDefaultsToFallback(Support::Defaults& defaults,
+                                            LibraryBrowser::LibraryFallbackController& fallback)
+{
+    auto pending = std::make_shared<bool>(false);
+    QObject::connect(&defaults, &Support::Defaults::changed, &fallback, [pending, target = &fallback] {
+        if (*pending)
+            return;
+        *pending = true;
+        QMetaObject::invokeMethod(
+            target,
+            [pending, target] {
+                *pending = false;
+                target->settingsChanged();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void AppServices::connectSettingsToSelection(MusicAssistantKit::MusicAssistantSettingsModel& settings,

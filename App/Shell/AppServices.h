@@ -1,14 +1,16 @@
 // The application's composition root: builds every engine, backend and model the player uses, in
-// launch order and with its constants, wires the packages to one another in one place
-// (connectPackages), then builds the player model over them; the model restores and starts
-// (PlayerModelLaunch.cpp).
+// launch order and with its constants, restores the saved queue, wires the packages to one another
+// in one place (connectPackages), then builds the player model over them (the model restores its
+// state and starts: PlayerModelLaunch.cpp) and makes the routing object the Now Playing bridge's
+// command target.
 //
 // Ownership: the members are declared in dependency order, so construction runs top to bottom
-// and teardown bottom to top. The player model is declared last and goes first (its autosaver
-// before the stack's output); the local playback stack goes last of the objects over its player
-// and output (the folder backend holds the output, the Now Playing bridge observes the player);
-// the system adapters outlive the selection, settings and discovery models that hold them by
-// reference; the MPRIS centre outlives the bridge over it.
+// and teardown bottom to top. The player model is declared last and goes first (it clears the
+// bridge's command target before the routing object goes); the queue's autosaver goes before the
+// stack's output; the local playback stack goes last of the objects over its player and output
+// (the folder backend holds the output, the Now Playing bridge observes the player); the system
+// adapters outlive the selection, settings and discovery models that hold them by reference; the
+// MPRIS centre outlives the bridge over it.
 //
 // The Music Assistant backend takes its server from the selection controller, over the system
 // adapters (App/System/).
@@ -18,6 +20,7 @@
 
 #include "AudioCore/Player/Player.h"
 #include "LocalPlayback/LocalPlaybackStack.h"
+#include "LocalPlayback/QueueStore.h"
 
 #include <QString>
 
@@ -31,6 +34,9 @@ class NowPlayingBridge;
 namespace FolderBackendKit {
 class FolderBackend;
 class FolderSettingsModel;
+}
+namespace LocalPlayback {
+class QueueAutosaver;
 }
 namespace LibraryBrowser {
 class LibraryFallbackController;
@@ -55,10 +61,12 @@ class Sleeper;
 namespace Tavlen {
 
 class DesktopWorkspace;
+class NowPlayingRouting;
 class PlayerModel;
 class PlayerVisualizerSource;
 class QtPanelService;
 class SendspinController;
+class SkinBrowsers;
 class SkinLibraryModel;
 class SkinThumbnailAdapter;
 class SleepWakeSource;
@@ -124,6 +132,20 @@ public:
     AudioCore::MprisNowPlayingCenter& nowPlayingCenter() const { return *nowPlayingCenter_; }
     QtPanelService& panels() const { return *panels_; }
     DesktopWorkspace& workspace() const { return *workspace_; }
+    SkinBrowsers& skinBrowsers() const { return *skinBrowsers_; }
+    // Null when no queue store could be made.
+    LocalPlayback::QueueAutosaver* queueAutosaver() const { return queueAutosaver_.get(); }
+
+    // The saved queue goes into This Mac's output, then its autosaver starts with the restored
+    // queue as baseline; entries that could not be restored leave the file at once. An unreadable
+    // file is logged and moved aside by the store (setAside), so the next launch finds none.
+    struct RestoredQueue {
+        std::unique_ptr<LocalPlayback::QueueAutosaver> autosaver;
+        bool setAside = false;
+    };
+    static RestoredQueue restoreSavedQueue(LocalPlayback::LocalPlaybackStack& localPlayback,
+                                           LocalPlayback::QueueStore& store, std::chrono::milliseconds autosaveDelay,
+                                           Support::Sleeper& sleeper);
 
     // The hooks between packages, each over the package objects alone.
     // A saved server list makes the selection read it again.
@@ -147,6 +169,15 @@ public:
     static void connectWakeToSelection(SleepWakeSource& sleepWake,
                                        MusicAssistantKit::MusicAssistantSelectionController& selection,
                                        LibraryBrowser::LibraryFallbackController& fallback);
+    // A finished pass over the skins folder makes both skin grids read the index again; a skin
+    // the library grid moved to the trash changes what the museum grid marks as downloaded.
+    static void connectSkinLibraryToBrowsers(SkinLibraryModel& skinLibrary, SkinBrowsers& browsers);
+    // Any preference write makes the fallback read which sources are set up again. Coalesced: any
+    // number of writes in one event-loop turn give one settingsChanged() in the next turn, so a
+    // write made while the fallback re-reads cannot re-enter it, and an equalizer drag (one write
+    // per step) costs one re-read per turn.
+    static void connectDefaultsToFallback(Support::Defaults& defaults,
+                                          LibraryBrowser::LibraryFallbackController& fallback);
 
 private:
     void connectPackages();
@@ -179,6 +210,10 @@ private:
     std::shared_ptr<DesktopWorkspace> workspace_;
     std::shared_ptr<SkinLibraryModel> skinLibrary_;
     std::shared_ptr<SkinThumbnailAdapter> skinThumbnails_;
+    std::unique_ptr<SkinBrowsers> skinBrowsers_;
+    std::optional<LocalPlayback::QueueStore> queueStore_;
+    std::unique_ptr<LocalPlayback::QueueAutosaver> queueAutosaver_;
+    std::unique_ptr<NowPlayingRouting> nowPlayingRouting_;
     std::unique_ptr<PlayerModel> model_;
 };
 

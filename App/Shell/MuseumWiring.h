@@ -3,7 +3,7 @@
 // services made from them.
 #pragma once
 
-#include "PlayerModel/MuseumServices.h"
+#include "MuseumServices.h"
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 #include "MuseumGridView.h"
 
+#include "Controllers/SkinBrowsers.h"
 #include "Widgets/LibraryListView.h"
 #include "PlayerModel/PlayerModel.h"
 #include "PlayerModel/Workspace.h"
@@ -149,7 +150,7 @@ void MuseumGridView::contextMenuForRow(int row, const QPoint& globalPosition)
         QAction* trash = menu->addAction(QStringLiteral("Move to Trash"));
         connect(trash, &QAction::triggered, this, [player, local] {
             if (player)
-                player->trashDownloadedMuseumSkin(local);
+                player->skinBrowsers().trashDownloadedMuseumSkin(local);
         });
     }
     menu_ = menu;

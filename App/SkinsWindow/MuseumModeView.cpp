@@ -1,5 +1,6 @@
 #include "MuseumModeView.h"
 
+#include "Controllers/SkinBrowsers.h"
 #include "Widgets/LibraryStyle.h"
 #include "Widgets/SymbolIcon.h"
 #include "PlayerModel/PlayerModel.h"
@@ -63,7 +64,7 @@ MuseumModeView::MuseumModeView(PlayerModel& player, MuseumBrowserModel& model, S
     connect(&model_, &MuseumBrowserModel::totalChanged, this, &MuseumModeView::updateStatusBar);
     connect(&model_, &MuseumBrowserModel::usingCachedResultsChanged, this, &MuseumModeView::updateStatusBar);
     connect(&defaults_, &Support::Defaults::changed, this, [this](const QString& key) {
-        if (onScreen_ && key == PlayerModel::museumShowsNSFWKey())
+        if (onScreen_ && key == SkinBrowsers::museumShowsNSFWKey())
             applyStoredNSFW();
     });
 
@@ -93,7 +94,7 @@ void MuseumModeView::updateStatusBar()
 
 void MuseumModeView::applyStoredNSFW()
 {
-    const bool stored = defaults_.boolValue(PlayerModel::museumShowsNSFWKey()).valueOr(false);
+    const bool stored = defaults_.boolValue(SkinBrowsers::museumShowsNSFWKey()).valueOr(false);
     if (model_.showsNSFW() != stored)
         model_.setShowsNSFW(stored);
 }

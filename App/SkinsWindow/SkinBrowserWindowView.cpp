@@ -1,5 +1,6 @@
 #include "SkinBrowserWindowView.h"
 
+#include "Controllers/SkinBrowsers.h"
 #include "PlayerModel/PlayerModel.h"
 #include "MuseumModeView.h"
 #include "SkinBrowser/SkinBrowserModel.h"
@@ -18,7 +19,7 @@ namespace Tavlen {
 
 SkinBrowserWindowView::SkinBrowserWindowView(PlayerModel& player, Environment environment, QWidget* parent)
     : QWidget(parent), player_(player), environment_(std::move(environment)),
-      browser_(player.skinBrowser()), stack_(new QStackedWidget(this))
+      browser_(player.skinBrowsers().skinBrowser()), stack_(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("skins.window"));
     setMinimumSize(640, 400);
@@ -53,7 +54,7 @@ MuseumModeView& SkinBrowserWindowView::museum()
     if (!museum_) {
         museumPicker_ = new SkinsSourcePicker(source_, this);
         connect(museumPicker_, &SkinsSourcePicker::sourceChosen, this, &SkinBrowserWindowView::setSource);
-        museum_ = new MuseumModeView(player_, player_.museumBrowser(), &player_.skinLibrary(), player_.defaults(),
+        museum_ = new MuseumModeView(player_, player_.skinBrowsers().museumBrowser(), &player_.skinLibrary(), player_.defaults(),
                                      museumPicker_, stack_);
         stack_->addWidget(museum_);
     }

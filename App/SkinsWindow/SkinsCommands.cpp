@@ -1,5 +1,6 @@
 #include "SkinsCommands.h"
 
+#include "Controllers/SkinBrowsers.h"
 #include "PlayerModel/PlayerModel.h"
 #include "SkinBrowser/SkinBrowserModel.h"
 
@@ -18,12 +19,12 @@ SkinsCommands::SkinsCommands(PlayerModel& model, std::function<void(const QStrin
     });
     items_.append(nullptr);
     steps_ << add(QStringLiteral("Next Skin"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight),
-                  [this] { model_.skinBrowser().next(); });
+                  [this] { model_.skinBrowsers().skinBrowser().next(); });
     steps_ << add(QStringLiteral("Previous Skin"), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft),
-                  [this] { model_.skinBrowser().previous(); });
+                  [this] { model_.skinBrowsers().skinBrowser().previous(); });
     steps_ << add(QStringLiteral("Random Skin"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
-                  [this] { model_.skinBrowser().random(); });
-    connect(&model_.skinBrowser(), &SkinBrowser::SkinBrowserModel::canNavigateChanged, this, &SkinsCommands::refresh);
+                  [this] { model_.skinBrowsers().skinBrowser().random(); });
+    connect(&model_.skinBrowsers().skinBrowser(), &SkinBrowser::SkinBrowserModel::canNavigateChanged, this, &SkinsCommands::refresh);
     refresh();
 }
 
@@ -62,7 +63,7 @@ QList<QAction*> SkinsCommands::actions() const
 
 void SkinsCommands::refresh()
 {
-    const bool enabled = model_.skinBrowser().canNavigate();
+    const bool enabled = model_.skinBrowsers().skinBrowser().canNavigate();
     for (QAction* step : std::as_const(steps_))
         step->setEnabled(enabled);
 }

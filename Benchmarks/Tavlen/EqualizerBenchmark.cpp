@@ -5,6 +5,7 @@
 //   - One band drag step: a mouse move over the strip → setEQBand → the player's equalizer applied
 //     and "equalizer" stored → the strip and the graph repainted (the event loop run until the
 //     paint is done), with the in-memory store and with the JSON file store on a temporary file.
+#include "Controllers/EqualizerController.h"
 #include "Equalizer/EqualizerView.h"
 #include "Equalizer/EQBandStripView.h"
 #include "Equalizer/EqualizerWindowView.h"
@@ -46,8 +47,8 @@ struct EqualizerBench {
         fixture->model->setScale(2);
         fixture->model->setSkin(equalizerBenchSkin());
         for (int i = 0; i < 10; ++i)
-            fixture->model->setEQBand(i, 10.0 * i);
-        fixture->model->setEQPreamp(70);
+            fixture->model->equalizer().setBand(i, 10.0 * i);
+        fixture->model->equalizer().setPreamp(70);
         fixture->model->endSliderDrag();
         view = std::make_unique<Tavlen::EqualizerView>(Tavlen::SkinViewEnvironment{
             .model = *fixture->model,

@@ -11,6 +11,7 @@
 #include "SkinsWindow/SkinLibraryBody.h"
 #include "Controllers/SkinLibraryModel.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
+#include "Controllers/SkinBrowsers.h"
 #include "TestSupport/RunTask.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ void GridScroll(benchmark::State& state)
     host.setCentralWidget(view);
     host.show();
     Tavlen::SkinGridView& grid = view->libraryBody().grid();
-    SkinBrowser::SkinBrowserModel& model = f.model->skinBrowser();
+    SkinBrowser::SkinBrowserModel& model = f.skinBrowsers->skinBrowser();
     for (int guard = 0; guard < 100000 && model.items().size() < 10000; ++guard) {
         QScrollBar* bar = grid.list().verticalScrollBar();
         bar->setValue(bar->maximum());

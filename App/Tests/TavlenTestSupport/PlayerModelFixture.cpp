@@ -10,7 +10,11 @@
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "MusicAssistantKit/Settings/MusicAssistantActiveServer.h"
 #include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
+#include "LocalPlayback/QueueAutosaver.h"
 #include "PlayerModel/LibraryBrowserModels.h"
+#include "PlayerModel/NowPlayingRouting.h"
+#include "Shell/AppServices.h"
+#include "Shell/SkinBrowserWiring.h"
 #include "SendspinKit/Session/SendspinEvent.h"
 #include "SkinKit/Vis/VisRenderer.h"
 #include "SkinLibrary/SkinIndexer.h"
@@ -121,6 +125,8 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
     auto bridge = std::make_shared<AudioCore::NowPlayingBridge>(*player, AudioCore::NowPlayingBridge::ArtworkProvider(),
                                                                 infoCenter, commandCenter);
     nowPlayingBridge = bridge;
+    Support::Defaults& modelStore = store ? *store : static_cast<Support::Defaults&>(defaults);
+    makeSkinObjects(modelStore, launch.skinGridOverTheLibrary);
 
     Tavlen::PlayerModel::Dependencies dependencies{
         .localPlayback = localPlayback,
@@ -134,31 +140,43 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
         .clock = rig.clock,
         .sleeper = rig.clock,
         .wallClock = [this] { return wallNow(); },
-        .defaults = store ? *store : static_cast<Support::Defaults&>(defaults),
+        .defaults = modelStore,
         .temporaryFolder = temporaryFolder.path(),
         // The skin objects are made below.
         .skinLibrary = nullptr,
-        .skinBrowserServices = {},
-        .makeMuseumServices = {},
+        .skinBrowsers = *skinBrowsers,
         .fallback = fallback,
         .musicAssistant = musicAssistantServer.backend,
         .outputPicker = outputPicker,
         .serverSelection = *serverSelection,
-        .queueStore = LocalPlayback::QueueStore(queueFile()),
-        .autosaveDelay = std::chrono::seconds(1),
+        // Restored with the model.
+        .savedQueueSetAside = false,
         .hasVerifiedServer = [verified = launch.verifiedServer] { return verified; },
         .sendspinController = nullptr,
     };
+    dependencies.skinLibrary = skinLibrary;
     pendingDependencies_.emplace(std::move(dependencies));
-    makeSkinObjects(launch.skinGridOverTheLibrary);
     if (!launch.deferModel)
         buildModel();
 }
 
 void PlayerModelFixture::buildModel()
 {
+    // The saved queue first, as the application restores it before the model.
+    queueStore.emplace(queueFile());
+    Tavlen::AppServices::RestoredQueue restored =
+        Tavlen::AppServices::restoreSavedQueue(localPlayback, *queueStore, std::chrono::seconds(1), rig.clock);
+    queueAutosaver = std::move(restored.autosaver);
+    pendingDependencies_->savedQueueSetAside = restored.setAside;
+    // The skin library and the preferences reach their listeners, as the application wires them.
+    Tavlen::AppServices::connectSkinLibraryToBrowsers(*skinLibrary, *skinBrowsers);
+    Tavlen::AppServices::connectDefaultsToFallback(pendingDependencies_->defaults, *fallback);
     model = std::make_unique<Tavlen::PlayerModel>(std::move(*pendingDependencies_));
     pendingDependencies_.reset();
+    // The media commands reach the routing object once the model is there.
+    nowPlayingRouting = std::make_unique<Tavlen::NowPlayingRouting>(*player, model.get());
+    if (const std::shared_ptr<AudioCore::NowPlayingBridge> bridge = nowPlayingBridge.lock())
+        bridge->setCommandTarget(nowPlayingRouting.get());
 }
 
 PlayerModelFixture::~PlayerModelFixture()
@@ -174,6 +192,8 @@ PlayerModelFixture::~PlayerModelFixture()
     skinIndexOpener.release();
     waitUntil([this] { return !skinLibrary->isIndexing(); });
     model.reset();
+    nowPlayingRouting.reset();
+    queueAutosaver.reset();
     serverSelection->stop();
     TestSupport::runTask(serverSelection->waitForPending());
     TestSupport::runPending();
@@ -336,7 +356,7 @@ QStringList PlayerModelFixture::favoriteCalls() const
 
 // Skins -------------------------------------------------------------------------------------------
 
-void PlayerModelFixture::makeSkinObjects(bool gridOverTheLibrary)
+void PlayerModelFixture::makeSkinObjects(Support::Defaults& store, bool gridOverTheLibrary)
 {
     skinReader = std::make_shared<SkinBrowserTestSupport::FakeSkinIndexReading>();
     skinIndexProvider = std::make_shared<SkinBrowserTestSupport::FakeIndexProvider>();
@@ -361,20 +381,22 @@ void PlayerModelFixture::makeSkinObjects(bool gridOverTheLibrary)
     environment.openStore = skinIndexOpener.function();
     environment.makeWatcher = skinWatchers.factory();
     skinLibrary = std::make_shared<Tavlen::SkinLibraryModel>(
-        pendingDependencies_->defaults, skinFiles.filePath(QStringLiteral("skins-index.sqlite")),
-        std::chrono::seconds(2), std::move(environment));
-    pendingDependencies_->skinLibrary = skinLibrary;
-    pendingDependencies_->skinBrowserServices = Tavlen::SkinBrowserServices{
+        store, skinFiles.filePath(QStringLiteral("skins-index.sqlite")), std::chrono::seconds(2),
+        std::move(environment));
+    Tavlen::SkinBrowserServices services{
         .thumbnails = skinThumbnails,
         .removeFile = [this](const QString& path) { skinsTrashed << path; },
         .index = {},
     };
     if (!gridOverTheLibrary)
-        pendingDependencies_->skinBrowserServices.index = skinIndexProvider->function();
-    pendingDependencies_->makeMuseumServices = [this] {
-        ++museumFactoryCalls;
-        return Tavlen::MuseumServices{museumPaging, museumDownloader, museumScreenshots};
-    };
+        services.index = skinIndexProvider->function();
+    skinBrowsers = Tavlen::SkinBrowserWiring::make(
+        skinLibrary, std::move(services),
+        [this] {
+            ++museumFactoryCalls;
+            return Tavlen::MuseumServices{museumPaging, museumDownloader, museumScreenshots};
+        },
+        store, rig.clock, rig.clock);
 }
 
 QVariantMap PlayerModelFixture::withSkinsFolder(QVariantMap stored, const QString& folder)

@@ -24,6 +24,7 @@
 #include "LibraryBrowser/OutputPickerModel.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
+#include "LocalPlayback/QueueStore.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantServerSelector.h"
 #include "MusicAssistantKitTestSupport/FakeNetworkChanges.h"
@@ -59,7 +60,12 @@
 namespace LibraryBrowser {
 class LibrarySourceController;
 }
+namespace LocalPlayback {
+class QueueAutosaver;
+}
 namespace Tavlen {
+class NowPlayingRouting;
+class SkinBrowsers;
 class SkinLibraryModel;
 }
 
@@ -182,6 +188,11 @@ public:
     // The rig's player, owned by the local playback stack, which outlives the model.
     AudioCore::Player* player = nullptr;
     LocalPlayback::LocalPlaybackStack localPlayback;
+    // The saved queue's store (queue.json) and autosaver, restored before the model is built.
+    std::optional<LocalPlayback::QueueStore> queueStore;
+    std::unique_ptr<LocalPlayback::QueueAutosaver> queueAutosaver;
+    // The media commands' routing object, the bridge's command target once the model is built.
+    std::unique_ptr<Tavlen::NowPlayingRouting> nowPlayingRouting;
     std::unique_ptr<Tavlen::PlayerModel> model;
     // The active library: makes "musicAssistant" the active source again with a new browser model
     // (page size 50, no search delay, search limit 25) and returns it.
@@ -206,6 +217,8 @@ public:
     // The skins folder's watchers; fire() stands for a change in the folder.
     FolderBackendKitTestSupport::FakeFolderWatcher::Factory skinWatchers;
     std::shared_ptr<Tavlen::SkinLibraryModel> skinLibrary;
+    // The two grid models over the skin objects above, made as the application makes them.
+    std::unique_ptr<Tavlen::SkinBrowsers> skinBrowsers;
     QStringList skinsTrashed;
     // `stored` with `folder` as the skins folder (the library's start-up pass waits for the clock).
     static QVariantMap withSkinsFolder(QVariantMap stored, const QString& folder);
@@ -215,7 +228,7 @@ public:
     QStringList skinSteps() const;
 
 private:
-    void makeSkinObjects(bool gridOverTheLibrary);
+    void makeSkinObjects(Support::Defaults& store, bool gridOverTheLibrary);
     std::optional<Tavlen::PlayerModel::Dependencies> pendingDependencies_;
     void makeLibraryObjects();
     LibraryBrowser::LibrarySource::Probe probe(std::shared_ptr<MusicBackendKitTestSupport::FakeMusicBackend> backend);

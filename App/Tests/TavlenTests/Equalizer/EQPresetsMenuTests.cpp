@@ -1,6 +1,7 @@
 // The presets button: its menu's items and order, the literal preset names, what each action does
 // to the player's equalizer, the EQF round trip through the fixture's panels, and where the menu
 // opens.
+#include "Controllers/EqualizerController.h"
 #include "EqualizerRig.h"
 
 #include "Equalizer/EQPresetsMenu.h"
@@ -99,7 +100,7 @@ TEST(EQPresetsMenu, presetsApplyGainsAndPreampAndLeaveOnAsItWas)
     };
     for (const bool enabled : {false, true}) {
         if (rig.eq().isEnabled() != enabled)
-            rig.model().toggleEQEnabled();
+            rig.model().equalizer().toggleEnabled();
         ASSERT_TRUE(presetsChoose(rig, "Rock"));
         EXPECT_EQ(rig.eq().gains(), named("Rock").gains);
         ASSERT_TRUE(presetsChoose(rig, "Flat"));
@@ -113,8 +114,8 @@ TEST(EQPresetsMenu, saveThenLoadRestoresTheEqualizerAndCancellingChangesNothing)
 {
     EqualizerRig rig(1);
     MainWindowTesting::activate(*rig.view);
-    rig.model().setEQPreamp(70);
-    rig.model().setEQBand(3, 90);
+    rig.model().equalizer().setPreamp(70);
+    rig.model().equalizer().setBand(3, 90);
     rig.model().endSliderDrag();
     const EQState saved = rig.eq();
     const QString path = QDir(rig.fixture.temporaryFolder.path()).filePath("mine.eqf");
@@ -125,8 +126,8 @@ TEST(EQPresetsMenu, saveThenLoadRestoresTheEqualizerAndCancellingChangesNothing)
     TestSupport::runPending();
     ASSERT_TRUE(QFile::exists(path));
 
-    rig.model().setAllEQBands(0);
-    rig.model().setEQPreamp(10);
+    rig.model().equalizer().setAllBands(0);
+    rig.model().equalizer().setPreamp(10);
     rig.model().endSliderDrag();
     ASSERT_TRUE(presetsChoose(rig, QStringLiteral("From EQF\u2026")));
     ASSERT_EQ(rig.fixture.panels->pending(), 1);

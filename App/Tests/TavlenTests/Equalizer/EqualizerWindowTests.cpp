@@ -1,6 +1,7 @@
 // The equalizer window's faces on the real player model: pixels against the images SkinKit draws
 // for the same state, the title bar, toggles and hot spots, band and preamp drags, the graph, the
 // shade strip's sliders, and drags cut off by hiding the window.
+#include "Controllers/EqualizerController.h"
 #include "EqualizerRig.h"
 
 #include "Equalizer/EQBandStripView.h"
@@ -89,15 +90,15 @@ TEST(EqualizerWindow, fullFaceDrawsWhatSkinKitDrawsForTheSameState)
         EqualizerRig rig(scale);
         EXPECT_EQ(rig.view->size(), QSize(275 * scale, 116 * scale));
         for (int i = 0; i < EQState::bandCount; ++i)
-            rig.model().setEQBand(i, i * 11.0);
-        rig.model().setEQPreamp(80);
+            rig.model().equalizer().setBand(i, i * 11.0);
+        rig.model().equalizer().setPreamp(80);
         rig.model().endSliderDrag();
         expectSameEQPixels(rig.rendered(), eqWindowReference(rig, rig.eq()));
-        rig.model().toggleEQEnabled();
+        rig.model().equalizer().toggleEnabled();
         expectSameEQPixels(rig.rendered(), eqWindowReference(rig, rig.eq()));
 
         // A preset applied from elsewhere redraws bands and graph.
-        rig.model().applyEQPreset(AudioCore::EQPreset::builtIn().at(1));
+        rig.model().equalizer().applyPreset(AudioCore::EQPreset::builtIn().at(1));
         expectSameEQPixels(rig.rendered(), eqWindowReference(rig, rig.eq()));
     }
 }
@@ -180,7 +181,7 @@ TEST(EqualizerWindow, onToggleFlipsAndStoresTheEqualizerAndAutoChangesNothing)
 {
     EqualizerRig rig(2);
     if (rig.eq().isEnabled())
-        rig.model().toggleEQEnabled();
+        rig.model().equalizer().toggleEnabled();
     MainWindowTesting::activate(*rig.view);
     const QPointF on = EQLayout::onButton.center();
     EXPECT_EQ(rig.pixel(rig.rendered(), EQLayout::onButton.topLeft()), rig.skin.sprite("EQ_ON_BUTTON"));
@@ -214,7 +215,7 @@ TEST(EqualizerWindow, hotSpotsSetAllBandsAndLeaveThePreampAndOnAlone)
     };
     EqualizerRig rig(1);
     MainWindowTesting::activate(*rig.view);
-    rig.model().setEQPreamp(75);
+    rig.model().equalizer().setPreamp(75);
     rig.model().endSliderDrag();
     const float preamp = rig.eq().preamp();
     const bool enabled = rig.eq().isEnabled();
@@ -239,7 +240,7 @@ TEST(EqualizerWindow, bandCellsAndThumbsLandAtTheirPlacesForEachGain)
         EqualizerRig rig(scale);
         for (const EQBandFaceCase& row : rows) {
             SCOPED_TRACE(testing::Message() << "gain " << row.gain << " at scale " << scale);
-            rig.model().setAllEQBands(EQLayout::valueForGain(row.gain));
+            rig.model().equalizer().setAllBands(EQLayout::valueForGain(row.gain));
             const QImage image = rig.rendered();
             const QImage cell = rig.skin.skin.bandFrameImage("EQ_SLIDER_BACKGROUND", row.frame);
             ASSERT_FALSE(cell.isNull());
@@ -256,7 +257,7 @@ TEST(EqualizerWindow, bandCellsAndThumbsLandAtTheirPlacesForEachGain)
     SkinFactory narrow;
     narrow.sheetSize("EQMAIN", {215, 315});
     EqualizerRig rig(1, true, narrow);
-    rig.model().setAllEQBands(100);
+    rig.model().equalizer().setAllBands(100);
     const QImage image = rig.rendered();
     EXPECT_EQ(rig.pixel(image, QPointF(78, 60)), rig.skin.sprite("EQ_WINDOW_BACKGROUND", {78, 60}));
     EXPECT_EQ(rig.pixel(image, QPointF(79, 38)), rig.skin.sprite("EQ_SLIDER_THUMB"));
@@ -282,7 +283,7 @@ TEST(EqualizerWindow, pointerOnTheStripPicksBandAndLevelAndASweepSetsEveryBandPa
             if (scale == 1 && row.at.y() != std::floor(row.at.y()))
                 continue;
             SCOPED_TRACE(testing::Message() << row.at.x() << ", " << row.at.y() << " at scale " << scale);
-            rig.model().setAllEQBands(50);
+            rig.model().equalizer().setAllBands(50);
             const QPointF window = row.at + EQLayout::bandStrip.topLeft();
             rig.press(EQLayout::bandStrip.topLeft() + QPointF(row.band * 18 + 5, 30));
             rig.move(window);
@@ -345,7 +346,7 @@ TEST(EqualizerWindow, preampDragFollowsYAloneAndHoldsOnlyItsOwnThumb)
 TEST(EqualizerWindow, graphHoldsExactlyTheRenderedCurveWhateverTheOnStateAndNothingWithoutLineColours)
 {
     EqualizerRig rig(2);
-    rig.model().applyEQPreset(AudioCore::EQPreset::builtIn().at(3));
+    rig.model().equalizer().applyPreset(AudioCore::EQPreset::builtIn().at(3));
     Tavlen::EQGraphView* graph = rig.view->windowFace()->graph();
     std::array<double, EQState::bandCount> levels{};
     for (int i = 0; i < EQState::bandCount; ++i)
@@ -353,7 +354,7 @@ TEST(EqualizerWindow, graphHoldsExactlyTheRenderedCurveWhateverTheOnStateAndNoth
     const QImage expected = SkinKit::EQGraph::render(rig.skin.skin, levels, EQLayout::valueForGain(rig.eq().preamp()));
     ASSERT_FALSE(expected.isNull());
     EXPECT_EQ(graph->image(), expected);
-    rig.model().toggleEQEnabled();
+    rig.model().equalizer().toggleEnabled();
     EXPECT_EQ(graph->image(), expected);
 
     SkinFactory noColours;
@@ -451,8 +452,8 @@ TEST(EqualizerWindow, everyControlOfBothFacesActsAloneAtItsCentre)
                 EqualizerRig rig(scale);
                 rig.model().setEQWindowShaded(shaded);
                 // Off every level a control sets, so that each action shows.
-                rig.model().setAllEQBands(60);
-                rig.model().setEQPreamp(80);
+                rig.model().equalizer().setAllBands(60);
+                rig.model().equalizer().setPreamp(80);
                 rig.model().endSliderDrag();
                 MainWindowTesting::activate(*rig.view);
                 const EQState before = rig.eq();

@@ -1,4 +1,5 @@
 // The equalizer sliders, the equalizer window's own changes, the stored state and preset files.
+#include "Controllers/EqualizerController.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "AudioCore/EQ/EQFFile.h"
@@ -50,9 +51,9 @@ TEST_P(PlayerModelEqualizerSliderTest, SetsStoresAndShowsTheGain)
     PlayerModelFixture f;
 
     if (c.band)
-        f.model->setEQBand(*c.band, c.value);
+        f.model->equalizer().setBand(*c.band, c.value);
     else
-        f.model->setEQPreamp(c.value);
+        f.model->equalizer().setPreamp(c.value);
 
     const EQState eq = f.player->eq();
     EXPECT_EQ(c.band ? eq.band(*c.band) : eq.preamp(), c.gain);
@@ -79,11 +80,11 @@ TEST(PlayerModelEqualizerTest, BandsOutsideTheTenAndNonFiniteValuesChangeNothing
     PlayerModelFixture f;
     QSignalSpy eqChanges(f.player, &AudioCore::Player::eqChanged);
 
-    f.model->setEQBand(10, 75);
-    f.model->setEQBand(-1, 75);
-    f.model->setEQBand(3, std::numeric_limits<double>::quiet_NaN());
-    f.model->setEQPreamp(std::numeric_limits<double>::infinity());
-    f.model->setAllEQBands(std::numeric_limits<double>::quiet_NaN());
+    f.model->equalizer().setBand(10, 75);
+    f.model->equalizer().setBand(-1, 75);
+    f.model->equalizer().setBand(3, std::numeric_limits<double>::quiet_NaN());
+    f.model->equalizer().setPreamp(std::numeric_limits<double>::infinity());
+    f.model->equalizer().setAllBands(std::numeric_limits<double>::quiet_NaN());
 
     EXPECT_EQ(eqChanges.count(), 0);
     EXPECT_FALSE(f.defaults.contains(QStringLiteral("equalizer")));
@@ -96,24 +97,24 @@ TEST(PlayerModelEqualizerTest, TheWindowsOwnChangesAreStored)
     PlayerModelFixture f;
     const bool wasEnabled = f.player->eq().isEnabled();
 
-    f.model->toggleEQEnabled();
+    f.model->equalizer().toggleEnabled();
     EXPECT_EQ(f.player->eq().isEnabled(), !wasEnabled);
     EXPECT_EQ(storedEqualizerState(f), f.player->eq());
 
-    f.model->setEQPreamp(75);
+    f.model->equalizer().setPreamp(75);
     f.model->setMarqueeOverride(std::nullopt);
-    f.model->setAllEQBands(100);
+    f.model->equalizer().setAllBands(100);
     EXPECT_EQ(f.player->eq().gains(), QList<float>(10, 12.0f));
     EXPECT_EQ(f.player->eq().preamp(), 6.0f);
-    f.model->setAllEQBands(0);
+    f.model->equalizer().setAllBands(0);
     EXPECT_EQ(f.player->eq().gains(), QList<float>(10, -12.0f));
-    f.model->setAllEQBands(50);
+    f.model->equalizer().setAllBands(50);
     EXPECT_EQ(f.player->eq().gains(), QList<float>(10, 0.0f));
     EXPECT_EQ(storedEqualizerState(f), f.player->eq());
     EXPECT_EQ(f.model->marqueeOverride(), std::nullopt);
 
     const EQPreset preset = EQPreset::builtIn().at(1);
-    f.model->applyEQPreset(preset);
+    f.model->equalizer().applyPreset(preset);
     EXPECT_EQ(f.player->eq(), EQState(!wasEnabled, preset.preamp, preset.gains));
     EXPECT_EQ(storedEqualizerState(f), f.player->eq());
 }
@@ -131,7 +132,7 @@ TEST(PlayerModelEqualizerTest, LoadingAppliesTheFirstPresetOnly)
     file.write(AudioCore::EQFFile::serialize(presets));
     file.close();
 
-    f.model->loadEQF();
+    f.model->equalizer().loadEQF();
     ASSERT_EQ(f.panels->openRequests.size(), 1);
     EXPECT_EQ(f.panels->openRequests[0].message, QStringLiteral("Choose an equalizer preset file"));
     EXPECT_EQ(f.panels->openRequests[0].prompt, QStringLiteral("Load"));
@@ -170,7 +171,7 @@ TEST_P(PlayerModelPresetFileTest, ReportsAndLeavesTheEqualizer)
     file.write(c.bytes);
     file.close();
 
-    f.model->loadEQF();
+    f.model->equalizer().loadEQF();
     f.panels->answer(QStringList{file.fileName()});
 
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return f.model->notice().has_value(); }));
@@ -198,7 +199,7 @@ TEST(PlayerModelEqualizerTest, AFifoIsRefusedAtOnce)
     const QString path = QDir(f.temporaryFolder.path()).filePath("pipe.eqf");
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
 
-    f.model->loadEQF();
+    f.model->equalizer().loadEQF();
     f.panels->answer(QStringList{path});
 
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return f.model->notice().has_value(); }));
@@ -211,8 +212,8 @@ TEST(PlayerModelEqualizerTest, CancelledPanelsDoNothing)
     PlayerModelFixture f;
     const EQState before = f.player->eq();
 
-    f.model->loadEQF();
-    f.model->saveEQF();
+    f.model->equalizer().loadEQF();
+    f.model->equalizer().saveEQF();
     f.panels->answer(std::nullopt);
     f.panels->answer(std::nullopt);
     TestSupport::runPending();
@@ -226,19 +227,19 @@ TEST(PlayerModelEqualizerTest, CancelledPanelsDoNothing)
 TEST(PlayerModelEqualizerTest, SavingWritesTheStateTakenBeforeThePanel)
 {
     PlayerModelFixture f;
-    f.model->setEQPreamp(75);
-    f.model->setEQBand(2, 100);
-    f.model->toggleEQEnabled();  // off: still saved
+    f.model->equalizer().setPreamp(75);
+    f.model->equalizer().setBand(2, 100);
+    f.model->equalizer().toggleEnabled();  // off: still saved
     const EQState taken = f.player->eq();
     const QString path = QDir(f.temporaryFolder.path()).filePath("mine.eqf");
 
-    f.model->saveEQF();
+    f.model->equalizer().saveEQF();
     ASSERT_EQ(f.panels->saveRequests.size(), 1);
     EXPECT_EQ(f.panels->saveRequests[0].message, QStringLiteral("Save"));  // the dialog's title
     EXPECT_EQ(f.panels->saveRequests[0].suggestedName, QStringLiteral("entry.eqf"));
     EXPECT_EQ(f.panels->saveRequests[0].prompt, QStringLiteral("Save"));
     EXPECT_EQ(f.panels->saveRequests[0].defaultSuffix, QStringLiteral("eqf"));
-    f.model->setEQBand(2, 0);  // while the panel is up
+    f.model->equalizer().setBand(2, 0);  // while the panel is up
     f.panels->answer(QStringList{path});
     TestSupport::runPending();
 
@@ -260,7 +261,7 @@ TEST(PlayerModelEqualizerTest, AFailedSaveIsReportedAndLeavesWhatIsThere)
     inside.write("kept");
     inside.close();
 
-    f.model->saveEQF();
+    f.model->equalizer().saveEQF();
     f.panels->answer(QStringList{folder.filePath("x.eqf")});
     TestSupport::runPending();
 

@@ -3,6 +3,7 @@
 // from outside, the launch connection, and the first-run facts.
 #include "PlayerModel/PlaylistModel.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
+#include "Controllers/SkinBrowsers.h"
 
 #include "AudioCore/EQ/EQState.h"
 #include "AudioCore/Player/Player.h"
@@ -91,13 +92,13 @@ TEST(PlayerModelLaunchTest, AFirstLaunchStartsFromNothing)
     EXPECT_EQ(f.model->selectedOutput(), MusicBackendKit::OutputDevice::thisMacID());
     EXPECT_TRUE(f.musicAssistant->callsOf(FakeOperation::connect).isEmpty());
     EXPECT_EQ(f.player->eq(), AudioCore::EQState());
-    ASSERT_NE(f.model->queueAutosaver(), nullptr);
-    EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 0);
+    ASSERT_NE(f.queueAutosaver, nullptr);
+    EXPECT_EQ(f.queueAutosaver->saveCount(), 0);
     EXPECT_FALSE(QFile::exists(f.queueFile()));
     // The launch leaves the skin index unread and the museum unbuilt; the server selection has
     // started once.
     EXPECT_EQ(f.skinIndexProvider->calls(), 0);
-    EXPECT_FALSE(f.model->museumBrowserCreated());
+    EXPECT_FALSE(f.skinBrowsers->museumBrowserCreated());
     EXPECT_EQ(f.networkChanges.callCount(), 1);
     EXPECT_EQ(f.museumFactoryCalls, 0);
     EXPECT_FALSE(f.model->updateActions());
@@ -149,7 +150,7 @@ TEST(PlayerModelLaunchTest, ASavedQueueWithAnUnknownEntryIsRewrittenAtOnce)
     PlayerModelFixture f({}, setup);
 
     EXPECT_EQ(launchQueueTitles(*f.player), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
-    EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 1);
+    EXPECT_EQ(f.queueAutosaver->saveCount(), 1);
     QThreadPool::globalInstance()->waitForDone();
     const std::optional<LocalPlayback::QueueStore::LoadedQueue> saved =
         LocalPlayback::QueueStore(f.queueFile()).loadQueue();
@@ -176,7 +177,7 @@ TEST(PlayerModelLaunchTest, ADamagedSavedQueueIsSetAsideAndTheUserIsToldOnce)
     EXPECT_EQ(aside.readAll(), *setup.savedQueue);
 
     // The next save writes a new file beside the damaged one and says nothing more.
-    f.model->queueAutosaver()->saveNow();
+    f.queueAutosaver->saveNow();
     QThreadPool::globalInstance()->waitForDone();
     TestSupport::runPending();
     EXPECT_TRUE(LocalPlayback::QueueStore(f.queueFile()).loadQueue().has_value());
@@ -207,20 +208,20 @@ TEST(PlayerModelLaunchTest, ACleanQueueIsWrittenOnlyAfterAChangeAndTheQuietPerio
     TestSupport::runPending();
 
     EXPECT_EQ(launchQueueTitles(*f.player), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 0);
+    EXPECT_EQ(f.queueAutosaver->saveCount(), 0);
     f.clock().advance(std::chrono::seconds(5));
     TestSupport::runPending();
-    EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 0);
+    EXPECT_EQ(f.queueAutosaver->saveCount(), 0);
 
     f.player->enqueue({f.rig.wav(QStringLiteral("new"), 441)});
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return f.player->queue().tracks().size() == 3; }));
     f.rig.settle();
     const auto changed = f.clock().now();
-    for (int step = 0; step < 100 && f.model->queueAutosaver()->saveCount() == 0; ++step) {
+    for (int step = 0; step < 100 && f.queueAutosaver->saveCount() == 0; ++step) {
         f.clock().advance(std::chrono::milliseconds(100));
         f.rig.settle();
     }
-    EXPECT_EQ(f.model->queueAutosaver()->saveCount(), 1);
+    EXPECT_EQ(f.queueAutosaver->saveCount(), 1);
     EXPECT_GE(f.clock().now() - changed, std::chrono::seconds(1));
 }
 

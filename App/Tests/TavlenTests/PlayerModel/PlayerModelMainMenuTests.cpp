@@ -1,6 +1,7 @@
 // The skinned main menu and the hotkeys: the menu's state, every command and hotkey, the seek and
 // volume steps.
 #include "TavlenTestSupport/PlayerModelFixture.h"
+#include "Controllers/SkinBrowsers.h"
 
 #include "AudioCore/Player/Player.h"
 
@@ -67,10 +68,10 @@ TEST(PlayerModelMainMenuTest, RepeatAndShuffleAreCheckedOnlyWhileThisMacPlaysIts
     f.player->setRepeatMode(AudioCore::RepeatMode::all);
     f.player->setShuffled(true);
     f.skinReader->setRecords({SkinBrowserTestSupport::FakeSkinIndexReading::record(1, QStringLiteral("A"))});
-    f.model->skinBrowser().indexDidChange();
+    f.skinBrowsers->skinBrowser().indexDidChange();
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] {
         TestSupport::runPending();
-        return f.model->skinBrowser().canNavigate();
+        return f.skinBrowsers->skinBrowser().canNavigate();
     }));
     f.model->setEQWindowOpen(true);
     f.model->toggleDoubleSize();

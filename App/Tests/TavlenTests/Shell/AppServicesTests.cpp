@@ -74,7 +74,7 @@ TEST(AppServicesTest, StartsHeadlessAndPlaysADroppedFile)
     TestSupport::runPending();
 
     // The real objects, nothing connected without a verified server.
-    ASSERT_NE(model.queueAutosaver(), nullptr);
+    ASSERT_NE(services->queueAutosaver(), nullptr);
     EXPECT_FALSE(services->musicAssistant().isConnected());
     EXPECT_EQ(services->sources().sources().size(), 2);
     EXPECT_EQ(services->sources().sources().at(0).id, QStringLiteral("musicAssistant"));

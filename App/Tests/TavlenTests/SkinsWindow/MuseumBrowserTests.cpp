@@ -2,6 +2,7 @@
 // and index changes, badges read from the skin library's own index, and the real museum services
 // made from the wiring's folders.
 #include "TavlenTestSupport/PlayerModelFixture.h"
+#include "Controllers/SkinBrowsers.h"
 
 #include "Controllers/SkinLibraryModel.h"
 #include "Shell/MuseumWiring.h"
@@ -71,7 +72,7 @@ TEST(MuseumBrowser, TheModelTakesTheStoredSwitchAndItsConstantsAndHearsIndexChan
 {
     TestSupport::TemporaryFolder skins;
     PlayerModelFixture f(PlayerModelFixture::withSkinsFolder({{QStringLiteral("museumShowsNSFW"), true}}, skins.path()));
-    SkinBrowser::MuseumBrowserModel& model = f.model->museumBrowser();
+    SkinBrowser::MuseumBrowserModel& model = f.skinBrowsers->museumBrowser();
 
     EXPECT_TRUE(model.showsNSFW());
     EXPECT_EQ(model.query(), MuseumQuery::browse(0, 60, true));
@@ -117,7 +118,7 @@ TEST(MuseumBrowser, BadgesReadTheSkinIndexStoreAndAppliedSkinsAreLoaded)
     PlayerModelFixture f(PlayerModelFixture::withSkinsFolder({}, skins.path()));
     ASSERT_TRUE(museumBrowserIndex(f, {museumBrowserHeld(3, QStringLiteral("Three"))}));
     f.museumPaging->setPage(MuseumQuery::browse(0, 60, false), museumPage(museumSkins({2, 3}), false));
-    SkinBrowser::MuseumBrowserModel& model = f.model->museumBrowser();
+    SkinBrowser::MuseumBrowserModel& model = f.skinBrowsers->museumBrowser();
     model.appeared();
 
     ASSERT_TRUE(museumBrowserWait([&] { return !model.downloaded().isEmpty(); }));
@@ -154,7 +155,7 @@ TEST(MuseumBrowser, TheStandardServicesAreTheRealMuseumsAndTheModelStaysIdleUnti
     EXPECT_TRUE(services.client && services.downloader && services.screenshots);
 
     PlayerModelFixture f;
-    SkinBrowser::MuseumBrowserModel& model = f.model->museumBrowser();
+    SkinBrowser::MuseumBrowserModel& model = f.skinBrowsers->museumBrowser();
     EXPECT_EQ(model.phase(), SkinBrowser::MuseumBrowserPhase::idle());
     EXPECT_EQ(model.query(), MuseumQuery::browse(0, 60, false));
     EXPECT_TRUE(f.museumPaging->pageQueries().isEmpty());

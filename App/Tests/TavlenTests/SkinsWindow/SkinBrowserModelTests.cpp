@@ -2,6 +2,7 @@
 // the application: its steps load skins through the player model, it follows the skin the player
 // loaded, draws thumbnails of the skins folder's files and trashes them out of the index.
 #include "TavlenTestSupport/PlayerModelFixture.h"
+#include "Controllers/SkinBrowsers.h"
 
 #include "Controllers/SkinLibraryModel.h"
 #include "SkinBrowser/SkinBrowserModel.h"
@@ -31,7 +32,7 @@ TEST(SkinBrowserModelTest, DrivesTheLibraryGridModelOverTheSharedIndex)
         *store, {{QStringLiteral("Alpha"), SkinLibrary::SkinStatus::ok, {}, {}, {QStringLiteral("alpha.wsz")}, {}},
                  {QStringLiteral("Beta"), SkinLibrary::SkinStatus::ok, {}, {}, {QStringLiteral("beta.wsz")}, {}}});
     f.skinThumbnails->image = QImage(275, 116, QImage::Format_ARGB32_Premultiplied);
-    SkinBrowser::SkinBrowserModel& browser = f.model->skinBrowser();
+    SkinBrowser::SkinBrowserModel& browser = f.skinBrowsers->skinBrowser();
     int trashed = 0;
     QObject::connect(&browser, &SkinBrowser::SkinBrowserModel::trashed, [&trashed] { ++trashed; });
 

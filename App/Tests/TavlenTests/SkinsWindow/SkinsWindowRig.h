@@ -17,6 +17,7 @@
 #include "SkinLibraryTestSupport/SkinArchives.h"
 #include "TestSupport/RunTask.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
+#include "Controllers/SkinBrowsers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -61,8 +62,8 @@ public:
     }
     void close() { host->hide(); }
 
-    SkinBrowser::SkinBrowserModel& browser() { return fixture.model->skinBrowser(); }
-    SkinBrowser::MuseumBrowserModel& museum() { return fixture.model->museumBrowser(); }
+    SkinBrowser::SkinBrowserModel& browser() { return fixture.skinBrowsers->skinBrowser(); }
+    SkinBrowser::MuseumBrowserModel& museum() { return fixture.skinBrowsers->museumBrowser(); }
 
     // Records 1…count named "Skin 0001"…, all ok.
     void fillLibrary(int count)

@@ -142,7 +142,7 @@ TEST(SkinsWindow, KeepsItsSizeTitleAndStoredSource)
     EXPECT_GE(rig.host->centralWidget()->width(), 640);
     EXPECT_EQ(rig.host->windowTitle(), QStringLiteral("Skins"));
     EXPECT_EQ(view.source(), SkinsSource::library);
-    EXPECT_FALSE(rig.fixture.model->museumBrowserCreated()) << "no museum model before the museum is shown";
+    EXPECT_FALSE(rig.fixture.skinBrowsers->museumBrowserCreated()) << "no museum model before the museum is shown";
 
     view.libraryBody().findChild<Tavlen::SkinsSourcePicker*>(QStringLiteral("skins.source"))
         ->button(SkinsSource::museum)
@@ -171,7 +171,7 @@ TEST(SkinsWindow, OpensOnTheLibraryForAStoredValueItDoesNotKnow)
     for (const QVariant& stored : {QVariant(QStringLiteral("MUSEUM")), QVariant(3), QVariant(true)}) {
         SkinsWindowRig rig({{QStringLiteral("skins.source"), stored}});
         EXPECT_EQ(rig.open().source(), SkinsSource::library) << stored.toString().toStdString();
-        EXPECT_FALSE(rig.fixture.model->museumBrowserCreated());
+        EXPECT_FALSE(rig.fixture.skinBrowsers->museumBrowserCreated());
     }
 }
 

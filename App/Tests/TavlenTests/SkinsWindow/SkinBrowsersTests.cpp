@@ -3,6 +3,7 @@
 // downloaded museum skins to the trash.
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
+#include "Controllers/SkinBrowsers.h"
 #include "Controllers/SkinLibraryModel.h"
 #include "Shell/MuseumWiring.h"
 #include "SkinBrowser/MuseumBrowserModel.h"
@@ -51,7 +52,7 @@ QString skinBrowsersLastSkin(const PlayerModelFixture& f)
 
 } // namespace
 
-TEST(PlayerModelSkinBrowserTest, PassesAndTrashingReachTheGridsAndTheMuseumIsBuiltOnFirstAccess)
+TEST(SkinBrowsersTest, PassesAndTrashingReachTheGridsAndTheMuseumIsBuiltOnFirstAccess)
 {
     TestSupport::TemporaryFolder skins;
     const QByteArray archive = SkinLibraryTestSupport::SkinArchives::ok(3);
@@ -62,24 +63,24 @@ TEST(PlayerModelSkinBrowserTest, PassesAndTrashingReachTheGridsAndTheMuseumIsBui
     ASSERT_TRUE(store);
     f.skinIndexProvider->reader = std::make_shared<SkinBrowser::SkinIndexStoreReader>(store);
     const SkinMuseum::MuseumSkin three = skinBrowsersMuseumSkin(f, 3, archive);
-    SkinBrowser::SkinBrowserModel& browser = f.model->skinBrowser();
+    SkinBrowser::SkinBrowserModel& browser = f.skinBrowsers->skinBrowser();
     EXPECT_EQ(browser.query().limit, 200);
 
     // A finished pass tells the library grid, which counts the new skin.
     f.skinLibrary->scan(false);
     ASSERT_TRUE(skinBrowsersWait([&] { return browser.canNavigate(); }));
-    EXPECT_FALSE(f.model->museumBrowserCreated());
+    EXPECT_FALSE(f.skinBrowsers->museumBrowserCreated());
     EXPECT_EQ(f.museumFactoryCalls, 0);
 
-    SkinBrowser::MuseumBrowserModel& museum = f.model->museumBrowser();
-    EXPECT_EQ(&f.model->museumBrowser(), &museum);
+    SkinBrowser::MuseumBrowserModel& museum = f.skinBrowsers->museumBrowser();
+    EXPECT_EQ(&f.skinBrowsers->museumBrowser(), &museum);
     EXPECT_EQ(f.museumFactoryCalls, 1);
-    EXPECT_TRUE(f.model->museumBrowserCreated());
+    EXPECT_TRUE(f.skinBrowsers->museumBrowserCreated());
     museum.appeared();
     ASSERT_TRUE(skinBrowsersWait([&] { return museum.isDownloaded(three); }));
 
     // Trashing through the library grid tells the museum, which drops the badge ...
-    f.model->trashDownloadedMuseumSkin(file);
+    f.skinBrowsers->trashDownloadedMuseumSkin(file);
     ASSERT_TRUE(skinBrowsersWait([&] { return !museum.isDownloaded(three); }));
     EXPECT_EQ(f.skinsTrashed, QStringList{file});
     // ... and the next pass, which finds the file still there, tells it too.
@@ -87,14 +88,14 @@ TEST(PlayerModelSkinBrowserTest, PassesAndTrashingReachTheGridsAndTheMuseumIsBui
     ASSERT_TRUE(skinBrowsersWait([&] { return museum.isDownloaded(three); }));
 }
 
-TEST(PlayerModelSkinBrowserTest, TheMuseumReachesTheLibraryTheModelAndTheStoredSwitch)
+TEST(SkinBrowsersTest, TheMuseumReachesTheLibraryTheModelAndTheStoredSwitch)
 {
     TestSupport::TemporaryFolder skins;
     PlayerModelFixture f(PlayerModelFixture::withSkinsFolder({{QStringLiteral("museumShowsNSFW"), true}}, skins.path()));
     const QByteArray archive = SkinLibraryTestSupport::SkinArchives::ok(5);
     const SkinMuseum::MuseumSkin five = skinBrowsersMuseumSkin(f, 5, archive);
     f.museumDownloader->files.insert(five.md5, archive);
-    SkinBrowser::MuseumBrowserModel& museum = f.model->museumBrowser();
+    SkinBrowser::MuseumBrowserModel& museum = f.skinBrowsers->museumBrowser();
 
     // The stored switch, read and written; pages of 60.
     EXPECT_TRUE(museum.showsNSFW());
@@ -122,7 +123,7 @@ TEST(PlayerModelSkinBrowserTest, TheMuseumReachesTheLibraryTheModelAndTheStoredS
     EXPECT_GE(f.skinReader->callCount(SkinBrowserTestSupport::FakeSkinIndexReading::Requirement::counts), 1);
 }
 
-TEST(PlayerModelSkinBrowserTest, ActionsDoNothingOnceTheModelIsGone)
+TEST(SkinBrowsersTest, ActionsDoNothingOnceTheModelAndTheGridsHolderAreGone)
 {
     TestSupport::TemporaryFolder skins;
     SkinKitTestSupport::SkinFactory().writeWsz(skins.path(), QStringLiteral("x.wsz"));
@@ -130,19 +131,20 @@ TEST(PlayerModelSkinBrowserTest, ActionsDoNothingOnceTheModelIsGone)
     const SkinLibrary::SkinRecord record = SkinBrowserTestSupport::FakeSkinIndexReading::record(1, QStringLiteral("x"));
     f.skinReader->setRecords({record});
     // The library grid can outlive the player model (a trash in flight holds it).
-    const std::shared_ptr<SkinBrowser::SkinBrowserModel> browser = f.model->skinBrowser().shared_from_this();
+    const std::shared_ptr<SkinBrowser::SkinBrowserModel> browser = f.skinBrowsers->skinBrowser().shared_from_this();
     // A museum download is under way when the model goes.
     const QByteArray archive = SkinLibraryTestSupport::SkinArchives::ok(6);
     const SkinMuseum::MuseumSkin six = skinBrowsersMuseumSkin(f, 6, archive);
     f.museumDownloader->files.insert(six.md5, archive);
     f.museumDownloader->gate.close();
-    SkinBrowser::MuseumBrowserModel& museum = f.model->museumBrowser();
+    SkinBrowser::MuseumBrowserModel& museum = f.skinBrowsers->museumBrowser();
     museum.appeared();
     ASSERT_TRUE(skinBrowsersWait([&] { return museum.items().size() == 1; }));
     museum.primaryAction(six);
     ASSERT_TRUE(skinBrowsersWait([&] { return f.museumDownloader->running() == 1; }));
 
     f.model.reset();
+    f.skinBrowsers.reset();
     browser->apply(record);
     f.museumDownloader->gate.open();
     TestSupport::runPending();
@@ -158,35 +160,35 @@ TEST(PlayerModelSkinBrowserTest, ActionsDoNothingOnceTheModelIsGone)
         << "nothing is indexed";
 }
 
-TEST(PlayerModelSkinBrowserTest, OnlyFilesInsideTheSkinsFolderAreTrashed)
+TEST(SkinBrowsersTest, OnlyFilesInsideTheSkinsFolderAreTrashed)
 {
     TestSupport::TemporaryFolder skins;
     TestSupport::TemporaryFolder elsewhere;
     const QString inside = skins.write(QStringLiteral("sub/x.wsz"), "zip");
     const QString outside = elsewhere.write(QStringLiteral("y.wsz"), "zip");
     PlayerModelFixture f;
-    SkinBrowser::SkinBrowserModel& browser = f.model->skinBrowser();
+    SkinBrowser::SkinBrowserModel& browser = f.skinBrowsers->skinBrowser();
 
-    f.model->trashDownloadedMuseumSkin(inside);
+    f.skinBrowsers->trashDownloadedMuseumSkin(inside);
     EXPECT_EQ(browser.trashError(), QStringLiteral("\u201Cx.wsz\u201D is not in the skins folder."));
 
     f.skinLibrary->setFolder(skins.path());
     browser.setTrashError(std::nullopt);
-    f.model->trashDownloadedMuseumSkin(outside);
-    f.model->trashDownloadedMuseumSkin(skins.path() + QStringLiteral("/sub/../../") + QFileInfo(outside).fileName());
+    f.skinBrowsers->trashDownloadedMuseumSkin(outside);
+    f.skinBrowsers->trashDownloadedMuseumSkin(skins.path() + QStringLiteral("/sub/../../") + QFileInfo(outside).fileName());
     EXPECT_EQ(browser.trashError(), QStringLiteral("\u201Cy.wsz\u201D is not in the skins folder."));
 
     browser.setTrashError(std::nullopt);
-    f.model->trashDownloadedMuseumSkin(inside);
+    f.skinBrowsers->trashDownloadedMuseumSkin(inside);
     ASSERT_TRUE(skinBrowsersWait([&] { return !f.skinsTrashed.isEmpty(); }));
     EXPECT_EQ(f.skinsTrashed, QStringList{inside});
     EXPECT_EQ(browser.trashError(), std::nullopt);
-    EXPECT_FALSE(f.model->museumBrowserCreated());
+    EXPECT_FALSE(f.skinBrowsers->museumBrowserCreated());
 }
 
 // A skins folder reached through a link: a downloaded skin already gone from it still lies inside
 // it, so its trashing goes on to the skin browser (which reports the missing file).
-TEST(PlayerModelSkinBrowserTest, AFileGoneFromALinkedSkinsFolderIsStillInIt)
+TEST(SkinBrowsersTest, AFileGoneFromALinkedSkinsFolderIsStillInIt)
 {
     TestSupport::TemporaryFolder real;
     TestSupport::TemporaryFolder links;
@@ -194,10 +196,10 @@ TEST(PlayerModelSkinBrowserTest, AFileGoneFromALinkedSkinsFolderIsStillInIt)
     ASSERT_TRUE(QFile::link(real.path(), links.filePath(QStringLiteral("Skins"))));
     PlayerModelFixture f(PlayerModelFixture::withSkinsFolder({}, links.filePath(QStringLiteral("Skins"))));
 
-    f.model->trashDownloadedMuseumSkin(links.filePath(QStringLiteral("Skins/Museum/gone.wsz")));
+    f.skinBrowsers->trashDownloadedMuseumSkin(links.filePath(QStringLiteral("Skins/Museum/gone.wsz")));
     ASSERT_TRUE(skinBrowsersWait([&] { return !f.skinsTrashed.isEmpty(); }));
 
-    EXPECT_EQ(f.model->skinBrowser().trashError(), std::nullopt);
+    EXPECT_EQ(f.skinBrowsers->skinBrowser().trashError(), std::nullopt);
     EXPECT_EQ(f.skinsTrashed, QStringList{links.filePath(QStringLiteral("Skins/Museum/gone.wsz"))});
 }
 

@@ -1,7 +1,4 @@
-// The player model's equalizer actions: the band and preamp sliders, the equalizer window's own
-// changes, the stored state under "equalizer", and preset files. The player's `eq` is the one
-// truth; it changes only through Player::setEq and is stored after every change.
-#include "PlayerModel.h"
+#include "EqualizerController.h"
 
 #include "AudioCore/EQ/EQBands.h"
 #include "AudioCore/EQ/EQFFile.h"
@@ -10,15 +7,17 @@
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/Player/Player.h"
 #include "MusicBackendKit/MarqueeText.h"
-#include "PanelService.h"
+#include "PlayerModel/PanelService.h"
 #include "Support/AtomicFile.h"
 #include "Support/CancelledError.h"
 #include "Support/Defaults.h"
 #include "Support/RegularFile.h"
 #include "Support/ThreadHop.h"
+#include "Support/UserFacingError.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +37,13 @@ PanelRequest::NameFilter eqfNameFilter(QStringList globs)
 
 } // namespace
 
-float PlayerModel::equalizerGain(double value)
+EqualizerController::EqualizerController(AudioCore::Player& player, Support::Defaults& defaults,
+                                         std::shared_ptr<PanelService> panels, QObject* parent)
+    : QObject(parent), player_(player), defaults_(defaults), panels_(std::move(panels))
+{
+}
+
+float EqualizerController::gain(double value)
 {
     if (std::abs(value - 50) < 5)
         value = 50;
@@ -47,76 +52,89 @@ float PlayerModel::equalizerGain(double value)
     return float(value / 100 * 24 - 12);
 }
 
-void PlayerModel::applyEQ(const EQState& eq)
+void EqualizerController::restoreStored()
 {
-    player().setEq(eq);
-    persistEQ();
+    const std::optional<QByteArray> data = defaults_.dataValue(storedEqualizerKey).value();
+    if (!data)
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(*data);
+    if (!document.isObject())
+        return;
+    try {
+        player_.setEq(EQState::fromJson(document.object()));
+    } catch (const std::exception&) {
+    }
 }
 
-void PlayerModel::setEQBand(int band, double value)
+void EqualizerController::apply(const EQState& eq)
+{
+    player_.setEq(eq);
+    persist();
+}
+
+void EqualizerController::setBand(int band, double value)
 {
     if (band < 0 || band >= EQState::bandCount || !std::isfinite(value))
         return;
-    const float gain = equalizerGain(value);
-    EQState eq = player().eq();
-    eq.setBand(band, gain);
-    applyEQ(eq);
+    const float bandGain = gain(value);
+    EQState eq = player_.eq();
+    eq.setBand(band, bandGain);
+    apply(eq);
     const qint64 hertz = qint64(AudioCore::EQBands::frequencies[std::size_t(band)]);
-    setSliderFocus(SliderFocus::equalizer(band));
-    setMarqueeOverride(MusicBackendKit::MarqueeText::equalizer(hertz, gain));
+    Q_EMIT sliderMoved(band, MusicBackendKit::MarqueeText::equalizer(hertz, bandGain));
 }
 
-void PlayerModel::setEQPreamp(double value)
+void EqualizerController::setPreamp(double value)
 {
     if (!std::isfinite(value))
         return;
-    const float gain = equalizerGain(value);
-    EQState eq = player().eq();
-    eq.setPreamp(gain);
-    applyEQ(eq);
-    setSliderFocus(SliderFocus::equalizer(std::nullopt));
-    setMarqueeOverride(MusicBackendKit::MarqueeText::equalizer(std::nullopt, gain));
+    const float preampGain = gain(value);
+    EQState eq = player_.eq();
+    eq.setPreamp(preampGain);
+    apply(eq);
+    Q_EMIT sliderMoved(std::nullopt, MusicBackendKit::MarqueeText::equalizer(std::nullopt, preampGain));
 }
 
-void PlayerModel::persistEQ()
+void EqualizerController::persist()
 {
-    defaults_.set(storedEqualizerKey, QJsonDocument(player().eq().toJson()).toJson(QJsonDocument::Compact));
+    defaults_.set(storedEqualizerKey, QJsonDocument(player_.eq().toJson()).toJson(QJsonDocument::Compact));
 }
 
-void PlayerModel::toggleEQEnabled()
+void EqualizerController::toggleEnabled()
 {
-    EQState eq = player().eq();
+    EQState eq = player_.eq();
     eq.setEnabled(!eq.isEnabled());
-    applyEQ(eq);
+    apply(eq);
 }
 
-void PlayerModel::setAllEQBands(double level)
+void EqualizerController::setAllBands(double level)
 {
     if (!std::isfinite(level))
         return;
-    const float gain = level <= 0 ? -12.0f : float(std::min(level, 100.0) / 100 * 24 - 12);
-    EQState eq = player().eq();
-    eq.setGains(QList<float>(EQState::bandCount, gain));
-    applyEQ(eq);
+    const float allGain = level <= 0 ? -12.0f : float(std::min(level, 100.0) / 100 * 24 - 12);
+    EQState eq = player_.eq();
+    eq.setGains(QList<float>(EQState::bandCount, allGain));
+    apply(eq);
 }
 
-void PlayerModel::applyEQPreset(const AudioCore::EQPreset& preset)
+void EqualizerController::applyPreset(const AudioCore::EQPreset& preset)
 {
-    applyEQ(player().eq().applying(preset));
+    apply(player_.eq().applying(preset));
 }
 
-void PlayerModel::loadEQF()
+void EqualizerController::loadEQF()
 {
-    runLoadEQF(QPointer<PlayerModel>(this), panels_);
+    runLoadEQF(QPointer<EqualizerController>(this), panels_);
 }
 
-void PlayerModel::saveEQF()
+void EqualizerController::saveEQF()
 {
     // The state as it is now: changes made while the panel is up are not saved.
-    runSaveEQF(QPointer<PlayerModel>(this), panels_, player().eq());
+    runSaveEQF(QPointer<EqualizerController>(this), panels_, player_.eq());
 }
 
-QCoro::Task<void> PlayerModel::runLoadEQF(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels)
+QCoro::Task<void> EqualizerController::runLoadEQF(QPointer<EqualizerController> controller,
+                                                  std::shared_ptr<PanelService> panels)
 {
     PanelRequest request;
     request.message = QStringLiteral("Choose an equalizer preset file");
@@ -124,7 +142,7 @@ QCoro::Task<void> PlayerModel::runLoadEQF(QPointer<PlayerModel> model, std::shar
     request.nameFilters = {eqfNameFilter({QStringLiteral("*.eqf"), QStringLiteral("*.q1")})};
     auto asking = panels->open(request);
     const std::optional<QStringList> answer = co_await std::move(asking);
-    if (!model || !answer || answer->isEmpty())
+    if (!controller || !answer || answer->isEmpty())
         co_return;
 
     const QString path = answer->first();
@@ -143,21 +161,21 @@ QCoro::Task<void> PlayerModel::runLoadEQF(QPointer<PlayerModel> model, std::shar
     } catch (const Support::UserFacingError& error) {
         readFailure = error.description();
     }
-    if (!model)
+    if (!controller)
         co_return;
     if (readFailure) {
-        model->post(model->noticeNow(QStringLiteral("Could not read ") + name, readFailure));
+        Q_EMIT controller->notice(QStringLiteral("Could not read ") + name, readFailure);
         co_return;
     }
     if (presets.isEmpty()) {
-        model->post(model->noticeNow(QStringLiteral("No preset in ") + name, std::nullopt));
+        Q_EMIT controller->notice(QStringLiteral("No preset in ") + name, std::nullopt);
         co_return;
     }
-    model->applyEQ(model->player().eq().applying(presets.first()));
+    controller->apply(controller->player_.eq().applying(presets.first()));
 }
 
-QCoro::Task<void> PlayerModel::runSaveEQF(QPointer<PlayerModel> model, std::shared_ptr<PanelService> panels,
-                                          EQState state)
+QCoro::Task<void> EqualizerController::runSaveEQF(QPointer<EqualizerController> controller,
+                                                  std::shared_ptr<PanelService> panels, EQState state)
 {
     PanelRequest request;
     request.message = QStringLiteral("Save");
@@ -167,7 +185,7 @@ QCoro::Task<void> PlayerModel::runSaveEQF(QPointer<PlayerModel> model, std::shar
     request.nameFilters = {eqfNameFilter({QStringLiteral("*.eqf")})};
     auto asking = panels->save(request);
     const std::optional<QString> answer = co_await std::move(asking);
-    if (!model || !answer)
+    if (!controller || !answer)
         co_return;
 
     const QByteArray bytes = AudioCore::EQFFile::serialize(
@@ -176,8 +194,8 @@ QCoro::Task<void> PlayerModel::runSaveEQF(QPointer<PlayerModel> model, std::shar
     try {
         Support::AtomicFile::write(*answer, bytes);
     } catch (const Support::AtomicFileError& error) {
-        model->post(model->noticeNow(QStringLiteral("Could not save ") + QFileInfo(*answer).fileName(),
-                                     error.description()));
+        Q_EMIT controller->notice(QStringLiteral("Could not save ") + QFileInfo(*answer).fileName(),
+                                  error.description());
     }
 }
 

@@ -1,4 +1,4 @@
-// What the player model builds the Skins window's museum grid model over: the museum's client,
+// What the shell builds the Skins window's museum grid model over: the museum's client,
 // downloader and screenshots. The objects behind them share one owner, which the three pointers
 // keep alive, so none outlives what it uses.
 #pragma once

@@ -1,5 +1,5 @@
-// What the player model builds the Skins window's library grid model over, besides its own reach
-// into the skin library and itself: the thumbnails, how a file goes to the trash, and how the
+// What the shell builds the Skins window's library grid model over, besides the skin library:
+// the thumbnails, how a file goes to the trash, and how the
 // grid opens the index it reads.
 #pragma once
 
