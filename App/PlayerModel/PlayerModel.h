@@ -126,6 +126,7 @@ class PanelService;
 class PlaylistModel;
 class SendspinController;
 class SkinLibraryModel;
+class SoftwareUpdater;
 class VisualizerModel;
 class WindowState;
 class Workspace;
@@ -390,12 +391,9 @@ public:
     static QString museumShowsNSFWKey() { return QStringLiteral("museumShowsNSFW"); }
 
     // Main menu and hotkeys -----------------------------------------------------------------------
-    // Handed over by the app shell from the software-update wrapper.
-    struct UpdateActions {
-        std::function<bool()> canCheck;
-        std::function<void()> check;
-    };
-    void setUpdateActions(std::optional<UpdateActions> actions) { updateActions_ = std::move(actions); }
+    // The application's updater, which the main menu's "Check for Updates…" reads and starts; set
+    // by the app shell, it must outlive this model. None leaves the item disabled.
+    void setUpdater(SoftwareUpdater* updater) { updater_ = updater; }
     SkinKit::MainMenuState mainMenuState() const;
     // Shuffle and repeat check marks: only while This Mac plays its own queue.
     bool isShuffleChecked() const;
@@ -501,7 +499,6 @@ public:
     static LibraryBrowser::FirstRunState firstRunState(const Support::Defaults& defaults);
     // Null without a queue store.
     LocalPlayback::QueueAutosaver* queueAutosaver() const { return queueAutosaver_.get(); }
-    const std::optional<UpdateActions>& updateActions() const { return updateActions_; }
 
     // Library window: adding to playlists (Browser/PlayerModelPlaylistActions.cpp) ---------------
     // Adds the items to the playlist through the playlists model of the library active now, in a
@@ -604,7 +601,7 @@ private:
     mutable std::shared_ptr<SkinBrowser::SkinBrowserModel> skinBrowser_;
     std::shared_ptr<SkinBrowser::MuseumBrowserModel> museumBrowser_;
     Support::LatestOnly skinLoads_;
-    std::optional<UpdateActions> updateActions_;
+    SoftwareUpdater* updater_ = nullptr;
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback_;
     bool fallbackRefreshPending_ = false;
 

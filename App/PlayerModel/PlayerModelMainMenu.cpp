@@ -8,6 +8,7 @@
 #include "AudioCore/Player/Player.h"
 #include "SkinBrowser/SkinBrowserModel.h"
 #include "Workspace.h"
+#include "Updates/SoftwareUpdater.h"
 #include "SkinKit/Menus/WinampHotkeys.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ SkinKit::MainMenuState PlayerModel::mainMenuState() const
     state.canNavigateSkins = skinBrowser().canNavigate();
     state.isAlwaysOnTop = isAlwaysOnTop_;
     state.isDoubleSize = isDoubleSize_;
-    state.canCheckForUpdates = updateActions_ && updateActions_->canCheck && updateActions_->canCheck();
+    state.canCheckForUpdates = updater_ && updater_->canCheckForUpdates();
     return state;
 }
 
@@ -52,8 +53,8 @@ void PlayerModel::perform(MainMenuCommand command)
     switch (command) {
     case MainMenuCommand::about: workspace_->showAbout(); break;
     case MainMenuCommand::checkForUpdates:
-        if (updateActions_ && updateActions_->check)
-            updateActions_->check();
+        if (updater_)
+            updater_->checkForUpdates();
         break;
     case MainMenuCommand::openFiles: openFiles(true); break;
     case MainMenuCommand::addFiles: openFiles(false); break;

@@ -41,6 +41,7 @@
 #include "PlayerModel/LibraryBrowserModels.h"
 #include "PlayerModel/PlayerModel.h"
 #include "SendspinPlayback/SendspinPlayer.h"
+#include "Shell/Updates/QtUpdatePrompts.h"
 #include "SkinKit/Vis/VisRenderer.h"
 #include "SkinBrowser/SkinBrowserModel.h"
 #include "SkinLibrary/SkinIndexStore.h"
@@ -54,6 +55,7 @@
 #include "System/SystemNetworkEvents.h"
 #include "System/SystemServiceBrowser.h"
 #include "System/SystemWiFiNetwork.h"
+#include "Updates/SoftwareUpdater.h"
 #include "Visualizer/PlayerVisualizerSource.h"
 #include "Visualizer/TimerFrameTicker.h"
 #include "Visualizer/VisualizerModel.h"
@@ -303,6 +305,11 @@ AppServices::AppServices(Environment environment) : defaults_(standardDefaults()
         .hasVerifiedServer = hasVerifiedServer,
         .sendspinController = sendspinController_.get(),
     });
+
+    // The software updater, asking through message boxes; the skin's main menu reaches it through
+    // the model.
+    updater_ = std::make_unique<SoftwareUpdater>(defaults, std::make_shared<QtUpdatePrompts>());
+    model_->setUpdater(updater_.get());
 }
 
 AppServices::~AppServices() = default;

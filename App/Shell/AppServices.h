@@ -1,14 +1,16 @@
 // The application's composition root: builds every engine, backend and model the player uses, in
 // launch order and with its constants, wires the packages to one another in one place
 // (connectPackages), then builds the player model over them; the model restores and starts
-// (PlayerModelLaunch.cpp).
+// (PlayerModelLaunch.cpp). The software updater comes last, after the model, which reads it for
+// the main menu's "Check for Updates…".
 //
 // Ownership: the members are declared in dependency order, so construction runs top to bottom
 // and teardown bottom to top. The player model is declared last and goes first (its autosaver
 // before the stack's output); the local playback stack goes last of the objects over its player
 // and output (the folder backend holds the output, the Now Playing bridge observes the player);
 // the system adapters outlive the selection, settings and discovery models that hold them by
-// reference; the MPRIS centre outlives the bridge over it.
+// reference; the MPRIS centre outlives the bridge over it; the updater, built after the model, is
+// declared before it, so it outlives the model that reads it.
 //
 // The Music Assistant backend takes its server from the selection controller, over the system
 // adapters (App/System/).
@@ -61,6 +63,7 @@ class QtPanelService;
 class SendspinController;
 class SkinLibraryModel;
 class SkinThumbnailAdapter;
+class SoftwareUpdater;
 class SleepWakeSource;
 class SystemNetworkEvents;
 class SystemServiceBrowser;
@@ -124,6 +127,7 @@ public:
     AudioCore::MprisNowPlayingCenter& nowPlayingCenter() const { return *nowPlayingCenter_; }
     QtPanelService& panels() const { return *panels_; }
     DesktopWorkspace& workspace() const { return *workspace_; }
+    SoftwareUpdater& updater() const { return *updater_; }
 
     // The hooks between packages, each over the package objects alone.
     // A saved server list makes the selection read it again.
@@ -179,6 +183,7 @@ private:
     std::shared_ptr<DesktopWorkspace> workspace_;
     std::shared_ptr<SkinLibraryModel> skinLibrary_;
     std::shared_ptr<SkinThumbnailAdapter> skinThumbnails_;
+    std::unique_ptr<SoftwareUpdater> updater_;
     std::unique_ptr<PlayerModel> model_;
 };
 
