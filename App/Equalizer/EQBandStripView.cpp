@@ -29,8 +29,9 @@ EQBandStripView::EQBandStripView(const SkinKit::Skin& skin, PlayerModel& model, 
     for (int i = 0; i < EQLayout::bandCount; ++i)
         bands_[std::size_t(i)] = new EQBandView(skin, EQLayout::bandOrigin(i), EQLayout::valueForGain(eq.band(i)),
                                                 eqStripHolds(model.sliderFocus(), i), scale, this);
-    setDragActions([&model](QPointF at) { model.equalizer().setBand(bandAt(at), levelAt(at)); },
-                   [&model] { model.endSliderDrag(); });
+    connect(this, &EQDragSurface::dragged, &model,
+            [&model](QPointF at) { model.equalizer().setBand(bandAt(at), levelAt(at)); });
+    connect(this, &EQDragSurface::dragEnded, &model, &PlayerModel::endSliderDrag);
 }
 
 int EQBandStripView::bandAt(QPointF windowPoint)

@@ -14,12 +14,6 @@ EQDragSurface::~EQDragSurface()
     endDrag();
 }
 
-void EQDragSurface::setDragActions(std::function<void(QPointF)> onDrag, std::function<void()> onEnd)
-{
-    onDrag_ = std::move(onDrag);
-    onEnd_ = std::move(onEnd);
-}
-
 void EQDragSurface::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || dragging_) {
@@ -27,8 +21,7 @@ void EQDragSurface::mousePressEvent(QMouseEvent* event)
         return;
     }
     dragging_ = true;
-    if (onDrag_)
-        onDrag_(skinPoint(event->position()));
+    Q_EMIT dragged(skinPoint(event->position()));
 }
 
 void EQDragSurface::mouseMoveEvent(QMouseEvent* event)
@@ -37,8 +30,7 @@ void EQDragSurface::mouseMoveEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    if (onDrag_)
-        onDrag_(skinPoint(event->position()));
+    Q_EMIT dragged(skinPoint(event->position()));
 }
 
 void EQDragSurface::mouseReleaseEvent(QMouseEvent* event)
@@ -68,8 +60,7 @@ void EQDragSurface::endDrag()
     if (!dragging_)
         return;
     dragging_ = false;
-    if (onEnd_)
-        onEnd_();
+    Q_EMIT dragEnded();
 }
 
 } // namespace Tavlen

@@ -1,17 +1,15 @@
 // The drag input shared by the equalizer's band strip and preamp: a skin-drawn widget that is
 // exactly its hit rectangle and reports a left-button drag. The press and every move (also far
-// outside the widget) call onDrag with the pointer in window skin pixels; the release calls
-// onEnd. A drag that ends without a release (the widget hidden or destroyed, or its window
-// deactivated, while the button is held) calls onEnd as well, so the slider focus and the marquee
-// text a drag set never outlive it. A second button during a drag is ignored.
+// outside the widget) emit dragged with the pointer in window skin pixels; the release emits
+// dragEnded. A drag that ends without a release (the widget hidden or destroyed, or its window
+// deactivated, while the button is held) emits dragEnded as well, so the slider focus and the
+// marquee text a drag set never outlive it. A second button during a drag is ignored.
 //
-// The callbacks may run from the destructor: they must reach only what outlives the widget
-// (the player model).
+// dragEnded may be emitted from the destructor: its receivers must be what outlives the widget
+// (the player model), never the widget itself.
 #pragma once
 
 #include "SkinWidgets/SkinWidget.h"
-
-#include <functional>
 
 namespace Tavlen {
 
@@ -24,9 +22,11 @@ public:
 
     bool isDragging() const { return dragging_; }
 
-protected:
-    void setDragActions(std::function<void(QPointF)> onDrag, std::function<void()> onEnd);
+Q_SIGNALS:
+    void dragged(QPointF at);
+    void dragEnded();
 
+protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -36,8 +36,6 @@ protected:
 private:
     void endDrag();
 
-    std::function<void(QPointF)> onDrag_;
-    std::function<void()> onEnd_;
     bool dragging_ = false;
 };
 

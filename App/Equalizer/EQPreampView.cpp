@@ -25,9 +25,10 @@ EQPreampView::EQPreampView(const SkinKit::Skin& skin, PlayerModel& model, double
       face_(new EQBandView(skin, EQLayout::preampOrigin, EQLayout::valueForGain(model.player().eq().preamp()),
                            eqPreampHeld(model.sliderFocus()), scale, this))
 {
-    setDragActions(
-        [&model](QPointF at) { model.equalizer().setPreamp(EQLayout::valueForPointerY(at.y() - EQLayout::preampOrigin.y())); },
-        [&model] { model.endSliderDrag(); });
+    connect(this, &EQDragSurface::dragged, &model, [&model](QPointF at) {
+        model.equalizer().setPreamp(EQLayout::valueForPointerY(at.y() - EQLayout::preampOrigin.y()));
+    });
+    connect(this, &EQDragSurface::dragEnded, &model, &PlayerModel::endSliderDrag);
 }
 
 void EQPreampView::setGain(float gain)

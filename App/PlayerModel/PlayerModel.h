@@ -118,6 +118,7 @@ class PlaylistModel;
 class SendspinController;
 class SkinBrowsers;
 class SkinLibraryModel;
+class SoftwareUpdater;
 class VisualizerModel;
 class WindowState;
 class Workspace;
@@ -358,12 +359,9 @@ public:
     SkinLibraryModel& skinLibrary() const { return *skinLibrary_; }
 
     // Main menu and hotkeys -----------------------------------------------------------------------
-    // Handed over by the app shell from the software-update wrapper.
-    struct UpdateActions {
-        std::function<bool()> canCheck;
-        std::function<void()> check;
-    };
-    void setUpdateActions(std::optional<UpdateActions> actions) { updateActions_ = std::move(actions); }
+    // The application's updater, which the main menu's "Check for Updates…" reads and starts; set
+    // by the app shell, it must outlive this model. None leaves the item disabled.
+    void setUpdater(SoftwareUpdater* updater) { updater_ = updater; }
     SkinKit::MainMenuState mainMenuState() const;
     // Shuffle and repeat check marks: only while This Mac plays its own queue.
     bool isShuffleChecked() const;
@@ -465,7 +463,6 @@ public:
     // Launch (PlayerModelLaunch.cpp) -------------------------------------------------------------
     // The facts of the first-run decision, read from `defaults` alone.
     static LibraryBrowser::FirstRunState firstRunState(const Support::Defaults& defaults);
-    const std::optional<UpdateActions>& updateActions() const { return updateActions_; }
 
     // Library window: adding to playlists (Browser/PlayerModelPlaylistActions.cpp) ---------------
     // Adds the items to the playlist through the playlists model of the library active now, in a
@@ -560,7 +557,7 @@ private:
     std::shared_ptr<SkinLibraryModel> skinLibrary_;
     SkinBrowsers& skinBrowsers_;
     Support::LatestOnly skinLoads_;
-    std::optional<UpdateActions> updateActions_;
+    SoftwareUpdater* updater_ = nullptr;
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback_;
 
     // Outputs: transfers, following the server's now playing and queue, and one owner of playback.

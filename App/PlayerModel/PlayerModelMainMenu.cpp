@@ -9,6 +9,7 @@
 #include "Controllers/SkinBrowsers.h"
 #include "SkinBrowser/SkinBrowserModel.h"
 #include "Workspace.h"
+#include "Updates/SoftwareUpdater.h"
 #include "SkinKit/Menus/WinampHotkeys.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ SkinKit::MainMenuState PlayerModel::mainMenuState() const
     state.canNavigateSkins = skinBrowsers_.skinBrowser().canNavigate();
     state.isAlwaysOnTop = isAlwaysOnTop_;
     state.isDoubleSize = isDoubleSize_;
-    state.canCheckForUpdates = updateActions_ && updateActions_->canCheck && updateActions_->canCheck();
+    state.canCheckForUpdates = updater_ && updater_->canCheckForUpdates();
     return state;
 }
 
@@ -53,8 +54,8 @@ void PlayerModel::perform(MainMenuCommand command)
     switch (command) {
     case MainMenuCommand::about: workspace_->showAbout(); break;
     case MainMenuCommand::checkForUpdates:
-        if (updateActions_ && updateActions_->check)
-            updateActions_->check();
+        if (updater_)
+            updater_->checkForUpdates();
         break;
     case MainMenuCommand::openFiles: openFiles(true); break;
     case MainMenuCommand::addFiles: openFiles(false); break;

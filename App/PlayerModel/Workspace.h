@@ -1,6 +1,6 @@
 // The desktop around the application: opening a file or address with its default handler, showing
-// a file in the file manager, the application's one file-information panel, its About box,
-// library window and terminate request.
+// a file in the file manager, the application's one file-information panel, its About box and
+// terminate request.
 // Main thread.
 #pragma once
 
@@ -30,8 +30,6 @@ public:
     virtual void showAbout() = 0;
     // The application's terminate request; its quit sequence takes over.
     virtual void requestTerminate() = 0;
-    // Shows the library window.
-    virtual void openLibraryWindow() = 0;
 };
 
 } // namespace Tavlen

@@ -19,8 +19,8 @@ namespace Tavlen {
 using MusicBackendKit::LibraryPlaylist;
 
 PlaylistPickerSheet::PlaylistPickerSheet(std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library,
-                                         OnFinish onFinish, QWidget* parent)
-    : QDialog(parent), library_(std::move(library)), onFinish_(std::move(onFinish))
+                                         QWidget* parent)
+    : QDialog(parent), library_(std::move(library))
 {
     if (library_)
         playlists_ = library_->playlists();
@@ -206,8 +206,7 @@ void PlaylistPickerSheet::finish(const std::optional<LibraryPlaylist>& result)
     if (finished_)
         return;
     finished_ = true;
-    if (onFinish_)
-        onFinish_(result);
+    Q_EMIT decided(result);
 }
 
 } // namespace Tavlen

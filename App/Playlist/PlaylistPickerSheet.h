@@ -1,6 +1,6 @@
 // The load-playlist picker: a dialog over the active library's playlists, which it neither loads
-// nor plays; it reports one decision through onFinish and never closes itself (the presenter
-// closes it inside onFinish).
+// nor plays; it reports one decision through decided and never closes itself (the presenter
+// closes it when told).
 //
 // Layout, a vertical stack 12 px apart, inset 20 px: the title "Load Playlist" in bold; a search
 // field (placeholder "Search", object and accessible name "playlist.picker.search"); the tree
@@ -15,7 +15,7 @@
 //   selection  kept as a MediaID, so a refilter keeps it while the playlist is still listed
 //   chosen     the first matching playlist with the selected id, else none
 //
-// onFinish runs exactly once: "Cancel", Escape and closing give none, "Load" gives chosen, a
+// decided is emitted exactly once: "Cancel", Escape and closing give none, "Load" gives chosen, a
 // double click on a playlist row gives that playlist. Whenever rows come into view (a change, a
 // scroll, a resize) the last shown playlist goes to the paged list's loadMoreIfNeeded.
 //
@@ -27,7 +27,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,10 +49,8 @@ class PlaylistPickerSheet : public QDialog {
     Q_OBJECT
 
 public:
-    using OnFinish = std::function<void(const std::optional<MusicBackendKit::LibraryPlaylist>&)>;
-
-    PlaylistPickerSheet(std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library, OnFinish onFinish,
-                        QWidget* parent = nullptr);
+    explicit PlaylistPickerSheet(std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library,
+                                 QWidget* parent = nullptr);
     ~PlaylistPickerSheet() override;
 
     QList<MusicBackendKit::LibraryPlaylist> matching() const;
@@ -66,6 +63,10 @@ public:
     QLabel* overlay() const { return overlay_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* loadButton() const { return load_; }
+
+Q_SIGNALS:
+    // The one decision: the playlist to load, or none.
+    void decided(const std::optional<MusicBackendKit::LibraryPlaylist>& chosen);
 
 public Q_SLOTS:
     // Escape and the window's close: finishes with none; the dialog stays until the presenter
@@ -84,7 +85,6 @@ private:
 
     std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library_;
     std::shared_ptr<LibraryBrowser::PagedList<MusicBackendKit::LibraryPlaylist>> playlists_;
-    OnFinish onFinish_;
     bool finished_ = false;
     bool refreshing_ = false;
     std::optional<MusicBackendKit::MediaID> selection_;

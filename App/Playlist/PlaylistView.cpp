@@ -124,13 +124,8 @@ void PlaylistView::followPicking()
         finishPicking(std::nullopt);
         return;
     }
-    const QPointer<PlaylistView> self(this);
-    picker_ = new PlaylistPickerSheet(library,
-                                      [self](const std::optional<MusicBackendKit::LibraryPlaylist>& chosen) {
-                                          if (self)
-                                              self->finishPicking(chosen);
-                                      },
-                                      window());
+    picker_ = new PlaylistPickerSheet(library, window());
+    connect(picker_, &PlaylistPickerSheet::decided, this, &PlaylistView::finishPicking);
     picker_->setWindowModality(Qt::WindowModal);
     picker_->show();
 }

@@ -29,7 +29,7 @@ namespace Tavlen {
 class PanelService;
 class SendspinController;
 class SkinLibraryModel;
-class Updater;
+class SoftwareUpdater;
 
 struct SettingsEnvironment {
     MusicAssistantKit::MusicAssistantSettingsModel* musicAssistantSettings = nullptr;
@@ -42,7 +42,7 @@ struct SettingsEnvironment {
     LibraryBrowser::LibrarySourceController* sources = nullptr;
     LibraryBrowser::LibraryFallbackController* fallback = nullptr;
     SkinLibraryModel* skinLibrary = nullptr;
-    Updater* updater = nullptr;
+    SoftwareUpdater* updater = nullptr;
     Support::Defaults* defaults = nullptr;
     PanelService* panels = nullptr;
 };

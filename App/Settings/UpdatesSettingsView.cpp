@@ -1,6 +1,6 @@
 #include "UpdatesSettingsView.h"
 
-#include "Updates/Updater.h"
+#include "Updates/SoftwareUpdater.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -12,7 +12,7 @@
 
 namespace Tavlen {
 
-UpdatesSettingsView::UpdatesSettingsView(Updater& updater, QWidget* parent)
+UpdatesSettingsView::UpdatesSettingsView(SoftwareUpdater& updater, QWidget* parent)
     : QWidget(parent),
       updater_(updater),
       notConfigured_(new QLabel(QStringLiteral("Updates are not configured in this build."))),
@@ -46,17 +46,18 @@ UpdatesSettingsView::UpdatesSettingsView(Updater& updater, QWidget* parent)
 
     // clicked, not toggled: a redraw sets the boxes without calling back.
     connect(autoCheck_, &QCheckBox::clicked, this, [this](bool on) {
-        updater_.setAutomaticChecks(on);
+        updater_.setAutomaticallyChecksForUpdates(on);
         redraw();
     });
     connect(autoDownload_, &QCheckBox::clicked, this, [this](bool on) {
-        updater_.setAutomaticDownloads(on);
+        updater_.setAutomaticallyDownloadsUpdates(on);
         redraw();
     });
-    connect(checkNow_, &QPushButton::clicked, this, [this] { updater_.checkNow(); });
+    connect(checkNow_, &QPushButton::clicked, this, [this] { updater_.checkForUpdates(); });
 
-    for (auto changed : {&Updater::canCheckForUpdatesChanged, &Updater::automaticallyChecksForUpdatesChanged,
-                         &Updater::automaticallyDownloadsUpdatesChanged, &Updater::lastUpdateCheckDateChanged})
+    for (auto changed : {&SoftwareUpdater::canCheckForUpdatesChanged, &SoftwareUpdater::automaticallyChecksForUpdatesChanged,
+                         &SoftwareUpdater::automaticallyDownloadsUpdatesChanged,
+                         &SoftwareUpdater::lastUpdateCheckDateChanged})
         connect(&updater_, changed, this, &UpdatesSettingsView::redraw);
     redraw();
 }

@@ -17,9 +17,7 @@
 #include "Playlist/PlaylistListInputView.h"
 #include "Playlist/PlaylistResizeView.h"
 #include "Playlist/PlaylistWindowOverlays.h"
-#include "Shell/Updates/QtUpdatePrompts.h"
 #include "Shell/Updates/UpdateCommands.h"
-#include "Updates/Updater.h"
 #include "LocalPlayback/QueueAutosaver.h"
 #include "Controllers/SendspinController.h"
 #include "SkinBrowser/DefaultSkinsFolder.h"
@@ -74,6 +72,7 @@ AppDelegate::Services AppDelegate::Services::of(AppServices& services)
         .nowPlayingCenter = &services.nowPlayingCenter(),
         .queueAutosaver = services.queueAutosaver(),
         .workspace = &services.workspace(),
+        .updater = &services.updater(),
     };
 }
 
@@ -83,20 +82,16 @@ AppDelegate::AppDelegate(Services services, std::function<void()> terminate, QOb
 {
     // Every menu of the application, whoever builds it, gets its mnemonics as it opens.
     new MenuMnemonicsWatcher(this);
-    // The software-update wrapper, after the model; the skin's main menu reaches it too.
-    updater_ = std::make_unique<Updater>(model_->defaults(), std::make_shared<QtUpdatePrompts>());
-    updateCommands_ = std::make_unique<UpdateCommands>(*updater_);
-    model_->setUpdateActions(PlayerModel::UpdateActions{
-        .canCheck = [updater = updater_.get()] { return updater->canCheckForUpdates(); },
-        .check = [updater = updater_.get()] { updater->checkNow(); },
-    });
+    // The updater's menu item, where there is an updater.
+    if (services_.updater)
+        updateCommands_ = std::make_unique<UpdateCommands>(*services_.updater);
     menus_ = std::make_unique<AppMenus>(*model_, AppMenus::Actions{
         .openSettings = [this] { registry_->openSettings(); },
         .quit = [this] { quit_->requestQuit(); },
         .openLibrary = [this] { registry_->open(QStringLiteral("library")); },
         .showPlayer = [this] { player().show(nullptr); },
         .showWelcome = [this] { welcome().show(false); },
-        .checkForUpdates = updateCommands_->checkForUpdates(),
+        .checkForUpdates = updateCommands_ ? updateCommands_->checkForUpdates() : nullptr,
         .openWindow = [this](const QString& id) { registry_->open(id); },
     });
     registry_->setMenus(menus_.get());
@@ -130,7 +125,7 @@ AppDelegate::AppDelegate(Services services, std::function<void()> terminate, QOb
                 .sources = services_.sources,
                 .fallback = services_.fallback,
                 .skinLibrary = services_.welcome.skinLibrary,
-                .updater = updater_.get(),
+                .updater = services_.updater,
                 .defaults = &model_->defaults(),
                 .panels = services_.panels,
             },
@@ -146,11 +141,8 @@ AppDelegate::AppDelegate(Services services, std::function<void()> terminate, QOb
         .willTerminate = [this] { willTerminate(); },
         .terminate = std::move(terminate),
     });
-    if (DesktopWorkspace* workspace = services_.workspace) {
+    if (DesktopWorkspace* workspace = services_.workspace)
         connect(workspace, &DesktopWorkspace::terminateRequested, this, [this] { quit_->requestQuit(); });
-        connect(workspace, &DesktopWorkspace::libraryWindowRequested, this,
-                [this] { registry_->open(QStringLiteral("library")); });
-    }
     // The desktop's media controls: Raise brings the player back as a reopen does.
     if (AudioCore::MprisNowPlayingCenter* centre = services_.nowPlayingCenter)
         DesktopMediaControls::connect(*centre, *model_, *this, [this] { reopen(); });

@@ -1,12 +1,12 @@
 // The app shell over the player model and the objects AppServices built (in tests, a fixture's
-// model with the real objects the test needs): the window registry, the menus, the updater, the
-// quit controller, and on launch the three skinned windows with their controllers and the docking
+// model with the real objects the test needs): the window registry, the menus, the updater's menu
+// item, the quit controller, and on launch the three skinned windows with their controllers and the docking
 // coordinator. It opens files handed to the application, answers a reopen (also the
 // desktop media controls' Raise), and quits in two phases through the QuitController, which
 // closing the main window asks as well (closing the equalizer or the playlist only closes it). It
 // owns everything it builds until it goes; what it is given outlives it.
 //
-// Launch, in order (the update actions reach the model when the updater is built, before):
+// Launch, in order:
 //   - read the first-run facts and decide at once, before anything changes
 //   - apply the default skins folder
 //   - build and register the controllers: main, equalizer, playlist
@@ -63,7 +63,7 @@ class PanelService;
 class SendspinController;
 class MusicAssistantSelectionState;
 class UpdateCommands;
-class Updater;
+class SoftwareUpdater;
 class PlayerModel;
 class QtDockingDesktop;
 class QuitController;
@@ -99,8 +99,11 @@ public:
         AudioCore::MprisNowPlayingCenter* nowPlayingCenter = nullptr;
         // Keeps the saved queue; flushed at quit. None: nothing is saved.
         LocalPlayback::QueueAutosaver* queueAutosaver = nullptr;
-        // The desktop as the model reaches it; its quit and library-window requests come here.
+        // The desktop as the model reaches it; its quit requests come here.
         DesktopWorkspace* workspace = nullptr;
+        // The software updater behind "Check for Updates…" and the Settings window's Updates
+        // tab; none leaves the item disabled and the tab empty.
+        SoftwareUpdater* updater = nullptr;
 
         // Every object of the application's composition root.
         static Services of(AppServices& services);
@@ -151,7 +154,6 @@ private:
 
     Services services_;
     PlayerModel* model_;
-    std::unique_ptr<Updater> updater_;
     std::unique_ptr<UpdateCommands> updateCommands_;
     std::unique_ptr<QtDockingDesktop> desktop_;
     std::unique_ptr<WindowRegistry> registry_;

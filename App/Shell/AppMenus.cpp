@@ -3,7 +3,6 @@
 #include "PlaybackCommands.h"
 #include "PlayerModel/PlayerModel.h"
 #include "SkinsWindow/SkinsCommands.h"
-#include "PlayerModel/Workspace.h"
 #include "Widgets/MenuMnemonics.h"
 
 #include <QAction>
@@ -14,34 +13,6 @@
 namespace Tavlen {
 
 namespace {
-
-// The model's workspace for the Playback menu, whose "Library" opens the shell's library window.
-class AppMenusWorkspace final : public Workspace {
-public:
-    AppMenusWorkspace(Workspace& inner, std::function<void()> openLibrary)
-        : inner_(inner), openLibrary_(std::move(openLibrary))
-    {
-    }
-
-    void openUrl(const QUrl& url) override { inner_.openUrl(url); }
-    void openFile(const QString& path, std::function<void(const QString&)> failed) override
-    {
-        inner_.openFile(path, std::move(failed));
-    }
-    void revealFile(const QString& path) override { inner_.revealFile(path); }
-    void showFileInfo(const AudioCore::TrackInfo& info) override { inner_.showFileInfo(info); }
-    void showAbout() override { inner_.showAbout(); }
-    void requestTerminate() override { inner_.requestTerminate(); }
-    void openLibraryWindow() override
-    {
-        if (openLibrary_)
-            openLibrary_();
-    }
-
-private:
-    Workspace& inner_;
-    std::function<void()> openLibrary_;
-};
 
 void appMenusRun(const std::function<void()>& run)
 {
@@ -79,10 +50,8 @@ AppMenus::AppMenus(PlayerModel& model, Actions actions, QObject* parent)
     add(*file_, QStringLiteral("Save Playlist…"), QKeySequence(Qt::CTRL | Qt::Key_S),
         [this] { model_.savePlaylistFile(); });
 
-    playbackWorkspace_ = std::make_unique<AppMenusWorkspace>(model_.workspace(), [this] {
-        appMenusRun(actions_.openLibrary);
-    });
-    playback_ = new PlaybackCommands(model_, *playbackWorkspace_, this);
+    playback_ = new PlaybackCommands(model_, this);
+    connect(playback_, &PlaybackCommands::libraryRequested, this, [this] { appMenusRun(actions_.openLibrary); });
     playbackMenu_.reset(playback_->makeMenu());
 
     // The Skins menu opens the skins window through the shell.

@@ -38,7 +38,6 @@ namespace Tavlen {
 class PlaybackCommands;
 class SkinsCommands;
 class PlayerModel;
-class Workspace;
 
 class AppMenus final : public QObject {
     Q_OBJECT
@@ -85,7 +84,6 @@ private:
 
     PlayerModel& model_;
     Actions actions_;
-    std::unique_ptr<Workspace> playbackWorkspace_;
     PlaybackCommands* playback_ = nullptr;
     std::unique_ptr<QMenu> tavlen_;
     std::unique_ptr<QMenu> file_;

@@ -45,6 +45,7 @@
 #include "PlayerModel/LibraryBrowserModels.h"
 #include "PlayerModel/PlayerModel.h"
 #include "SendspinPlayback/SendspinPlayer.h"
+#include "Shell/Updates/QtUpdatePrompts.h"
 #include "SkinKit/Vis/VisRenderer.h"
 #include "SkinBrowser/MuseumBrowserModel.h"
 #include "SkinBrowser/SkinBrowserModel.h"
@@ -59,6 +60,7 @@
 #include "System/SystemNetworkEvents.h"
 #include "System/SystemServiceBrowser.h"
 #include "System/SystemWiFiNetwork.h"
+#include "Updates/SoftwareUpdater.h"
 #include "Visualizer/PlayerVisualizerSource.h"
 #include "Visualizer/TimerFrameTicker.h"
 #include "Visualizer/VisualizerModel.h"
@@ -317,6 +319,11 @@ AppServices::AppServices(Environment environment) : defaults_(standardDefaults()
     // The system's media commands now reach the routing object.
     nowPlayingRouting_ = std::make_unique<NowPlayingRouting>(player, model_.get());
     nowPlayingBridge_->setCommandTarget(nowPlayingRouting_.get());
+
+    // The software updater, asking through message boxes; the skin's main menu reaches it through
+    // the model.
+    updater_ = std::make_unique<SoftwareUpdater>(defaults, std::make_shared<QtUpdatePrompts>());
+    model_->setUpdater(updater_.get());
 }
 
 AppServices::~AppServices() = default;

@@ -1,8 +1,9 @@
 // The application's composition root: builds every engine, backend and model the player uses, in
 // launch order and with its constants, restores the saved queue, wires the packages to one another
 // in one place (connectPackages), then builds the player model over them (the model restores its
-// state and starts: PlayerModelLaunch.cpp) and makes the routing object the Now Playing bridge's
-// command target.
+// state and starts: PlayerModelLaunch.cpp), makes the routing object the Now Playing bridge's
+// command target, and builds the software updater, which the model reads for the main menu's
+// "Check for Updates…".
 //
 // Ownership: the members are declared in dependency order, so construction runs top to bottom
 // and teardown bottom to top. The player model is declared last and goes first (it clears the
@@ -10,7 +11,8 @@
 // stack's output; the local playback stack goes last of the objects over its player and output
 // (the folder backend holds the output, the Now Playing bridge observes the player); the system
 // adapters outlive the selection, settings and discovery models that hold them by reference; the
-// MPRIS centre outlives the bridge over it.
+// MPRIS centre outlives the bridge over it; the updater, built after the model, is declared
+// before it, so it outlives the model that reads it.
 //
 // The Music Assistant backend takes its server from the selection controller, over the system
 // adapters (App/System/).
@@ -69,6 +71,7 @@ class SendspinController;
 class SkinBrowsers;
 class SkinLibraryModel;
 class SkinThumbnailAdapter;
+class SoftwareUpdater;
 class SleepWakeSource;
 class SystemNetworkEvents;
 class SystemServiceBrowser;
@@ -135,6 +138,7 @@ public:
     SkinBrowsers& skinBrowsers() const { return *skinBrowsers_; }
     // Null when no queue store could be made.
     LocalPlayback::QueueAutosaver* queueAutosaver() const { return queueAutosaver_.get(); }
+    SoftwareUpdater& updater() const { return *updater_; }
 
     // The saved queue goes into This Mac's output, then its autosaver starts with the restored
     // queue as baseline; entries that could not be restored leave the file at once. An unreadable
@@ -214,6 +218,7 @@ private:
     std::optional<LocalPlayback::QueueStore> queueStore_;
     std::unique_ptr<LocalPlayback::QueueAutosaver> queueAutosaver_;
     std::unique_ptr<NowPlayingRouting> nowPlayingRouting_;
+    std::unique_ptr<SoftwareUpdater> updater_;
     std::unique_ptr<PlayerModel> model_;
 };
 

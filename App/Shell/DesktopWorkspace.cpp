@@ -1,7 +1,6 @@
 #include "DesktopWorkspace.h"
 
 #include "FileInfoPanel.h"
-#include "PlayerModel/PlaybackLog.h"
 #include "System/FileManagerReveal.h"
 
 #include <QCoreApplication>
@@ -45,14 +44,6 @@ void DesktopWorkspace::requestTerminate()
         Q_EMIT terminateRequested();
     else
         QCoreApplication::quit();
-}
-
-void DesktopWorkspace::openLibraryWindow()
-{
-    if (isSignalConnected(QMetaMethod::fromSignal(&DesktopWorkspace::libraryWindowRequested)))
-        Q_EMIT libraryWindowRequested();
-    else
-        qCInfo(lcPlayback) << "library window asked for; there is none yet";
 }
 
 } // namespace Tavlen

@@ -20,15 +20,12 @@ public:
     void revealFile(const QString& path) override;
     void showFileInfo(const AudioCore::TrackInfo& info) override;
     // Menus and quit: the standard About box; the terminate request (QCoreApplication::quit until
-    // the app shell follows terminateRequested); the library window, logged until the app shell
-    // follows libraryWindowRequested.
+    // the app shell follows terminateRequested).
     void showAbout() override;
     void requestTerminate() override;
-    void openLibraryWindow() override;
 
 Q_SIGNALS:
     void terminateRequested();
-    void libraryWindowRequested();
 
 private:
     DefaultAppOpener opener_;

@@ -3,7 +3,6 @@
 #include "AudioCore/Player/Player.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "PlayerModel/PlayerModel.h"
-#include "PlayerModel/Workspace.h"
 
 #include <QAction>
 #include <QMenu>
@@ -12,14 +11,14 @@ namespace Tavlen {
 
 using MusicBackendKit::TransportCommand;
 
-PlaybackCommands::PlaybackCommands(PlayerModel& model, Workspace& workspace, QObject* parent)
-    : QObject(parent), model_(model), workspace_(workspace)
+PlaybackCommands::PlaybackCommands(PlayerModel& model, QObject* parent)
+    : QObject(parent), model_(model)
 {
     const auto controlCommand = [](Qt::Key key) { return QKeySequence(Qt::META | Qt::CTRL | key); };
     const auto sender = [this](TransportCommand command) { return [this, command] { model_.send(command); }; };
 
     connect(add(QStringLiteral("Library"), QKeySequence(Qt::CTRL | Qt::Key_L)), &QAction::triggered, this,
-            [this] { workspace_.openLibraryWindow(); });
+            &PlaybackCommands::libraryRequested);
     items_ << nullptr;
     connect(add(QStringLiteral("Previous"), controlCommand(Qt::Key_Z)), &QAction::triggered, this,
             sender(TransportCommand::previous()));

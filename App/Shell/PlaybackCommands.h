@@ -27,14 +27,13 @@ class QWidget;
 namespace Tavlen {
 
 class PlayerModel;
-class Workspace;
 
 class PlaybackCommands final : public QObject {
     Q_OBJECT
 
 public:
-    // The model and the workspace must outlive this object.
-    PlaybackCommands(PlayerModel& model, Workspace& workspace, QObject* parent = nullptr);
+    // The model must outlive this object.
+    explicit PlaybackCommands(PlayerModel& model, QObject* parent = nullptr);
 
     // A new menu titled "Playback" over the shared actions; the caller owns it.
     QMenu* makeMenu(QWidget* parent = nullptr);
@@ -43,11 +42,14 @@ public:
     // Recomputes every enable rule and check mark.
     void refresh();
 
+Q_SIGNALS:
+    // "Library" was chosen; the shell opens the library window.
+    void libraryRequested();
+
 private:
     QAction* add(const QString& title, const QKeySequence& shortcut);
 
     PlayerModel& model_;
-    Workspace& workspace_;
     QList<QAction*> items_;
     QAction* seekBack_ = nullptr;
     QAction* seekForward_ = nullptr;

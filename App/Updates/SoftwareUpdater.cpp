@@ -5,6 +5,7 @@
 #include "Updates/UpdateFetch.h"
 #include "Updates/UpdatePrompts.h"
 #include "Updates/UpdateSignature.h"
+#include "Updates/UpdateBuildEntries.h" // generated from the CMake cache
 #include "Updates/UpdatesLog.h"
 
 #include "Support/AppPaths.h"
@@ -72,6 +73,11 @@ bool softwareUpdaterVerified(const QString& path, const UpdateFeed& feed)
 
 } // namespace
 
+SoftwareUpdater::BuildEntries SoftwareUpdater::BuildEntries::ofThisBuild()
+{
+    return BuildEntries{QStringLiteral(TAVLEN_UPDATE_FEED_URL_VALUE), QStringLiteral(TAVLEN_UPDATE_PUBLIC_KEY_VALUE)};
+}
+
 SoftwareUpdater::Environment SoftwareUpdater::Environment::production(Support::Defaults& defaults,
                                                                       std::shared_ptr<UpdatePrompts> prompts)
 {
@@ -86,15 +92,27 @@ SoftwareUpdater::Environment SoftwareUpdater::Environment::production(Support::D
     return environment;
 }
 
-SoftwareUpdater::SoftwareUpdater(QUrl feedURL, QByteArray publicKey, Environment environment, QObject* parent)
+SoftwareUpdater::SoftwareUpdater(Support::Defaults& defaults, std::shared_ptr<UpdatePrompts> prompts, QObject* parent)
+    : SoftwareUpdater(BuildEntries::ofThisBuild(), Environment::production(defaults, std::move(prompts)), parent)
+{
+}
+
+SoftwareUpdater::SoftwareUpdater(BuildEntries entries, Environment environment, QObject* parent)
     : QObject(parent),
-      feedURL_(std::move(feedURL)),
-      publicKey_(std::move(publicKey)),
+      configured_(!entries.feedURL.isEmpty() && !entries.publicKey.isEmpty()),
+      feedURL_(entries.feedURL),
       environment_(std::move(environment)),
       manager_(std::make_unique<QNetworkAccessManager>())
 {
+    const auto key = QByteArray::fromBase64Encoding(entries.publicKey.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    publicKey_ = key ? key.decoded : QByteArray();
     UpdateFetch::configure(*manager_);
+    if (!configured_) {
+        qCInfo(lcUpdates) << "updates are not configured in this build";
+        return;
+    }
     connect(environment_.defaults, &Support::Defaults::changed, this, &SoftwareUpdater::defaultsChanged);
+    start();
 }
 
 SoftwareUpdater::~SoftwareUpdater()
@@ -105,26 +123,32 @@ SoftwareUpdater::~SoftwareUpdater()
 
 bool SoftwareUpdater::automaticallyChecksForUpdates() const
 {
-    return environment_.defaults->boolValue(automaticChecksKey()).valueOr(true);
+    return configured_ && environment_.defaults->boolValue(automaticChecksKey()).valueOr(true);
 }
 
 void SoftwareUpdater::setAutomaticallyChecksForUpdates(bool on)
 {
+    if (!configured_)
+        return;
     environment_.defaults->set(automaticChecksKey(), on);
 }
 
 bool SoftwareUpdater::automaticallyDownloadsUpdates() const
 {
-    return environment_.defaults->boolValue(automaticDownloadsKey()).valueOr(false);
+    return configured_ && environment_.defaults->boolValue(automaticDownloadsKey()).valueOr(false);
 }
 
 void SoftwareUpdater::setAutomaticallyDownloadsUpdates(bool on)
 {
+    if (!configured_)
+        return;
     environment_.defaults->set(automaticDownloadsKey(), on);
 }
 
 std::optional<QDateTime> SoftwareUpdater::lastUpdateCheckDate() const
 {
+    if (!configured_)
+        return std::nullopt;
     const auto stored = environment_.defaults->stringValue(lastCheckDateKey()).value();
     if (!stored)
         return std::nullopt;

@@ -1,15 +1,22 @@
 // The application's own software-update layer: it reads a signed feed, offers a newer release
 // and hands a verified file to the desktop's package installer. It never runs a file itself.
 //
+// It is configured when the build carries both update entries (a feed address and a public
+// signing key, from the CMake cache variables TAVLEN_UPDATE_FEED_URL and
+// TAVLEN_UPDATE_PUBLIC_KEY); it decides that once, at creation, and starts only then. Unconfigured,
+// the four observable values read false, false, false and no date, never report a change, and
+// every action does nothing. Views and menu items read the values here and follow their signals.
+//
 // Settings live in the defaults store: "updates.automaticChecks" (default true),
 // "updates.automaticDownloads" (default false) and "updates.lastCheckDate" (ISO 8601 in UTC;
 // an unreadable value reads as none). The four observable values follow the store's change
 // signal, so a change made elsewhere reports too.
 //
-//   created ──start()──▶ started ──check──▶ checking ──▶ started
+//   created ──configured──▶ started ──check──▶ checking ──▶ started
 //
-// - start(): once; automatic checks (when on) run 60 s later and then every 24 h on the sleeper.
-// - checkForUpdates(): a check the user started; nothing while one runs or before start().
+// - Starting, at creation when configured: automatic checks (when on) run 60 s later and then
+//   every 24 h on the sleeper.
+// - checkForUpdates(): a check the user started; nothing while one runs or when unconfigured.
 // - A check fetches the feed (10 s, 64 KiB, no redirects), checks its Ed25519 signature over
 //   (version, length, SHA-256) against the built-in key, sets the last-check date, and offers the
 //   signed version only when it is newer than the running one. With automatic downloads on, the
@@ -63,6 +70,14 @@ public:
     static constexpr std::chrono::seconds feedBound{10};
     static constexpr std::chrono::minutes downloadBound{5};
 
+    // The build's two entries, as text; no trimming, no other validation.
+    struct BuildEntries {
+        QString feedURL;
+        QString publicKey; // base64 of the 32-byte Ed25519 key
+
+        static BuildEntries ofThisBuild();
+    };
+
     struct Environment {
         Support::Defaults* defaults = nullptr;
         Support::Sleeper* sleeper = nullptr;
@@ -81,10 +96,14 @@ public:
         static Environment production(Support::Defaults& defaults, std::shared_ptr<UpdatePrompts> prompts);
     };
 
-    // `publicKey`: the raw 32-byte key (anything else verifies nothing).
-    SoftwareUpdater(QUrl feedURL, QByteArray publicKey, Environment environment, QObject* parent = nullptr);
+    // Production: this build's entries and the production environment over `defaults`, asking
+    // through `prompts`.
+    SoftwareUpdater(Support::Defaults& defaults, std::shared_ptr<UpdatePrompts> prompts, QObject* parent = nullptr);
+    // Configured when both entries are given; a key that is not base64 of 32 bytes verifies nothing.
+    SoftwareUpdater(BuildEntries entries, Environment environment, QObject* parent = nullptr);
     ~SoftwareUpdater() override;
 
+    bool isConfigured() const { return configured_; }
     bool canCheckForUpdates() const { return started_ && !busy_; }
     bool automaticallyChecksForUpdates() const;
     void setAutomaticallyChecksForUpdates(bool on);
@@ -92,8 +111,6 @@ public:
     void setAutomaticallyDownloadsUpdates(bool on);
     std::optional<QDateTime> lastUpdateCheckDate() const;
 
-    // Once; later calls do nothing.
-    void start();
     bool isStarted() const { return started_; }
     // A check the user started; nothing unless canCheckForUpdates.
     void checkForUpdates();
@@ -109,6 +126,7 @@ Q_SIGNALS:
     void lastUpdateCheckDateChanged();
 
 private:
+    void start();
     void defaultsChanged(const QString& key);
     void setBusy(bool busy);
     void restartAutomaticChecks();
@@ -120,6 +138,7 @@ private:
     void install(const QString& path);
     void tellOrLog(bool tellUser, const QString& message, const QString& detail);
 
+    bool configured_ = false;
     QUrl feedURL_;
     QByteArray publicKey_;
     Environment environment_;

@@ -103,9 +103,10 @@ bool SkinWindow::handleWindowEvent(QEvent* event)
         const auto& mouse = static_cast<const QMouseEvent&>(*event);
         const bool metaClick = mouse.button() == Qt::LeftButton
                                && mouse.modifiers().testFlag(Qt::MetaModifier);
-        if ((mouse.button() == Qt::RightButton || metaClick) && onRightMouseDown
-            && onRightMouseDown(mouse))
+        if ((mouse.button() == Qt::RightButton || metaClick) && takesRightPresses_) {
+            Q_EMIT rightMouseDown(mouse.globalPosition().toPoint());
             return true;
+        }
         if (mouse.button() == Qt::LeftButton)
             Q_EMIT leftMouseDown();
         return false;

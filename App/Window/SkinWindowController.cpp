@@ -107,16 +107,13 @@ SkinWindowController::SkinWindowController(SkinWindowKind kind, WindowState& mod
     connect(window_.get(), &SkinWindow::hotkeyPressed, this,
             [this](SkinKit::WinampHotkey hotkey) { model_.perform(hotkey); });
     connect(window_.get(), &SkinWindow::menuKeyPressed, this, &SkinWindowController::popUpMainMenuAtFocus);
-    QPointer<SkinWindowController> self(this);
     if (kind_.windowKind() == WindowDocking::WindowKind::main) {
-        window_->onRightMouseDown = [self](const QMouseEvent& event) {
-            if (!self)
-                return false;
-            QMenu* menu = self->mainMenu();
+        window_->setTakesRightPresses(true);
+        connect(window_.get(), &SkinWindow::rightMouseDown, this, [this](const QPoint& globalPosition) {
+            QMenu* menu = mainMenu();
             menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(event.globalPosition().toPoint());
-            return true;
-        };
+            menu->popup(globalPosition);
+        });
     }
 
     applyLayout();
@@ -126,9 +123,10 @@ SkinWindowController::SkinWindowController(SkinWindowKind kind, WindowState& mod
 
 SkinWindowController::~SkinWindowController()
 {
-    // The window's hook and filter hold this controller; they go first.
+    // The window's filter holds this controller; it goes first, and the window takes no more
+    // right presses.
     window_->removeEventFilter(this);
-    window_->onRightMouseDown = nullptr;
+    window_->setTakesRightPresses(false);
     shape_->setCursorController(nullptr);
 }
 

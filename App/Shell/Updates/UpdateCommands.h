@@ -1,5 +1,5 @@
-// The application menu's "Check for Updates…" item: it calls the updater's checkNow() and is
-// enabled exactly while the updater's canCheckForUpdates mirror is true. The menus add the
+// The application menu's "Check for Updates…" item: it starts the updater's user check and is
+// enabled exactly while the updater's canCheckForUpdates is true. The menus add the
 // action where the application menu's standard items stand, right after "About Tavlen".
 #pragma once
 
@@ -10,13 +10,13 @@ class QMenu;
 
 namespace Tavlen {
 
-class Updater;
+class SoftwareUpdater;
 
 class UpdateCommands : public QObject {
     Q_OBJECT
 
 public:
-    explicit UpdateCommands(Updater& updater, QObject* parent = nullptr);
+    explicit UpdateCommands(SoftwareUpdater& updater, QObject* parent = nullptr);
 
     QAction* checkForUpdates() const { return checkForUpdates_; }
     // Appends the command to `menu`.

@@ -26,11 +26,10 @@ public:
     void revealFile(const QString& path) override { revealedFiles.append(path); }
     void showFileInfo(const AudioCore::TrackInfo& info) override { shownInfos.append(info); }
 
-    // Menus and quit: "about", "terminate", "library", in order.
+    // Menus and quit: "about", "terminate", in order.
     QStringList requests;
     void showAbout() override { requests << QStringLiteral("about"); }
     void requestTerminate() override { requests << QStringLiteral("terminate"); }
-    void openLibraryWindow() override { requests << QStringLiteral("library"); }
 };
 
 } // namespace TavlenTestSupport

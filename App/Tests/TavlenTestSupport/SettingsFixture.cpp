@@ -6,7 +6,7 @@
 #include "Controllers/SendspinController.h"
 #include "Controllers/SkinLibraryModel.h"
 #include "Shell/Updates/QtUpdatePrompts.h"
-#include "Updates/Updater.h"
+#include "Updates/SoftwareUpdater.h"
 
 #include "FolderBackendKit/FolderBackend.h"
 #include "FolderBackendKit/FolderIndexer.h"
@@ -109,7 +109,7 @@ SettingsFixture::SettingsFixture(QVariantMap stored)
     skinLibrary = std::make_unique<Tavlen::SkinLibraryModel>(defaults, temporary.filePath(QStringLiteral("index.sqlite")),
                                                              std::chrono::seconds(2), std::move(skins));
 
-    updater = std::make_unique<Tavlen::Updater>(defaults, std::make_shared<Tavlen::QtUpdatePrompts>());
+    updater = std::make_unique<Tavlen::SoftwareUpdater>(defaults, std::make_shared<Tavlen::QtUpdatePrompts>());
 }
 
 SettingsFixture::~SettingsFixture()

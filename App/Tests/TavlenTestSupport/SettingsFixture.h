@@ -66,7 +66,7 @@ class MusicAssistantSettingsModel;
 namespace Tavlen {
 class SendspinController;
 class SkinLibraryModel;
-class Updater;
+class SoftwareUpdater;
 }
 
 namespace TavlenTestSupport {
@@ -149,7 +149,7 @@ public:
     std::shared_ptr<SkinLibraryTestSupport::FakeSkinIngester> ingesterFor(const QString& folder);
 
     // Updates
-    std::unique_ptr<Tavlen::Updater> updater;
+    std::unique_ptr<Tavlen::SoftwareUpdater> updater;
 };
 
 } // namespace TavlenTestSupport

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ QAction* playbackAction(const PlaybackCommands& commands, const QString& title)
 TEST(PlaybackCommandsTest, TheMenuHoldsTheItemsInOrderWithTheirShortcuts)
 {
     PlayerModelFixture f;
-    PlaybackCommands commands(*f.model, *f.workspace);
+    PlaybackCommands commands(*f.model);
     std::unique_ptr<QMenu> menu(commands.makeMenu());
     std::unique_ptr<QMenu> other(commands.makeMenu());
 
@@ -56,8 +57,9 @@ TEST(PlaybackCommandsTest, TheMenuHoldsTheItemsInOrderWithTheirShortcuts)
 TEST(PlaybackCommandsTest, ItemsSendToTheSelectedOutput)
 {
     PlayerModelFixture f;
-    PlaybackCommands commands(*f.model, *f.workspace);
+    PlaybackCommands commands(*f.model);
     f.select(QStringLiteral("kitchen"));
+    QSignalSpy libraryRequests(&commands, &PlaybackCommands::libraryRequested);
 
     for (const char* title : {"Previous", "Play", "Pause", "Stop", "Next", "Volume Up"})
         playbackAction(commands, QString::fromLatin1(title))->trigger();
@@ -67,13 +69,13 @@ TEST(PlaybackCommandsTest, ItemsSendToTheSelectedOutput)
     EXPECT_EQ(PlayerModelFixture::transports(*f.musicAssistant),
               (QStringList{"kitchen previous", "kitchen play", "kitchen togglePlayPause", "kitchen stop", "kitchen next",
                            "kitchen setVolume 1"}));
-    EXPECT_EQ(f.workspace->requests, QStringList{QStringLiteral("library")});
+    EXPECT_EQ(libraryRequests.count(), 1);
 }
 
 TEST(PlaybackCommandsTest, EnableRulesFollowTheModel)
 {
     PlayerModelFixture f(QVariantMap{}, BackendCapabilities::remoteOutputs | BackendCapabilities::favorites);
-    PlaybackCommands commands(*f.model, *f.workspace);
+    PlaybackCommands commands(*f.model);
     QAction* seekBack = playbackAction(commands, QStringLiteral("Seek Back 5 Seconds"));
     QAction* saveQueue = playbackAction(commands, QStringLiteral("Save Queue as Playlist\u2026"));
     QAction* favorite = playbackAction(commands, QStringLiteral("Favorite Current Track"));
@@ -97,7 +99,7 @@ TEST(PlaybackCommandsTest, EnableRulesFollowTheModel)
 TEST(PlaybackCommandsTest, ShuffleAlwaysTogglesAndShowsTheModelsRule)
 {
     PlayerModelFixture f;
-    PlaybackCommands commands(*f.model, *f.workspace);
+    PlaybackCommands commands(*f.model);
     QAction* shuffle = playbackAction(commands, QStringLiteral("Shuffle"));
     QAction* repeat = playbackAction(commands, QStringLiteral("Repeat"));
     ASSERT_TRUE(shuffle->isCheckable());

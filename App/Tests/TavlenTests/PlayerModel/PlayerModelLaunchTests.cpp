@@ -101,7 +101,7 @@ TEST(PlayerModelLaunchTest, AFirstLaunchStartsFromNothing)
     EXPECT_FALSE(f.skinBrowsers->museumBrowserCreated());
     EXPECT_EQ(f.networkChanges.callCount(), 1);
     EXPECT_EQ(f.museumFactoryCalls, 0);
-    EXPECT_FALSE(f.model->updateActions());
+    EXPECT_FALSE(f.model->mainMenuState().canCheckForUpdates);
 }
 
 TEST(PlayerModelLaunchTest, TheVisibleStartStepsRunInOrder)

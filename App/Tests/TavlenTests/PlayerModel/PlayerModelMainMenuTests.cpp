@@ -3,7 +3,12 @@
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "Controllers/SkinBrowsers.h"
 
+#include "TavlenTestSupport/FakeUpdatePrompts.h"
+
 #include "AudioCore/Player/Player.h"
+#include "NetworkTestSupport/EventLoop.h"
+#include "NetworkTestSupport/FakeHTTPResponder.h"
+#include "Updates/SoftwareUpdater.h"
 
 #include <gtest/gtest.h>
 
@@ -95,20 +100,40 @@ TEST(PlayerModelMainMenuTest, RepeatAndShuffleAreCheckedOnlyWhileThisMacPlaysIts
     EXPECT_FALSE(f.model->mainMenuState().isShuffled);
 }
 
-TEST(PlayerModelMainMenuTest, UpdateChecksNeedTheUpdateActions)
+TEST(PlayerModelMainMenuTest, UpdateChecksNeedAConfiguredUpdater)
 {
     PlayerModelFixture f;
     EXPECT_FALSE(f.model->mainMenuState().canCheckForUpdates);
     f.model->perform(MainMenuCommand::checkForUpdates);
 
-    int checks = 0;
-    bool canCheck = false;
-    f.model->setUpdateActions(Tavlen::PlayerModel::UpdateActions{[&] { return canCheck; }, [&] { ++checks; }});
+    NetworkTestSupport::FakeHTTPResponder server;
+    NetworkTestSupport::FakeHTTPResponder::Response held = NetworkTestSupport::FakeHTTPResponder::json("{}");
+    held.hold = true;
+    server.enqueue("/feed.json", held);
+    const auto makeUpdater = [&f](const QString& feedURL) {
+        Tavlen::SoftwareUpdater::Environment environment;
+        environment.defaults = &f.defaults;
+        environment.sleeper = &f.clock();
+        environment.prompts = std::make_shared<TavlenTestSupport::FakeUpdatePrompts>();
+        environment.openInstaller = [](const QUrl&) { return false; };
+        environment.now = [] { return QDateTime::currentDateTimeUtc(); };
+        environment.currentVersion = QStringLiteral("1.0.0");
+        return std::make_unique<Tavlen::SoftwareUpdater>(
+            Tavlen::SoftwareUpdater::BuildEntries{feedURL, QStringLiteral("a2V5")}, std::move(environment));
+    };
+
+    const std::unique_ptr<Tavlen::SoftwareUpdater> unconfigured = makeUpdater(QString());
+    f.model->setUpdater(unconfigured.get());
     EXPECT_FALSE(f.model->mainMenuState().canCheckForUpdates);
-    canCheck = true;
+
+    const std::unique_ptr<Tavlen::SoftwareUpdater> updater =
+        makeUpdater(server.baseURL().resolved(QUrl(QStringLiteral("/feed.json"))).toString());
+    f.model->setUpdater(updater.get());
     EXPECT_TRUE(f.model->mainMenuState().canCheckForUpdates);
     f.model->perform(MainMenuCommand::checkForUpdates);
-    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(f.model->mainMenuState().canCheckForUpdates) << "a check runs";
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.heldCount() == 1; }));
+    f.model->setUpdater(nullptr);
 }
 
 TEST(PlayerModelMainMenuTest, EveryCommandDoesItsAction)

@@ -1,5 +1,5 @@
 // The load-playlist picker over a real library browser model on a fake source: the filter, the
-// overlay, the Load button and keys, the double click, the groups, the single onFinish, and
+// overlay, the Load button and keys, the double click, the groups, the single decision, and
 // loading more as the last rows show.
 #include "Playlist/PlaylistPickerListModel.h"
 #include "Playlist/PlaylistPickerSheet.h"
@@ -60,8 +60,9 @@ struct PlaylistPickerRig {
             library->loadPlaylistsIfNeeded();
             TestSupport::runPending();
         }
-        sheet = std::make_unique<Tavlen::PlaylistPickerSheet>(
-            library, [this](const std::optional<LibraryPlaylist>& chosen) { finishes.append(chosen); });
+        sheet = std::make_unique<Tavlen::PlaylistPickerSheet>(library);
+        QObject::connect(sheet.get(), &Tavlen::PlaylistPickerSheet::decided,
+                         [this](const std::optional<LibraryPlaylist>& chosen) { finishes.append(chosen); });
     }
     ~PlaylistPickerRig()
     {

@@ -2,14 +2,17 @@
 // with the real models of the welcome window beside the fixture's fakes: a skin library
 // controller (home and index in a temporary folder; its index opener fails, so a pass ends with
 // `skinIndexError` as the controller's error message), the music-folder settings model over a real folder backend (fake watchers), and the
-// real source and fallback controllers over the fixture's two backends. The folder panel answers
-// `panelAnswer` and records where it was opened.
+// real source and fallback controllers over the fixture's two backends, and the build's software
+// updater over the model's defaults, which the model reads as AppServices wires it. The folder
+// panel answers `panelAnswer` and records where it was opened.
 #pragma once
 
 #include "Shell/AppDelegate.h"
 #include "PlayerModel/PlayerModel.h"
 #include "Controllers/SkinLibraryModel.h"
 #include "Shell/Welcome/WelcomeModels.h"
+#include "Shell/Updates/QtUpdatePrompts.h"
+#include "Updates/SoftwareUpdater.h"
 
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "FolderBackendKit/FolderBackend.h"
@@ -56,6 +59,9 @@ struct ShellRig {
         folderSettings =
             std::make_unique<FolderBackendKit::FolderSettingsModel>(folderBackend, fixture.defaults, cache());
         library = std::make_unique<TavlenTestSupport::RealLibraryObjects>(fixture);
+        updater = std::make_unique<Tavlen::SoftwareUpdater>(fixture.model->defaults(),
+                                                            std::make_shared<Tavlen::QtUpdatePrompts>());
+        fixture.model->setUpdater(updater.get());
         delegate = std::make_unique<Tavlen::AppDelegate>(
             Tavlen::AppDelegate::Services{
                 .model = *fixture.model,
@@ -71,12 +77,15 @@ struct ShellRig {
                         },
                     },
                 .panels = fixture.panels.get(),
+                .updater = updater.get(),
             },
             [this] { ++terminations; });
     }
     ~ShellRig()
     {
         delegate.reset();
+        fixture.model->setUpdater(nullptr);
+        updater.reset();
         TestSupport::runPending();
         TestSupport::runTask(folderSettings->waitForPending());
         TestSupport::runTask(folderBackend->disconnect({}));
@@ -117,6 +126,7 @@ struct ShellRig {
     std::shared_ptr<FolderBackendKit::FolderBackend> folderBackend;
     std::unique_ptr<FolderBackendKit::FolderSettingsModel> folderSettings;
     std::unique_ptr<TavlenTestSupport::RealLibraryObjects> library;
+    std::unique_ptr<Tavlen::SoftwareUpdater> updater;
     std::optional<QString> panelAnswer;
     QStringList panelCalls;
     int terminations = 0;

@@ -1,6 +1,6 @@
 #include "Shell/Updates/UpdateCommands.h"
 #include "Updates/UpdateSignature.h"
-#include "Updates/Updater.h"
+#include "Updates/SoftwareUpdater.h"
 #include "Settings/UpdatesSettingsView.h"
 
 #include "TavlenTestSupport/FakeUpdatePrompts.h"
@@ -91,7 +91,7 @@ struct UpdaterRig {
     QDateTime now = QDateTime(QDate(2024, 12, 13), QTime(14, 5), QTimeZone::utc());
     const QByteArray payload = QByteArray("tavlen package ").repeated(400);
     QString packagePath = QStringLiteral("/tavlen_1.3.0_amd64.deb");
-    std::unique_ptr<Tavlen::Updater> updater;
+    std::unique_ptr<Tavlen::SoftwareUpdater> updater;
 
     Tavlen::SoftwareUpdater::Environment environment()
     {
@@ -114,12 +114,12 @@ struct UpdaterRig {
     QUrl packageURL() const { return server.baseURL().resolved(QUrl(packagePath)); }
     QString updatesFolder() const { return cache.filePath(QStringLiteral("Updates")); }
 
-    Tavlen::Updater& make(Tavlen::Updater::BuildEntries entries)
+    Tavlen::SoftwareUpdater& make(Tavlen::SoftwareUpdater::BuildEntries entries)
     {
-        updater = std::make_unique<Tavlen::Updater>(std::move(entries), environment());
+        updater = std::make_unique<Tavlen::SoftwareUpdater>(std::move(entries), environment());
         return *updater;
     }
-    Tavlen::Updater& makeConfigured()
+    Tavlen::SoftwareUpdater& makeConfigured()
     {
         return make({feedURL().toString(), QString::fromLatin1(keys.publicKey.toBase64())});
     }
@@ -139,12 +139,12 @@ struct UpdaterRig {
         return updaterTestFeed(version, packageURL(), 5, "x", keys.signRelease(version, 5, "x"));
     }
 
-    // Starts a user check and waits (bounded) until it has ended and the mirrors have followed.
+    // Starts a user check and waits (bounded) until it has ended.
     void checkAndWait()
     {
-        updater->checkNow();
-        ASSERT_FALSE(updater->controller().canCheckForUpdates());
-        ASSERT_TRUE(NetworkTestSupport::spinUntil([this] { return updater->controller().canCheckForUpdates(); }));
+        updater->checkForUpdates();
+        ASSERT_FALSE(updater->canCheckForUpdates());
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([this] { return updater->canCheckForUpdates(); }));
         TestSupport::runPending();
         QCoreApplication::processEvents();
     }
@@ -157,7 +157,7 @@ struct UpdaterRig {
 
 TEST(UpdaterTest, WithoutBothBuildEntriesNothingIsConfigured)
 {
-    const QList<std::pair<const char*, Tavlen::Updater::BuildEntries>> cases{
+    const QList<std::pair<const char*, Tavlen::SoftwareUpdater::BuildEntries>> cases{
         {"noFeed", {QString(), QStringLiteral("a2V5")}},
         {"noKey", {QStringLiteral("https://updates.example/feed.json"), QString()}},
         {"neither", {}},
@@ -165,18 +165,18 @@ TEST(UpdaterTest, WithoutBothBuildEntriesNothingIsConfigured)
     for (const auto& [id, entries] : cases) {
         SCOPED_TRACE(id);
         UpdaterRig rig;
-        Tavlen::Updater& updater = rig.make(entries);
+        Tavlen::SoftwareUpdater& updater = rig.make(entries);
         Tavlen::UpdateCommands commands(updater);
         Tavlen::UpdatesSettingsView view(updater);
 
-        updater.checkNow();
-        updater.setAutomaticChecks(false);
-        updater.setAutomaticDownloads(true);
+        updater.checkForUpdates();
+        updater.setAutomaticallyChecksForUpdates(false);
+        updater.setAutomaticallyDownloadsUpdates(true);
         rig.clock.advance(25h);
         TestSupport::runPending();
 
         EXPECT_FALSE(updater.isConfigured());
-        EXPECT_FALSE(updater.controller().isStarted());
+        EXPECT_FALSE(updater.isStarted());
         EXPECT_FALSE(updater.canCheckForUpdates());
         EXPECT_FALSE(updater.automaticallyChecksForUpdates());
         EXPECT_FALSE(updater.automaticallyDownloadsUpdates());
@@ -195,13 +195,13 @@ TEST(UpdaterTest, WithoutBothBuildEntriesNothingIsConfigured)
     }
 }
 
-TEST(UpdaterTest, TheMirrorsStartFromTheLayersValues)
+TEST(UpdaterTest, TheValuesStartFromTheStore)
 {
     UpdaterRig rig;
     rig.defaults.set(Tavlen::SoftwareUpdater::automaticDownloadsKey(), true);
     rig.defaults.set(Tavlen::SoftwareUpdater::lastCheckDateKey(), QStringLiteral("2024-11-02T08:30:00Z"));
 
-    Tavlen::Updater& updater = rig.makeConfigured();
+    Tavlen::SoftwareUpdater& updater = rig.makeConfigured();
 
     EXPECT_TRUE(updater.isConfigured());
     EXPECT_TRUE(updater.canCheckForUpdates());
@@ -220,29 +220,22 @@ TEST(UpdaterTest, AnUnreadableLastCheckDateIsNone)
     }
 }
 
-TEST(UpdaterTest, TheSettingActionsRefreshAtOnceAndLaterReportsNotifyOnlyChanges)
+TEST(UpdaterTest, EachValueReportsItsOwnChangeWhereverItWasMade)
 {
     UpdaterRig rig;
-    Tavlen::Updater& updater = rig.makeConfigured();
-    QSignalSpy checksChanged(&updater, &Tavlen::Updater::automaticallyChecksForUpdatesChanged);
-    QSignalSpy downloadsChanged(&updater, &Tavlen::Updater::automaticallyDownloadsUpdatesChanged);
-    QSignalSpy canCheckChanged(&updater, &Tavlen::Updater::canCheckForUpdatesChanged);
-    QSignalSpy dateChanged(&updater, &Tavlen::Updater::lastUpdateCheckDateChanged);
+    Tavlen::SoftwareUpdater& updater = rig.makeConfigured();
+    QSignalSpy checksChanged(&updater, &Tavlen::SoftwareUpdater::automaticallyChecksForUpdatesChanged);
+    QSignalSpy downloadsChanged(&updater, &Tavlen::SoftwareUpdater::automaticallyDownloadsUpdatesChanged);
+    QSignalSpy canCheckChanged(&updater, &Tavlen::SoftwareUpdater::canCheckForUpdatesChanged);
+    QSignalSpy dateChanged(&updater, &Tavlen::SoftwareUpdater::lastUpdateCheckDateChanged);
 
-    updater.setAutomaticChecks(false);
+    updater.setAutomaticallyChecksForUpdates(false);
     EXPECT_FALSE(updater.automaticallyChecksForUpdates());
     EXPECT_EQ(checksChanged.count(), 1);
     EXPECT_FALSE(rig.defaults.boolValue(Tavlen::SoftwareUpdater::automaticChecksKey()).valueOr(true));
 
-    // The layer's own report of that change refreshes again; nothing differs any more.
-    TestSupport::runPending();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(checksChanged.count(), 1);
-
-    // A change made elsewhere reaches the mirrors on a later turn, not inside the report.
+    // A change made elsewhere, in the store, reads at once and reports its own value only.
     rig.defaults.set(Tavlen::SoftwareUpdater::automaticDownloadsKey(), true);
-    EXPECT_FALSE(updater.automaticallyDownloadsUpdates());
-    QCoreApplication::processEvents();
     EXPECT_TRUE(updater.automaticallyDownloadsUpdates());
     EXPECT_EQ(downloadsChanged.count(), 1);
     EXPECT_EQ(checksChanged.count(), 1);
@@ -454,8 +447,8 @@ TEST(UpdaterTest, APlainAddressOutsideThePrivateNetworkIsNeverFetched)
     UpdaterRig rig;
     rig.make({QStringLiteral("http://updates.example.com/feed.json"), QString::fromLatin1(rig.keys.publicKey.toBase64())});
 
-    rig.updater->checkNow();
-    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.updater->controller().canCheckForUpdates(); }));
+    rig.updater->checkForUpdates();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.updater->canCheckForUpdates(); }));
 
     EXPECT_EQ(rig.prompts->details,
               QStringList{QStringLiteral("The update address is not secure; updates are fetched over https only.")});
@@ -469,13 +462,13 @@ TEST(UpdaterTest, ASilentServerIsGivenUpAfterTenSeconds)
     stalled.stall = true;
     rig.server.enqueue("/feed.json", stalled);
 
-    rig.updater->checkNow();
+    rig.updater->checkForUpdates();
     ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.server.requests.size() == 1; }));
     rig.clock.advance(9s);
     TestSupport::runPending();
-    EXPECT_FALSE(rig.updater->controller().canCheckForUpdates());
+    EXPECT_FALSE(rig.updater->canCheckForUpdates());
     rig.clock.advance(1s);
-    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.updater->controller().canCheckForUpdates(); }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.updater->canCheckForUpdates(); }));
 
     EXPECT_EQ(rig.prompts->details, QStringList{QStringLiteral("The update server did not answer in time.")});
 }
@@ -486,7 +479,7 @@ TEST(UpdaterTest, AVersionThatIsNotNewerIsNotOfferedButCountsAsACheck)
         SCOPED_TRACE(version.toStdString());
         UpdaterRig rig;
         rig.makeConfigured();
-        QSignalSpy dateChanged(rig.updater.get(), &Tavlen::Updater::lastUpdateCheckDateChanged);
+        QSignalSpy dateChanged(rig.updater.get(), &Tavlen::SoftwareUpdater::lastUpdateCheckDateChanged);
         rig.publish(rig.payload, rig.payload, rig.payload.size(), version);
 
         rig.checkAndWait();
@@ -511,7 +504,7 @@ TEST(UpdaterTest, AutomaticChecksRunAfterAMinuteThenDailyAndOnlyLog)
     TestSupport::runPending();
     EXPECT_TRUE(rig.server.requests.isEmpty());
     rig.clock.advance(1s);
-    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.updater->controller().canCheckForUpdates(); }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.updater->canCheckForUpdates(); }));
     EXPECT_EQ(rig.server.requests.size(), 1);
 
     rig.clock.advance(24h - 1s);
@@ -519,17 +512,17 @@ TEST(UpdaterTest, AutomaticChecksRunAfterAMinuteThenDailyAndOnlyLog)
     EXPECT_EQ(rig.server.requests.size(), 1);
     rig.clock.advance(1s);
     ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.server.requests.size() == 2; }));
-    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.updater->controller().canCheckForUpdates(); }));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.updater->canCheckForUpdates(); }));
 
     // Turned off, no more checks come.
-    rig.updater->setAutomaticChecks(false);
+    rig.updater->setAutomaticallyChecksForUpdates(false);
     rig.clock.advance(48h);
     TestSupport::runPending();
     EXPECT_EQ(rig.server.requests.size(), 2);
     EXPECT_TRUE(rig.prompts->events.isEmpty());
 }
 
-TEST(UpdaterTest, CheckForUpdatesFollowsTheCanCheckMirror)
+TEST(UpdaterTest, CheckForUpdatesFollowsCanCheck)
 {
     UpdaterRig rig;
     rig.makeConfigured();
@@ -549,7 +542,7 @@ TEST(UpdaterTest, CheckForUpdatesFollowsTheCanCheckMirror)
     ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return commands.checkForUpdates()->isEnabled(); }));
 }
 
-TEST(UpdatesSettingsViewTest, TheControlsFollowTheMirrors)
+TEST(UpdatesSettingsViewTest, TheControlsFollowTheUpdater)
 {
     UpdaterRig rig;
     rig.defaults.set(Tavlen::SoftwareUpdater::automaticChecksKey(), false);
@@ -621,7 +614,7 @@ TEST(UpdatesSettingsViewTest, ATogglesClickDoesNotKeepAValueTheUpdaterRefused)
     rig.make({});
     Tavlen::UpdatesSettingsView view(*rig.updater);
     auto* autoCheck = view.findChild<QCheckBox*>(QStringLiteral("updates.autoCheck"));
-    // Disabled in the unconfigured build; even a forced click shows the mirror again.
+    // Disabled in the unconfigured build; even a forced click shows the updater's value again.
     autoCheck->setEnabled(true);
     autoCheck->parentWidget()->setEnabled(true);
     autoCheck->click();
