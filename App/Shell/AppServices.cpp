@@ -40,6 +40,7 @@
 #include "MusicLibraryKit/ArtworkCache.h"
 #include "PlayerModel/LibraryBrowserModels.h"
 #include "PlayerModel/PlayerModel.h"
+#include "SendspinKit/Messages/SendspinGoodbyeReason.h"
 #include "SendspinPlayback/SendspinPlayer.h"
 #include "SkinKit/Vis/VisRenderer.h"
 #include "SkinBrowser/SkinBrowserModel.h"
@@ -314,6 +315,7 @@ void AppServices::connectPackages()
     connectFailuresToSelection(*sources_, *selection_, musicAssistant_->sourceID());
     connectWakeToSelection(*sleepWake_, *selection_, *fallback_);
     connectFolderToSources(*folderSettings_, *sources_, folderBackend_->sourceID());
+    connectSelectionToSendspin(*selection_, *sendspinController_);
 }
 
 void AppServices::connectSettingsToSelection(MusicAssistantKit::MusicAssistantSettingsModel& settings,
@@ -351,6 +353,13 @@ void AppServices::connectFolderToSources(FolderBackendKit::FolderSettingsModel& 
 {
     QObject::connect(&folderSettings, &FolderBackendKit::FolderSettingsModel::folderURLChanged, &sources,
                      [&sources, folderID] { sources.reload(folderID); });
+}
+
+void AppServices::connectSelectionToSendspin(MusicAssistantKit::MusicAssistantSelectionController& selection,
+                                             SendspinController& sendspin)
+{
+    QObject::connect(&selection, &MusicAssistantKit::MusicAssistantSelectionController::changed, &sendspin,
+                     [&sendspin] { sendspin.stopSession(SendspinKit::SendspinGoodbyeReason::restart); });
 }
 
 void AppServices::connectWakeToSelection(SleepWakeSource& sleepWake,
