@@ -1,4 +1,4 @@
-// The output picker over the player model and the real picker model listing the "musicAssistant"
+// The output picker over the outputs' controller and the real picker model listing the "musicAssistant"
 // fake's outputs: the button's title and symbol, the popover's rows and their states, clicks
 // through OutputSelection into applyOutputSelection, and a refresh on every opening.
 #include "Controllers/OutputsController.h"
@@ -42,7 +42,7 @@ struct OutputPickerHarness {
     {
         f.musicAssistant->library.outputs = std::move(outputs);
         TestSupport::runTask(library.outputPicker->refresh());
-        view = new OutputPickerView(*f.model, *library.outputPicker);
+        view = new OutputPickerView(f.model->outputs(), *library.outputPicker);
         host.setCentralWidget(view);
         host.show();
         TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
