@@ -14,7 +14,7 @@
 //                                        and decide() at once            reevaluate()
 //   the link answered after the wake   → decide()                        decideOnceProven()
 //   isEnabled changed                  → decide()                        reevaluate()
-//   server in use changes              → halt(restart) if running        stopSession() (player model)
+//   server in use changes              → halt(restart) if running        stopSession() (composition root)
 //   application terminates             → shutdown(), outside the queue
 //
 // Operation queue: `work_` holds the latest operation's completion; a new operation awaits it

@@ -1,4 +1,5 @@
 #include "DiscoverRowView.h"
+#include "Controllers/OutputsController.h"
 #include "Widgets/ElidedLabel.h"
 
 #include "AddToPlaylistMenu.h"
@@ -47,7 +48,7 @@ void discoverRowPlay(PlayerModel& player, DiscoverModel* discover, const QList<M
 {
     if (ids.isEmpty())
         return;
-    player.playFromLibrary(PlayRequest{ids, PlayMode::replace(0)});
+    player.outputs().playFromLibrary(PlayRequest{ids, PlayMode::replace(0)});
     if (discover)
         discover->scheduleRefresh();
 }
@@ -214,7 +215,7 @@ QList<MenuEntry> DiscoverRowView::menu(const QList<int>& rows) const
         tr("Add to Queue"),
         [model, ids] {
             if (model && !ids.isEmpty())
-                model->playFromLibrary(PlayRequest{ids, PlayMode::append()});
+                model->outputs().playFromLibrary(PlayRequest{ids, PlayMode::append()});
         },
         !ids.isEmpty());
     const auto& playlists = library_ ? library_->playlistsModel() : nullptr;

@@ -1,5 +1,6 @@
 #include "LibraryPlaybackActions.h"
 
+#include "Controllers/OutputsController.h"
 #include "AddToPlaylistMenu.h"
 #include "FavoriteMenuItem.h"
 #include "LibraryBrowser/PlaylistEditor.h"
@@ -51,7 +52,7 @@ QList<MediaID> ids(const QList<ActedRow>& acted)
 
 void play(PlayerModel& player, const TrackActions& actions, const QList<ActedRow>& acted)
 {
-    player.playFromLibrary(PlayRequest::play(playbackActionsSet(acted), actions.rows, actions.album));
+    player.outputs().playFromLibrary(PlayRequest::play(playbackActionsSet(acted), actions.rows, actions.album));
 }
 
 QList<MenuEntry> trackMenu(PlayerModel& player, const TrackActions& actions, const QList<ActedRow>& acted)
@@ -64,14 +65,14 @@ QList<MenuEntry> trackMenu(PlayerModel& player, const TrackActions& actions, con
         playbackActionsText("Play"),
         [model, selection, rows = actions.rows, album = actions.album] {
             if (model)
-                model->playFromLibrary(PlayRequest::play(selection, rows, album));
+                model->outputs().playFromLibrary(PlayRequest::play(selection, rows, album));
         },
         !none);
     entries << MenuEntry::item(
         playbackActionsText("Add to Queue"),
         [model, selection, rows = actions.rows] {
             if (model)
-                model->playFromLibrary(PlayRequest::append(selection, rows));
+                model->outputs().playFromLibrary(PlayRequest::append(selection, rows));
         },
         !none);
     entries << MenuEntry::separator();
@@ -134,11 +135,11 @@ QList<MenuEntry> albumMenu(PlayerModel& player, const MediaID& album, std::optio
     QList<MenuEntry> entries;
     entries << MenuEntry::item(playbackActionsText("Play"), [model, album] {
         if (model)
-            model->playFromLibrary(PlayRequest::play(album));
+            model->outputs().playFromLibrary(PlayRequest::play(album));
     });
     entries << MenuEntry::item(playbackActionsText("Add to Queue"), [model, album] {
         if (model)
-            model->playFromLibrary(PlayRequest::append(album));
+            model->outputs().playFromLibrary(PlayRequest::append(album));
     });
     entries << MenuEntry::separator();
     if (auto add = AddToPlaylistMenu::entry(player, {album}))
@@ -150,7 +151,7 @@ QList<MenuEntry> albumMenu(PlayerModel& player, const MediaID& album, std::optio
 
 void playAlbum(PlayerModel& player, const MediaID& album)
 {
-    player.playFromLibrary(PlayRequest::play(album));
+    player.outputs().playFromLibrary(PlayRequest::play(album));
 }
 
 } // namespace Tavlen::LibraryPlaybackActions

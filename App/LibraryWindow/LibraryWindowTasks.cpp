@@ -1,8 +1,8 @@
 #include "LibraryWindowTasks.h"
 
 #include "LibraryBrowser/LibraryBrowserModel.h"
-#include "PlayerModel/PlayerModel.h"
 
+#include "Controllers/OutputsController.h"
 #include <QCoroTask>
 #include <QTimer>
 #include <QWidget>
@@ -11,19 +11,19 @@ namespace Tavlen::LibraryWindowTasks {
 
 namespace {
 
-QCoro::Task<void> libraryWindowRefreshOutputs(QPointer<PlayerModel> player)
+QCoro::Task<void> libraryWindowRefreshOutputs(QPointer<OutputsController> outputs)
 {
-    if (!player)
+    if (!outputs)
         co_return;
-    auto refreshing = player->refreshOutputs();
+    auto refreshing = outputs->refreshOutputs();
     co_await std::move(refreshing);
 }
 
 } // namespace
 
-void refreshOutputs(QPointer<PlayerModel> player)
+void refreshOutputs(QPointer<OutputsController> outputs)
 {
-    [[maybe_unused]] QCoro::Task<void> task = libraryWindowRefreshOutputs(std::move(player));
+    [[maybe_unused]] QCoro::Task<void> task = libraryWindowRefreshOutputs(std::move(outputs));
 }
 
 void appear(std::shared_ptr<LibraryBrowser::LibraryBrowserModel> model, QPointer<QWidget> window)

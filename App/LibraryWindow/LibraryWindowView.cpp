@@ -1,5 +1,7 @@
 #include "LibraryWindowView.h"
 
+#include "Controllers/OutputsController.h"
+
 #include "LibraryBrowser/DiscoverModel.h"
 #include "AlbumListView.h"
 #include "ArtistAlbumsView.h"
@@ -243,7 +245,7 @@ void LibraryWindowView::buildToolbar()
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolbar_->setMovable(false);
     if (auto* picker = environment_.outputPicker) {
-        outputPicker_ = new OutputPickerView(player_, *picker, toolbar_);
+        outputPicker_ = new OutputPickerView(player_.outputs(), *picker, toolbar_);
         toolbar_->addWidget(outputPicker_);
     }
     const auto makeAction = [this](const QString& title, const QString& symbol, const QString& help,
@@ -351,7 +353,7 @@ void LibraryWindowView::connectionChanged()
     refreshToolbar();
     refreshBanner();
     if (edge)
-        LibraryWindowTasks::refreshOutputs(QPointer<PlayerModel>(&player_));
+        LibraryWindowTasks::refreshOutputs(QPointer<OutputsController>(&player_.outputs()));
 }
 
 void LibraryWindowView::route()

@@ -5,8 +5,8 @@
 #include "OutputPickerRules.h"
 #include "Widgets/SymbolIcon.h"
 #include "LibraryBrowser/OutputPickerModel.h"
-#include "PlayerModel/PlayerModel.h"
 
+#include "Controllers/OutputsController.h"
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,8 +21,8 @@ namespace Tavlen {
 using LibraryBrowser::OutputPickerModel;
 using MusicBackendKit::OutputDevice;
 
-OutputPickerView::OutputPickerView(PlayerModel& player, OutputPickerModel& picker, QWidget* parent)
-    : QToolButton(parent), player_(player), picker_(picker)
+OutputPickerView::OutputPickerView(OutputsController& outputs, OutputPickerModel& picker, QWidget* parent)
+    : QToolButton(parent), outputs_(outputs), picker_(picker)
 {
     setObjectName(QStringLiteral("library.output"));
     setToolTip(tr("Output"));
@@ -33,7 +33,7 @@ OutputPickerView::OutputPickerView(PlayerModel& player, OutputPickerModel& picke
         else
             openPopover();
     });
-    connect(&player_, &PlayerModel::outputSelectionChanged, this, [this] {
+    connect(&outputs_, &OutputsController::outputSelectionChanged, this, [this] {
         refreshButton();
         schedulePopoverRebuild();
     });
@@ -54,12 +54,12 @@ void OutputPickerView::showEvent(QShowEvent* event)
 {
     QToolButton::showEvent(event);
     if (!event->spontaneous())
-        LibraryWindowTasks::refreshOutputs(QPointer<PlayerModel>(&player_));
+        LibraryWindowTasks::refreshOutputs(QPointer<OutputsController>(&outputs_));
 }
 
 void OutputPickerView::refreshButton()
 {
-    const auto& selection = player_.outputSelection();
+    const auto& selection = outputs_.outputSelection();
     const QString title = OutputPickerRules::buttonTitle(selection, picker_.devices());
     setText(title);
     setAccessibleName(title);
@@ -85,7 +85,7 @@ void OutputPickerView::openPopover()
     frame->adjustSize();
     frame->move(mapToGlobal(QPoint(0, height())));
     frame->show();
-    LibraryWindowTasks::refreshOutputs(QPointer<PlayerModel>(&player_));
+    LibraryWindowTasks::refreshOutputs(QPointer<OutputsController>(&outputs_));
 }
 
 void OutputPickerView::schedulePopoverRebuild()
@@ -112,7 +112,7 @@ void OutputPickerView::rebuildPopover()
         }
         delete item;
     }
-    const auto& selection = player_.outputSelection();
+    const auto& selection = outputs_.outputSelection();
     const auto rows = OutputPickerRules::rows(selection, picker_.speakers(), picker_.groups(), picker_.hint());
     for (const OutputPickerRules::Row& row : rows) {
         using Kind = OutputPickerRules::Row::Kind;
@@ -146,7 +146,7 @@ void OutputPickerView::rebuildPopover()
                 toggle(id);
                 // The selection in force decides the box, whatever the click did.
                 if (box)
-                    box->setChecked(player_.outputSelection().all().contains(OutputDevice::ID(id)));
+                    box->setChecked(outputs_.outputSelection().all().contains(OutputDevice::ID(id)));
             });
             h->addWidget(box);
             if (row.showsLeader) {
@@ -195,14 +195,14 @@ void OutputPickerView::rebuildPopover()
 
 void OutputPickerView::toggle(const QString& id)
 {
-    auto change = player_.outputSelection().toggling(OutputDevice::ID(id), picker_.devices());
-    player_.applyOutputSelection(std::move(change.selection), std::move(change.steps));
+    auto change = outputs_.outputSelection().toggling(OutputDevice::ID(id), picker_.devices());
+    outputs_.applyOutputSelection(std::move(change.selection), std::move(change.steps));
 }
 
 void OutputPickerView::selectOnly(const QString& id)
 {
-    auto change = player_.outputSelection().selectingOnly(OutputDevice::ID(id));
-    player_.applyOutputSelection(std::move(change.selection), std::move(change.steps));
+    auto change = outputs_.outputSelection().selectingOnly(OutputDevice::ID(id));
+    outputs_.applyOutputSelection(std::move(change.selection), std::move(change.steps));
 }
 
 } // namespace Tavlen

@@ -2,7 +2,7 @@
 // leader's name, " + " and the member count) with "hifispeaker" or "hifispeaker.2", and a popover
 // listing This Mac, the speakers and the groups with checkboxes and "Only" buttons, and the
 // picker's hint. Clicks ask OutputSelection for the new selection and its steps and hand them to
-// the player model; checkboxes are then set back from the selection in force, so a click that
+// the outputs' controller; checkboxes are then set back from the selection in force, so a click that
 // yields no steps leaves the box as it was. Each show of the button and each opening of the
 // popover starts an unkept refresh of the outputs.
 //
@@ -19,13 +19,13 @@ class OutputPickerModel;
 
 namespace Tavlen {
 
-class PlayerModel;
+class OutputsController;
 
 class OutputPickerView final : public QToolButton {
     Q_OBJECT
 
 public:
-    OutputPickerView(PlayerModel& player, LibraryBrowser::OutputPickerModel& picker, QWidget* parent = nullptr);
+    OutputPickerView(OutputsController& outputs, LibraryBrowser::OutputPickerModel& picker, QWidget* parent = nullptr);
     ~OutputPickerView() override;
 
     // The open popover (objectName "library.output.popover"), or null.
@@ -42,7 +42,7 @@ private:
     void toggle(const QString& id);
     void selectOnly(const QString& id);
 
-    PlayerModel& player_;
+    OutputsController& outputs_;
     LibraryBrowser::OutputPickerModel& picker_;
     QPointer<QFrame> popover_;
     bool rebuildPending_ = false;

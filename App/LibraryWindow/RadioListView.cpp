@@ -1,5 +1,6 @@
 #include "RadioListView.h"
 
+#include "Controllers/OutputsController.h"
 #include "FavoriteMenuItem.h"
 #include "Widgets/LibraryListView.h"
 #include "LibraryRowDelegate.h"
@@ -100,7 +101,7 @@ QList<MenuEntry> RadioListView::menu(const QList<int>& rows) const
             for (const LibraryRadio& radio : radios->items()) {
                 if (ids.contains(radio.id)) {
                     if (model)
-                        model->playFromLibrary(MusicBackendKit::PlayRequest{{radio.id},
+                        model->outputs().playFromLibrary(MusicBackendKit::PlayRequest{{radio.id},
                                                                             MusicBackendKit::PlayMode::replace(0)});
                     return;
                 }
@@ -122,7 +123,7 @@ void RadioListView::play(const QSet<MediaID>& ids) const
 {
     for (const LibraryRadio& radio : radios_->items()) {
         if (ids.contains(radio.id)) {
-            player_.playFromLibrary(MusicBackendKit::PlayRequest{{radio.id}, MusicBackendKit::PlayMode::replace(0)});
+            player_.outputs().playFromLibrary(MusicBackendKit::PlayRequest{{radio.id}, MusicBackendKit::PlayMode::replace(0)});
             return;
         }
     }

@@ -1,5 +1,6 @@
 #include "MainWindowBinding.h"
 
+#include "Controllers/OutputsController.h"
 #include "MainWindowView.h"
 #include "NoSkinPlaceholder.h"
 #include "PlayerView.h"
@@ -114,8 +115,8 @@ void MainWindowBinding::observe()
     };
     connect(model, &PlayerModel::noticeChanged, this, marquee);
     connect(model, &PlayerModel::marqueeOverrideChanged, this, marquee);
-    connect(model, &PlayerModel::nowPlayingChanged, this, marquee);
-    connect(model, &PlayerModel::selectedOutputChanged, this, marquee);
+    connect(&model->outputs(), &OutputsController::nowPlayingChanged, this, marquee);
+    connect(&model->outputs(), &OutputsController::selectedOutputChanged, this, marquee);
     connect(player, &AudioCore::Player::queueChanged, this, marquee);
     connect(&model_.feedState(), &LibraryBrowser::ThisMacFeedState::feedChanged, this, marquee);
 
@@ -123,8 +124,8 @@ void MainWindowBinding::observe()
         followAnchor();
         refreshStatus();
     };
-    connect(model, &PlayerModel::nowPlayingChanged, this, status);
-    connect(model, &PlayerModel::selectedOutputChanged, this, status);
+    connect(&model->outputs(), &OutputsController::nowPlayingChanged, this, status);
+    connect(&model->outputs(), &OutputsController::selectedOutputChanged, this, status);
     connect(model, &PlayerModel::timeModeChanged, this, status);
     connect(&model_.feedState(), &LibraryBrowser::ThisMacFeedState::feedChanged, this, status);
     connect(player, &AudioCore::Player::currentTimeChanged, this, status);
@@ -133,7 +134,7 @@ void MainWindowBinding::observe()
     connect(player, &AudioCore::Player::stateChanged, this, status);
 
     const auto toggles = [this] { refreshToggles(); };
-    connect(model, &PlayerModel::selectedOutputChanged, this, toggles);
+    connect(&model->outputs(), &OutputsController::selectedOutputChanged, this, toggles);
     connect(model, &PlayerModel::isEQWindowOpenChanged, this, toggles);
     connect(model, &PlayerModel::isPlaylistWindowOpenChanged, this, toggles);
     connect(player, &AudioCore::Player::queueChanged, this, toggles);
@@ -180,7 +181,7 @@ std::optional<double> MainWindowBinding::positionFocus() const
 
 std::array<bool, 4> MainWindowBinding::toggles() const
 {
-    const bool own = model_.playsOwnQueue();
+    const bool own = model_.outputs().playsOwnQueue();
     std::array<bool, 4> lamps{};
     lamps[std::size_t(MainSliders::Toggle::shuffle)] = own && model_.player().isShuffled();
     lamps[std::size_t(MainSliders::Toggle::repeatAll)] =

@@ -1,6 +1,7 @@
 #include "NowPlayingRouting.h"
 
 #include "AudioCore/Player/Player.h"
+#include "Controllers/OutputsController.h"
 #include "PlayerModel.h"
 
 #include <cmath>
@@ -16,7 +17,7 @@ NowPlayingRouting::NowPlayingRouting(AudioCore::Player& player, PlayerModel* mod
 
 bool NowPlayingRouting::routesRemotely() const
 {
-    return model_ && !model_->playsOwnQueue();
+    return model_ && !model_->outputs().playsOwnQueue();
 }
 
 bool NowPlayingRouting::sendRemotely(const TransportCommand& command)

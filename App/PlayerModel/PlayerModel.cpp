@@ -3,6 +3,8 @@
 // PlayerModelLaunch.cpp.
 #include "PlayerModel.h"
 
+#include "Controllers/OutputsController.h"
+
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
 #include "AudioCore/PlaybackFailure.h"
 #include "AudioCore/Player/Player.h"
@@ -92,12 +94,6 @@ std::shared_ptr<LibraryBrowser::LibraryBrowserModel> PlayerModel::library() cons
     return librarySources_->browserModel();
 }
 
-bool PlayerModel::playsOwnQueue() const
-{
-    return selectedOutput_ == OutputDevice::thisMacID()
-        && feedState_->feed() == LibraryBrowser::ThisMacFeed::local;
-}
-
 // Plain setters -------------------------------------------------------------------------------
 
 void PlayerModel::setSkin(std::optional<SkinKit::Skin> skin)
@@ -130,30 +126,6 @@ void PlayerModel::setNotice(std::optional<StatusNotice> notice)
 void PlayerModel::setPendingSkinsSource(std::optional<SkinsSource> source)
 {
     assign(pendingSkinsSource_, source, &PlayerModel::pendingSkinsSourceChanged);
-}
-
-void PlayerModel::setSelectedOutput(OutputDevice::ID output)
-{
-    // The change rules, whatever the caller: the grouping follows a new leader, the old output
-    // is remembered for stopOthers, and now playing is followed on the new one.
-    if (output == selectedOutput_)
-        return;
-    if (outputSelection_.leader != output)
-        setOutputSelection(LibraryBrowser::OutputSelection(output, {}));
-    OutputDevice::ID old = std::exchange(selectedOutput_, std::move(output));
-    previousTarget_ = std::move(old);
-    Q_EMIT selectedOutputChanged();
-    observeNowPlaying();
-}
-
-void PlayerModel::setOutputSelection(LibraryBrowser::OutputSelection selection)
-{
-    assign(outputSelection_, std::move(selection), &PlayerModel::outputSelectionChanged);
-}
-
-void PlayerModel::setNowPlaying(MusicBackendKit::NowPlaying nowPlaying)
-{
-    assign(nowPlaying_, std::move(nowPlaying), &PlayerModel::nowPlayingChanged);
 }
 
 void PlayerModel::setScale(double scale)
@@ -344,13 +316,13 @@ void PlayerModel::setBalance(float balance)
 // This computer's own levels only: a speaker elsewhere keeps its levels on its own side.
 void PlayerModel::rememberVolume(float volume)
 {
-    if (selectedOutput_ == OutputDevice::thisMacID())
+    if (outputs_->selectedOutput() == OutputDevice::thisMacID())
         defaults_.set(volumePreferenceKey, double(volume));
 }
 
 void PlayerModel::rememberBalance(float balance)
 {
-    if (selectedOutput_ == OutputDevice::thisMacID())
+    if (outputs_->selectedOutput() == OutputDevice::thisMacID())
         defaults_.set(balancePreferenceKey, double(balance));
 }
 
@@ -374,15 +346,17 @@ void PlayerModel::restoreStoredLevels()
 // (an unreported state counts as off, so the first press turns it on).
 void PlayerModel::toggleShuffle()
 {
-    const bool reported = nowPlaying_.output == selectedOutput_ && nowPlaying_.isShuffled.value_or(false);
-    const bool shuffled = playsOwnQueue() ? player().isShuffled() : reported;
+    const MusicBackendKit::NowPlaying& nowPlaying = outputs_->nowPlaying();
+    const bool reported = nowPlaying.output == outputs_->selectedOutput() && nowPlaying.isShuffled.value_or(false);
+    const bool shuffled = outputs_->playsOwnQueue() ? player().isShuffled() : reported;
     send(TransportCommand::setShuffle(!shuffled));
 }
 
 void PlayerModel::toggleRepeat()
 {
-    const bool reported = nowPlaying_.output == selectedOutput_ && nowPlaying_.repeats.value_or(false);
-    const bool repeating = playsOwnQueue() ? player().repeatMode() != AudioCore::RepeatMode::off : reported;
+    const MusicBackendKit::NowPlaying& nowPlaying = outputs_->nowPlaying();
+    const bool reported = nowPlaying.output == outputs_->selectedOutput() && nowPlaying.repeats.value_or(false);
+    const bool repeating = outputs_->playsOwnQueue() ? player().repeatMode() != AudioCore::RepeatMode::off : reported;
     send(TransportCommand::setRepeat(!repeating));
 }
 
@@ -412,7 +386,7 @@ void PlayerModel::seek(double fraction)
 
 void PlayerModel::send(const TransportCommand& command)
 {
-    commandStream_->push(CommandPair{command, selectedOutput_});
+    commandStream_->push(CommandPair{command, outputs_->selectedOutput()});
 }
 
 QCoro::Task<void> PlayerModel::consumeCommands(Support::Channel<CommandPair> channel, QPointer<PlayerModel> model)

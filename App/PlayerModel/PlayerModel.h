@@ -11,13 +11,12 @@
 // PlayerModelMainMenu.cpp (main menu, hotkeys), PlayerModelPlaylistFiles.cpp
 // and PlayerModelQueueSave.cpp (playlist and queue files), PlayerModelReactions.cpp (the hooks
 // installed on the collaborators at construction).
-// Outputs, following and one-owner playback: PlayerModelOutputs.cpp (output selection, library
-// play), PlayerModelFollowing.cpp (now playing and remote queue following),
-// PlayerModelOwnership.cpp (adoption, stopping the other owners, quit stop) and
-// PlayerModelServers.cpp (server changes and the connection watch).
+// The outputs (selection, following, one owner of playback, server changes) are the
+// OutputsController's (Controllers/OutputsController.h), which the model builds and holds; the
+// windows that show outputs read it through outputs().
 //
 // Command stream: every transport action becomes a (command, output) pair pushed into an
-// unbounded channel, paired with `selectedOutput` at the moment of the action. One consumer task
+// unbounded channel, paired with the selected output at the moment of the action. One consumer task
 // takes the pairs in order, asks the router for the backend of the output and awaits its
 // transport call before it takes the next: one command in flight, strict order. A failure
 // becomes a notice (showBackendFailure), except a balance change a remote output refuses as
@@ -34,22 +33,14 @@
 #pragma once
 
 #include "AudioCore/Import/PlaylistFile.h"
-#include "AudioCore/NowPlaying/NowPlayingSnapshot.h"
 #include "AudioCore/StatusNotice.h"
 #include "AudioCore/TrackInfo.h"
-#include "LibraryBrowser/OutputSelection.h"
-#include "LibraryBrowser/PlaybackOwnership.h"
 #include "LibraryBrowser/ThisMacFeed.h"
 #include "LocalPlayback/LocalPlaybackStack.h"
-#include "MusicAssistantKit/Client/ConnectionState.h"
-#include "MusicAssistantKit/Settings/MusicAssistantServerConfiguration.h"
 #include "MusicBackendKit/LibraryPlaylist.h"
 #include "MusicBackendKit/MediaID.h"
 #include "MusicBackendKit/NowPlaying.h"
-#include "MusicBackendKit/OutputActivity.h"
 #include "MusicBackendKit/OutputDevice.h"
-#include "MusicBackendKit/PlayRequest.h"
-#include "MusicBackendKit/RemoteQueueSnapshot.h"
 #include "MusicBackendKit/TransportCommand.h"
 #include "SkinKit/Display/MainWindowStatus.h"
 #include "SkinKit/Display/TimeMode.h"
@@ -57,7 +48,6 @@
 #include "SkinKit/Menus/MainMenuState.h"
 #include "SkinKit/Menus/WinampHotkey.h"
 #include "SkinKit/Skin.h"
-#include "Support/CancellationSource.h"
 #include "Support/Channel.h"
 #include "Support/ClockTimer.h"
 #include "Support/LatestOnly.h"
@@ -113,6 +103,7 @@ class Sleeper;
 namespace Tavlen {
 
 class EqualizerController;
+class OutputsController;
 class PanelService;
 class PlaylistModel;
 class SendspinController;
@@ -208,9 +199,11 @@ public:
     LibraryBrowser::PlaybackRouter& router() const { return *router_; }
     // The active library's browser model, as it is now; null without one.
     std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library() const;
-    // Playlist window model: the application's one, over the player and the defaults store. The
-    // model calls its outputChanged() whenever the selected output or This Mac's feed changes.
+    // Playlist window model: the application's one, over the player and the defaults store. Its
+    // outputChanged() is called whenever the selected output or This Mac's feed changes.
     PlaylistModel& playlist() const { return *playlist_; }
+    // Output selection, following, one owner of playback and server changes.
+    OutputsController& outputs() const { return *outputs_; }
     // The visualizer the main window and its shade strip show.
     VisualizerModel& visualizer() const { return *visualizer_; }
 
@@ -227,12 +220,6 @@ public:
     void setNotice(std::optional<AudioCore::StatusNotice> notice);
     std::optional<SkinsSource> pendingSkinsSource() const { return pendingSkinsSource_; }
     void setPendingSkinsSource(std::optional<SkinsSource> source);
-    const MusicBackendKit::OutputDevice::ID& selectedOutput() const { return selectedOutput_; }
-    void setSelectedOutput(MusicBackendKit::OutputDevice::ID output);
-    const LibraryBrowser::OutputSelection& outputSelection() const { return outputSelection_; }
-    void setOutputSelection(LibraryBrowser::OutputSelection selection);
-    const MusicBackendKit::NowPlaying& nowPlaying() const { return nowPlaying_; }
-    void setNowPlaying(MusicBackendKit::NowPlaying nowPlaying);
     double scale() const { return scale_; }
     // Always hands the scale to the visualizer and lays it out, also when unchanged.
     void setScale(double scale);
@@ -262,9 +249,6 @@ public:
     bool isPlaylistWindowOpen() const { return isPlaylistWindowOpen_; }
     void assignPlaylistWindowOpen(bool open);
     SkinKit::TimeMode timeMode() const { return timeMode_; }
-
-    // This Mac is selected and its feed is local.
-    bool playsOwnQueue() const;
 
     // Window and player actions ------------------------------------------------------------------
     // Shows a notice until shownAt + 3 s, unless another is posted first.
@@ -343,15 +327,6 @@ public:
     void postNow(QString text, std::optional<QString> detail = std::nullopt);
     // "Switch the output to This Mac to play local files." unless the selection is This Mac alone.
     std::optional<QString> localFilesRefusal() const;
-    // Stop the outputs other than `target`, follow the selected output's now playing again, play
-    // a row of the selected output's server queue (PlayerModelOwnership.cpp,
-    // PlayerModelFollowing.cpp).
-    std::optional<Support::SharedCompletion<void>> stopOthers(const MusicBackendKit::OutputDevice::ID& target);
-    void observeNowPlaying();
-    void playRemoteQueueRow(int row);
-    // When This Mac plays a Music Assistant stream: the feed back to local, now playing followed
-    // again. Otherwise nothing.
-    void takeThisMacBackToItsQueue();
 
     // Skins ---------------------------------------------------------------------------------------
     // The Skins window's grid models and the application's skin library controller.
@@ -392,61 +367,6 @@ public:
     // ".pls" in any case gives PLS; every other name M3U.
     static AudioCore::PlaylistFile::Format playlistFormat(const QString& path);
 
-    // Outputs, following and one-owner playback -------------------------------------------------
-    // Output selection. Assigning selectedOutput runs the change rules in its setter:
-    // equal → nothing; a leader that differs → the new output alone; previousTarget ← old;
-    // observeNowPlaying().
-    // Moves, keeps or only selects the running playback; transfers run strictly in order.
-    void selectOutput(const MusicBackendKit::OutputDevice::ID& id);
-    // The picker's new grouping at once, then its steps in a task after the previous list's.
-    void applyOutputSelection(LibraryBrowser::OutputSelection selection,
-                              QList<LibraryBrowser::OutputSelection::Step> steps);
-    // Lists the outputs again and reconciles the selection with them.
-    QCoro::Task<void> refreshOutputs();
-    // Plays or appends library items on the selected output; none does nothing.
-    void playFromLibrary(std::optional<MusicBackendKit::PlayRequest> request);
-    // The feed after the event; a change re-follows now playing.
-    void applyFeed(const LibraryBrowser::ThisMacFeedEvent& event);
-    // Whole grapheme clusters of `text` while its UTF-16 length stays within `limit`; no
-    // ellipsis; "" for a limit of 0 or less.
-    static QString truncated(const QString& text, qsizetype limit);
-    const std::optional<MusicBackendKit::OutputDevice::ID>& previousTarget() const { return previousTarget_; }
-    bool ownStreamRequested() const { return ownStreamRequested_; }
-    // The latest transfer's completion; none before the first.
-    const std::optional<Support::SharedCompletion<void>>& outputMoveTask() const { return outputMoveTask_; }
-    const std::optional<Support::SharedCompletion<void>>& outputSelectionTask() const { return outputSelectionTask_; }
-
-    // Following what the selected output plays.
-    // Restarts the following of the queue only.
-    void observeQueue();
-    // Shows a remote value in the system's Now Playing centre, its artwork fetched once per
-    // reference.
-    void publishExternal(const MusicBackendKit::NowPlaying& value);
-    // What the centre shows for a remote value at `date`; none while it is stopped. Times are
-    // finite and never negative.
-    static std::optional<AudioCore::NowPlayingSnapshot> systemSnapshot(const MusicBackendKit::NowPlaying& value,
-                                                                       Date date);
-
-    // One owner: a server output that plays by itself becomes the selected one.
-    // Follows the server's playback activity; once at launch.
-    void watchPlaybackActivity();
-    // Makes an output that plays by itself the selected output.
-    void adopt(const MusicBackendKit::OutputDevice::ID& id);
-    // A Sendspin stream has started on This Mac.
-    void streamStarted();
-    // The stops sent at quit, bounded by 1.5 s on the injected sleeper; none when nothing is to
-    // be stopped.
-    std::optional<Support::SharedCompletion<void>> stopPlaybackForQuit();
-    const QList<MusicBackendKit::OutputActivity>& activity() const { return activity_; }
-    bool activityAfterConnect() const { return activityAfterConnect_; }
-
-    // Server changes and the connection watch.
-    void musicAssistantServerChanged(const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& from,
-                                     const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& to);
-    void activeMusicAssistantServerChanged();
-    // Follows the backend's connection states; once at launch.
-    void watchMusicAssistantConnection();
-    bool musicAssistantIsConnected() const { return musicAssistantIsConnected_; }
     // App shell ----------------------------------------------------------------------------------
     // What the skinned window controllers and the docking coordinator read and drive of the model
     // (PlayerModelWindowState.cpp); it lives as long as the model.
@@ -473,10 +393,6 @@ public:
     // add notice or the failure), nothing after creating without items. Returns at once.
     void createPlaylist(QString name, QList<MusicBackendKit::MediaID> items);
 
-private:
-    // The selection's change hook stops the Sendspin session, then handles the change of server.
-    void installSelectionReactions();
-
 Q_SIGNALS:
     void skinChanged();
     void mainWindowBaseChanged();
@@ -484,9 +400,6 @@ Q_SIGNALS:
     void errorMessageChanged();
     void noticeChanged();
     void pendingSkinsSourceChanged();
-    void selectedOutputChanged();
-    void outputSelectionChanged();
-    void nowPlayingChanged();
     void scaleChanged();
     void isAlwaysOnTopChanged();
     void isDoubleSizeChanged();
@@ -560,82 +473,6 @@ private:
     SoftwareUpdater* updater_ = nullptr;
     std::shared_ptr<LibraryBrowser::LibraryFallbackController> fallback_;
 
-    // Outputs: transfers, following the server's now playing and queue, and one owner of playback.
-    struct ExternalArtwork {
-        MusicBackendKit::ArtworkRef ref;
-        std::optional<QByteArray> data;
-    };
-    using Completion = Support::SharedCompletion<void>;
-    bool sendspinStreaming() const;
-    // After a failed request for This Mac: the feed by the Sendspin player's streaming state,
-    // and the own-stream flag cleared.
-    void resetFeedAfterFailedRequest();
-    // This Mac alone, with "Output switched to This Mac" when another output was selected.
-    void resetOutputToThisMac();
-    void handleActivity(QList<MusicBackendKit::OutputActivity> list);
-    void applyConnectionState(const MusicAssistantKit::ConnectionState& state);
-    static QCoro::Task<void> runTransfer(QPointer<PlayerModel> model, std::optional<Completion> previous,
-                                         std::shared_ptr<MusicBackendKit::MusicBackend> backend,
-                                         MusicBackendKit::OutputDevice::ID from, MusicBackendKit::OutputDevice::ID to,
-                                         bool autoPlay, Completion done);
-    static QCoro::Task<void> runOutputSteps(QPointer<PlayerModel> model, std::optional<Completion> previous,
-                                            QList<LibraryBrowser::OutputSelection::Step> steps,
-                                            std::shared_ptr<MusicBackendKit::MusicBackend> backend,
-                                            LibraryBrowser::OutputSelection old, Completion done);
-    static QCoro::Task<void> runLibraryPlay(QPointer<PlayerModel> model, std::optional<Completion> stops,
-                                            std::shared_ptr<MusicBackendKit::MusicBackend> backend,
-                                            MusicBackendKit::PlayRequest request, MusicBackendKit::OutputDevice::ID output,
-                                            bool ownStream, QString sourceID);
-    static QCoro::Task<void> followNowPlaying(QPointer<PlayerModel> model,
-                                              Support::Channel<MusicBackendKit::NowPlaying> stream,
-                                              Support::CancellationToken token, bool external);
-    static QCoro::Task<void> followQueue(QPointer<PlayerModel> model,
-                                         Support::Channel<MusicBackendKit::RemoteQueueSnapshot> stream,
-                                         Support::CancellationToken token);
-    static QCoro::Task<void> fetchExternalArtwork(QPointer<PlayerModel> model,
-                                                  std::shared_ptr<MusicBackendKit::MusicBackend> backend,
-                                                  MusicBackendKit::ArtworkRef ref, Support::LatestOnly::Ticket ticket);
-    static QCoro::Task<void> runRemoteRow(QPointer<PlayerModel> model,
-                                          std::shared_ptr<MusicBackendKit::MusicBackend> backend,
-                                          MusicBackendKit::OutputDevice::ID output, int row);
-    static QCoro::Task<void> followActivity(QPointer<PlayerModel> model,
-                                            Support::Channel<QList<MusicBackendKit::OutputActivity>> stream,
-                                            Support::CancellationToken token);
-    static QCoro::Task<void> runStops(QList<LibraryBrowser::PlaybackOwnership::Stop> stops,
-                                      std::shared_ptr<MusicBackendKit::MusicBackend> remote,
-                                      std::shared_ptr<MusicBackendKit::MusicBackend> local, Completion done);
-    static QCoro::Task<void> runQuitStop(QList<MusicBackendKit::OutputDevice::ID> targets,
-                                         std::shared_ptr<MusicBackendKit::MusicBackend> backend,
-                                         Support::Sleeper& sleeper, Completion done);
-    static QCoro::Task<void> followConnection(QPointer<PlayerModel> model,
-                                              Support::Channel<MusicAssistantKit::ConnectionState> stream,
-                                              Support::CancellationToken token);
-    static QCoro::Task<void> reloadForNewServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend,
-                                                std::shared_ptr<LibraryBrowser::LibrarySourceController> sources,
-                                                std::shared_ptr<LibraryBrowser::OutputPickerModel> picker,
-                                                QString sourceID);
-    static QCoro::Task<void> reconnectToNewServer(QPointer<PlayerModel> model,
-                                                  std::shared_ptr<MusicBackendKit::MusicBackend> backend);
-    static QCoro::Task<void> disconnectFromServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend);
-    std::shared_ptr<MusicAssistantKit::MusicAssistantBackend> musicAssistant_;
-    std::shared_ptr<LibraryBrowser::OutputPickerModel> outputPicker_;
-    SendspinPlayback::SendspinPlayer* sendspin_ = nullptr;  // the local playback stack's, when it has one
-    QPointer<MusicAssistantKit::MusicAssistantSelectionController> serverSelection_;
-    std::optional<MusicBackendKit::OutputDevice::ID> previousTarget_;
-    bool ownStreamRequested_ = false;
-    std::optional<Completion> outputMoveTask_;
-    std::optional<Completion> outputSelectionTask_;
-    Support::CancellationSource nowPlayingTask_;  // cancelled by the next restart
-    Support::CancellationSource queueTask_;
-    std::optional<ExternalArtwork> externalArtwork_;
-    Support::LatestOnly externalArtworkTask_;
-    QList<MusicBackendKit::OutputActivity> activity_;
-    bool activityAfterConnect_ = true;
-    bool musicAssistantIsConnected_ = false;
-    Support::CancellationSource activityTask_;
-    Support::CancellationSource maDropTask_;
-    Support::ClockTimer maDropTimer_;
-
     // Collaborators; the stack belongs to the builder and outlives the model.
     LocalPlayback::LocalPlaybackStack& localPlayback_;
     std::shared_ptr<AudioCore::NowPlayingBridge> nowPlayingBridge_;
@@ -652,6 +489,8 @@ private:
     QString temporaryFolder_;
     // Playlist window model: after the local playback stack, so it goes before the player.
     std::unique_ptr<PlaylistModel> playlist_;
+    // The outputs' controller: after the playlist model, whose remote queue it follows.
+    std::unique_ptr<OutputsController> outputs_;
     std::unique_ptr<EqualizerController> equalizer_;
 
     // Observable state.
@@ -661,9 +500,6 @@ private:
     std::optional<QString> errorMessage_;
     std::optional<AudioCore::StatusNotice> notice_;
     std::optional<SkinsSource> pendingSkinsSource_;
-    MusicBackendKit::OutputDevice::ID selectedOutput_;
-    LibraryBrowser::OutputSelection outputSelection_;
-    MusicBackendKit::NowPlaying nowPlaying_;
     double scale_ = 1;
     bool isAlwaysOnTop_ = false;
     bool isDoubleSize_ = false;
@@ -690,12 +526,9 @@ private:
     void launch();
     void startVisualizer();
     void loadLastSkin();
-    void installSendspinReactions();
-    static QCoro::Task<void> stopThisMacOnServer(std::shared_ptr<MusicBackendKit::MusicBackend> remote);
-    static QCoro::Task<void> runLaunchConnection(QPointer<PlayerModel> model,
-                                                 std::shared_ptr<MusicBackendKit::MusicBackend> remote);
     bool savedQueueSetAside_ = false;
     std::function<bool()> hasVerifiedServer_;
+    QPointer<MusicAssistantKit::MusicAssistantSelectionController> serverSelection_;
     SendspinController* sendspinController_ = nullptr;
 };
 

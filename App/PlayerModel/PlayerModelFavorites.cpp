@@ -3,6 +3,8 @@
 // track, success) become notices; nothing is logged here.
 #include "PlayerModel.h"
 
+#include "Controllers/OutputsController.h"
+
 #include "LibraryBrowser/FavoritesModel.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/LibrarySourceController.h"
@@ -48,14 +50,14 @@ bool PlayerModel::canFavoriteCurrentTrack() const
     if (!backend || !backend->capabilities().contains(BackendCapabilities::favorites))
         return false;
     // A remote output, or This Mac playing a Sendspin stream.
-    return !playsOwnQueue();
+    return !outputs_->playsOwnQueue();
 }
 
 void PlayerModel::favoriteCurrentTrack()
 {
     if (!canFavoriteCurrentTrack())
         return;
-    runFavoriteCurrentTrack(QPointer<PlayerModel>(this), librarySources_->backend(), selectedOutput_);
+    runFavoriteCurrentTrack(QPointer<PlayerModel>(this), librarySources_->backend(), outputs_->selectedOutput());
 }
 
 QCoro::Task<void> PlayerModel::runFavoriteCurrentTrack(QPointer<PlayerModel> model,

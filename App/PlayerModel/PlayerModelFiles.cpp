@@ -10,6 +10,8 @@
 // import runs to its end and applies its own result.
 #include "PlayerModel.h"
 
+#include "Controllers/OutputsController.h"
+
 #include "System/AllocatorPolicy.h"
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/Player/Player.h"
@@ -161,7 +163,7 @@ void PlayerModel::postNow(QString text, std::optional<QString> detail)
 
 std::optional<QString> PlayerModel::localFilesRefusal() const
 {
-    return LibraryBrowser::LocalPlaybackGate::refusal(outputSelection_);
+    return LibraryBrowser::LocalPlaybackGate::refusal(outputs_->outputSelection());
 }
 
 void PlayerModel::importLocalFiles(const QStringList& paths, bool replace)
@@ -194,8 +196,8 @@ QCoro::Task<void> PlayerModel::runImport(QPointer<PlayerModel> model, QStringLis
     if (result.tracks.isEmpty())
         co_return;
 
-    model->takeThisMacBackToItsQueue();
-    model->stopOthers(OutputDevice::thisMacID());
+    model->outputs_->takeThisMacBackToItsQueue();
+    model->outputs_->stopOthers(OutputDevice::thisMacID());
     AudioCore::Player& player = model->player();
     const bool idleAndEmpty = player.state() == AudioCore::PlaybackState::stopped && player.queue().tracks().isEmpty();
     if (replace)

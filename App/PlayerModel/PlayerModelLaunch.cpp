@@ -18,15 +18,12 @@
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
 #include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
-#include "PlaybackLog.h"
 #include "PlaylistModel.h"
-#include "SendspinPlayback/SendspinPlayer.h"
+#include "Controllers/OutputsController.h"
 #include "Controllers/SendspinController.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
-#include "SendspinKit/Messages/SendspinGoodbyeReason.h"
 #include "Visualizer/VisualizerModel.h"
 #include "Support/Defaults.h"
-#include "Support/ErrorSentence.h"
 #include "WindowState.h"
 #include "Controllers/EqualizerController.h"
 
@@ -57,17 +54,11 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
       sleeper_(dependencies.sleeper),
       wallClock_(std::move(dependencies.wallClock)),
       defaults_(dependencies.defaults),
-      temporaryFolder_(std::move(dependencies.temporaryFolder)),
-      selectedOutput_(OutputDevice::thisMacID()),
-      outputSelection_(LibraryBrowser::OutputSelection::thisMac()),
-      nowPlaying_(MusicBackendKit::NowPlaying::idle(OutputDevice::thisMacID(), wallClock_()))
+      temporaryFolder_(std::move(dependencies.temporaryFolder))
 {
     // Skins, the fallback, the outputs and what the launch restores and connects.
     skinLibrary_ = std::move(dependencies.skinLibrary);
     fallback_ = std::move(dependencies.fallback);
-    musicAssistant_ = std::move(dependencies.musicAssistant);
-    outputPicker_ = std::move(dependencies.outputPicker);
-    sendspin_ = localPlayback_.sendspin.get();
     serverSelection_ = &dependencies.serverSelection;
     savedQueueSetAside_ = dependencies.savedQueueSetAside;
     hasVerifiedServer_ = std::move(dependencies.hasVerifiedServer);
@@ -79,9 +70,33 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
 
     // The playlist window's model over the player, told of every change of output or feed.
     playlist_ = std::make_unique<PlaylistModel>(player(), defaults_);
-    connect(this, &PlayerModel::selectedOutputChanged, playlist_.get(), &PlaylistModel::outputChanged);
+    outputs_ = std::make_unique<OutputsController>(OutputsController::Dependencies{
+        .player = player(),
+        .sendspin = localPlayback_.sendspin.get(),
+        .nowPlayingBridge = nowPlayingBridge_,
+        .feedState = feedState_,
+        .router = router_,
+        .librarySources = librarySources_,
+        .fallback = fallback_,
+        .musicAssistant = std::move(dependencies.musicAssistant),
+        .outputPicker = std::move(dependencies.outputPicker),
+        .serverSelection = dependencies.serverSelection,
+        .playlist = *playlist_,
+        .defaults = defaults_,
+        .sleeper = sleeper_,
+        .wallClock = wallClock_,
+    });
+    connect(outputs_.get(), &OutputsController::selectedOutputChanged, playlist_.get(), &PlaylistModel::outputChanged);
     connect(feedState_.get(), &LibraryBrowser::ThisMacFeedState::feedChanged, playlist_.get(),
             &PlaylistModel::outputChanged);
+    // What the outputs' controller tells the windows: its notices and failures, and the volume
+    // the followed output reports, shown unless the volume slider is being dragged.
+    connect(outputs_.get(), &OutputsController::notice, this, &PlayerModel::postNow);
+    connect(outputs_.get(), &OutputsController::failed, this, &PlayerModel::showBackendFailure);
+    connect(outputs_.get(), &OutputsController::volumeReported, this, [this](float volume) {
+        if (!(sliderFocus_ && sliderFocus_->kind == SliderFocus::Kind::volume))
+            assignVolume(volume);
+    });
 
     // The equalizer's actions over the player; its slider steps show in the marquee.
     equalizer_ = std::make_unique<EqualizerController>(player(), defaults_, panels_);
@@ -101,13 +116,6 @@ PlayerModel::PlayerModel(Dependencies dependencies, QObject* parent)
 PlayerModel::~PlayerModel()
 {
     noticeTimer_.cancel();
-    // The following and watch tasks end on their next turn.
-    maDropTimer_.cancel();
-    nowPlayingTask_.cancel();
-    queueTask_.cancel();
-    externalArtworkTask_.invalidate();
-    activityTask_.cancel();
-    maDropTask_.cancel();
     if (commandStream_)
         commandStream_->finish();
     if (nowPlayingBridge_)
@@ -135,28 +143,26 @@ void PlayerModel::launch()
     auto [channel, sender] = Support::Channel<CommandPair>::make(Support::ChannelBuffering::unbounded());
     commandStream_.emplace(std::move(sender));
     consumeCommands(std::move(channel), QPointer<PlayerModel>(this));
-    // The playlist window's hooks, then the Sendspin player's stream hooks and its controller.
+    // The playlist window's hooks (the outputs' controller follows the Sendspin player's
+    // stream since its construction), then the Sendspin controller.
     installPlaylistReactions();
-    installSendspinReactions();
     if (sendspinController_)
         sendspinController_->start();
     startVisualizer();
-    observeNowPlaying();
+    outputs_->observeNowPlaying();
     // The load runs in its own task, after the constructor has returned.
     loadLastSkin();
     installSkinReactions();
-    // The selection's change hook, before the selection starts.
-    installSelectionReactions();
     // The fallback's notices, then the fallback and the server selection start.
     installFallbackReaction();
     fallback_->start();
     serverSelection_->start();
     // With a verified server stored, the launch connection.
     if (hasVerifiedServer_ && hasVerifiedServer_())
-        runLaunchConnection(QPointer<PlayerModel>(this), router_->remote());
+        outputs_->connectAtLaunch();
     // The server's playback activity and connection states, then the preference observer.
-    watchPlaybackActivity();
-    watchMusicAssistantConnection();
+    outputs_->watchPlaybackActivity();
+    outputs_->watchMusicAssistantConnection();
 }
 
 void PlayerModel::startVisualizer()
@@ -172,70 +178,6 @@ void PlayerModel::loadLastSkin()
     const std::optional<QString> path = defaults_.stringValue(launchLastSkinPathKey).value();
     if (path)
         loadSkin(*path);
-}
-
-void PlayerModel::installSendspinReactions()
-{
-    if (!sendspin_)
-        return;
-    connect(sendspin_, &SendspinPlayback::SendspinPlayer::streamStarted, this, &PlayerModel::streamStarted);
-    connect(sendspin_, &SendspinPlayback::SendspinPlayer::streamStopped, this,
-            &PlayerModel::takeThisMacBackToItsQueue);
-    // The local engine ended or took over This Mac's stream: back to the own queue, and the
-    // server stops This Mac's player (an error there changes nothing).
-    connect(sendspin_, &SendspinPlayback::SendspinPlayer::streamPreempted, this, [this] {
-        takeThisMacBackToItsQueue();
-        stopThisMacOnServer(router_->remote());
-    });
-}
-
-QCoro::Task<void> PlayerModel::stopThisMacOnServer(std::shared_ptr<MusicBackendKit::MusicBackend> remote)
-{
-    if (!remote)
-        co_return;
-    try {
-        auto stopping = remote->transport(MusicBackendKit::TransportCommand::stop(), OutputDevice::thisMacID(), {});
-        co_await std::move(stopping);
-    } catch (...) {
-        qCDebug(lcPlayback).noquote() << QStringLiteral("stop of this-mac after a preempted stream: %1")
-                                             .arg(Support::errorSentenceOrUnknown(std::current_exception()));
-    }
-}
-
-QCoro::Task<void> PlayerModel::runLaunchConnection(QPointer<PlayerModel> model,
-                                                   std::shared_ptr<MusicBackendKit::MusicBackend> remote)
-{
-    // The selection chooses first; the connection then takes its server from it.
-    if (model && model->serverSelection_) {
-        auto resolving = model->serverSelection_->resolveNow();
-        co_await std::move(resolving);
-    }
-    try {
-        auto connecting = remote->connect({});
-        co_await std::move(connecting);
-    } catch (...) {
-        // A failed or superseded connection ends the task; the fallback's probes report.
-        qCDebug(lcPlayback).noquote() << QStringLiteral("launch connection ended: %1")
-                                             .arg(Support::errorSentenceOrUnknown(std::current_exception()));
-        co_return;
-    }
-    if (!model)
-        co_return;
-    auto refreshing = model->refreshOutputs();
-    co_await std::move(refreshing);
-}
-
-// Server selection ---------------------------------------------------------------------------------
-
-void PlayerModel::installSelectionReactions()
-{
-    connect(serverSelection_, &MusicAssistantKit::MusicAssistantSelectionController::changed, this,
-            [this](const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& from,
-                   const std::optional<MusicAssistantKit::MusicAssistantServerConfiguration>& to) {
-                if (sendspinController_)
-                    sendspinController_->stopSession(SendspinKit::SendspinGoodbyeReason::restart);
-                musicAssistantServerChanged(from, to);
-            });
 }
 
 LibraryBrowser::FirstRunState PlayerModel::firstRunState(const Support::Defaults& defaults)

@@ -5,6 +5,8 @@
 // text or slider focus.
 #include "PlayerModel.h"
 
+#include "Controllers/OutputsController.h"
+
 #include "AudioCore/Player/Player.h"
 #include "Controllers/SkinBrowsers.h"
 #include "SkinBrowser/SkinBrowserModel.h"
@@ -23,12 +25,12 @@ using SkinKit::WinampHotkey;
 
 bool PlayerModel::isShuffleChecked() const
 {
-    return playsOwnQueue() && player().isShuffled();
+    return outputs_->playsOwnQueue() && player().isShuffled();
 }
 
 bool PlayerModel::isRepeatChecked() const
 {
-    return playsOwnQueue() && player().repeatMode() != AudioCore::RepeatMode::off;
+    return outputs_->playsOwnQueue() && player().repeatMode() != AudioCore::RepeatMode::off;
 }
 
 SkinKit::MainMenuState PlayerModel::mainMenuState() const

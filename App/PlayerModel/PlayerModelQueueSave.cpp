@@ -2,6 +2,8 @@
 // output whose backend edits queues, a playlist file for This Mac's own queue, or nowhere.
 #include "PlayerModel.h"
 
+#include "Controllers/OutputsController.h"
+
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/QueueSaveTarget.h"
@@ -57,15 +59,16 @@ QCoro::Task<void> saveQueueOnServer(QPointer<PlayerModel> model, std::shared_ptr
 
 bool PlayerModel::canSaveQueue() const
 {
-    const auto capabilities = router_->backend(selectedOutput_)->capabilities();
-    return QueueSaveTarget::load(selectedOutput_, feedState_->feed(), capabilities).kind
+    const auto capabilities = router_->backend(outputs_->selectedOutput())->capabilities();
+    return QueueSaveTarget::load(outputs_->selectedOutput(), feedState_->feed(), capabilities).kind
         != QueueSaveTarget::Kind::refused;
 }
 
 void PlayerModel::loadList()
 {
     const QueueSaveTarget decision =
-        QueueSaveTarget::load(selectedOutput_, feedState_->feed(), router_->backend(selectedOutput_)->capabilities());
+        QueueSaveTarget::load(outputs_->selectedOutput(), feedState_->feed(),
+                              router_->backend(outputs_->selectedOutput())->capabilities());
     switch (decision.kind) {
     case QueueSaveTarget::Kind::file:
         loadPlaylistFile();
@@ -84,7 +87,8 @@ void PlayerModel::loadList()
 void PlayerModel::saveQueue()
 {
     const QueueSaveTarget decision =
-        QueueSaveTarget::load(selectedOutput_, feedState_->feed(), router_->backend(selectedOutput_)->capabilities());
+        QueueSaveTarget::load(outputs_->selectedOutput(), feedState_->feed(),
+                              router_->backend(outputs_->selectedOutput())->capabilities());
     switch (decision.kind) {
     case QueueSaveTarget::Kind::file:
         savePlaylistFile();

@@ -4,6 +4,8 @@
 // context, and does nothing once it is gone (the Bool hooks answer false); none is ever removed.
 #include "PlayerModel.h"
 
+#include "Controllers/OutputsController.h"
+
 #include "AudioCore/Player/Player.h"
 #include "AudioCore/Player/PlayerEvent.h"
 #include "LibraryBrowser/LibraryFallbackController.h"
@@ -23,7 +25,7 @@ QCoro::Task<void> sendRemoteQueueEdit(QPointer<PlayerModel> model, MusicBackendK
 {
     if (!model)
         co_return;
-    const OutputDevice::ID output = model->selectedOutput();
+    const OutputDevice::ID output = model->outputs().selectedOutput();
     const std::shared_ptr<MusicBackendKit::MusicBackend> backend = model->router().backend(output);
     auto editing = backend->edit(std::move(edit), output, {});
     co_await std::move(editing);
@@ -44,15 +46,15 @@ void PlayerModel::installPlaylistReactions()
 {
     const QPointer<PlayerModel> model(this);
     PlaylistHooks hooks;
-    hooks.isLocal = [model] { return model && model->selectedOutput() == OutputDevice::thisMacID(); };
-    hooks.isPlayingLocalQueue = [model] { return model && model->playsOwnQueue(); };
+    hooks.isLocal = [model] { return model && model->outputs().selectedOutput() == OutputDevice::thisMacID(); };
+    hooks.isPlayingLocalQueue = [model] { return model && model->outputs().playsOwnQueue(); };
     hooks.onEditRemote = [model](MusicBackendKit::QueueEdit edit) { return sendRemoteQueueEdit(model, std::move(edit)); };
     playlist_->setHooks(std::move(hooks));
     connect(playlist_.get(), &PlaylistModel::localRowWillPlay, this, [this] {
-        takeThisMacBackToItsQueue();
-        stopOthers(OutputDevice::thisMacID());
+        outputs_->takeThisMacBackToItsQueue();
+        outputs_->stopOthers(OutputDevice::thisMacID());
     });
-    connect(playlist_.get(), &PlaylistModel::remoteRowChosen, this, &PlayerModel::playRemoteQueueRow);
+    connect(playlist_.get(), &PlaylistModel::remoteRowChosen, outputs_.get(), &OutputsController::playRemoteQueueRow);
     connect(playlist_.get(), &PlaylistModel::remoteActionRefused, this,
             [this] { postNow(QStringLiteral("Not for Music Assistant queues")); });
     connect(playlist_.get(), &PlaylistModel::noticeRaised, this, [this](const QString& text) { postNow(text); });
@@ -71,14 +73,6 @@ void PlayerModel::installFallbackReaction()
 {
     connect(fallback_.get(), &LibraryBrowser::LibraryFallbackController::notice, this,
             [this](const LibraryBrowser::FallbackNotice& notice) { postNow(notice.text, notice.detail); });
-}
-
-void PlayerModel::takeThisMacBackToItsQueue()
-{
-    if (feedState_->feed() != LibraryBrowser::ThisMacFeed::musicAssistant)
-        return;
-    feedState_->setFeed(LibraryBrowser::ThisMacFeed::local);
-    observeNowPlaying();
 }
 
 } // namespace Tavlen

@@ -2,6 +2,8 @@
 // clock anchor, file information) and the HTML playlist. Everything is computed when read.
 #include "PlayerModel.h"
 
+#include "Controllers/OutputsController.h"
+
 #include "AudioCore/Player/Player.h"
 #include "AudioCore/Track.h"
 #include "MusicBackendKit/MarqueeText.h"
@@ -36,11 +38,12 @@ SkinKit::Transport statusTransport(NowPlaying::State state)
 
 SkinKit::MainWindowStatus PlayerModel::mainWindowStatus(Date at) const
 {
-    const bool ownQueue = playsOwnQueue();
+    const bool ownQueue = outputs_->playsOwnQueue();
     const std::optional<AudioCore::Track> track =
         ownQueue ? player().queue().current() : std::optional<AudioCore::Track>();
-    const double elapsed = ownQueue ? player().currentTime() : nowPlaying_.elapsedAt(at);
-    const double duration = nowPlaying_.duration ? *nowPlaying_.duration : track ? track->duration : 0.0;
+    const MusicBackendKit::NowPlaying& nowPlaying = outputs_->nowPlaying();
+    const double elapsed = ownQueue ? player().currentTime() : nowPlaying.elapsedAt(at);
+    const double duration = nowPlaying.duration ? *nowPlaying.duration : track ? track->duration : 0.0;
 
     std::optional<qint64> bitrate;
     if (track && track->bitrate)
@@ -48,7 +51,7 @@ SkinKit::MainWindowStatus PlayerModel::mainWindowStatus(Date at) const
     std::optional<double> sampleRate;
     std::optional<qint64> channels;
     const std::optional<AudioCore::PlaybackFormat> format = player().currentFormat();
-    if (selectedOutput_ == OutputDevice::thisMacID() && format) {
+    if (outputs_->selectedOutput() == OutputDevice::thisMacID() && format) {
         sampleRate = format->sampleRate;
         channels = format->channels;
     } else if (track) {
@@ -56,7 +59,7 @@ SkinKit::MainWindowStatus PlayerModel::mainWindowStatus(Date at) const
         if (track->channels)
             channels = *track->channels;
     }
-    return SkinKit::MainWindowStatus(statusTransport(nowPlaying_.state), timeMode_, elapsed, duration, bitrate,
+    return SkinKit::MainWindowStatus(statusTransport(nowPlaying.state), timeMode_, elapsed, duration, bitrate,
                                      sampleRate, channels);
 }
 
@@ -69,10 +72,10 @@ QString PlayerModel::marqueeText() const
     if (marqueeOverride_)
         return *marqueeOverride_;
     std::optional<qint64> number;
-    if (playsOwnQueue())
+    if (outputs_->playsOwnQueue())
         if (const std::optional<int> index = player().queue().currentIndex())
             number = qint64(*index) + 1;
-    return MusicBackendKit::MarqueeText::display(nowPlaying_, number);
+    return MusicBackendKit::MarqueeText::display(outputs_->nowPlaying(), number);
 }
 
 QString PlayerModel::placeholderText() const
@@ -86,24 +89,24 @@ QString PlayerModel::placeholderText() const
 
 std::optional<PlayerModel::Date> PlayerModel::remoteClockAnchor() const
 {
-    return nowPlaying_.remoteClockAnchor(playsOwnQueue());
+    return outputs_->nowPlaying().remoteClockAnchor(outputs_->playsOwnQueue());
 }
 
 std::optional<AudioCore::TrackInfo> PlayerModel::currentTrackInfo() const
 {
-    if (playsOwnQueue()) {
+    if (outputs_->playsOwnQueue()) {
         const std::optional<AudioCore::Track> track = player().queue().current();
         if (!track)
             return std::nullopt;
         return AudioCore::TrackInfo::fromTrack(*track, player().currentFormat());
     }
-    if (!nowPlaying_.title)
+    if (!outputs_->nowPlaying().title)
         return std::nullopt;
     AudioCore::TrackInfo info;
-    info.title = *nowPlaying_.title;
-    info.artist = nowPlaying_.artist.value_or(QString());
-    info.album = nowPlaying_.album;
-    info.duration = nowPlaying_.duration;
+    info.title = *outputs_->nowPlaying().title;
+    info.artist = outputs_->nowPlaying().artist.value_or(QString());
+    info.album = outputs_->nowPlaying().album;
+    info.duration = outputs_->nowPlaying().duration;
     return info;
 }
 

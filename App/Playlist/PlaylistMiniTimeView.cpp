@@ -1,5 +1,6 @@
 #include "Playlist/PlaylistMiniTimeView.h"
 
+#include "Controllers/OutputsController.h"
 #include "SkinWidgets/BlinkingView.h"
 #include "PlayerModel/PlaylistModel.h"
 #include "SkinWidgets/SpriteButton.h"
@@ -36,8 +37,8 @@ PlaylistMiniTimeView::PlaylistMiniTimeView(const SkinKit::Skin& skin, const Skin
     };
     PlayerModel* model = &model_;
     AudioCore::Player* player = &model_.player();
-    connect(model, &PlayerModel::nowPlayingChanged, this, status);
-    connect(model, &PlayerModel::selectedOutputChanged, this, status);
+    connect(&model->outputs(), &OutputsController::nowPlayingChanged, this, status);
+    connect(&model->outputs(), &OutputsController::selectedOutputChanged, this, status);
     connect(model, &PlayerModel::timeModeChanged, this, status);
     connect(&model_.feedState(), &LibraryBrowser::ThisMacFeedState::feedChanged, this, status);
     connect(player, &AudioCore::Player::currentTimeChanged, this, status);

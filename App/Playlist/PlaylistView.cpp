@@ -1,5 +1,6 @@
 #include "Playlist/PlaylistView.h"
 
+#include "Controllers/OutputsController.h"
 #include "MainWindow/NoSkinPlaceholder.h"
 #include "PlayerModel/PlaylistModel.h"
 #include "Playlist/PlaylistPickerSheet.h"
@@ -134,7 +135,7 @@ void PlaylistView::finishPicking(const std::optional<MusicBackendKit::LibraryPla
 {
     model_.setPickingPlaylist(false);
     if (chosen)
-        model_.playFromLibrary(MusicBackendKit::PlayRequest{{chosen->id}, MusicBackendKit::PlayMode::replace(0)});
+        model_.outputs().playFromLibrary(MusicBackendKit::PlayRequest{{chosen->id}, MusicBackendKit::PlayMode::replace(0)});
 }
 
 void PlaylistView::dragEnterEvent(QDragEnterEvent* event)

@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "Controllers/OutputsController.h"
 #include "System/AppLog.h"
 #include "AppMenus.h"
 #include "AppServices.h"
@@ -137,7 +138,7 @@ AppDelegate::AppDelegate(Services services, std::function<void()> terminate, QOb
             *model_, SkinBrowserWindowView::Environment{.openSettings = [this] { registry_->openSettings(); }}, window);
     });
     quit_ = std::make_unique<QuitController>(QuitController::Steps{
-        .stopPlayback = [this] { return model_->stopPlaybackForQuit(); },
+        .stopPlayback = [this] { return model_->outputs().stopPlaybackForQuit(); },
         .willTerminate = [this] { willTerminate(); },
         .terminate = std::move(terminate),
     });

@@ -44,6 +44,7 @@
 #include "MusicLibraryKit/ArtworkCache.h"
 #include "PlayerModel/LibraryBrowserModels.h"
 #include "PlayerModel/PlayerModel.h"
+#include "SendspinKit/Messages/SendspinGoodbyeReason.h"
 #include "SendspinPlayback/SendspinPlayer.h"
 #include "Shell/Updates/QtUpdatePrompts.h"
 #include "SkinKit/Vis/VisRenderer.h"
@@ -335,6 +336,7 @@ void AppServices::connectPackages()
     connectFailuresToSelection(*sources_, *selection_, musicAssistant_->sourceID());
     connectWakeToSelection(*sleepWake_, *selection_, *fallback_);
     connectFolderToSources(*folderSettings_, *sources_, folderBackend_->sourceID());
+    connectSelectionToSendspin(*selection_, *sendspinController_);
     connectSkinLibraryToBrowsers(*skinLibrary_, *skinBrowsers_);
     connectDefaultsToFallback(defaults_, *fallback_);
 }
@@ -422,6 +424,13 @@ void AppServices::connectFolderToSources(FolderBackendKit::FolderSettingsModel& 
 {
     QObject::connect(&folderSettings, &FolderBackendKit::FolderSettingsModel::folderURLChanged, &sources,
                      [&sources, folderID] { sources.reload(folderID); });
+}
+
+void AppServices::connectSelectionToSendspin(MusicAssistantKit::MusicAssistantSelectionController& selection,
+                                             SendspinController& sendspin)
+{
+    QObject::connect(&selection, &MusicAssistantKit::MusicAssistantSelectionController::changed, &sendspin,
+                     [&sendspin] { sendspin.stopSession(SendspinKit::SendspinGoodbyeReason::restart); });
 }
 
 void AppServices::connectWakeToSelection(SleepWakeSource& sleepWake,

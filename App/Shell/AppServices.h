@@ -169,6 +169,10 @@ public:
     // the lists and failures of the folder that went.
     static void connectFolderToSources(FolderBackendKit::FolderSettingsModel& folderSettings,
                                        LibraryBrowser::LibrarySourceController& sources, const QString& folderID);
+    // A change of the server in use stops the Sendspin session (to restart on the new server
+    // once the backend connects to it), before the outputs' controller handles the change.
+    static void connectSelectionToSendspin(MusicAssistantKit::MusicAssistantSelectionController& selection,
+                                           SendspinController& sendspin);
     // After a wake the selection chooses again, then the fallback probes again at once.
     static void connectWakeToSelection(SleepWakeSource& sleepWake,
                                        MusicAssistantKit::MusicAssistantSelectionController& selection,

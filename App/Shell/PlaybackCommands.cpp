@@ -1,5 +1,6 @@
 #include "PlaybackCommands.h"
 
+#include "Controllers/OutputsController.h"
 #include "AudioCore/Player/Player.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "PlayerModel/PlayerModel.h"
@@ -60,8 +61,8 @@ PlaybackCommands::PlaybackCommands(PlayerModel& model, QObject* parent)
     connect(favorite_, &QAction::triggered, this, [this] { model_.favoriteCurrentTrack(); });
 
     const auto refreshing = [this] { refresh(); };
-    connect(&model_, &PlayerModel::selectedOutputChanged, this, refreshing);
-    connect(&model_, &PlayerModel::nowPlayingChanged, this, refreshing);
+    connect(&model_.outputs(), &OutputsController::selectedOutputChanged, this, refreshing);
+    connect(&model_.outputs(), &OutputsController::nowPlayingChanged, this, refreshing);
     connect(&model_.feedState(), &LibraryBrowser::ThisMacFeedState::feedChanged, this, refreshing);
     connect(&model_.player(), &AudioCore::Player::stateChanged, this, refreshing);
     connect(&model_.player(), &AudioCore::Player::queueChanged, this, refreshing);

@@ -4,6 +4,7 @@
 // with the artwork reference unchanged so no fetch starts), and one restart of the following
 // with a remote output selected (both streams cancelled and opened again, the idle value, the
 // centre reset). No target is set; the figures go into the closing note.
+#include "Controllers/OutputsController.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -42,7 +43,7 @@ void BM_FollowingRemoteValue(benchmark::State& state)
     for (auto _ : state) {
         elapsed += 1;
         f.musicAssistant->pushNowPlaying(followingBenchmarkSpeaker, followingBenchmarkValue(f, elapsed));
-        while (f.model->nowPlaying().elapsed != elapsed)
+        while (f.model->outputs().nowPlaying().elapsed != elapsed)
             TestSupport::runPending();
     }
     state.SetItemsProcessed(state.iterations());
@@ -54,7 +55,7 @@ void BM_FollowingRestart(benchmark::State& state)
     f.select(followingBenchmarkSpeaker.rawValue);
     TestSupport::runPending();
     for (auto _ : state) {
-        f.model->observeNowPlaying();
+        f.model->outputs().observeNowPlaying();
         TestSupport::runPending();
     }
     state.SetItemsProcessed(state.iterations());

@@ -1,3 +1,4 @@
+#include "Controllers/OutputsController.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
@@ -206,7 +207,7 @@ bool PlayerModelFixture::serverReports(const QList<MusicBackendKit::OutputActivi
     musicAssistantServer.showActivity(activity);
     return waitUntil([&] {
         TestSupport::runPending();
-        return model->activity() == activity;
+        return model->outputs().activity() == activity;
     });
 }
 
@@ -287,8 +288,8 @@ QStringList PlayerModelFixture::transports(const FakeMusicBackend& backend)
 
 void PlayerModelFixture::select(const QString& output)
 {
-    model->setSelectedOutput(MusicBackendKit::OutputDevice::ID(output));
-    model->setOutputSelection({MusicBackendKit::OutputDevice::ID(output), {}});
+    model->outputs().setSelectedOutput(MusicBackendKit::OutputDevice::ID(output));
+    model->outputs().setOutputSelection({MusicBackendKit::OutputDevice::ID(output), {}});
 }
 
 bool PlayerModelFixture::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound)

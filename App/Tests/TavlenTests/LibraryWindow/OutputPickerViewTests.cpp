@@ -1,6 +1,7 @@
-// The output picker over the player model and the real picker model listing the "musicAssistant"
+// The output picker over the outputs' controller and the real picker model listing the "musicAssistant"
 // fake's outputs: the button's title and symbol, the popover's rows and their states, clicks
 // through OutputSelection into applyOutputSelection, and a refresh on every opening.
+#include "Controllers/OutputsController.h"
 #include "LibraryWindow/OutputPickerView.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "TavlenTestSupport/RealLibraryObjects.h"
@@ -41,7 +42,7 @@ struct OutputPickerHarness {
     {
         f.musicAssistant->library.outputs = std::move(outputs);
         TestSupport::runTask(library.outputPicker->refresh());
-        view = new OutputPickerView(*f.model, *library.outputPicker);
+        view = new OutputPickerView(f.model->outputs(), *library.outputPicker);
         host.setCentralWidget(view);
         host.show();
         TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
@@ -87,7 +88,7 @@ TEST(OutputPickerViewTest, ButtonNamesThisMacAloneOrLeadingSpeakers)
     EXPECT_EQ(h.view->toolTip(), QStringLiteral("Output"));
     EXPECT_EQ(h.view->text(), QStringLiteral("This Computer"));
     EXPECT_EQ(h.view->property("symbol").toString(), QStringLiteral("hifispeaker"));
-    h.f.model->setOutputSelection(OutputSelection(OutputDevice::thisMacID(), {outputPickerID("k"), outputPickerID("l")}));
+    h.f.model->outputs().setOutputSelection(OutputSelection(OutputDevice::thisMacID(), {outputPickerID("k"), outputPickerID("l")}));
     EXPECT_EQ(h.view->text(), QStringLiteral("This Computer + 2"));
     EXPECT_EQ(h.view->property("symbol").toString(), QStringLiteral("hifispeaker.2"));
     h.view->openPopover();
@@ -110,19 +111,19 @@ TEST(OutputPickerViewTest, UncheckingTheOnlyOutputChangesNothing)
     QTest::mouseClick(box, Qt::LeftButton);
     TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_TRUE(h.box("this-mac")->isChecked());
-    EXPECT_EQ(h.f.model->outputSelection(), OutputSelection::thisMac());
+    EXPECT_EQ(h.f.model->outputs().outputSelection(), OutputSelection::thisMac());
     EXPECT_EQ(h.regroupCalls(), 0);
 }
 
 TEST(OutputPickerViewTest, UncheckingTheLeaderOfThreeHandsTheGroupToTheFirstMember)
 {
     OutputPickerHarness h({outputPickerDevice("k", "Kitchen"), outputPickerDevice("l", "Living")});
-    h.f.model->setOutputSelection(OutputSelection(outputPickerID("k"), {outputPickerID("l"), OutputDevice::thisMacID()}));
+    h.f.model->outputs().setOutputSelection(OutputSelection(outputPickerID("k"), {outputPickerID("l"), OutputDevice::thisMacID()}));
     h.view->openPopover();
     TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     QTest::mouseClick(h.box("k"), Qt::LeftButton);
     TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
-    EXPECT_EQ(h.f.model->outputSelection(), OutputSelection(outputPickerID("l"), {OutputDevice::thisMacID()}));
+    EXPECT_EQ(h.f.model->outputs().outputSelection(), OutputSelection(outputPickerID("l"), {OutputDevice::thisMacID()}));
     EXPECT_FALSE(h.box("k")->isChecked());
     EXPECT_TRUE(h.box("l")->isChecked());
 }
@@ -159,7 +160,7 @@ TEST(OutputPickerViewTest, WithoutSpeakersOnlyThisMacAndTheHintShow)
 TEST(OutputPickerViewTest, AMissingLeaderIsTitledSpeakerAndEveryOpeningRefreshes)
 {
     OutputPickerHarness h({outputPickerDevice("k", "Kitchen")});
-    h.f.model->setOutputSelection(OutputSelection(outputPickerID("gone"), {}));
+    h.f.model->outputs().setOutputSelection(OutputSelection(outputPickerID("gone"), {}));
     EXPECT_EQ(h.view->text(), QStringLiteral("Speaker"));
     // Each refresh lists the server's outputs once.
     const auto refreshes = h.f.musicAssistant->callCount(MusicBackendKitTestSupport::FakeMusicBackend::Operation::outputs);

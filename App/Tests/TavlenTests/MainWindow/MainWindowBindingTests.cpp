@@ -2,6 +2,7 @@
 // both layouts reaches the model, the lamps and the time display follow it, the remote clock
 // paces the time display, drops and the museum button reach the environment, and a drag cut off
 // by hiding the window leaves no focus behind.
+#include "Controllers/OutputsController.h"
 #include "MainWindowRig.h"
 
 #include "MainWindow/MainWindowBinding.h"
@@ -77,7 +78,7 @@ struct BoundMainWindow {
     void playRemotely(double elapsed, const QString& title = "Remote")
     {
         fixture.select("kitchen");
-        fixture.model->setNowPlaying(NowPlaying(OutputDevice::ID("kitchen"), NowPlaying::State::playing,
+        fixture.model->outputs().setNowPlaying(NowPlaying(OutputDevice::ID("kitchen"), NowPlaying::State::playing,
                                                 std::nullopt, title, std::nullopt, std::nullopt, 200.0,
                                                 elapsed, fixture.wallNow(), std::nullopt, std::nullopt));
     }
@@ -244,7 +245,7 @@ TEST(MainWindowBinding, thePositionDragFollowsThePointerWhileTimeAdvancesAndSeek
     EXPECT_NE(w.face().positionSlider()->fraction(), held) << "back to the playing time";
 
     // Stopped: no thumb, and a drag changes nothing.
-    w.fixture.model->setNowPlaying(NowPlaying::idle(OutputDevice::ID("kitchen"), w.fixture.wallNow()));
+    w.fixture.model->outputs().setNowPlaying(NowPlaying::idle(OutputDevice::ID("kitchen"), w.fixture.wallNow()));
     EXPECT_FALSE(w.face().positionSlider()->fraction());
     QTest::mousePress(w.window(), Qt::LeftButton, {}, boundPoint(track.center(), 2));
     EXPECT_FALSE(w.fixture.model->sliderFocus());

@@ -1,6 +1,7 @@
 // Now playing and remote queue following: restarts on output and feed changes, values of an
 // earlier output dropped, the volume mirror, the remote queue shown, the Now Playing centre with
 // its artwork, the centre's snapshot rule and a remote row start.
+#include "Controllers/OutputsController.h"
 #include "PlayerModel/PlaylistModel.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
@@ -61,12 +62,12 @@ TEST(FollowingTest, SwitchingToThisMacsOwnQueueShowsItAtOnce)
     TestSupport::runPending();
     ASSERT_TRUE(f.infoCenter.info);
     EXPECT_TRUE(f.nowPlayingBridge.lock()->isShowingExternal());
-    EXPECT_EQ(f.model->nowPlaying().title, QStringLiteral("Remote"));
+    EXPECT_EQ(f.model->outputs().nowPlaying().title, QStringLiteral("Remote"));
     ASSERT_TRUE(f.model->playlist().remote());
 
     f.select(QStringLiteral("this-mac"));
 
-    EXPECT_EQ(f.model->nowPlaying(), NowPlaying::idle(OutputDevice::thisMacID(), f.wallNow()));
+    EXPECT_EQ(f.model->outputs().nowPlaying(), NowPlaying::idle(OutputDevice::thisMacID(), f.wallNow()));
     EXPECT_FALSE(f.model->playlist().remote());
     EXPECT_FALSE(f.nowPlayingBridge.lock()->isShowingExternal());
 
@@ -74,7 +75,7 @@ TEST(FollowingTest, SwitchingToThisMacsOwnQueueShowsItAtOnce)
     f.musicAssistant->pushNowPlaying(followingID("kitchen"), followingValue(f, "kitchen", QStringLiteral("Late")));
     f.musicAssistant->pushQueue(followingID("kitchen"), followingQueue("kitchen", QStringLiteral("late")));
     TestSupport::runPending();
-    EXPECT_EQ(f.model->nowPlaying().output, OutputDevice::thisMacID());
+    EXPECT_EQ(f.model->outputs().nowPlaying().output, OutputDevice::thisMacID());
     EXPECT_FALSE(f.model->playlist().remote());
     EXPECT_FALSE(f.musicAssistant->hasNowPlayingConsumer(followingID("kitchen")));
     EXPECT_FALSE(f.musicAssistant->hasQueueConsumer(followingID("kitchen")));
@@ -88,8 +89,8 @@ TEST(FollowingTest, AValueDeliveredInTheTurnOfARestartIsDropped)
     f.musicAssistant->pushNowPlaying(followingID("kitchen"), followingValue(f, "kitchen", QStringLiteral("Stale")));
     f.select(QStringLiteral("office"));
     TestSupport::runPending();
-    EXPECT_EQ(f.model->nowPlaying().output, followingID("office"));
-    EXPECT_FALSE(f.model->nowPlaying().title);
+    EXPECT_EQ(f.model->outputs().nowPlaying().output, followingID("office"));
+    EXPECT_FALSE(f.model->outputs().nowPlaying().title);
 }
 
 TEST(FollowingTest, ASecondSpeakerShowsAnEmptyQueueUntilItsFirstSnapshot)
@@ -146,10 +147,10 @@ TEST(FollowingTest, IncomingVolumesWaitWhileTheUserDragsTheVolumeSlider)
 TEST(FollowingTest, AFeedChangeFollowsThisMacOnTheOtherBackend)
 {
     PlayerModelFixture f;
-    f.model->applyFeed(LibraryBrowser::ThisMacFeedEvent::streamStarted());
+    f.model->outputs().applyFeed(LibraryBrowser::ThisMacFeedEvent::streamStarted());
     EXPECT_TRUE(f.musicAssistant->hasNowPlayingConsumer(OutputDevice::thisMacID()));
     EXPECT_TRUE(f.nowPlayingBridge.lock()->isShowingExternal());
-    f.model->applyFeed(LibraryBrowser::ThisMacFeedEvent::streamStopped());
+    f.model->outputs().applyFeed(LibraryBrowser::ThisMacFeedEvent::streamStopped());
     TestSupport::runPending();
     EXPECT_FALSE(f.nowPlayingBridge.lock()->isShowingExternal());
     EXPECT_FALSE(f.musicAssistant->hasNowPlayingConsumer(OutputDevice::thisMacID()));
@@ -231,7 +232,7 @@ TEST_P(SystemSnapshotTest, ShowsARemoteValueAsTheCentreExpects)
                            c.elapsed, updated, std::nullopt, std::nullopt);
     const auto at = updated + std::chrono::duration_cast<NowPlaying::Date::duration>(
                                   std::chrono::duration<double>(c.secondsSinceUpdate));
-    EXPECT_EQ(Tavlen::PlayerModel::systemSnapshot(value, at), c.expected);
+    EXPECT_EQ(Tavlen::OutputsController::systemSnapshot(value, at), c.expected);
 }
 
 namespace {
@@ -281,13 +282,13 @@ TEST(FollowingRemoteRowTest, StartsTheSelectedOutputsQueueAtTheRowOrReportsTheRe
 {
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
-    f.model->playRemoteQueueRow(3);
+    f.model->outputs().playRemoteQueueRow(3);
     TestSupport::runPending();
     ASSERT_EQ(f.musicAssistant->callCount(Op::edit), 1);
     EXPECT_EQ(f.musicAssistant->callsOf(Op::edit).first().arguments.first(), QStringLiteral("kitchen"));
 
     f.musicAssistant->fail(Op::edit, MusicBackendError::backend(QStringLiteral("No such row.")));
-    f.model->playRemoteQueueRow(99);
+    f.model->outputs().playRemoteQueueRow(99);
     TestSupport::runPending();
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("No such row."));

@@ -1,6 +1,7 @@
 // Output selection and library play: what selecting an output does to running playback, the
 // order of transfers and grouping steps, reconciling with a fresh list, the name cut of notices,
 // and library play with its gates, stops and failures.
+#include "Controllers/OutputsController.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "AudioCore/Player/Player.h"
@@ -39,9 +40,9 @@ OutputDevice outputSelectionSpeaker(const char* id, const QString& name)
 // The selected output's now playing in `state`, as the following would have set it.
 void outputSelectionPlaying(PlayerModelFixture& f, NowPlaying::State state)
 {
-    NowPlaying value = NowPlaying::idle(f.model->selectedOutput(), f.wallNow());
+    NowPlaying value = NowPlaying::idle(f.model->outputs().selectedOutput(), f.wallNow());
     value.state = state;
-    f.model->setNowPlaying(value);
+    f.model->outputs().setNowPlaying(value);
 }
 
 QStringList outputSelectionTransfers(const FakeMusicBackend& backend)
@@ -85,13 +86,13 @@ TEST_P(SelectOutputTest, MovesKeepsOrOnlySelects)
     outputSelectionPlaying(f, c.state);
     f.model->setNotice(std::nullopt);
 
-    f.model->selectOutput(outputSelectionID(c.to));
+    f.model->outputs().selectOutput(outputSelectionID(c.to));
     TestSupport::runPending();
 
-    EXPECT_EQ(f.model->selectedOutput(), outputSelectionID(c.to));
+    EXPECT_EQ(f.model->outputs().selectedOutput(), outputSelectionID(c.to));
     EXPECT_EQ(outputSelectionTransfers(*f.musicAssistant), c.transfers);
     EXPECT_EQ(f.model->notice() ? std::optional(f.model->notice()->text) : std::nullopt, c.notice);
-    EXPECT_EQ(f.model->ownStreamRequested(), c.ownStreamRequested);
+    EXPECT_EQ(f.model->outputs().ownStreamRequested(), c.ownStreamRequested);
     EXPECT_EQ(f.feedState->feed(), c.feedAfter);
 }
 
@@ -119,12 +120,12 @@ TEST(SelectOutputOrderTest, FeedAndFlagAreSetBeforeTheTransferGoesOut)
     outputSelectionPlaying(f, NowPlaying::State::paused);
     f.musicAssistant->hold(Op::transfer);
 
-    f.model->selectOutput(OutputDevice::thisMacID());
+    f.model->outputs().selectOutput(OutputDevice::thisMacID());
     TestSupport::runPending();
 
     ASSERT_EQ(f.musicAssistant->waiting(Op::transfer), 1);
     EXPECT_EQ(f.feedState->feed(), ThisMacFeed::musicAssistant);
-    EXPECT_TRUE(f.model->ownStreamRequested());
+    EXPECT_TRUE(f.model->outputs().ownStreamRequested());
     // The feed change re-followed This Mac on the Music Assistant backend before the transfer.
     const QStringList lines = f.callLog->lines();
     const qsizetype follow = lines.lastIndexOf(QStringLiteral("musicAssistant nowPlaying this-mac"));
@@ -142,17 +143,17 @@ TEST(SelectOutputOrderTest, TransfersRunStrictlyOneAfterAnother)
     outputSelectionPlaying(f, NowPlaying::State::playing);
     f.musicAssistant->hold(Op::transfer);
 
-    f.model->selectOutput(outputSelectionID("office"));
+    f.model->outputs().selectOutput(outputSelectionID("office"));
     outputSelectionPlaying(f, NowPlaying::State::playing);
-    f.model->selectOutput(outputSelectionID("garden"));
+    f.model->outputs().selectOutput(outputSelectionID("garden"));
     TestSupport::runPending();
     EXPECT_EQ(outputSelectionTransfers(*f.musicAssistant), (QStringList{"kitchen office true"}));
 
     f.musicAssistant->release(Op::transfer);
     TestSupport::runPending();
     EXPECT_EQ(outputSelectionTransfers(*f.musicAssistant), (QStringList{"kitchen office true", "office garden true"}));
-    ASSERT_TRUE(f.model->outputMoveTask());
-    EXPECT_TRUE(f.model->outputMoveTask()->isSettled());
+    ASSERT_TRUE(f.model->outputs().outputMoveTask());
+    EXPECT_TRUE(f.model->outputs().outputMoveTask()->isSettled());
 }
 
 TEST(SelectOutputOrderTest, AFailedTransferToThisMacWithoutAStreamGoesBackToTheLocalFeed)
@@ -162,14 +163,14 @@ TEST(SelectOutputOrderTest, AFailedTransferToThisMacWithoutAStreamGoesBackToTheL
     outputSelectionPlaying(f, NowPlaying::State::playing);
     f.musicAssistant->fail(Op::transfer, MusicBackendError::unreachable(QStringLiteral("The server is away.")));
 
-    f.model->selectOutput(OutputDevice::thisMacID());
+    f.model->outputs().selectOutput(OutputDevice::thisMacID());
     TestSupport::runPending();
 
     EXPECT_EQ(f.feedState->feed(), ThisMacFeed::local);
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("The server is away."));
-    EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
-    EXPECT_FALSE(f.model->ownStreamRequested());
+    EXPECT_EQ(f.model->outputs().selectedOutput(), OutputDevice::thisMacID());
+    EXPECT_FALSE(f.model->outputs().ownStreamRequested());
 }
 
 TEST(SelectOutputOrderTest, AFailedTransferToThisMacWhileAStreamRunsKeepsTheStreamFeed)
@@ -180,7 +181,7 @@ TEST(SelectOutputOrderTest, AFailedTransferToThisMacWhileAStreamRunsKeepsTheStre
     ASSERT_TRUE(f.streamIntoThisMac());
     f.musicAssistant->fail(Op::transfer, MusicBackendError::unreachable(QStringLiteral("The server is away.")));
 
-    f.model->selectOutput(OutputDevice::thisMacID());
+    f.model->outputs().selectOutput(OutputDevice::thisMacID());
     TestSupport::runPending();
 
     EXPECT_EQ(f.feedState->feed(), ThisMacFeed::musicAssistant);
@@ -189,18 +190,18 @@ TEST(SelectOutputOrderTest, AFailedTransferToThisMacWhileAStreamRunsKeepsTheStre
 TEST(SelectOutputOrderTest, ChangeRulesKeepAGroupThatTheNewOutputLeadsAndRememberTheOldOutput)
 {
     PlayerModelFixture f;
-    f.model->setOutputSelection(OutputSelection(outputSelectionID("kitchen"), {outputSelectionID("office")}));
+    f.model->outputs().setOutputSelection(OutputSelection(outputSelectionID("kitchen"), {outputSelectionID("office")}));
     const int before = f.musicAssistant->callCount(Op::nowPlaying);
 
-    f.model->setSelectedOutput(outputSelectionID("kitchen"));
+    f.model->outputs().setSelectedOutput(outputSelectionID("kitchen"));
 
-    EXPECT_EQ(f.model->outputSelection().members, (QList<OutputDevice::ID>{outputSelectionID("office")}));
-    EXPECT_EQ(f.model->previousTarget(), OutputDevice::thisMacID());
+    EXPECT_EQ(f.model->outputs().outputSelection().members, (QList<OutputDevice::ID>{outputSelectionID("office")}));
+    EXPECT_EQ(f.model->outputs().previousTarget(), OutputDevice::thisMacID());
     EXPECT_EQ(f.musicAssistant->callCount(Op::nowPlaying), before + 1);
 
-    f.model->setSelectedOutput(outputSelectionID("garden"));
-    EXPECT_EQ(f.model->outputSelection(), OutputSelection(outputSelectionID("garden"), {}));
-    EXPECT_EQ(f.model->previousTarget(), outputSelectionID("kitchen"));
+    f.model->outputs().setSelectedOutput(outputSelectionID("garden"));
+    EXPECT_EQ(f.model->outputs().outputSelection(), OutputSelection(outputSelectionID("garden"), {}));
+    EXPECT_EQ(f.model->outputs().previousTarget(), outputSelectionID("kitchen"));
 }
 
 // applyOutputSelection -------------------------------------------------------------------------
@@ -208,10 +209,10 @@ TEST(SelectOutputOrderTest, ChangeRulesKeepAGroupThatTheNewOutputLeadsAndRemembe
 TEST(ApplyOutputSelectionTest, NoStepsChangesNothing)
 {
     PlayerModelFixture f;
-    f.model->applyOutputSelection(OutputSelection(outputSelectionID("kitchen"), {}), {});
+    f.model->outputs().applyOutputSelection(OutputSelection(outputSelectionID("kitchen"), {}), {});
     TestSupport::runPending();
-    EXPECT_EQ(f.model->outputSelection(), OutputSelection::thisMac());
-    EXPECT_FALSE(f.model->outputSelectionTask());
+    EXPECT_EQ(f.model->outputs().outputSelection(), OutputSelection::thisMac());
+    EXPECT_FALSE(f.model->outputs().outputSelectionTask());
 }
 
 struct GroupingFailureCase {
@@ -229,19 +230,19 @@ TEST_P(ApplyOutputSelectionFailureTest, RollsBackByWhetherAMoveWasMade)
     PlayerModelFixture f;
     const OutputSelection old(outputSelectionID("kitchen"), {outputSelectionID("office")});
     f.select(QStringLiteral("kitchen"));
-    f.model->setOutputSelection(old);
+    f.model->outputs().setOutputSelection(old);
     f.musicAssistant->fail(Op::setGroupMembers, MusicBackendError::backend(QStringLiteral("No grouping now.")),
                            FakeMusicBackend::Times::once, QString::fromUtf8(c.failingLeader));
 
-    f.model->applyOutputSelection(
+    f.model->outputs().applyOutputSelection(
         OutputSelection(outputSelectionID("garden"), {outputSelectionID("cellar")}),
         {OutputSelection::Step::setMembers(outputSelectionID("kitchen"), {}, {outputSelectionID("office")}),
          OutputSelection::Step::move(outputSelectionID("garden")),
          OutputSelection::Step::setMembers(outputSelectionID("garden"), {outputSelectionID("cellar")}, {})});
     TestSupport::runPending();
 
-    EXPECT_EQ(f.model->outputSelection(), c.expected);
-    EXPECT_EQ(f.model->selectedOutput(), outputSelectionID(c.selected));
+    EXPECT_EQ(f.model->outputs().outputSelection(), c.expected);
+    EXPECT_EQ(f.model->outputs().selectedOutput(), outputSelectionID(c.selected));
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("No grouping now."));
 }
@@ -261,7 +262,7 @@ TEST(ApplyOutputSelectionTest, AMoveStepWaitsForItsTransferBeforeTheNextStep)
     outputSelectionPlaying(f, NowPlaying::State::playing);
     f.musicAssistant->hold(Op::transfer);
 
-    f.model->applyOutputSelection(
+    f.model->outputs().applyOutputSelection(
         OutputSelection(outputSelectionID("garden"), {outputSelectionID("cellar")}),
         {OutputSelection::Step::move(outputSelectionID("garden")),
          OutputSelection::Step::setMembers(outputSelectionID("garden"), {outputSelectionID("cellar")}, {})});
@@ -272,7 +273,7 @@ TEST(ApplyOutputSelectionTest, AMoveStepWaitsForItsTransferBeforeTheNextStep)
     f.musicAssistant->release(Op::transfer);
     TestSupport::runPending();
     EXPECT_EQ(f.musicAssistant->callCount(Op::setGroupMembers), 1);
-    EXPECT_TRUE(f.model->outputSelectionTask()->isSettled());
+    EXPECT_TRUE(f.model->outputs().outputSelectionTask()->isSettled());
 }
 
 // refreshOutputs --------------------------------------------------------------------------------
@@ -281,13 +282,13 @@ TEST(RefreshOutputsTest, AVanishedSpeakerGivesWayToTheFirstSurvivingMemberWithAN
 {
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
-    f.model->setOutputSelection(OutputSelection(outputSelectionID("kitchen"), {outputSelectionID("twenty")}));
+    f.model->outputs().setOutputSelection(OutputSelection(outputSelectionID("kitchen"), {outputSelectionID("twenty")}));
     f.musicAssistant->library.outputs = {outputSelectionSpeaker("twenty", QStringLiteral("ABCDEFGHIJKLMNOPQRST"))};
 
-    TestSupport::runTask(f.model->refreshOutputs());
+    TestSupport::runTask(f.model->outputs().refreshOutputs());
 
-    EXPECT_EQ(f.model->selectedOutput(), outputSelectionID("twenty"));
-    EXPECT_EQ(f.model->outputSelection(), OutputSelection(outputSelectionID("twenty"), {}));
+    EXPECT_EQ(f.model->outputs().selectedOutput(), outputSelectionID("twenty"));
+    EXPECT_EQ(f.model->outputs().outputSelection(), OutputSelection(outputSelectionID("twenty"), {}));
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output switched to ABCDEFGHIJKL"));
 }
@@ -296,8 +297,8 @@ TEST(RefreshOutputsTest, NothingSurvivingSelectsThisMac)
 {
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
-    TestSupport::runTask(f.model->refreshOutputs());
-    EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
+    TestSupport::runTask(f.model->outputs().refreshOutputs());
+    EXPECT_EQ(f.model->outputs().selectedOutput(), OutputDevice::thisMacID());
     ASSERT_TRUE(f.model->notice());
     // The notice's 31 characters cut the name.
     EXPECT_TRUE(f.model->notice()->text.startsWith(QStringLiteral("Output switched to This Comput")))
@@ -308,13 +309,13 @@ TEST(RefreshOutputsTest, OnlyMembersChangedUpdatesTheSelectionWithoutANotice)
 {
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
-    f.model->setOutputSelection(OutputSelection(outputSelectionID("kitchen"), {outputSelectionID("office")}));
+    f.model->outputs().setOutputSelection(OutputSelection(outputSelectionID("kitchen"), {outputSelectionID("office")}));
     f.musicAssistant->library.outputs = {outputSelectionSpeaker("kitchen", QStringLiteral("Kitchen"))};
 
-    TestSupport::runTask(f.model->refreshOutputs());
+    TestSupport::runTask(f.model->outputs().refreshOutputs());
 
-    EXPECT_EQ(f.model->outputSelection(), OutputSelection(outputSelectionID("kitchen"), {}));
-    EXPECT_EQ(f.model->selectedOutput(), outputSelectionID("kitchen"));
+    EXPECT_EQ(f.model->outputs().outputSelection(), OutputSelection(outputSelectionID("kitchen"), {}));
+    EXPECT_EQ(f.model->outputs().selectedOutput(), outputSelectionID("kitchen"));
     EXPECT_FALSE(f.model->notice());
 }
 
@@ -323,9 +324,9 @@ TEST(RefreshOutputsTest, AHintLeavesTheSelectionAlone)
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
     f.musicAssistant->fail(Op::outputs, MusicBackendError::unreachable(QStringLiteral("The server is away.")));
-    TestSupport::runTask(f.model->refreshOutputs());
+    TestSupport::runTask(f.model->outputs().refreshOutputs());
     ASSERT_TRUE(f.outputPicker->hint());
-    EXPECT_EQ(f.model->selectedOutput(), outputSelectionID("kitchen"));
+    EXPECT_EQ(f.model->outputs().selectedOutput(), outputSelectionID("kitchen"));
     EXPECT_EQ(f.musicAssistant->callCount(Op::outputs), 1);
 }
 
@@ -343,7 +344,7 @@ class TruncatedTest : public ::testing::TestWithParam<TruncatedCase> {};
 TEST_P(TruncatedTest, CutsWholeCharactersWithinTheLimit)
 {
     const TruncatedCase& c = GetParam();
-    EXPECT_EQ(Tavlen::PlayerModel::truncated(c.text, c.limit), c.expected);
+    EXPECT_EQ(Tavlen::OutputsController::truncated(c.text, c.limit), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -364,7 +365,7 @@ TEST(TruncatedSurrogateTest, ALoneSurrogateIsNeverSplitAway)
     QString text = QStringLiteral("abc");
     text.append(QChar(0xD83C));
     text.append(QStringLiteral("xyz"));
-    const QString cut = Tavlen::PlayerModel::truncated(text, 4);
+    const QString cut = Tavlen::OutputsController::truncated(text, 4);
     EXPECT_LE(cut.size(), 4);
     EXPECT_TRUE(cut.startsWith(QStringLiteral("abc")));
 }
@@ -375,7 +376,7 @@ TEST(PlayFromLibraryTest, NoRequestDoesNothingAndLogsNothing)
 {
     PlayerModelFixture f;
     TestSupport::LogCapture log;
-    f.model->playFromLibrary(std::nullopt);
+    f.model->outputs().playFromLibrary(std::nullopt);
     TestSupport::runPending();
     EXPECT_FALSE(log.contains(QStringLiteral("play from library")));
     EXPECT_EQ(f.musicAssistant->callCount(Op::play), 0);
@@ -385,7 +386,7 @@ TEST(PlayFromLibraryTest, LogsTheCountAndTheMode)
 {
     PlayerModelFixture f;
     TestSupport::LogCapture log;
-    f.model->playFromLibrary(outputSelectionRequest(PlayMode::append()));
+    f.model->outputs().playFromLibrary(outputSelectionRequest(PlayMode::append()));
     TestSupport::runPending();
     EXPECT_TRUE(log.contains(QStringLiteral("play from library: 2 item(s), append")));
 }
@@ -396,11 +397,11 @@ TEST(PlayFromLibraryTest, FolderSourceIsRefusedOnARemoteOutputOrAGroup)
         PlayerModelFixture f;
         f.librarySources->select(QStringLiteral("folder"), false);
         if (grouped)
-            f.model->setOutputSelection(OutputSelection(OutputDevice::thisMacID(), {outputSelectionID("kitchen")}));
+            f.model->outputs().setOutputSelection(OutputSelection(OutputDevice::thisMacID(), {outputSelectionID("kitchen")}));
         else
             f.select(QStringLiteral("kitchen"));
 
-        f.model->playFromLibrary(outputSelectionRequest());
+        f.model->outputs().playFromLibrary(outputSelectionRequest());
         TestSupport::runPending();
 
         ASSERT_TRUE(f.model->notice()) << grouped;
@@ -413,7 +414,7 @@ TEST(PlayFromLibraryTest, FolderSourceIsRefusedOnARemoteOutputOrAGroup)
 TEST(PlayFromLibraryTest, FolderSourceOnThisMacStopsTheOthersBeforeItPlays)
 {
     PlayerModelFixture f;
-    f.model->watchPlaybackActivity();
+    f.model->outputs().watchPlaybackActivity();
     f.select(QStringLiteral("kitchen"));
     ASSERT_TRUE(f.serverReports({MusicBackendKit::OutputActivity(
         outputSelectionID("kitchen"), QStringLiteral("Kitchen"), NowPlaying::State::playing, std::nullopt, 1.0)}));
@@ -423,7 +424,7 @@ TEST(PlayFromLibraryTest, FolderSourceOnThisMacStopsTheOthersBeforeItPlays)
     f.musicAssistant->hold(Op::transport);
     f.callLog->clear();
 
-    f.model->playFromLibrary(outputSelectionRequest());
+    f.model->outputs().playFromLibrary(outputSelectionRequest());
     TestSupport::runPending();
     EXPECT_EQ(f.feedState->feed(), ThisMacFeed::local);
     EXPECT_EQ(f.folder->callCount(Op::play), 0);  // the stop has not answered yet
@@ -440,10 +441,10 @@ TEST(PlayFromLibraryTest, FolderSourceOnThisMacStopsTheOthersBeforeItPlays)
 TEST(PlayFromLibraryTest, MusicAssistantSourceOnThisMacAsksForItsOwnStream)
 {
     PlayerModelFixture f;
-    f.model->playFromLibrary(outputSelectionRequest());
+    f.model->outputs().playFromLibrary(outputSelectionRequest());
     TestSupport::runPending();
     EXPECT_EQ(f.feedState->feed(), ThisMacFeed::musicAssistant);
-    EXPECT_TRUE(f.model->ownStreamRequested());
+    EXPECT_TRUE(f.model->outputs().ownStreamRequested());
     ASSERT_EQ(f.musicAssistant->callCount(Op::play), 1);
     EXPECT_EQ(f.musicAssistant->callsOf(Op::play).first().arguments.contains(QStringLiteral("this-mac")), true);
 }
@@ -454,11 +455,11 @@ TEST(PlayFromLibraryTest, ARefusalWithoutAStreamGoesBackToTheLocalFeedAndTellsTh
     f.probesWait = true;
     f.musicAssistant->fail(Op::play, MusicBackendError::unreachable(QStringLiteral("The server is away.")));
 
-    f.model->playFromLibrary(outputSelectionRequest());
+    f.model->outputs().playFromLibrary(outputSelectionRequest());
     TestSupport::runPending();
 
     EXPECT_EQ(f.feedState->feed(), ThisMacFeed::local);
-    EXPECT_FALSE(f.model->ownStreamRequested());
+    EXPECT_FALSE(f.model->outputs().ownStreamRequested());
     // The fallback takes the failure of the active source and probes it.
     EXPECT_EQ(f.fallbackProbes, QStringList{QStringLiteral("musicAssistant")});
     ASSERT_TRUE(f.model->notice());

@@ -1,5 +1,6 @@
 // One-owner playback: adopting an output that plays by itself, stopping the other owners when
 // playback starts here, a Sendspin stream the server starts on This Mac, and the quit stop.
+#include "Controllers/OutputsController.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "AudioCore/Player/Player.h"
@@ -60,30 +61,30 @@ QStringList ownershipStops(const PlayerModelFixture& f)
 TEST(OwnershipActivityTest, TheFirstListAdoptsAPlayingSpeakerAndLaterListsOnlyNewlyStartedOnes)
 {
     PlayerModelFixture f;
-    f.model->watchPlaybackActivity();
+    f.model->outputs().watchPlaybackActivity();
     TestSupport::runPending();
     const QString longName = QStringLiteral("Kitchen Speaker With A Long Name");
     const OutputActivity kitchen = ownershipEntry("kitchen", longName, NowPlaying::State::playing, 5);
     const OutputActivity office = ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::playing, 4);
 
     ASSERT_TRUE(f.serverReports({kitchen, office}));
-    EXPECT_EQ(f.model->selectedOutput(), ownershipID("kitchen"));
+    EXPECT_EQ(f.model->outputs().selectedOutput(), ownershipID("kitchen"));
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: ") + longName.left(23));
     EXPECT_EQ(f.model->notice()->text.size(), 31);
     EXPECT_TRUE(f.musicAssistant->hasNowPlayingConsumer(ownershipID("kitchen")));
-    EXPECT_FALSE(f.model->activityAfterConnect());
+    EXPECT_FALSE(f.model->outputs().activityAfterConnect());
 
     // The office was playing in the list before: not adopted.
     OutputActivity officeLater = office;
     officeLater.updatedAt = 6;
     ASSERT_TRUE(f.serverReports({kitchen, officeLater}));
-    EXPECT_EQ(f.model->selectedOutput(), ownershipID("kitchen"));
+    EXPECT_EQ(f.model->outputs().selectedOutput(), ownershipID("kitchen"));
 
     // The garden has just started.
     ASSERT_TRUE(f.serverReports(
         {kitchen, officeLater, ownershipEntry("garden", QStringLiteral("Garden"), NowPlaying::State::playing, 7)}));
-    EXPECT_EQ(f.model->selectedOutput(), ownershipID("garden"));
+    EXPECT_EQ(f.model->outputs().selectedOutput(), ownershipID("garden"));
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: Garden"));
 }
 
@@ -91,36 +92,36 @@ TEST(OwnershipActivityTest, NothingIsAdoptedWhileTheSelectedOutputPlaysOrLoads)
 {
     for (const NowPlaying::State state : {NowPlaying::State::playing, NowPlaying::State::loading}) {
         PlayerModelFixture f;
-        f.model->watchPlaybackActivity();
+        f.model->outputs().watchPlaybackActivity();
         f.select(QStringLiteral("kitchen"));
         NowPlaying value = NowPlaying::idle(ownershipID("kitchen"), f.wallNow());
         value.state = state;
-        f.model->setNowPlaying(value);
+        f.model->outputs().setNowPlaying(value);
         ASSERT_TRUE(f.serverReports({ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::playing, 5)}));
-        EXPECT_EQ(f.model->selectedOutput(), ownershipID("kitchen"));
+        EXPECT_EQ(f.model->outputs().selectedOutput(), ownershipID("kitchen"));
     }
 }
 
 TEST(OwnershipActivityTest, AnEmptyListRearmsTheConnectedHandling)
 {
     PlayerModelFixture f;
-    f.model->watchPlaybackActivity();
+    f.model->outputs().watchPlaybackActivity();
     f.select(QStringLiteral("kitchen"));
     ASSERT_TRUE(f.serverReports({ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::stopped, 5)}));
-    EXPECT_FALSE(f.model->activityAfterConnect());
+    EXPECT_FALSE(f.model->outputs().activityAfterConnect());
     ASSERT_TRUE(f.serverReports({}));
-    EXPECT_TRUE(f.model->activityAfterConnect());
-    EXPECT_TRUE(f.model->activity().isEmpty());
+    EXPECT_TRUE(f.model->outputs().activityAfterConnect());
+    EXPECT_TRUE(f.model->outputs().activity().isEmpty());
 
     // Connected again, the selected output stopped: a paused speaker is adopted too.
     ASSERT_TRUE(f.serverReports({ownershipEntry("office", QStringLiteral("Office"), NowPlaying::State::paused, 9)}));
-    EXPECT_EQ(f.model->selectedOutput(), ownershipID("office"));
+    EXPECT_EQ(f.model->outputs().selectedOutput(), ownershipID("office"));
 }
 
 TEST(OwnershipActivityTest, AnUnknownIdShowsItsIdText)
 {
     PlayerModelFixture f;
-    f.model->adopt(ownershipID("player-7f"));
+    f.model->outputs().adopt(ownershipID("player-7f"));
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: player-7f"));
 }
@@ -132,7 +133,7 @@ TEST(OwnershipActivityTest, AdoptingWhileTheLocalPlayerPlaysStopsThisMacsOwnQueu
     f.callLog->clear();
     TestSupport::LogCapture log;
 
-    f.model->adopt(ownershipID("kitchen"));
+    f.model->outputs().adopt(ownershipID("kitchen"));
     TestSupport::runPending();
 
     EXPECT_EQ(ownershipStops(f), (QStringList{"folder this-mac"}));
@@ -142,7 +143,7 @@ TEST(OwnershipActivityTest, AdoptingWhileTheLocalPlayerPlaysStopsThisMacsOwnQueu
 TEST(OwnershipActivityTest, AdoptingWhileNothingSoundsSendsNoStop)
 {
     PlayerModelFixture f;
-    f.model->adopt(ownershipID("kitchen"));
+    f.model->outputs().adopt(ownershipID("kitchen"));
     TestSupport::runPending();
     EXPECT_TRUE(ownershipStops(f).isEmpty());
 }
@@ -153,7 +154,7 @@ TEST(OwnershipActivityTest, TheWatchEndsWithTheModel)
     // no activity.
     {
         PlayerModelFixture f;
-        f.model->watchPlaybackActivity();
+        f.model->outputs().watchPlaybackActivity();
         TestSupport::runPending();
         f.model.reset();
         TestSupport::runPending();
@@ -168,7 +169,7 @@ TEST(OwnershipActivityTest, TheWatchEndsWithTheModel)
     }
     // While the model watches, the same connection fetches the players.
     PlayerModelFixture f;
-    f.model->watchPlaybackActivity();
+    f.model->outputs().watchPlaybackActivity();
     f.musicAssistantServer.connect();
     EXPECT_TRUE(f.waitUntil(
         [&] { return !f.musicAssistantServer.server.requestsOf(QStringLiteral("players/all")).isEmpty(); }));
@@ -179,7 +180,7 @@ TEST(OwnershipActivityTest, TheWatchEndsWithTheModel)
 TEST(OwnershipStopOthersTest, StopsGoOneAfterAnotherAndFailuresAreIgnored)
 {
     PlayerModelFixture f;
-    f.model->watchPlaybackActivity();
+    f.model->outputs().watchPlaybackActivity();
     f.select(QStringLiteral("kitchen"));
     ASSERT_TRUE(f.serverReports({ownershipEntry("kitchen", QStringLiteral("Kitchen"), NowPlaying::State::playing, 1)}));
     f.select(QStringLiteral("office"));
@@ -190,7 +191,7 @@ TEST(OwnershipStopOthersTest, StopsGoOneAfterAnotherAndFailuresAreIgnored)
                            FakeMusicBackend::Times::once, QStringLiteral("this-mac"));
     f.callLog->clear();
 
-    const auto stops = f.model->stopOthers(ownershipID("office"));
+    const auto stops = f.model->outputs().stopOthers(ownershipID("office"));
     ASSERT_TRUE(stops);
     TestSupport::runPending();
     EXPECT_EQ(ownershipStops(f), (QStringList{"musicAssistant this-mac"}));
@@ -206,7 +207,7 @@ TEST(OwnershipStopOthersTest, StopsGoOneAfterAnotherAndFailuresAreIgnored)
 TEST(OwnershipStopOthersTest, NothingToStopGivesNoTask)
 {
     PlayerModelFixture f;
-    EXPECT_FALSE(f.model->stopOthers(OutputDevice::thisMacID()));
+    EXPECT_FALSE(f.model->outputs().stopOthers(OutputDevice::thisMacID()));
 }
 
 // streamStarted ---------------------------------------------------------------------------------
@@ -217,17 +218,17 @@ TEST(OwnershipStreamStartedTest, AfterARequestedMoveOnlyTheFeedChanges)
     f.select(QStringLiteral("kitchen"));
     NowPlaying value = NowPlaying::idle(ownershipID("kitchen"), f.wallNow());
     value.state = NowPlaying::State::playing;
-    f.model->setNowPlaying(value);
-    f.model->selectOutput(OutputDevice::thisMacID());
+    f.model->outputs().setNowPlaying(value);
+    f.model->outputs().selectOutput(OutputDevice::thisMacID());
     TestSupport::runPending();
     f.model->setNotice(std::nullopt);
     f.callLog->clear();
 
-    f.model->streamStarted();
+    f.model->outputs().streamStarted();
     TestSupport::runPending();
 
     EXPECT_EQ(f.feedState->feed(), ThisMacFeed::musicAssistant);
-    EXPECT_FALSE(f.model->ownStreamRequested());
+    EXPECT_FALSE(f.model->outputs().ownStreamRequested());
     EXPECT_FALSE(f.model->notice());
     EXPECT_TRUE(ownershipStops(f).isEmpty());
 }
@@ -235,15 +236,15 @@ TEST(OwnershipStreamStartedTest, AfterARequestedMoveOnlyTheFeedChanges)
 TEST(OwnershipStreamStartedTest, AnUnrequestedStreamAdoptsThisMacAndStopsTheOthers)
 {
     PlayerModelFixture f;
-    f.model->watchPlaybackActivity();
+    f.model->outputs().watchPlaybackActivity();
     f.select(QStringLiteral("kitchen"));
     ASSERT_TRUE(f.serverReports({ownershipEntry("kitchen", QStringLiteral("Kitchen"), NowPlaying::State::playing, 1)}));
     f.callLog->clear();
 
-    f.model->streamStarted();
+    f.model->outputs().streamStarted();
     TestSupport::runPending();
 
-    EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
+    EXPECT_EQ(f.model->outputs().selectedOutput(), OutputDevice::thisMacID());
     EXPECT_EQ(f.feedState->feed(), ThisMacFeed::musicAssistant);
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: This Computer"));
@@ -255,21 +256,21 @@ TEST(OwnershipStreamStartedTest, AFailedOwnStreamRequestDoesNotHideALaterServerS
     // The own-stream flag is cleared when its request fails, so a stream the server starts on
     // This Mac later, after the user moved to another speaker, is adopted.
     PlayerModelFixture f;
-    f.model->watchPlaybackActivity();
+    f.model->outputs().watchPlaybackActivity();
     f.musicAssistant->fail(Op::play, MusicBackendError::unreachable(QStringLiteral("The server is away.")));
-    f.model->playFromLibrary(
+    f.model->outputs().playFromLibrary(
         PlayRequest{{MediaID(MediaKind::track, QStringLiteral("1"))}, PlayMode::replace(0)});
     TestSupport::runPending();
-    EXPECT_FALSE(f.model->ownStreamRequested());
+    EXPECT_FALSE(f.model->outputs().ownStreamRequested());
 
-    f.model->selectOutput(ownershipID("speakerB"));
+    f.model->outputs().selectOutput(ownershipID("speakerB"));
     ASSERT_TRUE(f.serverReports({ownershipEntry("speakerB", QStringLiteral("B"), NowPlaying::State::playing, 1)}));
     f.callLog->clear();
 
-    f.model->streamStarted();
+    f.model->outputs().streamStarted();
     TestSupport::runPending();
 
-    EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
+    EXPECT_EQ(f.model->outputs().selectedOutput(), OutputDevice::thisMacID());
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output: This Computer"));
     EXPECT_EQ(ownershipStops(f), (QStringList{"musicAssistant speakerB"}));
@@ -281,11 +282,11 @@ namespace {
 
 void ownershipConnect(PlayerModelFixture& f)
 {
-    f.model->watchMusicAssistantConnection();
+    f.model->outputs().watchMusicAssistantConnection();
     f.musicAssistantServer.connect();
     ASSERT_TRUE(f.waitUntil([&] {
         TestSupport::runPending();
-        return f.model->musicAssistantIsConnected();
+        return f.model->outputs().musicAssistantIsConnected();
     }));
 }
 
@@ -297,18 +298,18 @@ TEST(OwnershipQuitTest, NoStopTaskWhenOffNotConnectedOrThisMacPlaysItsOwnQueue)
         PlayerModelFixture f({{QStringLiteral("musicAssistant.stopOnQuit"), false}});
         ownershipConnect(f);
         f.select(QStringLiteral("kitchen"));
-        EXPECT_FALSE(f.model->stopPlaybackForQuit());
+        EXPECT_FALSE(f.model->outputs().stopPlaybackForQuit());
     }
     {
         PlayerModelFixture f;
         f.select(QStringLiteral("kitchen"));
-        EXPECT_FALSE(f.model->stopPlaybackForQuit());
+        EXPECT_FALSE(f.model->outputs().stopPlaybackForQuit());
     }
     {
         PlayerModelFixture f;
         ownershipConnect(f);
         ownershipPlayLocally(f);
-        EXPECT_FALSE(f.model->stopPlaybackForQuit());
+        EXPECT_FALSE(f.model->outputs().stopPlaybackForQuit());
     }
 }
 
@@ -317,12 +318,12 @@ TEST(OwnershipQuitTest, AGroupFedToThisMacIsStoppedAllAtOnce)
     PlayerModelFixture f({{QStringLiteral("musicAssistant.stopOnQuit"), QStringLiteral("yes")}});
     ownershipConnect(f);
     f.select(QStringLiteral("kitchen"));
-    f.model->setOutputSelection(OutputSelection(ownershipID("kitchen"), {ownershipID("office")}));
+    f.model->outputs().setOutputSelection(OutputSelection(ownershipID("kitchen"), {ownershipID("office")}));
     f.feedState->setFeed(ThisMacFeed::musicAssistant);
     f.musicAssistant->hold(Op::transport);
     f.callLog->clear();
 
-    const auto quit = f.model->stopPlaybackForQuit();
+    const auto quit = f.model->outputs().stopPlaybackForQuit();
     ASSERT_TRUE(quit);
     TestSupport::runPending();
     EXPECT_EQ(f.musicAssistant->waiting(Op::transport), 3);
@@ -342,7 +343,7 @@ TEST(OwnershipQuitTest, ASilentServerIsGivenUpAfterOneAndAHalfSeconds)
     f.musicAssistant->hold(Op::transport);
     TestSupport::LogCapture log;
 
-    const auto quit = f.model->stopPlaybackForQuit();
+    const auto quit = f.model->outputs().stopPlaybackForQuit();
     ASSERT_TRUE(quit);
     TestSupport::runPending();
     f.clock().advance(std::chrono::milliseconds(1499));

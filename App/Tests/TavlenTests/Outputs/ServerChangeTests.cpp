@@ -1,6 +1,7 @@
 // Music Assistant server changes and the connection watch: the output reset, the reload order,
 // the fallback when no server remains, the reconnect while the music folder is active, and the
 // drop timer on the manual clock.
+#include "Controllers/OutputsController.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "MusicBackendKit/MusicBackendError.h"
@@ -46,11 +47,11 @@ QStringList serverChangeSteps(PlayerModelFixture& f)
 
 void serverChangeConnect(PlayerModelFixture& f)
 {
-    f.model->watchMusicAssistantConnection();
+    f.model->outputs().watchMusicAssistantConnection();
     f.musicAssistantServer.connect();
     ASSERT_TRUE(f.waitUntil([&] {
         TestSupport::runPending();
-        return f.model->musicAssistantIsConnected();
+        return f.model->outputs().musicAssistantIsConnected();
     }));
 }
 
@@ -81,7 +82,7 @@ void settleSelection(PlayerModelFixture& f)
 TEST(ServerChangeTest, TheFirstChoicePostsNoNotice)
 {
     PlayerModelFixture f;
-    f.model->musicAssistantServerChanged(std::nullopt, serverChangeServer(QStringLiteral("Living Room Server")));
+    f.model->outputs().musicAssistantServerChanged(std::nullopt, serverChangeServer(QStringLiteral("Living Room Server")));
     TestSupport::runPending();
     EXPECT_FALSE(f.model->notice());
 }
@@ -89,7 +90,7 @@ TEST(ServerChangeTest, TheFirstChoicePostsNoNotice)
 TEST(ServerChangeTest, AChangeNamesTheNewServerCutToFitTheNotice)
 {
     PlayerModelFixture f;
-    f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("Living Room Server")),
+    f.model->outputs().musicAssistantServerChanged(serverChangeServer(QStringLiteral("Living Room Server")),
                                          serverChangeServer(QStringLiteral("Downstairs Music Server")));
     TestSupport::runPending();
     ASSERT_TRUE(f.model->notice());
@@ -100,9 +101,9 @@ TEST(ServerChangeTest, ARemoteSpeakerGivesWayToThisMacWithANotice)
 {
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
-    f.model->activeMusicAssistantServerChanged();
-    EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
-    EXPECT_EQ(f.model->outputSelection(), OutputSelection::thisMac());
+    f.model->outputs().activeMusicAssistantServerChanged();
+    EXPECT_EQ(f.model->outputs().selectedOutput(), OutputDevice::thisMacID());
+    EXPECT_EQ(f.model->outputs().outputSelection(), OutputSelection::thisMac());
     ASSERT_TRUE(f.model->notice());
     EXPECT_EQ(f.model->notice()->text, QStringLiteral("Output switched to This Computer"));
     TestSupport::runPending();
@@ -111,9 +112,9 @@ TEST(ServerChangeTest, ARemoteSpeakerGivesWayToThisMacWithANotice)
 TEST(ServerChangeTest, ThisMacWithAMemberBecomesThisMacAloneWithoutANotice)
 {
     PlayerModelFixture f;
-    f.model->setOutputSelection(OutputSelection(OutputDevice::thisMacID(), {OutputDevice::ID(QStringLiteral("office"))}));
-    f.model->activeMusicAssistantServerChanged();
-    EXPECT_EQ(f.model->outputSelection(), OutputSelection::thisMac());
+    f.model->outputs().setOutputSelection(OutputSelection(OutputDevice::thisMacID(), {OutputDevice::ID(QStringLiteral("office"))}));
+    f.model->outputs().activeMusicAssistantServerChanged();
+    EXPECT_EQ(f.model->outputs().outputSelection(), OutputSelection::thisMac());
     EXPECT_FALSE(f.model->notice());
     TestSupport::runPending();
 }
@@ -125,7 +126,7 @@ TEST(ServerChangeTest, WithMusicAssistantActiveTheBackendDisconnectsThenTheLibra
     QSignalSpy reloads(f.librarySources.get(), &LibrarySourceController::libraryChanged);
     f.musicAssistant->hold(Op::disconnect);
     f.musicAssistant->hold(Op::outputs);
-    f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), serverChangeServer(QStringLiteral("B")));
+    f.model->outputs().musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), serverChangeServer(QStringLiteral("B")));
     TestSupport::runPending();
     EXPECT_EQ(serverChangeSteps(f), (QStringList{"disconnect"}));
     EXPECT_EQ(reloads.count(), 0);
@@ -149,7 +150,7 @@ TEST(ServerChangeTest, NoServerWhileMusicAssistantIsActiveDisconnectsAndTellsThe
     PlayerModelFixture f;
     f.probesWait = true;
     QSignalSpy fallbackEvents(f.fallback.get(), &LibraryFallbackController::policyChanged);
-    f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), std::nullopt);
+    f.model->outputs().musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), std::nullopt);
     TestSupport::runPending();
     EXPECT_EQ(serverChangeSteps(f), (QStringList{"disconnect"}));
     // The fallback takes the failure of the active source and probes it.
@@ -163,7 +164,7 @@ TEST(ServerChangeTest, NoServerWhileTheFolderIsActiveDoesNothing)
     PlayerModelFixture f;
     f.librarySources->select(QStringLiteral("folder"), false);
     QSignalSpy fallbackEvents(f.fallback.get(), &LibraryFallbackController::policyChanged);
-    f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), std::nullopt);
+    f.model->outputs().musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), std::nullopt);
     TestSupport::runPending();
     EXPECT_TRUE(serverChangeSteps(f).isEmpty());
     EXPECT_EQ(fallbackEvents.count(), 0);
@@ -178,8 +179,8 @@ TEST(ServerChangeTest, FolderActiveAndConnectedAlsoMovesTheBackendToTheNewServer
     QSignalSpy fallbackEvents(f.fallback.get(), &LibraryFallbackController::policyChanged);
     QSignalSpy reloads(f.librarySources.get(), &LibrarySourceController::libraryChanged);
 
-    f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), serverChangeServer(QStringLiteral("B")));
-    EXPECT_EQ(f.model->selectedOutput(), OutputDevice::thisMacID());
+    f.model->outputs().musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), serverChangeServer(QStringLiteral("B")));
+    EXPECT_EQ(f.model->outputs().selectedOutput(), OutputDevice::thisMacID());
     TestSupport::runPending();
 
     EXPECT_EQ(fallbackEvents.count(), 1) << "the retry";
@@ -196,7 +197,7 @@ TEST(ServerChangeTest, AFailedReconnectEndsSilently)
     serverChangeConnect(f);
     f.librarySources->select(QStringLiteral("folder"), false);
     f.musicAssistant->fail(Op::connect, MusicBackendKit::MusicBackendError::unreachable(QStringLiteral("away")));
-    f.model->musicAssistantServerChanged(std::nullopt, serverChangeServer(QStringLiteral("B")));
+    f.model->outputs().musicAssistantServerChanged(std::nullopt, serverChangeServer(QStringLiteral("B")));
     TestSupport::runPending();
     EXPECT_EQ(serverChangeSteps(f), (QStringList{"disconnect", "connect"}));
     EXPECT_EQ(f.musicAssistant->callCount(Op::outputs), 0);
@@ -209,11 +210,11 @@ TEST(ServerChangeTest, FolderActiveAndNotConnectedOnlyRetries)
     f.librarySources->select(QStringLiteral("folder"), false);
     f.select(QStringLiteral("kitchen"));
     QSignalSpy fallbackEvents(f.fallback.get(), &LibraryFallbackController::policyChanged);
-    f.model->musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), serverChangeServer(QStringLiteral("B")));
+    f.model->outputs().musicAssistantServerChanged(serverChangeServer(QStringLiteral("A")), serverChangeServer(QStringLiteral("B")));
     TestSupport::runPending();
     EXPECT_EQ(fallbackEvents.count(), 1) << "the retry";
     EXPECT_TRUE(serverChangeSteps(f).isEmpty());
-    EXPECT_EQ(f.model->selectedOutput(), OutputDevice::ID(QStringLiteral("kitchen")));
+    EXPECT_EQ(f.model->outputs().selectedOutput(), OutputDevice::ID(QStringLiteral("kitchen")));
 }
 
 // The connection watch -------------------------------------------------------------------------
@@ -270,7 +271,7 @@ TEST(ConnectionWatchTest, FailedDropsAtOnceAndStopsTheTimer)
     ASSERT_TRUE(reaches(states, ConnectionState::Kind::failed));
     settleSelection(f);
     EXPECT_EQ(f.serverSelection->resolutionCount(), 1);
-    EXPECT_FALSE(f.model->musicAssistantIsConnected());
+    EXPECT_FALSE(f.model->outputs().musicAssistantIsConnected());
     f.clock().advance(std::chrono::seconds(10));
     settleSelection(f);
     EXPECT_EQ(f.serverSelection->resolutionCount(), 1);
@@ -282,16 +283,16 @@ TEST(ConnectionWatchTest, TheConnectedFlagFollowsTheStatesAndAnEmptyActivityRear
         MusicBackendKit::OutputActivity(OutputDevice::ID(QStringLiteral("office")), QStringLiteral("Office"),
                                         MusicBackendKit::NowPlaying::State::stopped, std::nullopt, 1.0)};
     PlayerModelFixture f;
-    f.model->watchPlaybackActivity();
-    f.model->watchMusicAssistantConnection();
+    f.model->outputs().watchPlaybackActivity();
+    f.model->outputs().watchMusicAssistantConnection();
     TestSupport::runPending();
-    EXPECT_FALSE(f.model->musicAssistantIsConnected());
+    EXPECT_FALSE(f.model->outputs().musicAssistantIsConnected());
     // Without a server the backend lists no activity, which arms the connected handling.
-    EXPECT_TRUE(f.model->activityAfterConnect());
+    EXPECT_TRUE(f.model->outputs().activityAfterConnect());
 
     ASSERT_TRUE(f.serverReports(office));
-    EXPECT_TRUE(f.model->musicAssistantIsConnected());
-    EXPECT_FALSE(f.model->activityAfterConnect());
+    EXPECT_TRUE(f.model->outputs().musicAssistantIsConnected());
+    EXPECT_FALSE(f.model->outputs().activityAfterConnect());
 
     // The connection drops and comes back while the office is still listed (its refetch is
     // held): the flag stays through authenticating, and the `connected` leaves the handling
@@ -304,28 +305,28 @@ TEST(ConnectionWatchTest, TheConnectedFlagFollowsTheStatesAndAnEmptyActivityRear
     ASSERT_TRUE(reaches(states, ConnectionState::Kind::reconnecting));
     f.clock().advance(std::chrono::milliseconds(1300));
     ASSERT_TRUE(reaches(states, ConnectionState::Kind::authenticating));
-    EXPECT_TRUE(f.model->musicAssistantIsConnected());
+    EXPECT_TRUE(f.model->outputs().musicAssistantIsConnected());
     ASSERT_TRUE(reaches(states, ConnectionState::Kind::connected));
-    EXPECT_TRUE(f.model->musicAssistantIsConnected());
-    EXPECT_EQ(f.model->activity(), office);
-    EXPECT_FALSE(f.model->activityAfterConnect());
+    EXPECT_TRUE(f.model->outputs().musicAssistantIsConnected());
+    EXPECT_EQ(f.model->outputs().activity(), office);
+    EXPECT_FALSE(f.model->outputs().activityAfterConnect());
     f.musicAssistantServer.server.releaseHeld();
 
     // A disconnect clears the flag and empties the activity.
     f.musicAssistantServer.disconnect();
     ASSERT_TRUE(f.waitUntil([&] {
         TestSupport::runPending();
-        return !f.model->musicAssistantIsConnected() && f.model->activity().isEmpty();
+        return !f.model->outputs().musicAssistantIsConnected() && f.model->outputs().activity().isEmpty();
     }));
-    EXPECT_TRUE(f.model->activityAfterConnect());
+    EXPECT_TRUE(f.model->outputs().activityAfterConnect());
 
     // Connected again with no activity listed: the handling stays armed.
     f.musicAssistantServer.showActivity({});
     ASSERT_TRUE(f.waitUntil([&] {
         TestSupport::runPending();
-        return f.model->musicAssistantIsConnected();
+        return f.model->outputs().musicAssistantIsConnected();
     }));
-    EXPECT_TRUE(f.model->activityAfterConnect());
+    EXPECT_TRUE(f.model->outputs().activityAfterConnect());
 
     // The backend outlives the model: its later states reach nothing.
     f.model.reset();

@@ -1,4 +1,4 @@
-// The player model over the real server selection: the change hook is installed before the
+// The outputs' controller over the real server selection: the change hook is installed before the
 // selection starts, a change of server is handled as one, the launch connection lets the selection
 // choose first, and an edited list is read again and chosen anew.
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"

@@ -1,4 +1,5 @@
 // The Playback menu, offscreen: its items, shortcuts, enable rules and check marks.
+#include "Controllers/OutputsController.h"
 #include "Shell/PlaybackCommands.h"
 
 #include "AudioCore/Player/Player.h"
@@ -89,7 +90,7 @@ TEST(PlaybackCommandsTest, EnableRulesFollowTheModel)
     playing.state = NowPlaying::State::playing;
     playing.duration = 200;
     playing.elapsed = 10;
-    f.model->setNowPlaying(playing);
+    f.model->outputs().setNowPlaying(playing);
 
     EXPECT_TRUE(seekBack->isEnabled());
     EXPECT_FALSE(saveQueue->isEnabled());

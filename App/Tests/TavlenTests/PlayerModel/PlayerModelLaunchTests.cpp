@@ -1,6 +1,7 @@
 // The launch on the fixture: the state right after a first launch, the saved queue and its
 // autosaver, the stored equalizer and last skin, the order of the start steps that can be seen
 // from outside, the launch connection, and the first-run facts.
+#include "Controllers/OutputsController.h"
 #include "PlayerModel/PlaylistModel.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "Controllers/SkinBrowsers.h"
@@ -89,7 +90,7 @@ TEST(PlayerModelLaunchTest, AFirstLaunchStartsFromNothing)
     EXPECT_FALSE(f.model->errorMessage());
     EXPECT_FALSE(f.model->notice());
     EXPECT_TRUE(f.player->queue().tracks().isEmpty());
-    EXPECT_EQ(f.model->selectedOutput(), MusicBackendKit::OutputDevice::thisMacID());
+    EXPECT_EQ(f.model->outputs().selectedOutput(), MusicBackendKit::OutputDevice::thisMacID());
     EXPECT_TRUE(f.musicAssistant->callsOf(FakeOperation::connect).isEmpty());
     EXPECT_EQ(f.player->eq(), AudioCore::EQState());
     ASSERT_NE(f.queueAutosaver, nullptr);

@@ -1,5 +1,6 @@
 // The skinned main menu and the hotkeys: the menu's state, every command and hotkey, the seek and
 // volume steps.
+#include "Controllers/OutputsController.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 #include "Controllers/SkinBrowsers.h"
 
@@ -213,11 +214,11 @@ TEST(PlayerModelMainMenuTest, SeekStepsStopAtTheEndsAndNeedAPosition)
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
 
-    f.model->setNowPlaying(mainMenuNowPlaying(f, NowPlaying::State::playing, 200, 3));
+    f.model->outputs().setNowPlaying(mainMenuNowPlaying(f, NowPlaying::State::playing, 200, 3));
     f.model->perform(WinampHotkey::seekBack);
-    f.model->setNowPlaying(mainMenuNowPlaying(f, NowPlaying::State::paused, 200, 198));
+    f.model->outputs().setNowPlaying(mainMenuNowPlaying(f, NowPlaying::State::paused, 200, 198));
     f.model->perform(WinampHotkey::seekForward);
-    f.model->setNowPlaying(mainMenuNowPlaying(f, NowPlaying::State::paused, 200, 100));
+    f.model->outputs().setNowPlaying(mainMenuNowPlaying(f, NowPlaying::State::paused, 200, 100));
     f.model->perform(WinampHotkey::seekBack);
     TestSupport::runPending();
     EXPECT_EQ(PlayerModelFixture::transports(*f.musicAssistant),
@@ -226,7 +227,7 @@ TEST(PlayerModelMainMenuTest, SeekStepsStopAtTheEndsAndNeedAPosition)
     for (const NowPlaying& state : {mainMenuNowPlaying(f, NowPlaying::State::stopped, 200, 10),
                                     mainMenuNowPlaying(f, NowPlaying::State::loading, 200, 10),
                                     mainMenuNowPlaying(f, NowPlaying::State::playing, 0, 10)}) {
-        f.model->setNowPlaying(state);
+        f.model->outputs().setNowPlaying(state);
         f.model->perform(WinampHotkey::seekBack);
         f.model->perform(WinampHotkey::seekForward);
     }

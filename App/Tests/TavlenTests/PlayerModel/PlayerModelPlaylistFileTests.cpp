@@ -1,5 +1,6 @@
 // Playlist and queue files: loading and saving local playlist files, saving a server queue, and
 // moving server playlists to and from M3U files.
+#include "Controllers/OutputsController.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "AudioCore/Player/Player.h"
@@ -100,13 +101,13 @@ TEST(PlayerModelPlaylistFileTest, LoadingAPlaylistFileIsGatedAndReplacesTheQueue
     const QString track = AudioCoreTestSupport::writeWav(folder.path(), QStringLiteral("a.wav"), {});
     const QString list = folder.write(QStringLiteral("list.m3u"), "a.wav\n");
     PlayerModelFixture f;
-    f.model->setOutputSelection({MusicBackendKit::OutputDevice::thisMacID(),
+    f.model->outputs().setOutputSelection({MusicBackendKit::OutputDevice::thisMacID(),
                                  {MusicBackendKit::OutputDevice::ID(QStringLiteral("kitchen"))}});
     f.model->loadList();
     EXPECT_EQ(playlistNoticeText(f), QStringLiteral("Switch the output to This Computer to play local files."));
     EXPECT_TRUE(f.panels->openRequests.isEmpty());
 
-    f.model->setOutputSelection(LibraryBrowser::OutputSelection::thisMac());
+    f.model->outputs().setOutputSelection(LibraryBrowser::OutputSelection::thisMac());
     f.model->loadPlaylistFile();
     f.panels->answer(QStringList{list});
     ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return f.player->queue().tracks().size() == 1; }));

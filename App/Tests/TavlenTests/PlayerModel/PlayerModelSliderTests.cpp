@@ -1,4 +1,5 @@
 // Volume, balance, shuffle, repeat and seeking: the state they set and the commands they send.
+#include "Controllers/OutputsController.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "AudioCore/Player/Player.h"
@@ -86,7 +87,7 @@ TEST(PlayerModelSliderTest, NonFiniteValuesChangeNothingAtAll)
 {
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
-    f.model->setNowPlaying(sliderNowPlaying("kitchen", NowPlaying::State::playing, 200, 10, f.wallNow()));
+    f.model->outputs().setNowPlaying(sliderNowPlaying("kitchen", NowPlaying::State::playing, 200, 10, f.wallNow()));
     f.model->setMarqueeOverride(QStringLiteral("dragging"));
     f.model->setSliderFocus(PlayerModel::SliderFocus::position(0.5));
     QSignalSpy volumeChanges(f.model.get(), &PlayerModel::volumeChanged);
@@ -142,7 +143,7 @@ TEST(PlayerModelSliderTest, ShuffleAndRepeatAskTheOutputForTheOppositeOfItsState
         NowPlaying reported = sliderNowPlaying(c.output, NowPlaying::State::playing, 200, 10, f.wallNow());
         reported.isShuffled = c.reported;
         reported.repeats = c.reported;
-        f.model->setNowPlaying(reported);
+        f.model->outputs().setNowPlaying(reported);
 
         f.model->toggleShuffle();
         f.model->toggleRepeat();
@@ -160,7 +161,7 @@ TEST(PlayerModelSliderTest, SeekWithoutAnActiveBarSendsNothingButClearsTheDrag)
     for (const NowPlaying& state :
          {sliderNowPlaying("kitchen", NowPlaying::State::stopped, 200, 0, f.wallNow()),
           sliderNowPlaying("kitchen", NowPlaying::State::playing, 0, 10, f.wallNow())}) {
-        f.model->setNowPlaying(state);
+        f.model->outputs().setNowPlaying(state);
         f.model->setSliderFocus(PlayerModel::SliderFocus::position(0.5));
         f.model->setMarqueeOverride(QStringLiteral("Seek to"));
 
@@ -178,7 +179,7 @@ TEST(PlayerModelSliderTest, SeekClampsTheFractionToTheTrack)
 {
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
-    f.model->setNowPlaying(sliderNowPlaying("kitchen", NowPlaying::State::playing, 200, 50, f.wallNow()));
+    f.model->outputs().setNowPlaying(sliderNowPlaying("kitchen", NowPlaying::State::playing, 200, 50, f.wallNow()));
     EXPECT_EQ(f.model->positionFraction(), 0.25);
 
     f.model->seek(1.4);

@@ -1,5 +1,6 @@
 // The time display, its anchor and clock, the marquee and placeholder texts (a table of the notices
 // they show), file information and the HTML playlist.
+#include "Controllers/OutputsController.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "PlayerModel/PlaylistModel.h"
@@ -62,7 +63,7 @@ TEST(PlayerModelStatusTest, RemoteElapsedTimeAndAnchor)
     f.select(QStringLiteral("kitchen"));
     const auto t = f.wallNow();
 
-    f.model->setNowPlaying(statusNowPlaying("kitchen", NowPlaying::State::playing, 200, 12.3, t));
+    f.model->outputs().setNowPlaying(statusNowPlaying("kitchen", NowPlaying::State::playing, 200, 12.3, t));
     ASSERT_TRUE(f.model->remoteClockAnchor());
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(*f.model->remoteClockAnchor() - t), -250ms);
     EXPECT_NEAR(f.model->mainWindowStatus(t + 750ms).elapsed, 13.05, 1e-6);
@@ -70,10 +71,10 @@ TEST(PlayerModelStatusTest, RemoteElapsedTimeAndAnchor)
     // updatedAt after the date: the gap counts as 0.
     EXPECT_DOUBLE_EQ(f.model->mainWindowStatus(t - 10s).elapsed, 12.3);
 
-    f.model->setNowPlaying(statusNowPlaying("kitchen", NowPlaying::State::playing, 200, 199, t - 5s));
+    f.model->outputs().setNowPlaying(statusNowPlaying("kitchen", NowPlaying::State::playing, 200, 199, t - 5s));
     EXPECT_DOUBLE_EQ(f.model->mainWindowStatus(t).elapsed, 200);
 
-    f.model->setNowPlaying(statusNowPlaying("kitchen", NowPlaying::State::paused, 200, 30, t - 60s));
+    f.model->outputs().setNowPlaying(statusNowPlaying("kitchen", NowPlaying::State::paused, 200, 30, t - 60s));
     EXPECT_DOUBLE_EQ(f.model->mainWindowStatus(t).elapsed, 30);
     EXPECT_EQ(f.model->remoteClockAnchor(), std::nullopt);
     EXPECT_EQ(f.model->mainWindowStatus(t).duration, 200);
@@ -96,7 +97,7 @@ TEST(PlayerModelStatusTest, FormatFiguresPerOutputAndFeed)
 
     // A Sendspin stream: no track, so no bitrate; the format is still the player's.
     f.feedState->setFeed(LibraryBrowser::ThisMacFeed::musicAssistant);
-    f.model->setNowPlaying(statusNowPlaying("this-mac", NowPlaying::State::playing, 100, 3.5, f.wallNow()));
+    f.model->outputs().setNowPlaying(statusNowPlaying("this-mac", NowPlaying::State::playing, 100, 3.5, f.wallNow()));
     const SkinKit::MainWindowStatus stream = f.model->mainWindowStatus(f.wallNow());
     EXPECT_EQ(stream.bitrateKbps, std::nullopt);
     EXPECT_EQ(stream.sampleRate, f.player->currentFormat()->sampleRate);
@@ -148,12 +149,12 @@ TEST(PlayerModelStatusTest, MarqueeNumbersOnlyThisMacsOwnQueue)
     for (int i = 0; i < 5; ++i)
         tracks << f.rig.wav(QStringLiteral("t%1").arg(i), 4410);
     ASSERT_TRUE(f.player->restoreQueue(tracks, 4, AudioCore::RepeatMode::off, false));
-    f.model->setNowPlaying(statusNowPlaying("this-mac", NowPlaying::State::playing, 185, 0, f.wallNow()));
+    f.model->outputs().setNowPlaying(statusNowPlaying("this-mac", NowPlaying::State::playing, 185, 0, f.wallNow()));
 
     EXPECT_EQ(f.model->marqueeText(), QStringLiteral("5. Artist - Title (3:05)"));
     f.select(QStringLiteral("kitchen"));
     // Selecting restarts the following with the idle value; the speaker's first value arrives.
-    f.model->setNowPlaying(statusNowPlaying("kitchen", NowPlaying::State::playing, 185, 0, f.wallNow()));
+    f.model->outputs().setNowPlaying(statusNowPlaying("kitchen", NowPlaying::State::playing, 185, 0, f.wallNow()));
     EXPECT_EQ(f.model->marqueeText(), QStringLiteral("Artist - Title (3:05)"));
 
     f.model->setMarqueeOverride(QStringLiteral("Volume: 50%"));
@@ -262,7 +263,7 @@ TEST(PlayerModelStatusTest, FileInfoOfTheCurrentTrackAndOfOtherRows)
     EXPECT_EQ(f.model->currentTrackInfo(), AudioCore::TrackInfo::fromTrack(current, f.player->currentFormat()));
 
     f.select(QStringLiteral("kitchen"));
-    f.model->setNowPlaying(statusNowPlaying("kitchen", NowPlaying::State::playing, 185, 0, f.wallNow()));
+    f.model->outputs().setNowPlaying(statusNowPlaying("kitchen", NowPlaying::State::playing, 185, 0, f.wallNow()));
     const std::optional<AudioCore::TrackInfo> remote = f.model->currentTrackInfo();
     ASSERT_TRUE(remote);
     EXPECT_EQ(remote->title, QStringLiteral("Title"));

@@ -4,6 +4,7 @@
 #include "AudioCore/Output/NullOutput.h"
 #include "AudioCore/Player/Player.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
+#include "Controllers/OutputsController.h"
 #include "Controllers/SkinLibraryModel.h"
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "LocalPlayback/QueueAutosaver.h"
@@ -79,7 +80,7 @@ TEST(AppServicesTest, StartsHeadlessAndPlaysADroppedFile)
     EXPECT_EQ(services->sources().sources().size(), 2);
     EXPECT_EQ(services->sources().sources().at(0).id, QStringLiteral("musicAssistant"));
     EXPECT_EQ(services->sources().selectedID(), QStringLiteral("musicAssistant"));
-    EXPECT_EQ(model.selectedOutput(), MusicBackendKit::OutputDevice::thisMacID());
+    EXPECT_EQ(model.outputs().selectedOutput(), MusicBackendKit::OutputDevice::thisMacID());
     EXPECT_TRUE(Tavlen::AppServices::standardDefaults().stringValue(QStringLiteral("lastSkinPath")).isAbsent());
     EXPECT_TRUE(services->musicAssistantSettings().servers().isEmpty());
 

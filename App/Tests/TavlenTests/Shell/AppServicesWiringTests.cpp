@@ -1,8 +1,10 @@
 // The hooks the composition root installs between packages, each over real package objects: a
 // saved server list reaches the selection, a configured server found at a new address becomes a
 // proposal of the settings model, an unreachable Music Assistant server makes the selection give
-// it up (after the fallback's own handler), and a wake makes the selection choose again and the
-// fallback probe at once.
+// it up (after the fallback's own handler), a change of the server in use stops the Sendspin
+// session for a restart, and a wake makes the selection choose again and the fallback probe at
+// once.
+#include "Controllers/SendspinController.h"
 #include "LibraryBrowser/FailurePhase.h"
 #include "LibraryBrowser/LibraryFallbackController.h"
 #include "LibraryBrowser/LibrarySourceController.h"
@@ -196,5 +198,34 @@ TEST(AppServicesWiringWakeTest, AWakeMakesTheSelectionChooseAgainAndTheFallbackP
     f.clock().advance(std::chrono::seconds(5));
     TestSupport::runPending();
     EXPECT_EQ(f.fallbackProbes.count(QStringLiteral("musicAssistant")), 3);
+    TestSupport::runPending();
+}
+
+TEST(AppServicesWiringSendspinTest, OnlyAChangeOfServerStopsTheSendspinSessionForARestart)
+{
+    PlayerModelFixture f;
+    Tavlen::SendspinController sendspin(*f.sendspin, f.musicAssistantServer.backend, f.defaults, QStringLiteral("Studio"),
+                                        QStringLiteral("1.2"), std::make_shared<TavlenTestSupport::FakeSleepWake>(),
+                                        std::chrono::milliseconds(0));
+    Tavlen::AppServices::connectSelectionToSendspin(*f.serverSelection, sendspin);
+    sendspin.start();
+    f.musicAssistantServer.connect();
+    TestSupport::runPending();
+    ASSERT_EQ(f.sendspinSessions.calls().size(), 1);
+    const auto restarts = [&f] { return f.sendspinSessions.calls().count(QStringLiteral("stop restart")); };
+
+    // None to Kitchen is a change of server: the session stops for a restart.
+    const MusicAssistantServerConfiguration kitchen =
+        wiringServer(QStringLiteral("Kitchen"), QStringLiteral("http://192.168.1.2:8095"));
+    f.serverInfo.answer(kitchen.address.baseURL, f.serverInfo.info(*kitchen.address.serverID, kitchen.name));
+    MusicAssistantServerStore(f.defaults).save({kitchen});
+    ASSERT_EQ(TestSupport::runTask(f.serverSelection->resolveNow()), kitchen);
+    TestSupport::runPending();
+    EXPECT_EQ(restarts(), 1);
+    // Choosing Kitchen again changes nothing, so no stop goes out.
+    ASSERT_EQ(TestSupport::runTask(f.serverSelection->resolveNow()), kitchen);
+    TestSupport::runPending();
+    EXPECT_EQ(restarts(), 1);
+    sendspin.shutdown();
     TestSupport::runPending();
 }

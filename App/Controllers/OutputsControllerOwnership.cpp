@@ -1,19 +1,22 @@
 // One-owner playback: when playback starts on one output the others are told to stop; a Music
 // Assistant player that starts by itself, or a Sendspin stream the server starts on This Mac
-// unasked, becomes the selected output; at quit the server players this app drives are stopped
-// within 1.5 s. The decisions are PlaybackOwnership's and QuitStop's; this file carries them out.
+// unasked, becomes the selected output; a stream that ends or is preempted gives This Mac back
+// its own queue; at quit the server players this app drives are stopped within 1.5 s. The
+// decisions are PlaybackOwnership's and QuitStop's; this file carries them out.
 //
-// The activity watch holds the model weakly and lives until the model ends it (a new watch, or
-// the model going): the backend never ends its stream while it lives. The stop and quit tasks
-// hold the backends only; their SharedCompletions are what callers wait on.
-#include "PlayerModel.h"
+// The activity watch holds the controller weakly and lives until the controller ends it (a new
+// watch, or the controller going): the backend never ends its stream while it lives. The stop
+// and quit tasks hold the backends only; their SharedCompletions are what callers wait on.
+#include "OutputsController.h"
 
 #include "AudioCore/Player/Player.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/QuitStop.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
+#include "PlayerModel/PlaybackLog.h"
 #include "SendspinPlayback/SendspinPlayer.h"
+#include "Support/ErrorSentence.h"
 #include "Support/Logging.h"
 
 namespace Tavlen {
@@ -45,16 +48,16 @@ NowPlaying::State ownershipStateOf(AudioCore::PlaybackState state)
 
 // Following the server's activity ------------------------------------------------------------
 
-void PlayerModel::watchPlaybackActivity()
+void OutputsController::watchPlaybackActivity()
 {
     activityTask_.cancel();
     activityTask_ = Support::CancellationSource();
     if (!musicAssistant_)
         return;
-    followActivity(QPointer<PlayerModel>(this), musicAssistant_->playbackActivity(), activityTask_.token());
+    followActivity(QPointer<OutputsController>(this), musicAssistant_->playbackActivity(), activityTask_.token());
 }
 
-QCoro::Task<void> PlayerModel::followActivity(QPointer<PlayerModel> model,
+QCoro::Task<void> OutputsController::followActivity(QPointer<OutputsController> self,
                                               Support::Channel<QList<OutputActivity>> stream,
                                               Support::CancellationToken token)
 {
@@ -66,13 +69,13 @@ QCoro::Task<void> PlayerModel::followActivity(QPointer<PlayerModel> model,
         } catch (...) {
             co_return;
         }
-        if (!list || token.isCancelled() || !model)
+        if (!list || token.isCancelled() || !self)
             co_return;
-        model->handleActivity(std::move(*list));
+        self->handleActivity(std::move(*list));
     }
 }
 
-void PlayerModel::handleActivity(QList<OutputActivity> list)
+void OutputsController::handleActivity(QList<OutputActivity> list)
 {
     QList<OutputActivity> previous = std::exchange(activity_, std::move(list));
     if (activity_.isEmpty()) {
@@ -83,7 +86,7 @@ void PlayerModel::handleActivity(QList<OutputActivity> list)
         ? PlaybackOwnership::Trigger::activityChanged(std::move(previous))
         : PlaybackOwnership::Trigger::connected();
     activityAfterConnect_ = false;
-    const NowPlaying::State selectedState = playsOwnQueue() ? ownershipStateOf(player().state()) : nowPlaying_.state;
+    const NowPlaying::State selectedState = playsOwnQueue() ? ownershipStateOf(player_.state()) : nowPlaying_.state;
     if (const std::optional<OutputDevice::ID> id =
             PlaybackOwnership::adoption(selectedOutput_, selectedState, activity_, trigger))
         adopt(*id);
@@ -91,7 +94,7 @@ void PlayerModel::handleActivity(QList<OutputActivity> list)
 
 // Adopting ---------------------------------------------------------------------------------------
 
-void PlayerModel::adopt(const OutputDevice::ID& id)
+void OutputsController::adopt(const OutputDevice::ID& id)
 {
     if (id == selectedOutput_)
         return;
@@ -110,18 +113,18 @@ void PlayerModel::adopt(const OutputDevice::ID& id)
     setSelectedOutput(id);
     const QString prefix = QStringLiteral("Output: ");
     postNow(prefix + truncated(name, 31 - prefix.size()));
-    const bool thisMacPlays = player().state() == AudioCore::PlaybackState::playing || sendspinStreaming();
+    const bool thisMacPlays = player_.state() == AudioCore::PlaybackState::playing || sendspinStreaming();
     if (id != OutputDevice::thisMacID() && thisMacPlays)
         stopOthers(id);
 }
 
 // Stopping the other owners ----------------------------------------------------------------------
 
-std::optional<Support::SharedCompletion<void>> PlayerModel::stopOthers(const OutputDevice::ID& target)
+std::optional<Support::SharedCompletion<void>> OutputsController::stopOthers(const OutputDevice::ID& target)
 {
     const bool grouped = outputSelection_.members.contains(OutputDevice::thisMacID());
     const bool sounding =
-        !grouped && (player().state() == AudioCore::PlaybackState::playing || sendspinStreaming());
+        !grouped && (player_.state() == AudioCore::PlaybackState::playing || sendspinStreaming());
     QList<PlaybackOwnership::Stop> stops =
         PlaybackOwnership::stops(target, previousTarget_, feedState_->feed(), sounding, activity_);
     if (stops.isEmpty())
@@ -131,7 +134,7 @@ std::optional<Support::SharedCompletion<void>> PlayerModel::stopOthers(const Out
     return done;
 }
 
-QCoro::Task<void> PlayerModel::runStops(QList<PlaybackOwnership::Stop> stops,
+QCoro::Task<void> OutputsController::runStops(QList<PlaybackOwnership::Stop> stops,
                                         std::shared_ptr<MusicBackendKit::MusicBackend> remote,
                                         std::shared_ptr<MusicBackendKit::MusicBackend> local, Completion done)
 {
@@ -151,7 +154,7 @@ QCoro::Task<void> PlayerModel::runStops(QList<PlaybackOwnership::Stop> stops,
 
 // A Sendspin stream starts on This Mac ---------------------------------------------------------
 
-void PlayerModel::streamStarted()
+void OutputsController::streamStarted()
 {
     if (feedState_->feed() != ThisMacFeed::musicAssistant) {
         feedState_->setFeed(ThisMacFeed::musicAssistant);
@@ -165,12 +168,33 @@ void PlayerModel::streamStarted()
     stopOthers(OutputDevice::thisMacID());
 }
 
+void OutputsController::takeThisMacBackToItsQueue()
+{
+    if (feedState_->feed() != ThisMacFeed::musicAssistant)
+        return;
+    feedState_->setFeed(ThisMacFeed::local);
+    observeNowPlaying();
+}
+
+QCoro::Task<void> OutputsController::stopThisMacOnServer(std::shared_ptr<MusicBackendKit::MusicBackend> remote)
+{
+    if (!remote)
+        co_return;
+    try {
+        auto stopping = remote->transport(TransportCommand::stop(), OutputDevice::thisMacID(), {});
+        co_await std::move(stopping);
+    } catch (...) {
+        qCDebug(lcPlayback).noquote() << QStringLiteral("stop of this-mac after a preempted stream: %1")
+                                             .arg(Support::errorSentenceOrUnknown(std::current_exception()));
+    }
+}
+
 // Quit -----------------------------------------------------------------------------------------
 
-std::optional<Support::SharedCompletion<void>> PlayerModel::stopPlaybackForQuit()
+std::optional<Support::SharedCompletion<void>> OutputsController::stopPlaybackForQuit()
 {
     // Whether anything plays is not consulted: a server player this app drives may be playing
-    // without the model having heard of it yet.
+    // without the controller having heard of it yet.
     QList<OutputDevice::ID> targets = QuitStop::targets(QuitStop::isEnabled(defaults_), musicAssistantIsConnected_,
                                                         selectedOutput_, outputSelection_.members, feedState_->feed());
     if (targets.isEmpty())
@@ -180,7 +204,7 @@ std::optional<Support::SharedCompletion<void>> PlayerModel::stopPlaybackForQuit(
     return done;
 }
 
-QCoro::Task<void> PlayerModel::runQuitStop(QList<OutputDevice::ID> targets,
+QCoro::Task<void> OutputsController::runQuitStop(QList<OutputDevice::ID> targets,
                                            std::shared_ptr<MusicBackendKit::MusicBackend> backend,
                                            Support::Sleeper& sleeper, Completion done)
 {

@@ -1,13 +1,12 @@
-// Output selection and library play: which output the transport, the library and the playlist
-// window address, how a change of output moves or keeps the running playback, the output
-// picker's grouping steps, reconciling the selection with a fresh list, and library play on the
-// selected output.
+// Output selection and library play: the state and its change rules, how a change of output
+// moves or keeps the running playback, the output picker's grouping steps, reconciling the
+// selection with a fresh list, and library play on the selected output.
 //
 // Chains: transfers and step lists are each a chain of SharedCompletions. A new link captures
 // the previous link's completion and awaits it first, so transfers (and step lists) run strictly
-// in the order they were asked for; nothing cancels a link, and a link whose model has gone ends
-// at its next check. A move step waits for the transfer it started before the next step.
-#include "PlayerModel.h"
+// in the order they were asked for; nothing cancels a link, and a link whose controller has gone
+// ends at its next check. A move step waits for the transfer it started before the next step.
+#include "OutputsController.h"
 
 #include "AudioCore/Player/Player.h"
 #include "LibraryBrowser/LibraryFallbackController.h"
@@ -17,7 +16,9 @@
 #include "LibraryBrowser/OutputPickerModel.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
-#include "PlaybackLog.h"
+#include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
+#include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
+#include "PlayerModel/PlaybackLog.h"
 #include "SendspinPlayback/SendspinPlayer.h"
 
 #include <QTextBoundaryFinder>
@@ -33,9 +34,93 @@ using MusicBackendKit::BackendCapabilities;
 using MusicBackendKit::NowPlaying;
 using MusicBackendKit::OutputDevice;
 
+OutputsController::OutputsController(Dependencies dependencies, QObject* parent)
+    : QObject(parent),
+      player_(dependencies.player),
+      sendspin_(dependencies.sendspin),
+      nowPlayingBridge_(std::move(dependencies.nowPlayingBridge)),
+      feedState_(std::move(dependencies.feedState)),
+      router_(std::move(dependencies.router)),
+      librarySources_(std::move(dependencies.librarySources)),
+      fallback_(std::move(dependencies.fallback)),
+      musicAssistant_(std::move(dependencies.musicAssistant)),
+      outputPicker_(std::move(dependencies.outputPicker)),
+      serverSelection_(&dependencies.serverSelection),
+      playlist_(dependencies.playlist),
+      defaults_(dependencies.defaults),
+      sleeper_(dependencies.sleeper),
+      wallClock_(std::move(dependencies.wallClock)),
+      selectedOutput_(OutputDevice::thisMacID()),
+      outputSelection_(OutputSelection::thisMac()),
+      nowPlaying_(NowPlaying::idle(OutputDevice::thisMacID(), wallClock_()))
+{
+    // This Mac's Sendspin stream: one started unasked is adopted, one that ends or is preempted
+    // gives This Mac back its own queue; a preempted one is also stopped on the server (an error
+    // there changes nothing).
+    if (sendspin_) {
+        connect(sendspin_, &SendspinPlayback::SendspinPlayer::streamStarted, this, &OutputsController::streamStarted);
+        connect(sendspin_, &SendspinPlayback::SendspinPlayer::streamStopped, this,
+                &OutputsController::takeThisMacBackToItsQueue);
+        connect(sendspin_, &SendspinPlayback::SendspinPlayer::streamPreempted, this, [this] {
+            takeThisMacBackToItsQueue();
+            stopThisMacOnServer(router_->remote());
+        });
+    }
+    // The server in use changed: the outputs, the library and the picker follow it.
+    connect(serverSelection_, &MusicAssistantKit::MusicAssistantSelectionController::changed, this,
+            &OutputsController::musicAssistantServerChanged);
+}
+
+OutputsController::~OutputsController()
+{
+    maDropTimer_.cancel();
+    nowPlayingTask_.cancel();
+    queueTask_.cancel();
+    externalArtworkTask_.invalidate();
+    activityTask_.cancel();
+    maDropTask_.cancel();
+}
+
+// State ---------------------------------------------------------------------------------------
+
+void OutputsController::setSelectedOutput(OutputDevice::ID output)
+{
+    // The change rules, whatever the caller: the grouping follows a new leader, the old output
+    // is remembered for stopOthers, and now playing is followed on the new one.
+    if (output == selectedOutput_)
+        return;
+    if (outputSelection_.leader != output)
+        setOutputSelection(OutputSelection(output, {}));
+    OutputDevice::ID old = std::exchange(selectedOutput_, std::move(output));
+    previousTarget_ = std::move(old);
+    Q_EMIT selectedOutputChanged();
+    observeNowPlaying();
+}
+
+void OutputsController::setOutputSelection(OutputSelection selection)
+{
+    if (outputSelection_ == selection)
+        return;
+    outputSelection_ = std::move(selection);
+    Q_EMIT outputSelectionChanged();
+}
+
+void OutputsController::setNowPlaying(NowPlaying nowPlaying)
+{
+    if (nowPlaying_ == nowPlaying)
+        return;
+    nowPlaying_ = std::move(nowPlaying);
+    Q_EMIT nowPlayingChanged();
+}
+
+bool OutputsController::playsOwnQueue() const
+{
+    return selectedOutput_ == OutputDevice::thisMacID() && feedState_->feed() == ThisMacFeed::local;
+}
+
 // Selecting an output ------------------------------------------------------------------------
 
-void PlayerModel::selectOutput(const OutputDevice::ID& id)
+void OutputsController::selectOutput(const OutputDevice::ID& id)
 {
     if (id == selectedOutput_)
         return;
@@ -62,13 +147,13 @@ void PlayerModel::selectOutput(const OutputDevice::ID& id)
     case OutputMove::Kind::transfer: {
         const Completion done;
         std::optional<Completion> previous = std::exchange(outputMoveTask_, done);
-        runTransfer(QPointer<PlayerModel>(this), std::move(previous), router_->remote(), from, id, move.autoPlay, done);
+        runTransfer(QPointer<OutputsController>(this), std::move(previous), router_->remote(), from, id, move.autoPlay, done);
         return;
     }
     }
 }
 
-QCoro::Task<void> PlayerModel::runTransfer(QPointer<PlayerModel> model, std::optional<Completion> previous,
+QCoro::Task<void> OutputsController::runTransfer(QPointer<OutputsController> self, std::optional<Completion> previous,
                                            std::shared_ptr<MusicBackendKit::MusicBackend> backend, OutputDevice::ID from,
                                            OutputDevice::ID to, bool autoPlay, Completion done)
 {
@@ -79,7 +164,7 @@ QCoro::Task<void> PlayerModel::runTransfer(QPointer<PlayerModel> model, std::opt
         } catch (...) {
         }
     }
-    if (!model) {
+    if (!self) {
         done.resolve();
         co_return;
     }
@@ -90,17 +175,17 @@ QCoro::Task<void> PlayerModel::runTransfer(QPointer<PlayerModel> model, std::opt
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && model) {
+    if (failure && self) {
         if (to == OutputDevice::thisMacID())
-            model->resetFeedAfterFailedRequest();
-        model->showBackendFailure(failure);
+            self->resetFeedAfterFailedRequest();
+        Q_EMIT self->failed(failure);
     }
     done.resolve();
 }
 
 // The feed ---------------------------------------------------------------------------------
 
-void PlayerModel::applyFeed(const ThisMacFeedEvent& event)
+void OutputsController::applyFeed(const ThisMacFeedEvent& event)
 {
     const ThisMacFeed next = LibraryBrowser::after(event);
     if (next == feedState_->feed())
@@ -109,12 +194,12 @@ void PlayerModel::applyFeed(const ThisMacFeedEvent& event)
     observeNowPlaying();
 }
 
-bool PlayerModel::sendspinStreaming() const
+bool OutputsController::sendspinStreaming() const
 {
     return sendspin_ && sendspin_->isStreaming();
 }
 
-void PlayerModel::resetFeedAfterFailedRequest()
+void OutputsController::resetFeedAfterFailedRequest()
 {
     // The request is over: a stream the server starts later by itself is not the one asked for.
     ownStreamRequested_ = false;
@@ -123,9 +208,9 @@ void PlayerModel::resetFeedAfterFailedRequest()
 
 // Refreshing the outputs -----------------------------------------------------------------------
 
-QCoro::Task<void> PlayerModel::refreshOutputs()
+QCoro::Task<void> OutputsController::refreshOutputs()
 {
-    const QPointer<PlayerModel> self(this);
+    const QPointer<OutputsController> self(this);
     const std::shared_ptr<LibraryBrowser::OutputPickerModel> picker = outputPicker_;
     auto refreshing = picker->refresh();
     co_await std::move(refreshing);
@@ -150,7 +235,7 @@ QCoro::Task<void> PlayerModel::refreshOutputs()
     self->postNow(prefix + truncated(name, 31 - prefix.size()));
 }
 
-QString PlayerModel::truncated(const QString& text, qsizetype limit)
+QString OutputsController::truncated(const QString& text, qsizetype limit)
 {
     if (limit <= 0 || text.isEmpty())
         return {};
@@ -166,7 +251,7 @@ QString PlayerModel::truncated(const QString& text, qsizetype limit)
 
 // The picker's steps -----------------------------------------------------------------------------
 
-void PlayerModel::applyOutputSelection(OutputSelection selection, QList<OutputSelection::Step> steps)
+void OutputsController::applyOutputSelection(OutputSelection selection, QList<OutputSelection::Step> steps)
 {
     if (steps.isEmpty())
         return;
@@ -174,11 +259,11 @@ void PlayerModel::applyOutputSelection(OutputSelection selection, QList<OutputSe
     setOutputSelection(std::move(selection));
     const Completion done;
     std::optional<Completion> previous = std::exchange(outputSelectionTask_, done);
-    runOutputSteps(QPointer<PlayerModel>(this), std::move(previous), std::move(steps), router_->remote(),
+    runOutputSteps(QPointer<OutputsController>(this), std::move(previous), std::move(steps), router_->remote(),
                    std::move(old), done);
 }
 
-QCoro::Task<void> PlayerModel::runOutputSteps(QPointer<PlayerModel> model, std::optional<Completion> previous,
+QCoro::Task<void> OutputsController::runOutputSteps(QPointer<OutputsController> self, std::optional<Completion> previous,
                                               QList<OutputSelection::Step> steps,
                                               std::shared_ptr<MusicBackendKit::MusicBackend> backend,
                                               OutputSelection old, Completion done)
@@ -193,11 +278,11 @@ QCoro::Task<void> PlayerModel::runOutputSteps(QPointer<PlayerModel> model, std::
     bool moved = false;
     for (const OutputSelection::Step& step : std::as_const(steps)) {
         if (step.kind == OutputSelection::Step::Kind::move) {
-            if (!model)
+            if (!self)
                 break;
-            model->selectOutput(step.to);
+            self->selectOutput(step.to);
             moved = true;
-            const std::optional<Completion> transfer = model->outputMoveTask_;
+            const std::optional<Completion> transfer = self->outputMoveTask_;
             if (transfer) {
                 try {
                     auto waiting = transfer->wait();
@@ -216,9 +301,9 @@ QCoro::Task<void> PlayerModel::runOutputSteps(QPointer<PlayerModel> model, std::
         }
         if (!failure)
             continue;
-        if (model) {
-            model->setOutputSelection(moved ? OutputSelection(model->selectedOutput_, {}) : old);
-            model->showBackendFailure(failure);
+        if (self) {
+            self->setOutputSelection(moved ? OutputSelection(self->selectedOutput_, {}) : old);
+            Q_EMIT self->failed(failure);
         }
         break;
     }
@@ -227,7 +312,7 @@ QCoro::Task<void> PlayerModel::runOutputSteps(QPointer<PlayerModel> model, std::
 
 // Library play ---------------------------------------------------------------------------------
 
-void PlayerModel::playFromLibrary(std::optional<MusicBackendKit::PlayRequest> request)
+void OutputsController::playFromLibrary(std::optional<MusicBackendKit::PlayRequest> request)
 {
     if (!request)
         return;
@@ -260,11 +345,11 @@ void PlayerModel::playFromLibrary(std::optional<MusicBackendKit::PlayRequest> re
         ownStreamRequested_ = true;
 
     std::optional<Completion> stops = stopOthers(selectedOutput_);
-    runLibraryPlay(QPointer<PlayerModel>(this), std::move(stops), backend, std::move(*request), selectedOutput_,
+    runLibraryPlay(QPointer<OutputsController>(this), std::move(stops), backend, std::move(*request), selectedOutput_,
                    ownStream, sourceID);
 }
 
-QCoro::Task<void> PlayerModel::runLibraryPlay(QPointer<PlayerModel> model, std::optional<Completion> stops,
+QCoro::Task<void> OutputsController::runLibraryPlay(QPointer<OutputsController> self, std::optional<Completion> stops,
                                               std::shared_ptr<MusicBackendKit::MusicBackend> backend,
                                               MusicBackendKit::PlayRequest request, OutputDevice::ID output,
                                               bool ownStream, QString sourceID)
@@ -284,12 +369,12 @@ QCoro::Task<void> PlayerModel::runLibraryPlay(QPointer<PlayerModel> model, std::
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || !model)
+    if (!failure || !self)
         co_return;
     if (ownStream)
-        model->resetFeedAfterFailedRequest();
-    model->fallback_->report(failure, sourceID);
-    model->showBackendFailure(failure);
+        self->resetFeedAfterFailedRequest();
+    self->fallback_->report(failure, sourceID);
+    Q_EMIT self->failed(failure);
 }
 
 } // namespace Tavlen

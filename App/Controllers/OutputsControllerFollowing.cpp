@@ -1,19 +1,19 @@
-// Now playing and remote queue following: the model subscribes to the now-playing and queue
+// Now playing and remote queue following: the controller subscribes to the now-playing and queue
 // streams of the backend that serves the selected output, mirrors every value into nowPlaying
-// (and the volume slider) and the playlist window's remote queue, and shows remote values in the
+// (and reports its volume) and the playlist window's remote queue, and shows remote values in the
 // system's Now Playing centre with their artwork.
 //
 // Staleness: each restart cancels the previous following tasks synchronously (their waits end,
-// so the backends learn that nobody listens), and every task checks its token and the model
+// so the backends learn that nobody listens), and every task checks its token and the controller
 // before it applies a value. A cancelled task resumes on a later turn, so a value that arrives in
 // the same turn as a restart is dropped by the token check. The artwork fetch is latest-only and
 // also checks that its reference is still the one held.
-#include "PlayerModel.h"
+#include "OutputsController.h"
 
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "MusicBackendKit/ArtistName.h"
-#include "PlaylistModel.h"
+#include "PlayerModel/PlaylistModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +31,7 @@ constexpr qint64 followingArtworkPixels = 512;
 
 } // namespace
 
-void PlayerModel::observeNowPlaying()
+void OutputsController::observeNowPlaying()
 {
     observeQueue();
     nowPlayingTask_.cancel();
@@ -50,10 +50,10 @@ void PlayerModel::observeNowPlaying()
         else
             nowPlayingBridge_->clearExternal();
     }
-    followNowPlaying(QPointer<PlayerModel>(this), backend->nowPlaying(output), nowPlayingTask_.token(), external);
+    followNowPlaying(QPointer<OutputsController>(this), backend->nowPlaying(output), nowPlayingTask_.token(), external);
 }
 
-QCoro::Task<void> PlayerModel::followNowPlaying(QPointer<PlayerModel> model, Support::Channel<NowPlaying> stream,
+QCoro::Task<void> OutputsController::followNowPlaying(QPointer<OutputsController> self, Support::Channel<NowPlaying> stream,
                                                 Support::CancellationToken token, bool external)
 {
     for (;;) {
@@ -64,18 +64,18 @@ QCoro::Task<void> PlayerModel::followNowPlaying(QPointer<PlayerModel> model, Sup
         } catch (...) {
             co_return;
         }
-        if (!value || token.isCancelled() || !model)
+        if (!value || token.isCancelled() || !self)
             co_return;
-        model->setNowPlaying(*value);
-        const bool dragging = model->sliderFocus_ && model->sliderFocus_->kind == SliderFocus::Kind::volume;
-        if (value->volume && std::isfinite(*value->volume) && !dragging)
-            model->assignVolume(std::clamp(*value->volume, 0.0f, 1.0f));
+        self->setNowPlaying(*value);
+        // The model shows it unless the volume slider is being dragged.
+        if (value->volume && std::isfinite(*value->volume))
+            Q_EMIT self->volumeReported(std::clamp(*value->volume, 0.0f, 1.0f));
         if (external)
-            model->publishExternal(*value);
+            self->publishExternal(*value);
     }
 }
 
-void PlayerModel::observeQueue()
+void OutputsController::observeQueue()
 {
     queueTask_.cancel();
     queueTask_ = Support::CancellationSource();
@@ -83,21 +83,21 @@ void PlayerModel::observeQueue()
     const OutputDevice::ID output = selectedOutput_;
     const std::shared_ptr<MusicBackendKit::MusicBackend> backend = router_->backend(output);
     if (playsOwnQueue()) {
-        playlist_->setRemote(std::nullopt);
+        playlist_.setRemote(std::nullopt);
         return;
     }
     if (!backend->capabilities().contains(MusicBackendKit::BackendCapabilities::queueEditing)) {
-        playlist_->setRemote(RemoteQueueSnapshot::empty(output));
+        playlist_.setRemote(RemoteQueueSnapshot::empty(output));
         return;
     }
     // Rows of the previous output never show under the new one.
-    const std::optional<RemoteQueueSnapshot> shown = playlist_->remote();
+    const std::optional<RemoteQueueSnapshot> shown = playlist_.remote();
     if (!shown || shown->output != output)
-        playlist_->setRemote(RemoteQueueSnapshot::empty(output));
-    followQueue(QPointer<PlayerModel>(this), backend->queue(output), queueTask_.token());
+        playlist_.setRemote(RemoteQueueSnapshot::empty(output));
+    followQueue(QPointer<OutputsController>(this), backend->queue(output), queueTask_.token());
 }
 
-QCoro::Task<void> PlayerModel::followQueue(QPointer<PlayerModel> model, Support::Channel<RemoteQueueSnapshot> stream,
+QCoro::Task<void> OutputsController::followQueue(QPointer<OutputsController> self, Support::Channel<RemoteQueueSnapshot> stream,
                                            Support::CancellationToken token)
 {
     for (;;) {
@@ -108,15 +108,15 @@ QCoro::Task<void> PlayerModel::followQueue(QPointer<PlayerModel> model, Support:
         } catch (...) {
             co_return;
         }
-        if (!snapshot || token.isCancelled() || !model)
+        if (!snapshot || token.isCancelled() || !self)
             co_return;
-        model->playlist_->setRemote(std::move(*snapshot));
+        self->playlist_.setRemote(std::move(*snapshot));
     }
 }
 
 // The system's Now Playing centre -----------------------------------------------------------------
 
-void PlayerModel::publishExternal(const NowPlaying& value)
+void OutputsController::publishExternal(const NowPlaying& value)
 {
     const std::optional<MusicBackendKit::ArtworkRef> held =
         externalArtwork_ ? std::optional(externalArtwork_->ref) : std::nullopt;
@@ -127,7 +127,7 @@ void PlayerModel::publishExternal(const NowPlaying& value)
         } else {
             const Support::LatestOnly::Ticket ticket = externalArtworkTask_.begin();
             externalArtwork_ = ExternalArtwork{*value.artwork, std::nullopt};
-            fetchExternalArtwork(QPointer<PlayerModel>(this), router_->remote(), *value.artwork, ticket);
+            fetchExternalArtwork(QPointer<OutputsController>(this), router_->remote(), *value.artwork, ticket);
         }
     }
     if (nowPlayingBridge_)
@@ -135,7 +135,7 @@ void PlayerModel::publishExternal(const NowPlaying& value)
                                         externalArtwork_ ? externalArtwork_->data : std::nullopt);
 }
 
-QCoro::Task<void> PlayerModel::fetchExternalArtwork(QPointer<PlayerModel> model,
+QCoro::Task<void> OutputsController::fetchExternalArtwork(QPointer<OutputsController> self,
                                                     std::shared_ptr<MusicBackendKit::MusicBackend> backend,
                                                     MusicBackendKit::ArtworkRef ref, Support::LatestOnly::Ticket ticket)
 {
@@ -148,16 +148,16 @@ QCoro::Task<void> PlayerModel::fetchExternalArtwork(QPointer<PlayerModel> model,
     } catch (...) {
         // A failed fetch leaves the text without an image.
     }
-    if (!model || ticket.token.isCancelled() || !model->externalArtworkTask_.isCurrent(ticket))
+    if (!self || ticket.token.isCancelled() || !self->externalArtworkTask_.isCurrent(ticket))
         co_return;
-    if (!model->externalArtwork_ || model->externalArtwork_->ref != ref)
+    if (!self->externalArtwork_ || self->externalArtwork_->ref != ref)
         co_return;
-    model->externalArtwork_->data = data;
-    if (model->nowPlayingBridge_)
-        model->nowPlayingBridge_->showExternal(systemSnapshot(model->nowPlaying_, model->wallClock_()), data);
+    self->externalArtwork_->data = data;
+    if (self->nowPlayingBridge_)
+        self->nowPlayingBridge_->showExternal(systemSnapshot(self->nowPlaying_, self->wallClock_()), data);
 }
 
-std::optional<AudioCore::NowPlayingSnapshot> PlayerModel::systemSnapshot(const NowPlaying& value, Date date)
+std::optional<AudioCore::NowPlayingSnapshot> OutputsController::systemSnapshot(const NowPlaying& value, Date date)
 {
     if (value.state == NowPlaying::State::stopped)
         return std::nullopt;
@@ -179,13 +179,13 @@ std::optional<AudioCore::NowPlayingSnapshot> PlayerModel::systemSnapshot(const N
 
 // A row of a server's queue ----------------------------------------------------------------------
 
-void PlayerModel::playRemoteQueueRow(int row)
+void OutputsController::playRemoteQueueRow(int row)
 {
     const OutputDevice::ID output = selectedOutput_;
-    runRemoteRow(QPointer<PlayerModel>(this), router_->backend(output), output, row);
+    runRemoteRow(QPointer<OutputsController>(this), router_->backend(output), output, row);
 }
 
-QCoro::Task<void> PlayerModel::runRemoteRow(QPointer<PlayerModel> model,
+QCoro::Task<void> OutputsController::runRemoteRow(QPointer<OutputsController> self,
                                             std::shared_ptr<MusicBackendKit::MusicBackend> backend,
                                             OutputDevice::ID output, int row)
 {
@@ -193,8 +193,8 @@ QCoro::Task<void> PlayerModel::runRemoteRow(QPointer<PlayerModel> model,
         auto editing = backend->edit(MusicBackendKit::QueueEdit::play(row), output, {});
         co_await std::move(editing);
     } catch (...) {
-        if (model)
-            model->showBackendFailure(std::current_exception());
+        if (self)
+            Q_EMIT self->failed(std::current_exception());
     }
 }
 

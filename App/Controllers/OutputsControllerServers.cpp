@@ -1,6 +1,7 @@
-// Music Assistant server changes and the connection watch: keeping the output selection, the
-// library and the output picker consistent with the server the selection controller chose, and
-// giving up a server that fails or stays in one reconnecting spell for 10 s.
+// Music Assistant server changes, the launch connection and the connection watch: keeping the
+// output selection, the library and the output picker consistent with the server the selection
+// controller chose, connecting to it at launch, and giving up a server that fails or stays in one
+// reconnecting spell for 10 s.
 //
 // With the music folder as the active source and the backend connected, a change of server also
 // moves the output back to This Mac and reconnects the backend (to the newly chosen server);
@@ -9,7 +10,7 @@
 //
 // The drop timer is one ClockTimer on the injected sleeper, touched only by the watch: a second
 // reconnecting state while it runs starts no other.
-#include "PlayerModel.h"
+#include "OutputsController.h"
 
 #include "LibraryBrowser/LibraryFallbackController.h"
 #include "LibraryBrowser/LibrarySourceController.h"
@@ -17,8 +18,10 @@
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantServerRanking.h"
-#include "MusicBackendKit/MusicBackendError.h"
 #include "MusicAssistantKit/Discovery/MusicAssistantSelectionController.h"
+#include "MusicBackendKit/MusicBackendError.h"
+#include "PlayerModel/PlaybackLog.h"
+#include "Support/ErrorSentence.h"
 #include "Support/PlatformWords.h"
 
 namespace Tavlen {
@@ -35,7 +38,7 @@ constexpr std::chrono::seconds serverDropDelay{10};
 
 } // namespace
 
-void PlayerModel::musicAssistantServerChanged(const std::optional<MusicAssistantServerConfiguration>& from,
+void OutputsController::musicAssistantServerChanged(const std::optional<MusicAssistantServerConfiguration>& from,
                                               const std::optional<MusicAssistantServerConfiguration>& to)
 {
     const std::shared_ptr<MusicBackendKit::MusicBackend> backend = router_->remote();
@@ -57,7 +60,7 @@ void PlayerModel::musicAssistantServerChanged(const std::optional<MusicAssistant
         fallback_->retryNow();
         if (musicAssistantIsConnected_) {
             resetOutputToThisMac();
-            reconnectToNewServer(QPointer<PlayerModel>(this), backend);
+            reconnectToNewServer(QPointer<OutputsController>(this), backend);
         }
     }
     if (from) {
@@ -66,14 +69,14 @@ void PlayerModel::musicAssistantServerChanged(const std::optional<MusicAssistant
     }
 }
 
-void PlayerModel::activeMusicAssistantServerChanged()
+void OutputsController::activeMusicAssistantServerChanged()
 {
     resetOutputToThisMac();
     const std::shared_ptr<MusicBackendKit::MusicBackend> backend = router_->remote();
     reloadForNewServer(backend, librarySources_, outputPicker_, backend->sourceID());
 }
 
-void PlayerModel::resetOutputToThisMac()
+void OutputsController::resetOutputToThisMac()
 {
     // The outputs of the old server mean nothing on the new one.
     if (outputSelection_ == OutputSelection::thisMac())
@@ -85,7 +88,7 @@ void PlayerModel::resetOutputToThisMac()
         postNow(Support::PlatformWords::apply(QStringLiteral("Output switched to This Mac")));
 }
 
-QCoro::Task<void> PlayerModel::disconnectFromServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend)
+QCoro::Task<void> OutputsController::disconnectFromServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend)
 {
     try {
         auto disconnecting = backend->disconnect({});
@@ -94,7 +97,7 @@ QCoro::Task<void> PlayerModel::disconnectFromServer(std::shared_ptr<MusicBackend
     }
 }
 
-QCoro::Task<void> PlayerModel::reloadForNewServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend,
+QCoro::Task<void> OutputsController::reloadForNewServer(std::shared_ptr<MusicBackendKit::MusicBackend> backend,
                                                   std::shared_ptr<LibraryBrowser::LibrarySourceController> sources,
                                                   std::shared_ptr<LibraryBrowser::OutputPickerModel> picker,
                                                   QString sourceID)
@@ -109,7 +112,7 @@ QCoro::Task<void> PlayerModel::reloadForNewServer(std::shared_ptr<MusicBackendKi
     co_await std::move(refreshing);
 }
 
-QCoro::Task<void> PlayerModel::reconnectToNewServer(QPointer<PlayerModel> model,
+QCoro::Task<void> OutputsController::reconnectToNewServer(QPointer<OutputsController> self,
                                                     std::shared_ptr<MusicBackendKit::MusicBackend> backend)
 {
     try {
@@ -121,25 +124,57 @@ QCoro::Task<void> PlayerModel::reconnectToNewServer(QPointer<PlayerModel> model,
         // As the launch connection: a failure or a cancellation ends the task silently.
         co_return;
     }
-    if (!model)
+    if (!self)
         co_return;
-    auto refreshing = model->refreshOutputs();
+    auto refreshing = self->refreshOutputs();
+    co_await std::move(refreshing);
+}
+
+// The launch connection ----------------------------------------------------------------------------
+
+void OutputsController::connectAtLaunch()
+{
+    runLaunchConnection(QPointer<OutputsController>(this), serverSelection_, router_->remote());
+}
+
+QCoro::Task<void> OutputsController::runLaunchConnection(
+    QPointer<OutputsController> self, QPointer<MusicAssistantKit::MusicAssistantSelectionController> selection,
+    std::shared_ptr<MusicBackendKit::MusicBackend> remote)
+{
+    // The selection chooses first, so its change of server (and what follows it here) lands
+    // before the connection starts; the connection then takes its server from it.
+    if (self && selection) {
+        auto resolving = selection->resolveNow();
+        co_await std::move(resolving);
+    }
+    try {
+        auto connecting = remote->connect({});
+        co_await std::move(connecting);
+    } catch (...) {
+        // A failed or superseded connection ends the task; the fallback's probes report.
+        qCDebug(lcPlayback).noquote() << QStringLiteral("launch connection ended: %1")
+                                             .arg(Support::errorSentenceOrUnknown(std::current_exception()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    auto refreshing = self->refreshOutputs();
     co_await std::move(refreshing);
 }
 
 // The connection watch ---------------------------------------------------------------------------
 
-void PlayerModel::watchMusicAssistantConnection()
+void OutputsController::watchMusicAssistantConnection()
 {
     maDropTask_.cancel();
     maDropTask_ = Support::CancellationSource();
     maDropTimer_.cancel();
     if (!musicAssistant_)
         return;
-    followConnection(QPointer<PlayerModel>(this), musicAssistant_->connectionStates(), maDropTask_.token());
+    followConnection(QPointer<OutputsController>(this), musicAssistant_->connectionStates(), maDropTask_.token());
 }
 
-QCoro::Task<void> PlayerModel::followConnection(QPointer<PlayerModel> model, Support::Channel<ConnectionState> stream,
+QCoro::Task<void> OutputsController::followConnection(QPointer<OutputsController> self, Support::Channel<ConnectionState> stream,
                                                 Support::CancellationToken token)
 {
     for (;;) {
@@ -150,13 +185,13 @@ QCoro::Task<void> PlayerModel::followConnection(QPointer<PlayerModel> model, Sup
         } catch (...) {
             co_return;
         }
-        if (!state || token.isCancelled() || !model)
+        if (!state || token.isCancelled() || !self)
             co_return;
-        model->applyConnectionState(*state);
+        self->applyConnectionState(*state);
     }
 }
 
-void PlayerModel::applyConnectionState(const ConnectionState& state)
+void OutputsController::applyConnectionState(const ConnectionState& state)
 {
     using Kind = ConnectionState::Kind;
     switch (state.kind) {
