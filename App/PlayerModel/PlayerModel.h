@@ -196,7 +196,6 @@ public:
     // Collaborators.
     AudioCore::Player& player() const;
     LibraryBrowser::ThisMacFeedState& feedState() const { return *feedState_; }
-    LibraryBrowser::PlaybackRouter& router() const { return *router_; }
     // The active library's browser model, as it is now; null without one.
     std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library() const;
     // Playlist window model: the application's one, over the player and the defaults store. Its
@@ -211,9 +210,7 @@ public:
     const std::optional<SkinKit::Skin>& skin() const { return skin_; }
     void setSkin(std::optional<SkinKit::Skin> skin);
     const std::optional<MainWindowBase>& mainWindowBase() const { return mainWindowBase_; }
-    void setMainWindowBase(std::optional<MainWindowBase> base);
     const std::optional<QString>& skinName() const { return skinName_; }
-    void setSkinName(std::optional<QString> name);
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     void setErrorMessage(std::optional<QString> message);
     const std::optional<AudioCore::StatusNotice>& notice() const { return notice_; }
@@ -378,11 +375,8 @@ public:
     const WallClock& wallClock() const { return wallClock_; }
     Workspace& workspace() const { return *workspace_; }
 
-    static QString htmlPlaylistFileName() { return QStringLiteral("Tavlen Playlist.html"); }
 
     // Launch (PlayerModelLaunch.cpp) -------------------------------------------------------------
-    // The facts of the first-run decision, read from `defaults` alone.
-    static LibraryBrowser::FirstRunState firstRunState(const Support::Defaults& defaults);
 
     // Library window: adding to playlists (Browser/PlayerModelPlaylistActions.cpp) ---------------
     // Adds the items to the playlist through the playlists model of the library active now, in a
@@ -422,6 +416,10 @@ private:
         MusicBackendKit::TransportCommand command;
         MusicBackendKit::OutputDevice::ID output;
     };
+
+    void setMainWindowBase(std::optional<MainWindowBase> base);
+    void setSkinName(std::optional<QString> name);
+    static QString htmlPlaylistFileName() { return QStringLiteral("Tavlen Playlist.html"); }
 
     template <typename T>
     void assign(T& field, T value, void (PlayerModel::*changed)())

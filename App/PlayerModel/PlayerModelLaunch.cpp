@@ -4,20 +4,15 @@
 // its command target, the stored equalizer is applied before the consumer can start playback,
 // and the reactions are in place before the fallback and the server choice start. Nothing here
 // waits: what may wait runs in the tasks the steps start.
-//
-// Also here: firstRunState().
 #include "PlayerModel.h"
 
 #include "AudioCore/NowPlaying/NowPlayingBridge.h"
 #include "AudioCore/Player/Player.h"
-#include "FolderBackendKit/FolderBackend.h"
-#include "LibraryBrowser/FirstRunPolicy.h"
 #include "LibraryBrowser/LibraryFallbackController.h"
 #include "LibraryBrowser/LibrarySourceController.h"
 #include "LibraryBrowser/PlaybackRouter.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "LocalPlayback/LocalPlayerOutput.h"
-#include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
 #include "PlaylistModel.h"
 #include "Controllers/OutputsController.h"
 #include "Controllers/SendspinController.h"
@@ -35,7 +30,6 @@ using MusicBackendKit::OutputDevice;
 namespace {
 
 const QString launchLastSkinPathKey = QStringLiteral("lastSkinPath");
-const QString launchSkinsFolderKey = QStringLiteral("skinsFolderPath");
 
 } // namespace
 
@@ -178,18 +172,6 @@ void PlayerModel::loadLastSkin()
     const std::optional<QString> path = defaults_.stringValue(launchLastSkinPathKey).value();
     if (path)
         loadSkin(*path);
-}
-
-LibraryBrowser::FirstRunState PlayerModel::firstRunState(const Support::Defaults& defaults)
-{
-    LibraryBrowser::FirstRunState state;
-    state.completedVersion =
-        defaults.integerValue(LibraryBrowser::FirstRunPolicy::defaultsKey()).valueOr(0);
-    state.hasSkinsFolder = defaults.stringValue(launchSkinsFolderKey).value().has_value();
-    state.hasLastSkin = defaults.stringValue(launchLastSkinPathKey).value().has_value();
-    state.hasMusicFolder = FolderBackendKit::FolderBackend::storedFolder(defaults).has_value();
-    state.hasVerifiedServer = MusicAssistantKit::MusicAssistantServerStore::hasVerifiedServer(defaults);
-    return state;
 }
 
 } // namespace Tavlen

@@ -64,7 +64,7 @@ QCoro::Task<void> savePlaylistFromPanel(QPointer<PlayerModel> model, std::shared
     if (!model || !path)
         co_return;
     const PlaylistFile::Serialized serialized =
-        PlaylistFile::serialize(tracks, PlayerModel::playlistFormat(*path), *path);
+        PlaylistFile::serialize(tracks, PlaylistFile::formatForSaving(*path), *path);
     if (const std::optional<QString> failure = writePlaylistBytes(*path, serialized.data)) {
         model->postNow(QStringLiteral("Could not save ") + QFileInfo(*path).fileName(), *failure);
         co_return;
@@ -168,12 +168,6 @@ QCoro::Task<void> importPlaylistFromPanel(QPointer<PlayerModel> model, std::shar
 }
 
 } // namespace
-
-PlaylistFile::Format PlayerModel::playlistFormat(const QString& path)
-{
-    return QFileInfo(path).suffix().toLower() == QLatin1String("pls") ? PlaylistFile::Format::pls
-                                                                       : PlaylistFile::Format::m3u;
-}
 
 void PlayerModel::loadPlaylistFile()
 {

@@ -21,12 +21,13 @@ using MusicBackendKit::OutputDevice;
 
 namespace {
 
-QCoro::Task<void> sendRemoteQueueEdit(QPointer<PlayerModel> model, MusicBackendKit::QueueEdit edit)
+QCoro::Task<void> sendRemoteQueueEdit(QPointer<PlayerModel> model, std::shared_ptr<LibraryBrowser::PlaybackRouter> router,
+                                      MusicBackendKit::QueueEdit edit)
 {
     if (!model)
         co_return;
     const OutputDevice::ID output = model->outputs().selectedOutput();
-    const std::shared_ptr<MusicBackendKit::MusicBackend> backend = model->router().backend(output);
+    const std::shared_ptr<MusicBackendKit::MusicBackend> backend = router->backend(output);
     auto editing = backend->edit(std::move(edit), output, {});
     co_await std::move(editing);
 }
@@ -48,7 +49,9 @@ void PlayerModel::installPlaylistReactions()
     PlaylistHooks hooks;
     hooks.isLocal = [model] { return model && model->outputs().selectedOutput() == OutputDevice::thisMacID(); };
     hooks.isPlayingLocalQueue = [model] { return model && model->outputs().playsOwnQueue(); };
-    hooks.onEditRemote = [model](MusicBackendKit::QueueEdit edit) { return sendRemoteQueueEdit(model, std::move(edit)); };
+    hooks.onEditRemote = [model, router = router_](MusicBackendKit::QueueEdit edit) {
+        return sendRemoteQueueEdit(model, router, std::move(edit));
+    };
     playlist_->setHooks(std::move(hooks));
     connect(playlist_.get(), &PlaylistModel::localRowWillPlay, this, [this] {
         outputs_->takeThisMacBackToItsQueue();

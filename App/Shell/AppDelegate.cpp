@@ -23,6 +23,7 @@
 #include "Controllers/SendspinController.h"
 #include "SkinBrowser/DefaultSkinsFolder.h"
 #include "LibraryBrowser/FirstRunPolicy.h"
+#include "FolderBackendKit/FolderBackend.h"
 #include "Controllers/SkinLibraryModel.h"
 #include "SkinWidgets/SkinViewEnvironment.h"
 #include "Shell/Welcome/WelcomeWindowController.h"
@@ -322,7 +323,7 @@ void AppDelegate::prepare(SkinWindowController& controller)
 void AppDelegate::launch()
 {
     // The first-run decision, from the facts before anything changes them.
-    decision_ = LibraryBrowser::FirstRunPolicy::decide(PlayerModel::firstRunState(model_->defaults()));
+    decision_ = LibraryBrowser::FirstRunPolicy::decide(firstRunState(model_->defaults()));
     // A failure is logged by the skin library and otherwise ignored.
     if (SkinLibraryModel* library = services_.welcome.skinLibrary)
         library->applyDefaultFolderIfNeeded();
@@ -456,6 +457,18 @@ void AppDelegate::willTerminate()
         sendspin->shutdown();
     // Last: the settings the steps above changed, with any still waiting for their write.
     model_->defaults().flush();
+}
+
+LibraryBrowser::FirstRunState AppDelegate::firstRunState(const Support::Defaults& defaults)
+{
+    LibraryBrowser::FirstRunState state;
+    state.completedVersion =
+        defaults.integerValue(LibraryBrowser::FirstRunPolicy::defaultsKey()).valueOr(0);
+    state.hasSkinsFolder = defaults.stringValue(SkinLibraryModel::folderKey()).value().has_value();
+    state.hasLastSkin = defaults.stringValue(QStringLiteral("lastSkinPath")).value().has_value();
+    state.hasMusicFolder = FolderBackendKit::FolderBackend::storedFolder(defaults).has_value();
+    state.hasVerifiedServer = MusicAssistantKit::MusicAssistantServerStore::hasVerifiedServer(defaults);
+    return state;
 }
 
 } // namespace Tavlen

@@ -54,6 +54,10 @@ class MusicAssistantSelectionController;
 class MusicAssistantSettingsModel;
 }
 
+namespace Support {
+class Defaults;
+}
+
 namespace Tavlen {
 
 class AppMenus;
@@ -108,6 +112,9 @@ public:
         // Every object of the application's composition root.
         static Services of(AppServices& services);
     };
+
+    // The facts of the first-run decision, read from `defaults` alone.
+    static LibraryBrowser::FirstRunState firstRunState(const Support::Defaults& defaults);
 
     // `terminate` ends the event loop (QCoreApplication::quit when empty); tests record it.
     explicit AppDelegate(Services services, std::function<void()> terminate = {}, QObject* parent = nullptr);

@@ -1,7 +1,7 @@
 // The format choice of the playlist save panel: the dialog's filter box, labelled "Format:",
 // offers "M3U8 playlist (*.m3u8)", "M3U playlist (*.m3u)" and "PLS playlist (*.pls)", in that
 // order, and the chosen row sets the default suffix added to a name typed without one. It starts
-// on M3U8. The file's format itself follows from the final name alone (PlayerModel::playlistFormat).
+// on M3U8. The file's format itself follows from the final name alone (PlaylistFile::formatForSaving).
 // A child of its dialog; main thread.
 #pragma once
 

@@ -12,7 +12,7 @@
 #include "MusicAssistantKit/Settings/MusicAssistantActiveServer.h"
 #include "MusicAssistantKit/Settings/MusicAssistantServerStore.h"
 #include "LocalPlayback/QueueAutosaver.h"
-#include "PlayerModel/LibraryBrowserModels.h"
+#include "Shell/LibraryBrowserModels.h"
 #include "PlayerModel/NowPlayingRouting.h"
 #include "Shell/AppServices.h"
 #include "Shell/SkinBrowserWiring.h"

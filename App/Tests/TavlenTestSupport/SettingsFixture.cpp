@@ -2,7 +2,7 @@
 
 #include "Shell/AppServices.h"
 
-#include "PlayerModel/LibraryBrowserModels.h"
+#include "Shell/LibraryBrowserModels.h"
 #include "Controllers/SendspinController.h"
 #include "Controllers/SkinLibraryModel.h"
 #include "Shell/Updates/QtUpdatePrompts.h"

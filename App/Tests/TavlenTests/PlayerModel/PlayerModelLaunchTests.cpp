@@ -4,6 +4,7 @@
 #include "Controllers/OutputsController.h"
 #include "PlayerModel/PlaylistModel.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
+#include "Shell/AppDelegate.h"
 #include "Controllers/SkinBrowsers.h"
 
 #include "AudioCore/EQ/EQState.h"
@@ -313,6 +314,6 @@ TEST(PlayerModelLaunchTest, FirstRunStateReadsOnlyTheGivenStore)
     for (const FirstRunCase& row : cases) {
         SCOPED_TRACE(row.id);
         const Support::InMemoryDefaults defaults(row.stored);
-        EXPECT_EQ(Tavlen::PlayerModel::firstRunState(defaults), row.expected);
+        EXPECT_EQ(Tavlen::AppDelegate::firstRunState(defaults), row.expected);
     }
 }

@@ -181,9 +181,9 @@ TEST(PlayerModelPlaylistFileTest, TheFormatChooserSetsTheDefaultSuffix)
     Q_EMIT dialog.filterSelected(QStringLiteral("M3U playlist (*.m3u)"));
     EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("m3u"));
 
-    EXPECT_EQ(Tavlen::PlayerModel::playlistFormat(QStringLiteral("/a/x.PLS")), PlaylistFile::Format::pls);
-    EXPECT_EQ(Tavlen::PlayerModel::playlistFormat(QStringLiteral("/a/x.m3u8")), PlaylistFile::Format::m3u);
-    EXPECT_EQ(Tavlen::PlayerModel::playlistFormat(QStringLiteral("/a/x")), PlaylistFile::Format::m3u);
+    EXPECT_EQ(PlaylistFile::formatForSaving(QStringLiteral("/a/x.PLS")), PlaylistFile::Format::pls);
+    EXPECT_EQ(PlaylistFile::formatForSaving(QStringLiteral("/a/x.m3u8")), PlaylistFile::Format::m3u);
+    EXPECT_EQ(PlaylistFile::formatForSaving(QStringLiteral("/a/x")), PlaylistFile::Format::m3u);
 }
 
 TEST(PlayerModelPlaylistFileTest, TheSavePanelOfPlaylistFilesCarriesTheChooser)

@@ -145,6 +145,11 @@ bool PlaylistFile::isPlaylist(const QString& path)
     return fileExtensions().contains(PathParts::extension(path).toLower());
 }
 
+PlaylistFile::Format PlaylistFile::formatForSaving(const QString& path)
+{
+    return QFileInfo(path).suffix().toLower() == QLatin1String("pls") ? Format::pls : Format::m3u;
+}
+
 QString PlaylistFile::decode(const QByteArray& data, const QString& pathExtension)
 {
     QByteArrayView bytes(data);

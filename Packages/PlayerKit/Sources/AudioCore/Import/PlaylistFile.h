@@ -74,6 +74,9 @@ public:
     static bool isPlaylist(const QString& path);
 
     static Format format(const QString& path, const QByteArray& data);
+    // The format a playlist is written in, by its name alone: ".pls" in any case gives PLS, every
+    // other name M3U.
+    static Format formatForSaving(const QString& path);
     static QString decode(const QByteArray& data, const QString& pathExtension);
     static QList<Entry> parse(const QByteArray& data, Format format, const QString& pathExtension);
     // `playlistPath` is the playlist file itself, not its folder.
