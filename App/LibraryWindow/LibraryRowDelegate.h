@@ -86,7 +86,9 @@ public:
     static constexpr int verticalPadding = 4;
 
     // `artwork` may be null for lists without artwork.
-    LibraryRowDelegate(PlayerModel& player, AlbumArtView* artwork, QObject* parent = nullptr);
+    // Paints `list`'s rows, as its child; the list's rows read their hearts through
+    // FavoriteHeartAccessible.
+    LibraryRowDelegate(PlayerModel& player, AlbumArtView* artwork, LibraryListView* list);
 
     // The detail parts as a role value, and back.
     static QVariant detailValue(const QList<DetailPart>& parts);

@@ -1,7 +1,7 @@
 #include "MainWindowBinding.h"
 
 #include "MainWindowView.h"
-#include "NoSkinPlaceholder.h"
+#include "SkinWidgets/NoSkinPlaceholder.h"
 #include "PlayerView.h"
 #include "Window/SkinWindow.h"
 #include "Window/SkinWindowController.h"
