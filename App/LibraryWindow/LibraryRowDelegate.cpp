@@ -52,7 +52,13 @@ QColor rowDelegateColor(LibraryRowDelegate::Style style, const QStyleOptionViewI
 LibraryRowDelegate::LibraryRowDelegate(PlayerModel& player, AlbumArtView* artwork, LibraryListView* list)
     : QStyledItemDelegate(list), player_(player), artwork_(artwork)
 {
-    list->setHeartAccessible([](LibraryRowAccessible& row) { return new FavoriteHeartAccessible(row); });
+    if (list)
+        readsHearts(*list);
+}
+
+void LibraryRowDelegate::readsHearts(LibraryListView& list)
+{
+    list.setHeartAccessible([](LibraryRowAccessible& row) { return new FavoriteHeartAccessible(row); });
 }
 
 QVariant LibraryRowDelegate::detailValue(const QList<DetailPart>& parts)
