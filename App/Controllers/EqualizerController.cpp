@@ -7,7 +7,7 @@
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/Player/Player.h"
 #include "MusicBackendKit/MarqueeText.h"
-#include "PlayerModel/PanelService.h"
+#include "System/PanelService.h"
 #include "Support/AtomicFile.h"
 #include "Support/CancelledError.h"
 #include "Support/Defaults.h"

@@ -5,10 +5,9 @@
 #include "AudioCore/Player/Player.h"
 #include "SendspinKit/SendspinAutoConnect.h"
 #include "SendspinPlayback/SendspinPlayer.h"
-#include "SendspinLog.h"
+#include "SendspinKit/Session/SendspinLog.h"
 #include "Support/CheckedNumbers.h"
 #include "Support/Defaults.h"
-#include "Support/Logging.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,8 +19,6 @@
 #include <limits>
 
 namespace Tavlen {
-
-TAVLEN_LOGGING_CATEGORY(lcTavlenSendspin, "Sendspin")
 
 using MusicAssistantKit::ConnectionState;
 using MusicAssistantKit::MusicAssistantSendspinEndpoint;
@@ -271,7 +268,7 @@ QCoro::Task<void> SendspinController::decide(QPointer<SendspinController> self)
 void SendspinController::begin(const MusicAssistantSendspinEndpoint& endpoint)
 {
     const SendspinKit::SendspinConnectionConfiguration settings = configuration(endpoint);
-    qCInfo(lcTavlenSendspin) << "Sendspin starting";
+    qCInfo(SendspinKit::lcSendspin) << "Sendspin starting";
     sendspin_.start(settings);
     runningURL_ = endpoint.baseURL;
     musicAssistant_->setLocalSendspinClientID(identity_.clientID);
@@ -279,7 +276,7 @@ void SendspinController::begin(const MusicAssistantSendspinEndpoint& endpoint)
 
 QCoro::Task<void> SendspinController::halt(QPointer<SendspinController> self, SendspinGoodbyeReason reason)
 {
-    qCInfo(lcTavlenSendspin) << "Sendspin stopping";
+    qCInfo(SendspinKit::lcSendspin) << "Sendspin stopping";
     self->runningURL_.reset();
     self->musicAssistant_->setLocalSendspinClientID(std::nullopt);
     // The player may go while its stop runs; the stop itself holds what it needs.

@@ -3,7 +3,7 @@
 // touch nothing of the controller once it is gone.
 #include "SkinLibraryModel.h"
 
-#include "PlayerModel/PanelService.h"
+#include "System/PanelService.h"
 
 #include "FolderBackendKit/InotifyFolderWatcher.h"
 #include "SkinBrowser/DefaultSkinsFolder.h"

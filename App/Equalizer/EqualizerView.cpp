@@ -2,7 +2,7 @@
 
 #include "Equalizer/EQShadeView.h"
 #include "Equalizer/EqualizerWindowView.h"
-#include "MainWindow/NoSkinPlaceholder.h"
+#include "SkinWidgets/NoSkinPlaceholder.h"
 #include "Window/SkinWindow.h"
 #include "Window/SkinWindowController.h"
 

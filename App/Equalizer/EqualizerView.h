@@ -11,7 +11,7 @@
 
 #include "Equalizer/EQShadeView.h"
 #include "Equalizer/EqualizerWindowView.h"
-#include "MainWindow/NoSkinPlaceholder.h"
+#include "SkinWidgets/NoSkinPlaceholder.h"
 #include "SkinWidgets/SkinViewEnvironment.h"
 
 #include <QPointer>

@@ -5,21 +5,18 @@
 // picking another replaces it (never two levels), and Back (the title bar's button, tooltip
 // "Back", QKeySequence::Back) sets selectedAlbum to none.
 //
-// The slim title bar "library.detail.title" holds Back and the pushed track list's heading.
+// The slim title bar "library.detail.title" holds Back and the pushed track list's heading
+// (DetailColumnView).
 //
 // Main thread.
 #pragma once
 
 #include "AlbumArtView.h"
+#include "DetailColumnView.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
-
-class QLabel;
-class QStackedLayout;
-class QToolButton;
 
 namespace LibraryBrowser {
 class LibraryBrowserModel;
@@ -27,13 +24,10 @@ class LibraryBrowserModel;
 
 namespace Tavlen {
 
-class DetailTitleBar;
-
 class AlbumListView;
 class PlayerModel;
-class TrackListView;
 
-class ArtistAlbumsView final : public QWidget {
+class ArtistAlbumsView final : public DetailColumnView {
     Q_OBJECT
 
 public:
@@ -44,29 +38,17 @@ public:
     void setArtistName(const QString& name);
 
     QString artistName() const;
-    // Whether the album's track list is pushed.
-    bool isPushed() const { return pushed_; }
     AlbumListView* albums() const { return albums_; }
-    TrackListView& tracks() const { return *tracks_; }
-    QToolButton& backButton() const { return *back_; }
-    QString title() const;
 
 private:
-    void refresh();
+    void back() override;
+    void refresh() override;
 
     PlayerModel& player_;
     AlbumArtView::ActiveCache artwork_;
     std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library_;
     QList<QMetaObject::Connection> connections_;
-    DetailTitleBar* titleBar_;
-    QToolButton* back_;
-    QLabel* title_;
-    QStackedLayout* stack_;
-    QWidget* root_;
-    QLabel* heading_;
     QPointer<AlbumListView> albums_;
-    TrackListView* tracks_;
-    bool pushed_ = false;
 };
 
 } // namespace Tavlen

@@ -7,8 +7,6 @@
 #include "Widgets/LibraryListView.h"
 #include "LibraryPlaybackActions.h"
 #include "LibraryRowDelegate.h"
-#include "DetailTitleBar.h"
-#include "Widgets/LibraryStyle.h"
 #include "Widgets/MenuBuilder.h"
 #include "PagedListAdapter.h"
 #include "PagedListView.h"
@@ -20,10 +18,8 @@
 #include "LibraryBrowser/PlaylistGrouping.h"
 #include "MusicBackendKit/ArtistName.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace Tavlen {
@@ -100,44 +96,13 @@ PagedListAdapter* favoritesDetailAdapter(const std::shared_ptr<LibraryBrowser::P
 } // namespace
 
 FavoritesDetailView::FavoritesDetailView(PlayerModel& player, AlbumArtView::ActiveCache artwork, QWidget* parent)
-    : QWidget(parent), player_(player), artwork_(std::move(artwork)), titleBar_(new DetailTitleBar(this)),
-      back_(titleBar_->back()), title_(titleBar_->title()), root_(new QWidget), heading_(new QLabel),
-      tracks_(new TrackListView(player))
+    : DetailColumnView(player, new QLabel, parent), player_(player), artwork_(std::move(artwork))
 {
     setObjectName(QStringLiteral("library.favorites.detail"));
-
-    heading_->setObjectName(QStringLiteral("library.favorites.heading"));
-    heading_->setTextFormat(Qt::PlainText);
-    QFont headingFont = LibraryStyle::title2();
-    headingFont.setBold(true);
-    heading_->setFont(headingFont);
-    heading_->setContentsMargins(12, 12, 12, 8);
+    headingLabel()->setObjectName(QStringLiteral("library.favorites.heading"));
     auto* kindsHost = new QWidget;
     kinds_ = new QStackedLayout(kindsHost);
-    auto* rootLayout = new QVBoxLayout(root_);
-    rootLayout->setContentsMargins(0, 0, 0, 0);
-    rootLayout->setSpacing(0);
-    rootLayout->addWidget(heading_);
-    rootLayout->addWidget(kindsHost, 1);
-
-    tracks_->setShowsTitleBar(false);
-    auto* stackHost = new QWidget;
-    stack_ = new QStackedLayout(stackHost);
-    stack_->addWidget(root_);
-    stack_->addWidget(tracks_);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(titleBar_);
-    layout->addWidget(stackHost, 1);
-
-    connect(back_, &QToolButton::clicked, this, [this] {
-        if (!library_)
-            return;
-        library_->setSelectedAlbum(std::nullopt);
-        library_->setSelectedPlaylist(std::nullopt);
-    });
-    connect(tracks_, &TrackListView::headingChanged, this, &FavoritesDetailView::refresh);
+    pageLayout()->addWidget(kindsHost, 1);
     refresh();
 }
 
@@ -161,7 +126,7 @@ void FavoritesDetailView::setLibrary(std::shared_ptr<LibraryBrowserModel> librar
     pagedLists_.clear();
     selectedTrack_.reset();
     library_ = std::move(library);
-    tracks_->setLibrary(library_);
+    tracks().setLibrary(library_);
     if (library_) {
         for (auto signal : {&LibraryBrowserModel::selectedAlbumChanged, &LibraryBrowserModel::selectedPlaylistChanged})
             connections_ << connect(library_.get(), signal, this, &FavoritesDetailView::refresh);
@@ -316,12 +281,7 @@ PagedListView* FavoritesDetailView::pagedList(FavoriteKind kind) const
 
 QString FavoritesDetailView::heading() const
 {
-    return heading_->text();
-}
-
-QString FavoritesDetailView::title() const
-{
-    return title_->text();
+    return headingLabel()->text();
 }
 
 QList<MenuEntry> FavoritesDetailView::trackMenu(const QList<int>& rows) const
@@ -371,18 +331,22 @@ void FavoritesDetailView::kindChanged()
     refresh();
 }
 
+void FavoritesDetailView::back()
+{
+    if (!library_)
+        return;
+    library_->setSelectedAlbum(std::nullopt);
+    library_->setSelectedPlaylist(std::nullopt);
+}
+
 void FavoritesDetailView::refresh()
 {
     const auto& favorites = library_ ? library_->favorites() : nullptr;
-    pushed_ = library_ && (library_->selectedAlbum() || library_->selectedPlaylist());
-    back_->setVisible(pushed_);
-    back_->setEnabled(pushed_);
-    title_->setText(pushed_ ? tracks_->heading() : QString());
     const FavoriteKind kind = favorites ? favorites->selectedKind() : FavoriteKind(FavoriteKind::tracks);
-    heading_->setText(FavoriteKindsAdapter::title(kind));
+    headingLabel()->setText(FavoriteKindsAdapter::title(kind));
     if (QWidget* list = kindLists_.value(kind))
         kinds_->setCurrentWidget(list);
-    stack_->setCurrentWidget(pushed_ ? static_cast<QWidget*>(tracks_) : root_);
+    showPushed(library_ && (library_->selectedAlbum() || library_->selectedPlaylist()));
 }
 
 } // namespace Tavlen

@@ -23,20 +23,18 @@
 #pragma once
 
 #include "AlbumArtView.h"
+#include "DetailColumnView.h"
 #include "Widgets/MenuEntry.h"
 #include "LibraryBrowser/FavoriteKind.h"
 #include "MusicBackendKit/MediaID.h"
 
 #include <QHash>
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
 
-class QLabel;
 class QStackedLayout;
-class QToolButton;
 
 namespace LibraryBrowser {
 class LibraryBrowserModel;
@@ -44,13 +42,10 @@ class LibraryBrowserModel;
 
 namespace Tavlen {
 
-class DetailTitleBar;
-
 class PagedListView;
 class PlayerModel;
-class TrackListView;
 
-class FavoritesDetailView final : public QWidget {
+class FavoritesDetailView final : public DetailColumnView {
     Q_OBJECT
 
 public:
@@ -61,15 +56,10 @@ public:
     void setLibrary(std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library);
 
     QString heading() const;
-    // Whether an album's or a playlist's track list is pushed.
-    bool isPushed() const { return pushed_; }
     // The list of a kind; null without a favourites model.
     QWidget* kindList(LibraryBrowser::FavoriteKind kind) const;
     // The paged list of the tracks, artists or playlists kind; null for the others.
     PagedListView* pagedList(LibraryBrowser::FavoriteKind kind) const;
-    TrackListView& tracks() const { return *tracks_; }
-    QToolButton& backButton() const { return *back_; }
-    QString title() const;
     const std::optional<MusicBackendKit::MediaID>& selectedTrack() const { return selectedTrack_; }
 
     // The menus of the kinds' rows (ascending acted-on rows; a row for artists and playlists).
@@ -83,23 +73,16 @@ private:
     QWidget* makeArtistList();
     QWidget* makePlaylistList();
     void kindChanged();
-    void refresh();
+    void back() override;
+    void refresh() override;
 
     PlayerModel& player_;
     AlbumArtView::ActiveCache artwork_;
     std::shared_ptr<LibraryBrowser::LibraryBrowserModel> library_;
     QList<QMetaObject::Connection> connections_;
-    DetailTitleBar* titleBar_;
-    QToolButton* back_;
-    QLabel* title_;
-    QStackedLayout* stack_;
-    QWidget* root_;
-    QLabel* heading_;
     QStackedLayout* kinds_;
     QHash<int, QPointer<QWidget>> kindLists_;
     QHash<int, QPointer<PagedListView>> pagedLists_;
-    TrackListView* tracks_;
-    bool pushed_ = false;
     std::optional<MusicBackendKit::MediaID> selectedTrack_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "AlbumArtView.h"
 #include "FavoriteButton.h"
+#include "FavoriteHeartAccessible.h"
 #include "FavoriteMenuItem.h"
 #include "Widgets/LibraryStyle.h"
 #include "PagedListAdapter.h"
@@ -48,9 +49,16 @@ QColor rowDelegateColor(LibraryRowDelegate::Style style, const QStyleOptionViewI
 
 } // namespace
 
-LibraryRowDelegate::LibraryRowDelegate(PlayerModel& player, AlbumArtView* artwork, QObject* parent)
-    : QStyledItemDelegate(parent), player_(player), artwork_(artwork)
+LibraryRowDelegate::LibraryRowDelegate(PlayerModel& player, AlbumArtView* artwork, LibraryListView* list)
+    : QStyledItemDelegate(list), player_(player), artwork_(artwork)
 {
+    if (list)
+        readsHearts(*list);
+}
+
+void LibraryRowDelegate::readsHearts(LibraryListView& list)
+{
+    list.setHeartAccessible([](LibraryRowAccessible& row) { return new FavoriteHeartAccessible(row); });
 }
 
 QVariant LibraryRowDelegate::detailValue(const QList<DetailPart>& parts)

@@ -86,7 +86,12 @@ public:
     static constexpr int verticalPadding = 4;
 
     // `artwork` may be null for lists without artwork.
-    LibraryRowDelegate(PlayerModel& player, AlbumArtView* artwork, QObject* parent = nullptr);
+    // Paints `list`'s rows, as its child, and gives them their hearts' accessibility (readsHearts);
+    // a null list: a delegate that another one paints with.
+    LibraryRowDelegate(PlayerModel& player, AlbumArtView* artwork, LibraryListView* list);
+
+    // The rows of `list` read their hearts through FavoriteHeartAccessible.
+    static void readsHearts(LibraryListView& list);
 
     // The detail parts as a role value, and back.
     static QVariant detailValue(const QList<DetailPart>& parts);

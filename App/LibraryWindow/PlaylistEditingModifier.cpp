@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -72,7 +71,7 @@ void PlaylistEditingModifier::setLibrary(std::shared_ptr<LibraryBrowserModel> li
         disconnect(connection);
     connections_.clear();
     closeNameSheet();
-    closeDeleteConfirmation();
+    deleteConfirmation_.close();
     if (playlists_) {
         // The old model's requests go with its dialogs, unanswered.
         playlists_->setNameSheet(std::nullopt);
@@ -166,58 +165,37 @@ void PlaylistEditingModifier::pendingDeleteChanged()
 {
     const auto& pending = playlists_ ? playlists_->pendingDelete() : std::nullopt;
     if (!pending) {
-        closeDeleteConfirmation();
+        deleteConfirmation_.close();
         return;
     }
-    if (deleteConfirmation_ && deleteConfirmation_->property("playlistID").toString() == pending->id.description())
+    if (deleteConfirmation_.box()
+        && deleteConfirmation_.box()->property("playlistID").toString() == pending->id.description())
         return;
-    closeDeleteConfirmation();
+    deleteConfirmation_.close();
     presentDeleteConfirmation();
 }
 
 void PlaylistEditingModifier::presentDeleteConfirmation()
 {
     const LibraryPlaylist playlist = *playlists_->pendingDelete();
-    const QString title = QStringLiteral("Delete \u201C") + playlist.name + QStringLiteral("\u201D?");
-    auto* box = new QMessageBox(&window_);
-    box->setObjectName(QStringLiteral("library.playlist.deleteConfirmation"));
-    box->setProperty("playlistID", playlist.id.description());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(title);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(title);
-    box->setInformativeText(tr("This removes the playlist from Music Assistant for every app. Tracks stay in the library."));
-    auto* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("library.playlist.delete"));
-    auto* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("library.playlist.delete.cancel"));
-    box->setEscapeButton(cancel);
-    deleteConfirmation_ = box;
-    connect(box, &QDialog::finished, this, [this, box, remove, playlist] {
-        if (deleteConfirmation_ != box)
-            return;
-        deleteConfirmation_ = nullptr;
+    const ConfirmationBox::Texts texts{
+        .objectName = QStringLiteral("library.playlist.deleteConfirmation"),
+        .question = QStringLiteral("Delete \u201C") + playlist.name + QStringLiteral("\u201D?"),
+        .informative = tr("This removes the playlist from Music Assistant for every app. Tracks stay in the library."),
+        .confirm = tr("Delete"),
+        .confirmObjectName = QStringLiteral("library.playlist.delete"),
+        .cancelObjectName = QStringLiteral("library.playlist.delete.cancel"),
+    };
+    deleteConfirmation_.open(window_, texts, *this, [this, playlist](bool confirmed) {
         if (!playlists_)
             return;
         const std::shared_ptr<PlaylistsModel> model = playlists_;
-        if (box->clickedButton() == remove) {
+        if (confirmed) {
             [[maybe_unused]] QCoro::Task<void> deleting = playlistEditingDelete(model, playlist);
         }
         model->setPendingDelete(std::nullopt);
     });
-    box->open();
-}
-
-void PlaylistEditingModifier::closeDeleteConfirmation()
-{
-    QMessageBox* box = deleteConfirmation_;
-    deleteConfirmation_ = nullptr;
-    if (!box)
-        return;
-    disconnect(box, nullptr, this, nullptr);
-    box->reject();
+    deleteConfirmation_.box()->setProperty("playlistID", playlist.id.description());
 }
 
 // The "Delete Playlist" action ---------------------------------------------------------------------

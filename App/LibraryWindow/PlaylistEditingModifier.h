@@ -18,6 +18,7 @@
 // Main thread.
 #pragma once
 
+#include "ConfirmationBox.h"
 #include "PlaylistNameSheet.h"
 #include "MusicBackendKit/MediaID.h"
 
@@ -63,7 +64,7 @@ public:
     QAction* deleteAction() const { return deleteAction_; }
     // What is presented now; null when nothing.
     PlaylistNameSheet* nameSheet() const { return nameSheet_; }
-    QMessageBox* deleteConfirmation() const { return deleteConfirmation_; }
+    QMessageBox* deleteConfirmation() const { return deleteConfirmation_.box(); }
 
 private:
     void nameSheetChanged();
@@ -72,7 +73,6 @@ private:
     void presentDeleteConfirmation();
     void commitName(const QString& name);
     void closeNameSheet();
-    void closeDeleteConfirmation();
     void refreshDeleteAction();
     bool textFieldHasFocus() const;
 
@@ -83,7 +83,7 @@ private:
     QList<QMetaObject::Connection> connections_;
     QAction* deleteAction_;
     QPointer<PlaylistNameSheet> nameSheet_;
-    QPointer<QMessageBox> deleteConfirmation_;
+    ConfirmationBox deleteConfirmation_;
 };
 
 } // namespace Tavlen

@@ -8,9 +8,10 @@
 
 namespace Tavlen {
 
-PlaylistRowDelegate::PlaylistRowDelegate(PlayerModel& player, QObject* parent)
-    : QStyledItemDelegate(parent), rows_(player, nullptr)
+PlaylistRowDelegate::PlaylistRowDelegate(PlayerModel& player, LibraryListView* list)
+    : QStyledItemDelegate(list), rows_(player, nullptr, nullptr)
 {
+    LibraryRowDelegate::readsHearts(*list);
 }
 
 void PlaylistRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -23,7 +23,8 @@ public:
     };
     static constexpr int lockSpacing = 4;
 
-    explicit PlaylistRowDelegate(PlayerModel& player, QObject* parent = nullptr);
+    // Paints `list`'s rows, as its child.
+    PlaylistRowDelegate(PlayerModel& player, LibraryListView* list);
 
     // QAbstractItemDelegate
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -113,7 +113,7 @@ PlaylistTracksView::PlaylistTracksView(PlayerModel& player, QWidget* parent)
 
 PlaylistTracksView::~PlaylistTracksView()
 {
-    closeConfirmation();
+    confirmation_.close();
 }
 
 void PlaylistTracksView::setLibrary(std::shared_ptr<LibraryBrowserModel> library)
@@ -124,7 +124,7 @@ void PlaylistTracksView::setLibrary(std::shared_ptr<LibraryBrowserModel> library
         disconnect(connection);
     connections_.clear();
     // The old model's confirmation goes unanswered.
-    closeConfirmation();
+    confirmation_.close();
     expected_.reset();
     library_ = std::move(library);
     const std::shared_ptr<PlaylistEditor> editor = library_ ? library_->playlistEditor() : nullptr;
@@ -141,7 +141,7 @@ void PlaylistTracksView::setContent(const LibraryPlaylist& playlist, const QList
 {
     const bool samePlaylist = playlist_ && playlist_->id == playlist.id;
     if (!samePlaylist) {
-        closeConfirmation();
+        confirmation_.close();
         expected_.reset();
         list_->selectionModel()->clearSelection();
     }
@@ -223,41 +223,20 @@ void PlaylistTracksView::remove(const QList<ActedRow>& rows)
 
 void PlaylistTracksView::presentConfirmation(const QList<ActedRow>& rows)
 {
-    closeConfirmation();
-    const QString title = confirmTitle(rows.size());
-    auto* box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("library.playlist.removeConfirmation"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(title);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(title);
-    auto* removeButton = box->addButton(tr("Remove"), QMessageBox::DestructiveRole);
-    removeButton->setObjectName(QStringLiteral("library.playlist.remove"));
-    auto* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("library.playlist.remove.cancel"));
-    box->setEscapeButton(cancel);
-    confirmation_ = box;
-    connect(box, &QDialog::finished, this, [this, box, removeButton, rows] {
-        if (confirmation_ != box)
-            return;
-        confirmation_ = nullptr;
+    confirmation_.close();
+    const ConfirmationBox::Texts texts{
+        .objectName = QStringLiteral("library.playlist.removeConfirmation"),
+        .question = confirmTitle(rows.size()),
+        .informative = {},
+        .confirm = tr("Remove"),
+        .confirmObjectName = QStringLiteral("library.playlist.remove"),
+        .cancelObjectName = QStringLiteral("library.playlist.remove.cancel"),
+    };
+    confirmation_.open(*this, texts, *this, [this, rows](bool confirmed) {
         // The editor tests its gate and the rows itself.
-        if (box->clickedButton() == removeButton)
+        if (confirmed)
             remove(rows);
     });
-    box->open();
-}
-
-void PlaylistTracksView::closeConfirmation()
-{
-    QMessageBox* box = confirmation_;
-    confirmation_ = nullptr;
-    if (!box)
-        return;
-    disconnect(box, nullptr, this, nullptr);
-    box->reject();
 }
 
 QString PlaylistTracksView::confirmTitle(qsizetype count) const

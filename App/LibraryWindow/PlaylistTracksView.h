@@ -35,6 +35,7 @@
 // Main thread.
 #pragma once
 
+#include "ConfirmationBox.h"
 #include "Widgets/LibraryListView.h"
 #include "LibraryPlaybackActions.h"
 #include "Widgets/MenuEntry.h"
@@ -88,7 +89,7 @@ public:
     PlaylistEditBar& editBar() const { return *editBar_; }
     QWidget& caption() const { return *caption_; }
     // The open removal confirmation; null when none.
-    QMessageBox* removalConfirmation() const { return confirmation_; }
+    QMessageBox* removalConfirmation() const { return confirmation_.box(); }
     // The selected rows, ascending.
     QList<int> selectedRows() const { return list_->selectedRowsInOrder(); }
     // What the list's gestures act with now.
@@ -111,7 +112,6 @@ private:
     void askToRemove(const QList<ActedRow>& rows);
     void remove(const QList<ActedRow>& rows);
     void presentConfirmation(const QList<ActedRow>& rows);
-    void closeConfirmation();
     QString confirmTitle(qsizetype count) const;
     bool drop(const QMimeData& data, const LibraryListView::DropPlace& place, bool perform);
     bool reorder(const RowDrag& drag, int gap);
@@ -131,7 +131,7 @@ private:
     LibraryListView* list_;
     PlaylistTrackRows* rows_;
     PlaylistEditBar* editBar_;
-    QPointer<QMessageBox> confirmation_;
+    ConfirmationBox confirmation_;
 };
 
 } // namespace Tavlen

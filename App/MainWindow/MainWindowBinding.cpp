@@ -2,7 +2,7 @@
 
 #include "Controllers/OutputsController.h"
 #include "MainWindowView.h"
-#include "NoSkinPlaceholder.h"
+#include "SkinWidgets/NoSkinPlaceholder.h"
 #include "PlayerView.h"
 #include "Window/SkinWindow.h"
 #include "Window/SkinWindowController.h"

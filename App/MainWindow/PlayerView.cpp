@@ -1,11 +1,8 @@
 #include "PlayerView.h"
 
 #include "MainWindowView.h"
-#include "NoSkinPlaceholder.h"
-
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
+#include "SkinWidgets/LocalFileDrop.h"
+#include "SkinWidgets/NoSkinPlaceholder.h"
 
 #include <cmath>
 
@@ -34,16 +31,6 @@ PlayerView::~PlayerView()
         delete helper.data();
     delete skinFace_.data();
     delete placeholder_.data();
-}
-
-QList<QUrl> PlayerView::localFiles(const QList<QUrl>& urls)
-{
-    QList<QUrl> local;
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile())
-            local.append(url);
-    }
-    return local;
 }
 
 void PlayerView::buildFace()
@@ -118,25 +105,17 @@ void PlayerView::resizeToFrame()
 
 void PlayerView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls() && !localFiles(event->mimeData()->urls()).isEmpty())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    LocalFileDrop::enter(*event);
 }
 
 void PlayerView::dragMoveEvent(QDragMoveEvent* event)
 {
-    event->acceptProposedAction();
+    LocalFileDrop::move(*event);
 }
 
 void PlayerView::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> local = localFiles(event->mimeData()->urls());
-    const bool taken = !local.isEmpty() && actions_.open && actions_.open(local);
-    if (taken)
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    LocalFileDrop::drop(*event, actions_.open);
 }
 
 } // namespace Tavlen

@@ -5,12 +5,11 @@
 // while shaded. The face is rebuilt only when the presence of a skin changes; a new skin goes to
 // the existing view, so the title's scroll state survives.
 //
-// Both faces take drops: only local files (QUrl::isLocalFile) pass, to open(urls) with replace
-// off, whose answer is the drop's acceptance; a drag without a local file is refused as it
-// enters. Nothing on screen changes while a drag hovers.
+// Both faces take dropped files (LocalFileDrop), through the open action.
 #pragma once
 
-#include "NoSkinPlaceholder.h"
+#include "SkinWidgets/LocalFileDrop.h"
+#include "SkinWidgets/NoSkinPlaceholder.h"
 #include "SkinKit/Skin.h"
 
 #include <QList>
@@ -37,7 +36,7 @@ public:
         std::function<void()> requestMuseum;
         std::function<void(const QString& windowId)> openWindow;
         // The model's open(urls, replace false); true when it took them.
-        std::function<bool(const QList<QUrl>&)> open;
+        LocalFileDrop::Open open;
     };
 
     PlayerView(std::optional<SkinKit::Skin> skin, QString placeholderText, double scale,
@@ -54,9 +53,6 @@ public:
     // The face shown: exactly one of them is set.
     MainWindowView* skinFace() const { return skinFace_; }
     NoSkinPlaceholder* placeholder() const { return placeholder_; }
-
-    // The local files among dropped URLs, in their order.
-    static QList<QUrl> localFiles(const QList<QUrl>& urls);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -18,7 +18,7 @@
 #include "LibraryBrowser/LocalPlaybackGate.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "PlaybackLog.h"
-#include "PanelService.h"
+#include "System/PanelService.h"
 #include "Controllers/SkinBrowsers.h"
 #include "SkinBrowser/SkinBrowserModel.h"
 #include "Visualizer/VisualizerModel.h"

@@ -7,7 +7,7 @@
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/Player/Player.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
-#include "PanelService.h"
+#include "System/PanelService.h"
 #include "PlaybackLog.h"
 #include "Support/AtomicFile.h"
 #include "Support/RegularFile.h"

@@ -9,7 +9,7 @@
 #include "LibraryBrowser/QueueSaveTarget.h"
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "MusicBackendKit/MusicBackendError.h"
-#include "PanelService.h"
+#include "System/PanelService.h"
 #include "Support/CancelledError.h"
 #include "Support/UserFacingError.h"
 #include "Support/ErrorSentence.h"

@@ -1,12 +1,11 @@
 #include "Playlist/PlaylistView.h"
 
 #include "Controllers/OutputsController.h"
-#include "MainWindow/NoSkinPlaceholder.h"
+#include "SkinWidgets/LocalFileDrop.h"
+#include "SkinWidgets/NoSkinPlaceholder.h"
 #include "PlayerModel/PlaylistModel.h"
 #include "Playlist/PlaylistPickerSheet.h"
 #include "Playlist/PlaylistWindowView.h"
-#include "MainWindow/MainWindowView.h"
-#include "MainWindow/PlayerView.h"
 
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "MusicBackendKit/PlayRequest.h"
@@ -15,7 +14,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 
 #include <cmath>
 
@@ -140,25 +138,17 @@ void PlaylistView::finishPicking(const std::optional<MusicBackendKit::LibraryPla
 
 void PlaylistView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls() && !PlayerView::localFiles(event->mimeData()->urls()).isEmpty())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    LocalFileDrop::enter(*event);
 }
 
 void PlaylistView::dragMoveEvent(QDragMoveEvent* event)
 {
-    event->acceptProposedAction();
+    LocalFileDrop::move(*event);
 }
 
 void PlaylistView::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> local = PlayerView::localFiles(event->mimeData()->urls());
-    const bool taken = !local.isEmpty() && model_.open(local, false);
-    if (taken)
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    LocalFileDrop::drop(*event, [this](const QList<QUrl>& urls) { return model_.open(urls, false); });
 }
 
 } // namespace Tavlen

@@ -1,7 +1,6 @@
 // The root view of the playlist window, W × H, or W × 14 while shaded, times the scale. With a
 // skin it shows PlaylistWindowView; without one the NoSkinPlaceholder with the one button "Open
-// Skin…" (openSkin()). Both faces take drops: only local files pass, to open(urls, replace false),
-// whose answer is the drop's acceptance; a drag without a local file is refused as it enters.
+// Skin…" (openSkin()). Both faces take dropped files (LocalFileDrop) to open(urls, replace false).
 //
 // The load-playlist picker: while the model's isPickingPlaylist holds, one PlaylistPickerSheet
 // over the active library's browser model, window-modal on the playlist window. Its finish sets
@@ -13,7 +12,7 @@
 // existing face. Main thread only.
 #pragma once
 
-#include "MainWindow/NoSkinPlaceholder.h"
+#include "SkinWidgets/NoSkinPlaceholder.h"
 #include "Playlist/PlaylistPickerSheet.h"
 #include "Playlist/PlaylistWindowView.h"
 #include "SkinWidgets/SkinViewEnvironment.h"

@@ -1,6 +1,6 @@
 #include "Settings/ChooseMusicFolder.h"
 
-#include "PlayerModel/PanelService.h"
+#include "System/PanelService.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

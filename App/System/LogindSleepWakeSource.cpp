@@ -1,6 +1,6 @@
 #include "LogindSleepWakeSource.h"
 
-#include "Controllers/SendspinLog.h"
+#include "SendspinKit/Session/SendspinLog.h"
 
 namespace Tavlen {
 
@@ -8,7 +8,7 @@ LogindSleepWakeSource::LogindSleepWakeSource(QDBusConnection bus, QObject* paren
     : SleepWakeSource(parent), bus_(std::move(bus))
 {
     if (!bus_.isConnected()) {
-        qCInfo(lcTavlenSendspin) << "no system bus: sleep and wake are not followed";
+        qCInfo(SendspinKit::lcSendspin) << "no system bus: sleep and wake are not followed";
         return;
     }
     // The slot's signature (bool) is matched against the signal's ("b"): any other signature,
@@ -17,7 +17,7 @@ LogindSleepWakeSource::LogindSleepWakeSource(QDBusConnection bus, QObject* paren
                                         QStringLiteral("org.freedesktop.login1.Manager"),
                                         QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
     if (!connected)
-        qCInfo(lcTavlenSendspin) << "could not follow logind: sleep and wake are not followed";
+        qCInfo(SendspinKit::lcSendspin) << "could not follow logind: sleep and wake are not followed";
 }
 
 void LogindSleepWakeSource::prepareForSleep(bool starting)

@@ -25,7 +25,8 @@
 // deleteRequested when an owner listens.
 //
 // Screen readers read the rows through LibraryListAccessible: each row's accessible text,
-// description and value (AccessibleValueRole), and its favourite heart.
+// description and value (AccessibleValueRole), and its favourite heart, whose interface the
+// owner's rows make (setHeartAccessible).
 //
 // Main thread.
 #pragma once
@@ -36,9 +37,12 @@
 #include <functional>
 #include <optional>
 
+class QAccessibleInterface;
 class QMimeData;
 
 namespace Tavlen {
+
+class LibraryRowAccessible;
 
 class LibraryListView final : public QListView {
     Q_OBJECT
@@ -103,6 +107,12 @@ public:
     // The place of a drag at `position` (viewport coordinates).
     DropPlace dropPlace(const QPoint& position, bool fromThisView) const;
 
+    // Makes the accessible interface of a row's favourite heart (FavoriteCheckedRole), which the
+    // row registers and owns; without one, rows read no heart.
+    using HeartAccessible = std::function<QAccessibleInterface*(LibraryRowAccessible& row)>;
+    void setHeartAccessible(HeartAccessible make) { heartAccessible_ = std::move(make); }
+    const HeartAccessible& heartAccessible() const { return heartAccessible_; }
+
 Q_SIGNALS:
     // A right press at `globalPosition`: the row under it (-1 for empty space) and the rows acted
     // on (none for empty space and rows that cannot be selected).
@@ -152,6 +162,7 @@ private:
     int pressedRow_ = -1;
     std::function<QMimeData*(int row)> dragPayload_;
     DropRule dropRule_;
+    HeartAccessible heartAccessible_;
 };
 
 } // namespace Tavlen

@@ -1,6 +1,5 @@
 #include "LibraryRowAccessible.h"
 
-#include "FavoriteHeartAccessible.h"
 #include "LibraryListView.h"
 
 #include <QItemSelectionModel>
@@ -35,7 +34,7 @@ QAccessibleInterface* LibraryRowAccessible::parent() const
 
 bool LibraryRowAccessible::hasHeart() const
 {
-    return isValid() && index_.data(LibraryListView::FavoriteCheckedRole).isValid();
+    return isValid() && view_->heartAccessible() && index_.data(LibraryListView::FavoriteCheckedRole).isValid();
 }
 
 QAccessibleInterface* LibraryRowAccessible::child(int index) const
@@ -44,7 +43,7 @@ QAccessibleInterface* LibraryRowAccessible::child(int index) const
         return nullptr;
     if (!heart_)
         heart_ = QAccessible::registerAccessibleInterface(
-            new FavoriteHeartAccessible(const_cast<LibraryRowAccessible&>(*this)));
+            view_->heartAccessible()(const_cast<LibraryRowAccessible&>(*this)));
     return QAccessible::accessibleInterface(heart_);
 }
 

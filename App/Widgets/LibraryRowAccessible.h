@@ -7,7 +7,7 @@
 //    is;
 //  - the action "ShowMenu": the row's menu, as the Menu key opens it on the current row;
 //  - its one child, while the row shows a favourite heart (LibraryListView::FavoriteCheckedRole):
-//    FavoriteHeartAccessible.
+//    the interface the view's heartAccessible makes.
 // Rectangles are on screen, from the view's layout.
 //
 // Main thread. The list's interface owns it; it becomes invalid when its view or item goes.

@@ -6,7 +6,7 @@
 // whose accept button takes a selected folder. Main thread.
 #pragma once
 
-#include "PlayerModel/PanelService.h"
+#include "System/PanelService.h"
 
 class QFileDialog;
 

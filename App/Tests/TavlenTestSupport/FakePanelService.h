@@ -1,7 +1,7 @@
 // Panels a test answers: each request is recorded and waits, in order, until the test answers it.
 #pragma once
 
-#include "PlayerModel/PanelService.h"
+#include "System/PanelService.h"
 #include "Support/Completion.h"
 
 namespace TavlenTestSupport {

@@ -8,7 +8,7 @@
 #include "Equalizer/EQShadeView.h"
 #include "Equalizer/EqualizerView.h"
 #include "Equalizer/EqualizerWindowView.h"
-#include "MainWindow/NoSkinPlaceholder.h"
+#include "SkinWidgets/NoSkinPlaceholder.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
 
 #include "AudioCore/EQ/EQPreset.h"

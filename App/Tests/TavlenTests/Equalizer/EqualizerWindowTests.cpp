@@ -9,7 +9,7 @@
 #include "Equalizer/EQGraphView.h"
 #include "Equalizer/EQPreampView.h"
 #include "Equalizer/EQTitleBarView.h"
-#include "MainWindow/NoSkinPlaceholder.h"
+#include "SkinWidgets/NoSkinPlaceholder.h"
 #include "SkinWidgets/SkinSlider.h"
 #include "SkinWidgets/SpriteButton.h"
 

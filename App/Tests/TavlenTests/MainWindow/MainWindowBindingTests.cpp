@@ -7,7 +7,7 @@
 
 #include "MainWindow/MainWindowBinding.h"
 #include "MainWindow/MainWindowStatusLayer.h"
-#include "MainWindow/NoSkinPlaceholder.h"
+#include "SkinWidgets/NoSkinPlaceholder.h"
 #include "MainWindow/PlayerView.h"
 #include "SkinWidgets/SkinSlider.h"
 #include "SkinWidgets/SpriteButton.h"

@@ -1,7 +1,7 @@
 // The main window's root view: its two faces, their frames, and the drop filter.
 #include "MainWindowRig.h"
 
-#include "MainWindow/NoSkinPlaceholder.h"
+#include "SkinWidgets/NoSkinPlaceholder.h"
 #include "MainWindow/PlayerView.h"
 
 #include <QDragEnterEvent>
@@ -80,7 +80,7 @@ TEST(PlayerView, showsThePlaceholderFramedByScaleAndShadeUntilASkinLoads)
     EXPECT_EQ(view.skinFace(), face) << "a new skin goes to the existing view";
 }
 
-TEST(PlayerView, dropsPassOnlyLocalFilesAndReportTheModelsAnswer)
+TEST(PlayerView, dropsWithALocalFileGoWholeToOpenAndReportItsAnswer)
 {
     PlayerViewProbe probe;
     for (const bool withSkin : {false, true}) {
@@ -99,7 +99,9 @@ TEST(PlayerView, dropsPassOnlyLocalFilesAndReportTheModelsAnswer)
 
         probe.answer = false;
         EXPECT_EQ(playerViewDrop(view, {web, song, QUrl()}), std::optional(false));
-        EXPECT_EQ(probe.opened.last(), QList<QUrl>{song});
+        // The drop goes whole to open, which leaves out what is not a local file.
+        EXPECT_TRUE(probe.opened.last().contains(web));
+        EXPECT_TRUE(probe.opened.last().contains(song));
         probe.answer = true;
     }
 }

@@ -5,7 +5,7 @@
 #include "MainWindow/ClutterBarView.h"
 #include "MainWindow/MainShadeView.h"
 #include "MainWindow/MiniTimeView.h"
-#include "MainWindow/NoSkinPlaceholder.h"
+#include "SkinWidgets/NoSkinPlaceholder.h"
 #include "SkinWidgets/SkinSlider.h"
 #include "SkinWidgets/SpriteButton.h"
 #include "SkinWidgets/SpriteImage.h"

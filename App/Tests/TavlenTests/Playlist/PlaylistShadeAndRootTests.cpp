@@ -5,7 +5,7 @@
 
 #include "../Window/WindowTestRig.h"
 
-#include "MainWindow/NoSkinPlaceholder.h"
+#include "SkinWidgets/NoSkinPlaceholder.h"
 #include "Playlist/PlaylistShadeView.h"
 #include "Playlist/PlaylistTitleButtons.h"
 #include "SkinWidgets/SpriteButton.h"

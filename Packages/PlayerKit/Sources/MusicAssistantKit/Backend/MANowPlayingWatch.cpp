@@ -9,7 +9,6 @@
 #include "Support/CancelledError.h"
 #include "Support/ErrorSentence.h"
 #include "Support/Sleeper.h"
-#include "Support/TaskGroup.h"
 
 #include <cmath>
 
@@ -34,7 +33,8 @@ MANowPlayingWatch::MANowPlayingWatch(std::shared_ptr<MusicAssistantClient> clien
                                      MANowPlayingPolicy policy, WallClock wallClock, Yield yield,
                                      CachePlayer cachePlayer)
     : client_(std::move(client)), output_(std::move(output)), clock_(clock), policy_(policy),
-      wallClock_(std::move(wallClock)), yield_(std::move(yield)), cachePlayer_(std::move(cachePlayer))
+      wallClock_(std::move(wallClock)), yield_(std::move(yield)), cachePlayer_(std::move(cachePlayer)),
+      loops_(clock, policy.refetchDebounce, [this](CancellationToken token) { return refetch(token); })
 {
 }
 
@@ -48,23 +48,11 @@ QCoro::Task<void> MANowPlayingWatch::run(CancellationToken token)
     co_await std::move(measuring);
     auto fetching = refetch(token);
     co_await std::move(fetching);
-    {
-        Support::TaskGroup<void> group(token);
-        group_ = &group;
-        group.add([this, &events](CancellationToken child) { return eventLoop(std::move(events), child); });
-        group.add([this](CancellationToken child) { return pollLoop(child); });
-        group.add([this, &states](CancellationToken child) { return connectionLoop(std::move(states), child); });
-        try {
-            auto waiting = group.waitForAll();
-            co_await std::move(waiting);
-        } catch (...) {
-        }
-        group_ = nullptr;
-    }
-    if (refetchTask_) {
-        refetchTask_->cancel();
-        refetchTask_.reset();
-    }
+    auto running = loops_.run(
+        std::move(events), std::move(states),
+        [this](const MAServerEvent& event, const CancellationToken& child) { handle(event, child); },
+        [this](CancellationToken child) { return pollLoop(child); }, token);
+    co_await std::move(running);
     qCDebug(lcMusicAssistantBackend, "watch ended: %lld events, %lld refetches, %lld polls",
             static_cast<long long>(appliedEvents_), static_cast<long long>(refetches_),
             static_cast<long long>(polls_));
@@ -78,20 +66,6 @@ QCoro::Task<void> MANowPlayingWatch::measureSkew(CancellationToken token)
         if (reply.kind() == MAJSON::Kind::number)
             skew_ = *reply.doubleValue() - wallSeconds();
     } catch (...) {
-    }
-}
-
-QCoro::Task<void> MANowPlayingWatch::eventLoop(Support::Channel<MAServerEvent> events, CancellationToken token)
-{
-    try {
-        while (true) {
-            auto taking = events.next(token);
-            std::optional<MAServerEvent> event = co_await std::move(taking);
-            if (!event)
-                break;
-            handle(*event, token);
-        }
-    } catch (const CancelledError&) {
     }
 }
 
@@ -116,29 +90,6 @@ QCoro::Task<void> MANowPlayingWatch::pollLoop(CancellationToken token)
         qCDebug(lcMusicAssistantBackend, "poll %lld", static_cast<long long>(polls_));
         auto fetching = refetch(token);
         co_await std::move(fetching);
-    }
-}
-
-QCoro::Task<void> MANowPlayingWatch::connectionLoop(Support::Channel<ConnectionState> states, CancellationToken token)
-{
-    bool reconnected = false;
-    try {
-        while (true) {
-            auto taking = states.next(token);
-            std::optional<ConnectionState> state = co_await std::move(taking);
-            if (!state)
-                break;
-            if (state->kind == ConnectionState::Kind::reconnecting) {
-                reconnected = true;
-            } else if (state->kind == ConnectionState::Kind::connected) {
-                if (reconnected) {
-                    auto fetching = refetch(token);
-                    co_await std::move(fetching);
-                }
-                reconnected = false;
-            }
-        }
-    } catch (const CancelledError&) {
     }
 }
 
@@ -175,7 +126,7 @@ void MANowPlayingWatch::handle(const MAServerEvent& event, const CancellationTok
     }
     case MAEventMatch::Action::Kind::refetch:
         qCDebug(lcMusicAssistantBackend, "event %s: refetch", qUtf8Printable(event.event));
-        scheduleRefetch(token);
+        loops_.scheduleRefetch(token);
         return;
     case MAEventMatch::Action::Kind::ignore:
         return;
@@ -188,31 +139,6 @@ void MANowPlayingWatch::applied(const QString& eventName, const CancellationToke
     qCDebug(lcMusicAssistantBackend, "event %s applied (%lld)", qUtf8Printable(eventName),
             static_cast<long long>(appliedEvents_));
     emit(token);
-}
-
-void MANowPlayingWatch::scheduleRefetch(const CancellationToken& token)
-{
-    if (refetchTask_ || !group_)
-        return;
-    refetchTask_.emplace(token);
-    group_->add([this, sleepToken = refetchTask_->token()](CancellationToken child) {
-        return debouncedRefetch(sleepToken, child);
-    });
-}
-
-QCoro::Task<void> MANowPlayingWatch::debouncedRefetch(CancellationToken sleepToken, CancellationToken token)
-{
-    try {
-        auto sleeping = clock_.sleep(policy_.refetchDebounce, sleepToken);
-        co_await std::move(sleeping);
-    } catch (const CancelledError&) {
-        co_return;
-    }
-    refetchTask_.reset();
-    if (token.isCancelled())
-        co_return;
-    auto fetching = refetch(token);
-    co_await std::move(fetching);
 }
 
 // Fetching -----------------------------------------------------------------------------------

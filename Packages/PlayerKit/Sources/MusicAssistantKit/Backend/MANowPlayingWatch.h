@@ -5,7 +5,7 @@
 //
 // Confined to the main thread and owned by the coroutine that runs it; its state is touched
 // only between co_awaits. run() keeps three loops side by side in one task group under the
-// caller's token, and the debounced refetch as a fourth child with its own source:
+// caller's token, and the debounced refetch as a fourth child with its own source (MAWatchLoops):
 //
 //   subscribe events, states ─▶ "time" (skew) ─▶ refetch ─▶ ┌ event loop ─ handle()
 //                                                           ├ poll loop ── sleep 1 s / 10 s, refetch
@@ -20,7 +20,7 @@
 #pragma once
 
 #include "MusicAssistantKit/Backend/MANowPlayingPolicy.h"
-#include "MusicAssistantKit/Client/ConnectionState.h"
+#include "MusicAssistantKit/Backend/MAWatchLoops.h"
 #include "MusicAssistantKit/Models/MAPlayer.h"
 #include "MusicAssistantKit/Models/MAPlayerQueue.h"
 #include "MusicAssistantKit/Models/MAServerEvent.h"
@@ -28,9 +28,7 @@
 #include "MusicBackendKit/NowPlaying.h"
 #include "MusicBackendKit/OutputDevice.h"
 
-#include "Support/CancellationSource.h"
 #include "Support/CancellationToken.h"
-#include "Support/Channel.h"
 
 #include <QCoroTask>
 
@@ -41,8 +39,6 @@
 
 namespace Support {
 class Sleeper;
-template <typename T>
-class TaskGroup;
 } // namespace Support
 
 namespace MusicAssistantKit {
@@ -83,14 +79,10 @@ public:
     const std::optional<MAPlayerQueue>& queue() const { return queue_; }
 
 private:
-    QCoro::Task<void> eventLoop(Support::Channel<MAServerEvent> events, Support::CancellationToken token);
     QCoro::Task<void> pollLoop(Support::CancellationToken token);
-    QCoro::Task<void> connectionLoop(Support::Channel<ConnectionState> states, Support::CancellationToken token);
-    QCoro::Task<void> debouncedRefetch(Support::CancellationToken sleepToken, Support::CancellationToken token);
     QCoro::Task<void> measureSkew(Support::CancellationToken token);
     QCoro::Task<void> refetch(Support::CancellationToken token);
     void handle(const MAServerEvent& event, const Support::CancellationToken& token);
-    void scheduleRefetch(const Support::CancellationToken& token);
     void applied(const QString& eventName, const Support::CancellationToken& token);
     void emit(const Support::CancellationToken& token);
     double wallSeconds() const;
@@ -111,9 +103,7 @@ private:
     qint64 refetches_ = 0;
     qint64 polls_ = 0;
     bool waitingToPoll_ = false;
-    // The pending debounced refetch, while it sleeps.
-    std::optional<Support::CancellationSource> refetchTask_;
-    Support::TaskGroup<void>* group_ = nullptr;
+    MAWatchLoops loops_;
 };
 
 } // namespace MusicAssistantKit

@@ -12,7 +12,6 @@
 
 #include "Support/CancelledError.h"
 #include "Support/Sleeper.h"
-#include "Support/TaskGroup.h"
 
 #include <algorithm>
 
@@ -27,7 +26,8 @@ using Support::CancelledError;
 MAQueueWatch::MAQueueWatch(std::shared_ptr<MusicAssistantClient> client, MusicBackendKit::OutputDevice::ID output,
                            Support::Sleeper& clock, MAQueuePolicy policy, ResolveQueueID resolveQueueID, Yield yield)
     : client_(std::move(client)), output_(std::move(output)), clock_(clock), policy_(policy),
-      resolveQueueID_(std::move(resolveQueueID)), yield_(std::move(yield))
+      resolveQueueID_(std::move(resolveQueueID)), yield_(std::move(yield)),
+      loops_(clock, policy.refetchDebounce, [this](CancellationToken token) { return refetch(token); })
 {
 }
 
@@ -39,46 +39,25 @@ QCoro::Task<void> MAQueueWatch::run(CancellationToken token)
     auto states = client_->states();
     auto fetching = refetch(token);
     co_await std::move(fetching);
-    {
-        Support::TaskGroup<void> group(token);
-        group_ = &group;
-        group.add([this, &events](CancellationToken child) { return eventLoop(std::move(events), child); });
-        group.add([this](CancellationToken child) { return pollLoop(child); });
-        group.add([this, &states](CancellationToken child) { return connectionLoop(std::move(states), child); });
-        try {
-            auto waiting = group.waitForAll();
-            co_await std::move(waiting);
-        } catch (...) {
-        }
-        group_ = nullptr;
-    }
-    if (refetchTask_) {
-        refetchTask_->cancel();
-        refetchTask_.reset();
-    }
+    auto running = loops_.run(
+        std::move(events), std::move(states),
+        [this](const MAServerEvent& event, const CancellationToken& child) { handle(event, child); },
+        [this](CancellationToken child) { return pollLoop(child); }, token);
+    co_await std::move(running);
 }
 
-QCoro::Task<void> MAQueueWatch::eventLoop(Support::Channel<MAServerEvent> events, CancellationToken token)
+void MAQueueWatch::handle(const MAServerEvent& event, const CancellationToken& token)
 {
-    try {
-        while (true) {
-            auto taking = events.next(token);
-            std::optional<MAServerEvent> event = co_await std::move(taking);
-            if (!event)
-                break;
-            if (token.isCancelled() || !queueID_)
-                continue;
-            if (event->event != u"queue_items_updated" && event->event != u"queue_updated")
-                continue;
-            std::optional<QString> subject = event->objectID;
-            if (!subject)
-                if (const MAJSON* id = event->data.find(u"queue_id"); id && id->stringData())
-                    subject = *id->stringData();
-            if (subject && *subject == *queueID_)
-                scheduleRefetch(token);
-        }
-    } catch (const CancelledError&) {
-    }
+    if (token.isCancelled() || !queueID_)
+        return;
+    if (event.event != u"queue_items_updated" && event.event != u"queue_updated")
+        return;
+    std::optional<QString> subject = event.objectID;
+    if (!subject)
+        if (const MAJSON* id = event.data.find(u"queue_id"); id && id->stringData())
+            subject = *id->stringData();
+    if (subject && *subject == *queueID_)
+        loops_.scheduleRefetch(token);
 }
 
 QCoro::Task<void> MAQueueWatch::pollLoop(CancellationToken token)
@@ -93,54 +72,6 @@ QCoro::Task<void> MAQueueWatch::pollLoop(CancellationToken token)
         auto fetching = refetch(token);
         co_await std::move(fetching);
     }
-}
-
-QCoro::Task<void> MAQueueWatch::connectionLoop(Support::Channel<ConnectionState> states, CancellationToken token)
-{
-    bool reconnected = false;
-    try {
-        while (true) {
-            auto taking = states.next(token);
-            std::optional<ConnectionState> state = co_await std::move(taking);
-            if (!state)
-                break;
-            if (state->kind == ConnectionState::Kind::reconnecting) {
-                reconnected = true;
-            } else if (state->kind == ConnectionState::Kind::connected) {
-                if (reconnected) {
-                    auto fetching = refetch(token);
-                    co_await std::move(fetching);
-                }
-                reconnected = false;
-            }
-        }
-    } catch (const CancelledError&) {
-    }
-}
-
-void MAQueueWatch::scheduleRefetch(const CancellationToken& token)
-{
-    if (refetchTask_ || !group_)
-        return;
-    refetchTask_.emplace(token);
-    group_->add([this, sleepToken = refetchTask_->token()](CancellationToken child) {
-        return debouncedRefetch(sleepToken, child);
-    });
-}
-
-QCoro::Task<void> MAQueueWatch::debouncedRefetch(CancellationToken sleepToken, CancellationToken token)
-{
-    try {
-        auto sleeping = clock_.sleep(policy_.refetchDebounce, sleepToken);
-        co_await std::move(sleeping);
-    } catch (const CancelledError&) {
-        co_return;
-    }
-    refetchTask_.reset();
-    if (token.isCancelled())
-        co_return;
-    auto fetching = refetch(token);
-    co_await std::move(fetching);
 }
 
 // Fetching -----------------------------------------------------------------------------------

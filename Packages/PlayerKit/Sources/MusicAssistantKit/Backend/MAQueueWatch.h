@@ -5,7 +5,7 @@
 // and a snapshot equal to the last one published is not published again.
 //
 // Confined to the main thread and owned by the coroutine that runs it; its state is touched
-// only between co_awaits. run():
+// only between co_awaits. run(), its loops in MAWatchLoops:
 //
 //   subscribe events, states ─▶ refetch ─▶ ┌ event loop ─ "queue_items_updated"/"queue_updated"
 //                                          │              for queueID → debounced refetch
@@ -18,7 +18,7 @@
 #pragma once
 
 #include "MusicAssistantKit/Backend/MAQueuePolicy.h"
-#include "MusicAssistantKit/Client/ConnectionState.h"
+#include "MusicAssistantKit/Backend/MAWatchLoops.h"
 #include "MusicAssistantKit/Models/MAQueueItem.h"
 #include "MusicAssistantKit/Models/MAServerEvent.h"
 
@@ -26,9 +26,7 @@
 #include "MusicBackendKit/RemoteQueueItem.h"
 #include "MusicBackendKit/RemoteQueueSnapshot.h"
 
-#include "Support/CancellationSource.h"
 #include "Support/CancellationToken.h"
-#include "Support/Channel.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -40,8 +38,6 @@
 
 namespace Support {
 class Sleeper;
-template <typename T>
-class TaskGroup;
 } // namespace Support
 
 namespace MusicAssistantKit {
@@ -75,12 +71,10 @@ public:
     qint64 generation() const { return generation_; }
 
 private:
-    QCoro::Task<void> eventLoop(Support::Channel<MAServerEvent> events, Support::CancellationToken token);
+    // A matching queue event schedules a debounced refetch.
+    void handle(const MAServerEvent& event, const Support::CancellationToken& token);
     QCoro::Task<void> pollLoop(Support::CancellationToken token);
-    QCoro::Task<void> connectionLoop(Support::Channel<ConnectionState> states, Support::CancellationToken token);
-    QCoro::Task<void> debouncedRefetch(Support::CancellationToken sleepToken, Support::CancellationToken token);
     QCoro::Task<void> refetch(Support::CancellationToken token);
-    void scheduleRefetch(const Support::CancellationToken& token);
     void publish(RemoteQueueSnapshot snapshot, const Support::CancellationToken& token);
 
     const std::shared_ptr<MusicAssistantClient> client_;
@@ -92,10 +86,8 @@ private:
 
     std::optional<QString> queueID_;
     qint64 generation_ = 0;
-    // The pending debounced fetch, while it sleeps.
-    std::optional<Support::CancellationSource> refetchTask_;
     std::optional<RemoteQueueSnapshot> last_;
-    Support::TaskGroup<void>* group_ = nullptr;
+    MAWatchLoops loops_;
 };
 
 } // namespace MusicAssistantKit

@@ -1,5 +1,6 @@
-// The Sendspin session's log category, "co.quorbel.tavlen.Sendspin". No URL, host, frame or
-// token is ever logged.
+// Sendspin's log category, "co.quorbel.tavlen.Sendspin": the session's connection and messages,
+// and the player's starts and stops, sleep and wake, where the application logs them. No URL,
+// host, frame or token is ever logged.
 #pragma once
 
 #include <QLoggingCategory>

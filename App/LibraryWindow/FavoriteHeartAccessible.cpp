@@ -1,8 +1,8 @@
 #include "FavoriteHeartAccessible.h"
 
-#include "LibraryListView.h"
-#include "LibraryRowAccessible.h"
-#include "LibraryWindow/LibraryRowDelegate.h"
+#include "LibraryRowDelegate.h"
+#include "Widgets/LibraryListView.h"
+#include "Widgets/LibraryRowAccessible.h"
 
 namespace Tavlen {
 
