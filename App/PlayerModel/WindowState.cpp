@@ -80,15 +80,6 @@ SkinKit::MainMenuState WindowState::mainMenuState() const
     return mainMenuState_ ? mainMenuState_() : SkinKit::MainMenuState{};
 }
 
-void WindowState::layOutVisualizer()
-{
-    if (!visualizer_)
-        return;
-    visualizer_->setShaded(isMainWindowShaded_);
-    visualizer_->setScale(scale_);
-    visualizer_->applyLayout();
-}
-
 void WindowState::setScale(double scale)
 {
     if (scale_ != scale) {
@@ -96,7 +87,10 @@ void WindowState::setScale(double scale)
         Q_EMIT scaleChanged();
         Q_EMIT changed();
     }
-    layOutVisualizer();
+    if (visualizer_) {
+        visualizer_->setScale(scale_);
+        visualizer_->applyLayout();
+    }
 }
 
 void WindowState::toggleDoubleSize()
@@ -114,8 +108,11 @@ void WindowState::setShaded(WindowDocking::WindowKind kind, bool shaded)
     Q_EMIT shadeChanged(kind);
     Q_EMIT changed();
     // The main window's shade moves the visualizer into the shade bar.
-    if (kind == WindowDocking::WindowKind::main)
-        layOutVisualizer();
+    if (kind == WindowDocking::WindowKind::main && visualizer_) {
+        visualizer_->setShaded(shaded);
+        visualizer_->setScale(scale_);
+        visualizer_->applyLayout();
+    }
 }
 
 void WindowState::toggleShade(WindowDocking::WindowKind kind)

@@ -119,8 +119,6 @@ Q_SIGNALS:
 
 private:
     bool& shadeFlag(WindowDocking::WindowKind kind);
-    // The visualizer's shade and scale as they are here, then its layout.
-    void layOutVisualizer();
 
     Support::Defaults& defaults_;
     VisualizerModel* visualizer_;
