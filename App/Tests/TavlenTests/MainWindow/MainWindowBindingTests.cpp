@@ -195,9 +195,14 @@ TEST(MainWindowBinding, everyControlOfBothLayoutsReachesTheModelAlone)
                 activate(*w.view);
                 const QStringList before = boundEffects(w);
                 boundClick(w.window(), row.rect.center(), scale);
-                QStringList effects = boundEffects(w);
+                const QStringList after = boundEffects(w);
+                QStringList effects = after;
                 for (const QString& effect : before)
                     effects.removeOne(effect);
+                // A flag the click turned off counts too: at scale 2 the window is at double size.
+                for (const QString& effect : before)
+                    if (!after.contains(effect))
+                        effects << effect;
                 if (shaded)
                     effects << "shaded";
                 if (row.effects.isEmpty() && shaded)
