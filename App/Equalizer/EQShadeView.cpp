@@ -2,6 +2,7 @@
 
 #include "Equalizer/EQTitleBarView.h"
 #include "PlayerModel/PlayerModel.h"
+#include "PlayerModel/WindowState.h"
 #include "SkinWidgets/SkinSlider.h"
 
 #include "SkinKit/Layout/EQLayout.h"
@@ -31,7 +32,7 @@ const QString eqShadeBalanceBase = QStringLiteral("EQ_SHADE_BALANCE_SLIDER");
 EQShadeView::EQShadeView(const SkinKit::Skin& skin, PlayerModel& model, QPointer<QWidget> window,
                          double scale, QWidget* parent)
     : SkinWidget(skin, QRectF(QPointF(0, 0), SkinKit::EQLayout::shadeSize), scale, parent), model_(model),
-      titleBar_(new EQTitleBarView(skin, true, [&model] { model.toggleEQWindowShade(); }, std::move(window),
+      titleBar_(new EQTitleBarView(skin, true, [&model] { model.windowState().toggleShade(WindowDocking::WindowKind::equalizer); }, std::move(window),
                                    scale, this))
 {
     const auto end = [&model] { model.endSliderDrag(); };

@@ -5,6 +5,7 @@
 #include "SkinWidgets/NoSkinPlaceholder.h"
 #include "Window/SkinWindow.h"
 #include "Window/SkinWindowController.h"
+#include "PlayerModel/WindowState.h"
 
 #include <cmath>
 
@@ -17,8 +18,11 @@ EqualizerView::EqualizerView(SkinViewEnvironment environment, QWidget* parent)
     resizeToFrame();
     buildFace();
     connect(&model_, &PlayerModel::skinChanged, this, &EqualizerView::followSkin);
-    connect(&model_, &PlayerModel::isEQWindowShadedChanged, this, &EqualizerView::followSkin);
-    connect(&model_, &PlayerModel::scaleChanged, this, &EqualizerView::followScale);
+    connect(&model_.windowState(), &WindowState::shadeChanged, this, [this](WindowDocking::WindowKind kind) {
+        if (kind == WindowDocking::WindowKind::equalizer)
+            followSkin();
+    });
+    connect(&model_.windowState(), &WindowState::scaleChanged, this, &EqualizerView::followScale);
     const auto description = [this] {
         if (placeholder_)
             placeholder_->setDescription(model_.placeholderText());
@@ -34,7 +38,7 @@ EqualizerView::~EqualizerView()
 
 int EqualizerView::heightSkinPixels() const
 {
-    return model_.isEQWindowShaded() ? 14 : 116;
+    return model_.windowState().isShaded(WindowDocking::WindowKind::equalizer) ? 14 : 116;
 }
 
 QWidget* EqualizerView::face() const
@@ -48,16 +52,16 @@ QWidget* EqualizerView::face() const
 
 void EqualizerView::resizeToFrame()
 {
-    const double s = model_.scale();
+    const double s = model_.windowState().scale();
     setFixedSize(int(std::lround(275 * s)), int(std::lround(heightSkinPixels() * s)));
 }
 
 void EqualizerView::buildFace()
 {
     delete face();
-    const double s = model_.scale();
+    const double s = model_.windowState().scale();
     shownSkin_ = model_.skin().has_value();
-    shownShaded_ = model_.isEQWindowShaded();
+    shownShaded_ = model_.windowState().isShaded(WindowDocking::WindowKind::equalizer);
     QWidget* made = nullptr;
     if (const std::optional<SkinKit::Skin>& skin = model_.skin()) {
         SkinWindowController* controller = environment_.controller;
@@ -78,12 +82,12 @@ void EqualizerView::buildFace()
 void EqualizerView::followSkin()
 {
     resizeToFrame();
-    if (model_.skin().has_value() != shownSkin_ || (shownSkin_ && model_.isEQWindowShaded() != shownShaded_)) {
+    if (model_.skin().has_value() != shownSkin_ || (shownSkin_ && model_.windowState().isShaded(WindowDocking::WindowKind::equalizer) != shownShaded_)) {
         buildFace();
         return;
     }
     if (placeholder_) {
-        placeholder_->setFrame(heightSkinPixels(), model_.scale());
+        placeholder_->setFrame(heightSkinPixels(), model_.windowState().scale());
         return;
     }
     if (windowFace_)
@@ -96,11 +100,11 @@ void EqualizerView::followScale()
 {
     resizeToFrame();
     if (windowFace_)
-        windowFace_->setScale(model_.scale());
+        windowFace_->setScale(model_.windowState().scale());
     if (shadeFace_)
-        shadeFace_->setScale(model_.scale());
+        shadeFace_->setScale(model_.windowState().scale());
     if (placeholder_)
-        placeholder_->setFrame(heightSkinPixels(), model_.scale());
+        placeholder_->setFrame(heightSkinPixels(), model_.windowState().scale());
 }
 
 } // namespace Tavlen

@@ -1,5 +1,5 @@
 // The root view of the equalizer window. With a skin: EQShadeView while the equalizer is shaded,
-// else EqualizerWindowView, at the model's scale; without one: the NoSkinPlaceholder with one
+// else EqualizerWindowView, at the window state's scale; without one: the NoSkinPlaceholder with one
 // button, "Open Skin…". Sized 275 × s by 116 × s, or 14 × s while shaded, on either face. It takes
 // no drops.
 //

@@ -8,6 +8,7 @@
 #include "Equalizer/EQTitleBarView.h"
 #include "Equalizer/EQToggleButtonStyle.h"
 #include "PlayerModel/PlayerModel.h"
+#include "PlayerModel/WindowState.h"
 #include "SkinWidgets/SpriteButton.h"
 
 #include "AudioCore/Player/Player.h"
@@ -25,7 +26,7 @@ EqualizerWindowView::EqualizerWindowView(const SkinKit::Skin& skin, PlayerModel&
     : SkinWidget(skin, QRectF(QPointF(0, 0), EQLayout::windowSize), scale, parent), model_(model),
       shown_(model.player().eq())
 {
-    titleBar_ = new EQTitleBarView(skin, false, [&model] { model.toggleEQWindowShade(); }, std::move(window),
+    titleBar_ = new EQTitleBarView(skin, false, [&model] { model.windowState().toggleShade(WindowDocking::WindowKind::equalizer); }, std::move(window),
                                    scale, this);
 
     auto onStyle = std::make_unique<EQToggleButtonStyle>(QStringLiteral("EQ_ON_BUTTON"), shown_.isEnabled(),

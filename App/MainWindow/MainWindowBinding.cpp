@@ -11,6 +11,7 @@
 #include "LibraryBrowser/ThisMacFeedState.h"
 #include "MusicBackendKit/MarqueeText.h"
 #include "MusicBackendKit/TransportCommand.h"
+#include "PlayerModel/WindowState.h"
 
 #include <QEvent>
 
@@ -37,8 +38,8 @@ PlayerView* MainWindowBinding::makePlayerView(SkinViewEnvironment environment, Q
     };
     actions.open = [&model](const QList<QUrl>& urls) { return model.open(urls, false); };
 
-    auto* view = new PlayerView(model.skin(), model.placeholderText(), model.scale(),
-                                model.isMainWindowShaded(), std::move(actions), parent);
+    auto* view = new PlayerView(model.skin(), model.placeholderText(), model.windowState().scale(),
+                                model.windowState().isShaded(WindowDocking::WindowKind::main), std::move(actions), parent);
     binding->attach(view);
     return view;
 }
@@ -74,12 +75,15 @@ MainWindowView* MainWindowBinding::face() const
 void MainWindowBinding::observe()
 {
     PlayerModel* model = &model_;
+    WindowState* windows = &model_.windowState();
     AudioCore::Player* player = &model_.player();
 
     connect(model, &PlayerModel::skinChanged, this, [this] { view_->setSkin(model_.skin()); });
-    connect(model, &PlayerModel::scaleChanged, this, [this] { view_->setScale(model_.scale()); });
-    connect(model, &PlayerModel::isMainWindowShadedChanged, this,
-            [this] { view_->setShaded(model_.isMainWindowShaded()); });
+    connect(windows, &WindowState::scaleChanged, this, [this] { view_->setScale(model_.windowState().scale()); });
+    connect(windows, &WindowState::shadeChanged, this, [this](WindowDocking::WindowKind kind) {
+        if (kind == WindowDocking::WindowKind::main)
+            view_->setShaded(model_.windowState().isShaded(WindowDocking::WindowKind::main));
+    });
     const auto placeholder = [this] { view_->setPlaceholderText(model_.placeholderText()); };
     connect(model, &PlayerModel::noticeChanged, this, placeholder);
     connect(model, &PlayerModel::errorMessageChanged, this, placeholder);
@@ -100,13 +104,13 @@ void MainWindowBinding::observe()
         if (MainWindowView* view = face())
             view->setPositionFocus(positionFocus());
     });
-    connect(model, &PlayerModel::isAlwaysOnTopChanged, this, [this] {
+    connect(windows, &WindowState::isAlwaysOnTopChanged, this, [this] {
         if (MainWindowView* view = face())
-            view->setAlwaysOnTop(model_.isAlwaysOnTop());
+            view->setAlwaysOnTop(model_.windowState().isAlwaysOnTop());
     });
-    connect(model, &PlayerModel::isDoubleSizeChanged, this, [this] {
+    connect(windows, &WindowState::scaleChanged, this, [this] {
         if (MainWindowView* view = face())
-            view->setDoubleSize(model_.isDoubleSize());
+            view->setDoubleSize(model_.windowState().isDoubleSize());
     });
 
     const auto marquee = [this] {
@@ -135,8 +139,8 @@ void MainWindowBinding::observe()
 
     const auto toggles = [this] { refreshToggles(); };
     connect(&model->outputs(), &OutputsController::selectedOutputChanged, this, toggles);
-    connect(model, &PlayerModel::isEQWindowOpenChanged, this, toggles);
-    connect(model, &PlayerModel::isPlaylistWindowOpenChanged, this, toggles);
+    connect(windows, &WindowState::isEQWindowOpenChanged, this, toggles);
+    connect(windows, &WindowState::isPlaylistWindowOpenChanged, this, toggles);
     connect(player, &AudioCore::Player::queueChanged, this, toggles);
     connect(&model_.feedState(), &LibraryBrowser::ThisMacFeedState::feedChanged, this, toggles);
 }
@@ -186,8 +190,8 @@ std::array<bool, 4> MainWindowBinding::toggles() const
     lamps[std::size_t(MainSliders::Toggle::shuffle)] = own && model_.player().isShuffled();
     lamps[std::size_t(MainSliders::Toggle::repeatAll)] =
         own && model_.player().repeatMode() != AudioCore::RepeatMode::off;
-    lamps[std::size_t(MainSliders::Toggle::equalizer)] = model_.isEQWindowOpen();
-    lamps[std::size_t(MainSliders::Toggle::playlist)] = model_.isPlaylistWindowOpen();
+    lamps[std::size_t(MainSliders::Toggle::equalizer)] = model_.windowState().isEQWindowOpen();
+    lamps[std::size_t(MainSliders::Toggle::playlist)] = model_.windowState().isPlaylistWindowOpen();
     return lamps;
 }
 
@@ -224,14 +228,14 @@ MainWindowView* MainWindowBinding::makeFace(const SkinKit::Skin& skin, double sc
     actions.titleBar.window = window;
     if (controller)
         actions.titleBar.popUpMainMenu = popUpMainMenu;
-    actions.titleBar.toggleShade = [this] { model_.toggleMainWindowShade(); };
+    actions.titleBar.toggleShade = [this] { model_.windowState().toggleShade(WindowDocking::WindowKind::main); };
 
     if (controller) {
         actions.clutterBar.popUpMainMenu = popUpMainMenu;
         actions.clutterBar.menuHost = parent;
     }
-    actions.clutterBar.toggleAlwaysOnTop = [this] { model_.toggleAlwaysOnTop(); };
-    actions.clutterBar.toggleDoubleSize = [this] { model_.toggleDoubleSize(); };
+    actions.clutterBar.toggleAlwaysOnTop = [this] { model_.windowState().toggleAlwaysOnTop(); };
+    actions.clutterBar.toggleDoubleSize = [this] { model_.windowState().toggleDoubleSize(); };
     actions.clutterBar.currentTrackInfo = [this] { return model_.currentTrackInfo(); };
     actions.clutterBar.showFileInfo = [this](const AudioCore::TrackInfo& info) {
         if (environment_.showFileInfo)
@@ -254,9 +258,9 @@ MainWindowView* MainWindowBinding::makeFace(const SkinKit::Skin& skin, double sc
         switch (which) {
         case MainSliders::Toggle::shuffle: model_.toggleShuffle(); break;
         case MainSliders::Toggle::repeatAll: model_.toggleRepeat(); break;
-        case MainSliders::Toggle::equalizer: model_.setEQWindowOpen(!model_.isEQWindowOpen()); break;
+        case MainSliders::Toggle::equalizer: model_.windowState().setEQWindowOpen(!model_.windowState().isEQWindowOpen()); break;
         case MainSliders::Toggle::playlist:
-            model_.setPlaylistWindowOpen(!model_.isPlaylistWindowOpen());
+            model_.windowState().setPlaylistWindowOpen(!model_.windowState().isPlaylistWindowOpen());
             break;
         }
     };
@@ -272,10 +276,10 @@ MainWindowView* MainWindowBinding::makeFace(const SkinKit::Skin& skin, double sc
     values.balance = model_.balance();
     values.positionFocus = positionFocus();
     values.toggles = toggles();
-    values.alwaysOnTop = model_.isAlwaysOnTop();
-    values.doubleSize = model_.isDoubleSize();
+    values.alwaysOnTop = model_.windowState().isAlwaysOnTop();
+    values.doubleSize = model_.windowState().isDoubleSize();
     values.marqueeText = model_.marqueeText();
-    values.shaded = model_.isMainWindowShaded();
+    values.shaded = model_.windowState().isShaded(WindowDocking::WindowKind::main);
     return new MainWindowView(skin, std::move(values), std::move(actions), environment_.sleeper,
                               environment_.visualizer, scale, parent);
 }

@@ -36,21 +36,9 @@ using MusicBackendKit::TransportCommand;
 
 namespace {
 
-const QString alwaysOnTopPreferenceKey = QStringLiteral("alwaysOnTop");
-const QString doubleSizePreferenceKey = QStringLiteral("doubleSize");
-const QString mainWindowShadePreferenceKey = QStringLiteral("mainWindowShade");
-const QString equalizerWindowShadePreferenceKey = QStringLiteral("equalizerWindowShade");
-const QString playlistWindowShadePreferenceKey = QStringLiteral("playlistWindowShade");
-const QString eqWindowOpenPreferenceKey = QStringLiteral("eqWindowOpen");
-const QString playlistWindowOpenPreferenceKey = QStringLiteral("playlistWindowOpen");
 const QString timeModePreferenceKey = QStringLiteral("timeMode");
 const QString volumePreferenceKey = QStringLiteral("volume");
 const QString balancePreferenceKey = QStringLiteral("balance");
-
-double doubleSizeScale(bool doubleSize)
-{
-    return doubleSize ? 2.0 : 1.0;
-}
 
 // The one refusal the consumer drops: a remote output that cannot set a balance.
 bool isRemoteBalanceRefusal(const std::exception_ptr& error, const TransportCommand& command,
@@ -71,15 +59,8 @@ bool isRemoteBalanceRefusal(const std::exception_ptr& error, const TransportComm
 
 void PlayerModel::readPreferences()
 {
-    // Read once, in this order; an absent key or a value of another type gives the fallback.
-    setScale(doubleSizeScale(defaults_.boolValue(doubleSizePreferenceKey).valueOr(false)));
-    isAlwaysOnTop_ = defaults_.boolValue(alwaysOnTopPreferenceKey).valueOr(false);
-    isDoubleSize_ = defaults_.boolValue(doubleSizePreferenceKey).valueOr(false);
-    isMainWindowShaded_ = defaults_.boolValue(mainWindowShadePreferenceKey).valueOr(false);
-    isEQWindowShaded_ = defaults_.boolValue(equalizerWindowShadePreferenceKey).valueOr(false);
-    isPlaylistWindowShaded_ = defaults_.boolValue(playlistWindowShadePreferenceKey).valueOr(false);
-    isEQWindowOpen_ = defaults_.boolValue(eqWindowOpenPreferenceKey).valueOr(false);
-    isPlaylistWindowOpen_ = defaults_.boolValue(playlistWindowOpenPreferenceKey).valueOr(false);
+    // An absent key or a value of another type gives the fallback. The window flags are read by
+    // the window state.
     const QString mode = defaults_.stringValue(timeModePreferenceKey).valueOr(QString());
     timeMode_ = Support::fromRawValue<SkinKit::TimeMode>(mode).value_or(SkinKit::TimeMode::elapsed);
 }
@@ -128,41 +109,9 @@ void PlayerModel::setPendingSkinsSource(std::optional<SkinsSource> source)
     assign(pendingSkinsSource_, source, &PlayerModel::pendingSkinsSourceChanged);
 }
 
-void PlayerModel::setScale(double scale)
-{
-    assign(scale_, scale, &PlayerModel::scaleChanged);
-    visualizer_->setScale(scale_);
-    visualizer_->applyLayout();
-}
-
-void PlayerModel::setAlwaysOnTop(bool on)
-{
-    assign(isAlwaysOnTop_, on, &PlayerModel::isAlwaysOnTopChanged);
-}
-
-void PlayerModel::setDoubleSize(bool on)
-{
-    assign(isDoubleSize_, on, &PlayerModel::isDoubleSizeChanged);
-}
-
-void PlayerModel::setMainWindowShaded(bool on)
-{
-    assign(isMainWindowShaded_, on, &PlayerModel::isMainWindowShadedChanged);
-}
-
-void PlayerModel::setEQWindowShaded(bool on)
-{
-    assign(isEQWindowShaded_, on, &PlayerModel::isEQWindowShadedChanged);
-}
-
 void PlayerModel::setPickingPlaylist(bool on)
 {
     assign(isPickingPlaylist_, on, &PlayerModel::isPickingPlaylistChanged);
-}
-
-void PlayerModel::setPlaylistWindowShaded(bool on)
-{
-    assign(isPlaylistWindowShaded_, on, &PlayerModel::isPlaylistWindowShadedChanged);
 }
 
 void PlayerModel::setMarqueeOverride(std::optional<QString> text)
@@ -183,16 +132,6 @@ void PlayerModel::assignVolume(float volume)
 void PlayerModel::assignBalance(float balance)
 {
     assign(balance_, balance, &PlayerModel::balanceChanged);
-}
-
-void PlayerModel::assignEQWindowOpen(bool open)
-{
-    assign(isEQWindowOpen_, open, &PlayerModel::isEQWindowOpenChanged);
-}
-
-void PlayerModel::assignPlaylistWindowOpen(bool open)
-{
-    assign(isPlaylistWindowOpen_, open, &PlayerModel::isPlaylistWindowOpenChanged);
 }
 
 void PlayerModel::assignTimeMode(SkinKit::TimeMode mode)
@@ -218,57 +157,7 @@ StatusNotice PlayerModel::noticeNow(QString text, std::optional<QString> detail)
     return StatusNotice{std::move(text), std::move(detail), clock_.now()};
 }
 
-// Window flags and time mode --------------------------------------------------------------------
-
-void PlayerModel::setEQWindowOpen(bool open)
-{
-    if (open == isEQWindowOpen_)
-        return;
-    assignEQWindowOpen(open);
-    defaults_.set(eqWindowOpenPreferenceKey, open);
-}
-
-void PlayerModel::setPlaylistWindowOpen(bool open)
-{
-    if (open == isPlaylistWindowOpen_)
-        return;
-    assignPlaylistWindowOpen(open);
-    defaults_.set(playlistWindowOpenPreferenceKey, open);
-}
-
-void PlayerModel::toggleAlwaysOnTop()
-{
-    setAlwaysOnTop(!isAlwaysOnTop_);
-    defaults_.set(alwaysOnTopPreferenceKey, isAlwaysOnTop_);
-}
-
-void PlayerModel::toggleDoubleSize()
-{
-    setDoubleSize(!isDoubleSize_);
-    defaults_.set(doubleSizePreferenceKey, isDoubleSize_);
-    setScale(doubleSizeScale(isDoubleSize_));
-}
-
-void PlayerModel::toggleMainWindowShade()
-{
-    setMainWindowShaded(!isMainWindowShaded_);
-    defaults_.set(mainWindowShadePreferenceKey, isMainWindowShaded_);
-    visualizer_->setShaded(isMainWindowShaded_);
-    visualizer_->setScale(scale_);
-    visualizer_->applyLayout();
-}
-
-void PlayerModel::toggleEQWindowShade()
-{
-    setEQWindowShaded(!isEQWindowShaded_);
-    defaults_.set(equalizerWindowShadePreferenceKey, isEQWindowShaded_);
-}
-
-void PlayerModel::togglePlaylistWindowShade()
-{
-    setPlaylistWindowShaded(!isPlaylistWindowShaded_);
-    defaults_.set(playlistWindowShadePreferenceKey, isPlaylistWindowShaded_);
-}
+// Time mode --------------------------------------------------------------------------------------
 
 void PlayerModel::setTimeMode(SkinKit::TimeMode mode)
 {

@@ -1,6 +1,6 @@
-// The application's one observable state object: what the skinned windows show (flags, scale,
-// volume, balance, time mode, the transient notice, the slider texts), the preferences behind
-// them, and the actions that turn window, menu and media-key input into transport commands on the
+// The application's one observable state object: what the skinned windows show (volume, balance,
+// time mode, the transient notice, the slider texts; the window flags are its WindowState's), the
+// preferences behind them, and the actions that turn window, menu and media-key input into transport commands on the
 // output the user addresses.
 //
 // Its code is split by concern: PlayerModel.cpp (state, preferences, notices, the command stream
@@ -116,22 +116,10 @@ class Workspace;
 
 class PlayerModel final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(double scale READ scale WRITE setScale NOTIFY scaleChanged)
-    Q_PROPERTY(bool isAlwaysOnTop READ isAlwaysOnTop WRITE setAlwaysOnTop NOTIFY isAlwaysOnTopChanged)
-    Q_PROPERTY(bool isDoubleSize READ isDoubleSize WRITE setDoubleSize NOTIFY isDoubleSizeChanged)
-    Q_PROPERTY(bool isMainWindowShaded READ isMainWindowShaded WRITE setMainWindowShaded NOTIFY
-                   isMainWindowShadedChanged)
-    Q_PROPERTY(bool isEQWindowShaded READ isEQWindowShaded WRITE setEQWindowShaded NOTIFY
-                   isEQWindowShadedChanged)
     Q_PROPERTY(bool isPickingPlaylist READ isPickingPlaylist WRITE setPickingPlaylist NOTIFY
                    isPickingPlaylistChanged)
-    Q_PROPERTY(bool isPlaylistWindowShaded READ isPlaylistWindowShaded WRITE setPlaylistWindowShaded
-                   NOTIFY isPlaylistWindowShadedChanged)
     Q_PROPERTY(float volume READ volume NOTIFY volumeChanged)
     Q_PROPERTY(float balance READ balance NOTIFY balanceChanged)
-    Q_PROPERTY(bool isEQWindowOpen READ isEQWindowOpen WRITE assignEQWindowOpen NOTIFY isEQWindowOpenChanged)
-    Q_PROPERTY(bool isPlaylistWindowOpen READ isPlaylistWindowOpen WRITE assignPlaylistWindowOpen NOTIFY
-                   isPlaylistWindowOpenChanged)
 
 public:
     using Date = std::chrono::system_clock::time_point;
@@ -217,21 +205,8 @@ public:
     void setNotice(std::optional<AudioCore::StatusNotice> notice);
     std::optional<SkinsSource> pendingSkinsSource() const { return pendingSkinsSource_; }
     void setPendingSkinsSource(std::optional<SkinsSource> source);
-    double scale() const { return scale_; }
-    // Always hands the scale to the visualizer and lays it out, also when unchanged.
-    void setScale(double scale);
-    bool isAlwaysOnTop() const { return isAlwaysOnTop_; }
-    void setAlwaysOnTop(bool on);
-    bool isDoubleSize() const { return isDoubleSize_; }
-    void setDoubleSize(bool on);
-    bool isMainWindowShaded() const { return isMainWindowShaded_; }
-    void setMainWindowShaded(bool on);
-    bool isEQWindowShaded() const { return isEQWindowShaded_; }
-    void setEQWindowShaded(bool on);
     bool isPickingPlaylist() const { return isPickingPlaylist_; }
     void setPickingPlaylist(bool on);
-    bool isPlaylistWindowShaded() const { return isPlaylistWindowShaded_; }
-    void setPlaylistWindowShaded(bool on);
     const std::optional<QString>& marqueeOverride() const { return marqueeOverride_; }
     void setMarqueeOverride(std::optional<QString> text);
     const std::optional<SliderFocus>& sliderFocus() const { return sliderFocus_; }
@@ -240,23 +215,11 @@ public:
     void assignVolume(float volume);
     float balance() const { return balance_; }
     void assignBalance(float balance);
-    bool isEQWindowOpen() const { return isEQWindowOpen_; }
-    // Direct assignment: changes the window, stores nothing.
-    void assignEQWindowOpen(bool open);
-    bool isPlaylistWindowOpen() const { return isPlaylistWindowOpen_; }
-    void assignPlaylistWindowOpen(bool open);
     SkinKit::TimeMode timeMode() const { return timeMode_; }
 
-    // Window and player actions ------------------------------------------------------------------
+    // Player actions -----------------------------------------------------------------------------
     // Shows a notice until shownAt + 3 s, unless another is posted first.
     void post(const AudioCore::StatusNotice& notice);
-    void setEQWindowOpen(bool open);
-    void setPlaylistWindowOpen(bool open);
-    void toggleAlwaysOnTop();
-    void toggleDoubleSize();
-    void toggleMainWindowShade();
-    void toggleEQWindowShade();
-    void togglePlaylistWindowShade();
     void setTimeMode(SkinKit::TimeMode mode);
     void toggleTimeMode();
     // Slider drags; NaN and infinities are ignored entirely.
@@ -365,8 +328,8 @@ public:
     static AudioCore::PlaylistFile::Format playlistFormat(const QString& path);
 
     // App shell ----------------------------------------------------------------------------------
-    // What the skinned window controllers and the docking coordinator read and drive of the model
-    // (PlayerModelWindowState.cpp); it lives as long as the model.
+    // The windows' flags (scale, shades, always on top, open windows) and what the skinned window
+    // controllers and the docking coordinator read and drive; it lives as long as the model.
     WindowState& windowState() const { return *windowState_; }
     // The collaborators the shell builds its windows over.
     Support::Defaults& defaults() const { return defaults_; }
@@ -394,19 +357,11 @@ Q_SIGNALS:
     void errorMessageChanged();
     void noticeChanged();
     void pendingSkinsSourceChanged();
-    void scaleChanged();
-    void isAlwaysOnTopChanged();
-    void isDoubleSizeChanged();
-    void isMainWindowShadedChanged();
-    void isEQWindowShadedChanged();
     void isPickingPlaylistChanged();
-    void isPlaylistWindowShadedChanged();
     void marqueeOverrideChanged();
     void sliderFocusChanged();
     void volumeChanged();
     void balanceChanged();
-    void isEQWindowOpenChanged();
-    void isPlaylistWindowOpenChanged();
     void timeModeChanged();
     // The active library: library() and its browser model answer the new one.
     void libraryChanged();
@@ -498,21 +453,15 @@ private:
     std::optional<QString> errorMessage_;
     std::optional<AudioCore::StatusNotice> notice_;
     std::optional<SkinsSource> pendingSkinsSource_;
-    double scale_ = 1;
-    bool isAlwaysOnTop_ = false;
-    bool isDoubleSize_ = false;
-    bool isMainWindowShaded_ = false;
-    bool isEQWindowShaded_ = false;
     bool isPickingPlaylist_ = false;
-    bool isPlaylistWindowShaded_ = false;
     std::optional<QString> marqueeOverride_;
     std::optional<SliderFocus> sliderFocus_;
     float volume_ = 1.0f;
     float balance_ = 0.0f;
-    bool isEQWindowOpen_ = false;
-    bool isPlaylistWindowOpen_ = false;
     SkinKit::TimeMode timeMode_ = SkinKit::TimeMode::elapsed;
-    // The windows' share of the state above, filled and kept in step once the preferences are read.
+    // The windows' flags, read from the preferences at construction, and the mirror of the skin
+    // and the playlist steps they show, kept current with the requests followed
+    // (PlayerModelWindowState.cpp).
     void connectWindowState();
     std::unique_ptr<WindowState> windowState_;
 

@@ -161,8 +161,8 @@ void PlayerModel::launch()
 
 void PlayerModel::startVisualizer()
 {
-    visualizer_->setShaded(isMainWindowShaded_);
-    visualizer_->setScale(scale_);
+    visualizer_->setShaded(windowState_->isShaded(WindowDocking::WindowKind::main));
+    visualizer_->setScale(windowState_->scale());
     visualizer_->applyLayout();
     visualizer_->start();
 }

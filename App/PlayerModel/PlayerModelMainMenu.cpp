@@ -10,6 +10,7 @@
 #include "AudioCore/Player/Player.h"
 #include "Controllers/SkinBrowsers.h"
 #include "SkinBrowser/SkinBrowserModel.h"
+#include "WindowState.h"
 #include "Workspace.h"
 #include "Updates/SoftwareUpdater.h"
 #include "SkinKit/Menus/WinampHotkeys.h"
@@ -22,6 +23,7 @@ namespace Tavlen {
 using MusicBackendKit::TransportCommand;
 using SkinKit::MainMenuCommand;
 using SkinKit::WinampHotkey;
+using WindowDocking::WindowKind;
 
 bool PlayerModel::isShuffleChecked() const
 {
@@ -37,16 +39,16 @@ SkinKit::MainMenuState PlayerModel::mainMenuState() const
 {
     SkinKit::MainMenuState state;
     state.timeMode = timeMode_;
-    state.isEQWindowOpen = isEQWindowOpen_;
-    state.isPlaylistWindowOpen = isPlaylistWindowOpen_;
-    state.isMainShaded = isMainWindowShaded_;
-    state.isEQShaded = isEQWindowShaded_;
-    state.isPlaylistShaded = isPlaylistWindowShaded_;
+    state.isEQWindowOpen = windowState_->isEQWindowOpen();
+    state.isPlaylistWindowOpen = windowState_->isPlaylistWindowOpen();
+    state.isMainShaded = windowState_->isShaded(WindowKind::main);
+    state.isEQShaded = windowState_->isShaded(WindowKind::equalizer);
+    state.isPlaylistShaded = windowState_->isShaded(WindowKind::playlist);
     state.isRepeating = isRepeatChecked();
     state.isShuffled = isShuffleChecked();
     state.canNavigateSkins = skinBrowsers_.skinBrowser().canNavigate();
-    state.isAlwaysOnTop = isAlwaysOnTop_;
-    state.isDoubleSize = isDoubleSize_;
+    state.isAlwaysOnTop = windowState_->isAlwaysOnTop();
+    state.isDoubleSize = windowState_->isDoubleSize();
     state.canCheckForUpdates = updater_ && updater_->canCheckForUpdates();
     return state;
 }
@@ -61,19 +63,21 @@ void PlayerModel::perform(MainMenuCommand command)
         break;
     case MainMenuCommand::openFiles: openFiles(true); break;
     case MainMenuCommand::addFiles: openFiles(false); break;
-    case MainMenuCommand::toggleEQWindow: setEQWindowOpen(!isEQWindowOpen_); break;
-    case MainMenuCommand::togglePlaylistWindow: setPlaylistWindowOpen(!isPlaylistWindowOpen_); break;
+    case MainMenuCommand::toggleEQWindow: windowState_->setEQWindowOpen(!windowState_->isEQWindowOpen()); break;
+    case MainMenuCommand::togglePlaylistWindow:
+        windowState_->setPlaylistWindowOpen(!windowState_->isPlaylistWindowOpen());
+        break;
     case MainMenuCommand::openSkin: openSkin(); break;
     case MainMenuCommand::nextSkin: skinBrowsers_.skinBrowser().next(); break;
     case MainMenuCommand::previousSkin: skinBrowsers_.skinBrowser().previous(); break;
     case MainMenuCommand::randomSkin: skinBrowsers_.skinBrowser().random(); break;
     case MainMenuCommand::timeElapsed: setTimeMode(SkinKit::TimeMode::elapsed); break;
     case MainMenuCommand::timeRemaining: setTimeMode(SkinKit::TimeMode::remaining); break;
-    case MainMenuCommand::toggleAlwaysOnTop: toggleAlwaysOnTop(); break;
-    case MainMenuCommand::toggleDoubleSize: toggleDoubleSize(); break;
-    case MainMenuCommand::toggleMainShade: toggleMainWindowShade(); break;
-    case MainMenuCommand::toggleEQShade: toggleEQWindowShade(); break;
-    case MainMenuCommand::togglePlaylistShade: togglePlaylistWindowShade(); break;
+    case MainMenuCommand::toggleAlwaysOnTop: windowState_->toggleAlwaysOnTop(); break;
+    case MainMenuCommand::toggleDoubleSize: windowState_->toggleDoubleSize(); break;
+    case MainMenuCommand::toggleMainShade: windowState_->toggleShade(WindowKind::main); break;
+    case MainMenuCommand::toggleEQShade: windowState_->toggleShade(WindowKind::equalizer); break;
+    case MainMenuCommand::togglePlaylistShade: windowState_->toggleShade(WindowKind::playlist); break;
     case MainMenuCommand::toggleRepeat: toggleRepeat(); break;
     case MainMenuCommand::toggleShuffle: toggleShuffle(); break;
     case MainMenuCommand::previous: send(TransportCommand::previous()); break;

@@ -4,6 +4,7 @@
 #include "Playlist/PlaylistTitleButtons.h"
 #include "Playlist/TiledSpriteImage.h"
 #include "PlayerModel/PlayerModel.h"
+#include "PlayerModel/WindowState.h"
 #include "SkinWidgets/SpriteButton.h"
 
 #include "SkinKit/Layout/PlaylistLayout.h"
@@ -28,7 +29,7 @@ PlaylistShadeView::PlaylistShadeView(const SkinKit::Skin& skin, PlayerModel& mod
                                                QStringLiteral("PLAYLIST_EXPAND_SELECTED"), scale, this);
     close_ = PlaylistTitleButtons::makeButton(skin, PlaylistShadeLayout::closeFrame(width()),
                                               QStringLiteral("PLAYLIST_CLOSE_SELECTED"), scale, this);
-    connect(expand_, &QAbstractButton::clicked, this, [&model] { model.togglePlaylistWindowShade(); });
+    connect(expand_, &QAbstractButton::clicked, this, [&model] { model.windowState().toggleShade(WindowDocking::WindowKind::playlist); });
     connect(close_, &QAbstractButton::clicked, this, [controller] { PlaylistTitleButtons::closeWindow(controller); });
     PlaylistModel& playlist = model.playlist();
     connect(&playlist, &PlaylistModel::tracksChanged, this, &PlaylistShadeView::follow);

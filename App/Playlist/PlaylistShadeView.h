@@ -3,7 +3,7 @@
 // "…_RIGHT" at (W − 50, 0); the text image of PlaylistShadeLayout::title(shadeTrackName, W) at
 // (5, 4) and of timeString(shadeTrackDuration) (empty without a current track) ending at
 // W − 30, y 4. Above them two title-bar style buttons: expand on shadeFrame(W) (pressed
-// "PLAYLIST_EXPAND_SELECTED", togglePlaylistWindowShade()) and close on closeFrame(W) (pressed
+// "PLAYLIST_EXPAND_SELECTED", the window state's toggleShade(playlist)) and close on closeFrame(W) (pressed
 // "PLAYLIST_CLOSE_SELECTED", the window's close).
 //
 // Follows the playlist model's list and steps and the window's activation. Presses beside the

@@ -2,6 +2,7 @@
 
 #include "PlayerModel/PlaylistModel.h"
 #include "PlayerModel/PlayerModel.h"
+#include "PlayerModel/WindowState.h"
 #include "SkinWidgets/SpriteButton.h"
 #include "SkinWidgets/TitleBarButtonStyle.h"
 #include "Window/SkinWindow.h"
@@ -17,7 +18,7 @@ PlaylistTitleButtons::PlaylistTitleButtons(const SkinKit::Skin& skin, PlayerMode
     const std::array<QRectF, 2> rects = SkinKit::PlaylistLayout(model.playlist().steps()).titleButtonRects();
     shade_ = makeButton(skin, rects[0], QStringLiteral("PLAYLIST_COLLAPSE_SELECTED"), scale, parent);
     close_ = makeButton(skin, rects[1], QStringLiteral("PLAYLIST_CLOSE_SELECTED"), scale, parent);
-    connect(shade_, &QAbstractButton::clicked, this, [&model] { model.togglePlaylistWindowShade(); });
+    connect(shade_, &QAbstractButton::clicked, this, [&model] { model.windowState().toggleShade(WindowDocking::WindowKind::playlist); });
     connect(close_, &QAbstractButton::clicked, this, [controller] { closeWindow(controller); });
 }
 

@@ -1,6 +1,6 @@
 // The two 9 × 9 title-bar buttons of the full playlist window, on titleButtonRects():
 //
-//   shade  (W − 21, 3)  pressed "PLAYLIST_COLLAPSE_SELECTED"  togglePlaylistWindowShade()
+//   shade  (W − 21, 3)  pressed "PLAYLIST_COLLAPSE_SELECTED"  the window state's toggleShade(playlist)
 //   close  (W − 11, 3)  pressed "PLAYLIST_CLOSE_SELECTED"     closes the window (closeWindow)
 //
 // Each a SpriteButton in TitleBarButtonStyle without a normal sprite, not shown before a click and

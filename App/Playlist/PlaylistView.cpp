@@ -4,6 +4,7 @@
 #include "SkinWidgets/LocalFileDrop.h"
 #include "SkinWidgets/NoSkinPlaceholder.h"
 #include "PlayerModel/PlaylistModel.h"
+#include "PlayerModel/WindowState.h"
 #include "Playlist/PlaylistPickerSheet.h"
 #include "Playlist/PlaylistWindowView.h"
 
@@ -27,8 +28,11 @@ PlaylistView::PlaylistView(SkinViewEnvironment environment, QWidget* parent)
     followFrame();
     buildFace();
     connect(&model_, &PlayerModel::skinChanged, this, &PlaylistView::followSkin);
-    connect(&model_, &PlayerModel::scaleChanged, this, &PlaylistView::followScale);
-    connect(&model_, &PlayerModel::isPlaylistWindowShadedChanged, this, &PlaylistView::followFrame);
+    connect(&model_.windowState(), &WindowState::scaleChanged, this, &PlaylistView::followScale);
+    connect(&model_.windowState(), &WindowState::shadeChanged, this, [this](WindowDocking::WindowKind kind) {
+        if (kind == WindowDocking::WindowKind::playlist)
+            followFrame();
+    });
     connect(&model_.playlist(), &PlaylistModel::stepsChanged, this, &PlaylistView::followFrame);
     const auto description = [this] {
         if (placeholder_)
@@ -57,14 +61,14 @@ int PlaylistView::widthSkinPixels() const
 
 int PlaylistView::heightSkinPixels() const
 {
-    if (model_.isPlaylistWindowShaded())
+    if (model_.windowState().isShaded(WindowDocking::WindowKind::playlist))
         return int(SkinKit::PlaylistShadeLayout::height);
     return int(SkinKit::PlaylistLayout(model_.playlist().steps()).size().height());
 }
 
 void PlaylistView::followFrame()
 {
-    const double s = model_.scale();
+    const double s = model_.windowState().scale();
     setFixedSize(int(std::lround(widthSkinPixels() * s)), int(std::lround(heightSkinPixels() * s)));
     if (placeholder_)
         placeholder_->setFrame(widthSkinPixels(), heightSkinPixels(), s);
@@ -74,7 +78,7 @@ void PlaylistView::buildFace()
 {
     delete windowView_.data();
     delete placeholder_.data();
-    const double s = model_.scale();
+    const double s = model_.windowState().scale();
     shownSkin_ = model_.skin().has_value();
     QWidget* made = nullptr;
     if (const std::optional<SkinKit::Skin>& skin = model_.skin()) {
@@ -103,7 +107,7 @@ void PlaylistView::followScale()
 {
     followFrame();
     if (windowView_)
-        windowView_->setScale(model_.scale());
+        windowView_->setScale(model_.windowState().scale());
 }
 
 void PlaylistView::followPicking()

@@ -4,6 +4,7 @@
 #include "Playlist/PlaylistBottomView.h"
 #include "Playlist/PlaylistMenusView.h"
 #include "PlayerModel/PlaylistModel.h"
+#include "PlayerModel/WindowState.h"
 #include "Playlist/PlaylistScrollBarView.h"
 #include "Playlist/PlaylistShadeView.h"
 #include "Playlist/PlaylistTitleButtons.h"
@@ -25,7 +26,10 @@ PlaylistWindowView::PlaylistWindowView(const SkinKit::Skin& skin, SkinViewEnviro
     : SkinWidget(skin, QRectF(), scale, parent), environment_(std::move(environment)), model_(environment_.model)
 {
     connect(&model_.playlist(), &PlaylistModel::stepsChanged, this, &PlaylistWindowView::build);
-    connect(&model_, &PlayerModel::isPlaylistWindowShadedChanged, this, &PlaylistWindowView::build);
+    connect(&model_.windowState(), &WindowState::shadeChanged, this, [this](WindowDocking::WindowKind kind) {
+        if (kind == WindowDocking::WindowKind::playlist)
+            build();
+    });
     build();
 }
 
@@ -54,7 +58,7 @@ void PlaylistWindowView::build()
     pieces_.clear();
     topPieces_.clear();
 
-    shaded_ = model_.isPlaylistWindowShaded();
+    shaded_ = model_.windowState().isShaded(WindowDocking::WindowKind::playlist);
     setSkinRect(QRectF(QPointF(0, 0), frameSize()));
     const double s = scale();
     const SkinKit::Skin& skin = this->skin();

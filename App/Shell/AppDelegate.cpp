@@ -14,6 +14,7 @@
 #include "PlayerModel/PlayerModel.h"
 #include "QuitController.h"
 #include "PlayerModel/PlaylistModel.h"
+#include "PlayerModel/WindowState.h"
 #include "Playlist/PlaylistView.h"
 #include "Playlist/PlaylistListInputView.h"
 #include "Playlist/PlaylistResizeView.h"
@@ -289,7 +290,7 @@ SkinWindowController& AppDelegate::equalizer()
                 return new EqualizerView(appDelegateEnvironment(*model_, host, *registry_));
             },
             *desktop_, model_->sleeper());
-        connect(equalizer_.get(), &SkinWindowController::closed, this, [this] { model_->setEQWindowOpen(false); });
+        connect(equalizer_.get(), &SkinWindowController::closed, this, [this] { model_->windowState().setEQWindowOpen(false); });
         prepare(*equalizer_);
     }
     return *equalizer_;
@@ -306,7 +307,7 @@ SkinWindowController& AppDelegate::playlist()
                 return new PlaylistView(appDelegateEnvironment(*model_, host, *registry_));
             },
             *desktop_, model_->sleeper(), PlaylistWindowOverlays::factory(model_->playlist()));
-        connect(playlist_.get(), &SkinWindowController::closed, this, [this] { model_->setPlaylistWindowOpen(false); });
+        connect(playlist_.get(), &SkinWindowController::closed, this, [this] { model_->windowState().setPlaylistWindowOpen(false); });
         prepare(*playlist_);
     }
     return *playlist_;
@@ -372,7 +373,7 @@ void AppDelegate::finishLaunch()
 
 void AppDelegate::observeEQWindow()
 {
-    connect(model_, &PlayerModel::isEQWindowOpenChanged, this, [this] {
+    connect(&model_->windowState(), &WindowState::isEQWindowOpenChanged, this, [this] {
         if (eqFollowPending_)
             return;
         eqFollowPending_ = true;
@@ -389,7 +390,7 @@ void AppDelegate::observeEQWindow()
 
 void AppDelegate::observePlaylistWindow()
 {
-    connect(model_, &PlayerModel::isPlaylistWindowOpenChanged, this, [this] {
+    connect(&model_->windowState(), &WindowState::isPlaylistWindowOpenChanged, this, [this] {
         if (playlistFollowPending_)
             return;
         playlistFollowPending_ = true;
@@ -406,7 +407,7 @@ void AppDelegate::observePlaylistWindow()
 
 void AppDelegate::followEQWindow()
 {
-    if (model_->isEQWindowOpen())
+    if (model_->windowState().isEQWindowOpen())
         equalizer().show(&player().window());
     else if (equalizer().window().isVisible())
         equalizer().hide();
@@ -414,7 +415,7 @@ void AppDelegate::followEQWindow()
 
 void AppDelegate::followPlaylistWindow()
 {
-    if (model_->isPlaylistWindowOpen())
+    if (model_->windowState().isPlaylistWindowOpen())
         showPlaylist();
     else if (playlist().window().isVisible())
         playlist().hide();
@@ -441,9 +442,9 @@ void AppDelegate::open(const QStringList& paths)
 void AppDelegate::reopen()
 {
     player().show(nullptr);
-    if (model_->isEQWindowOpen())
+    if (model_->windowState().isEQWindowOpen())
         equalizer().show(&player().window());
-    if (model_->isPlaylistWindowOpen())
+    if (model_->windowState().isPlaylistWindowOpen())
         showPlaylist();
 }
 

@@ -2,6 +2,7 @@
 
 #include "PlaybackCommands.h"
 #include "PlayerModel/PlayerModel.h"
+#include "PlayerModel/WindowState.h"
 #include "SkinsWindow/SkinsCommands.h"
 #include "Widgets/MenuMnemonics.h"
 
@@ -66,22 +67,22 @@ AppMenus::AppMenus(PlayerModel& model, Actions actions, QObject* parent)
     window_->addSeparator();
     add(*window_, QStringLiteral("Player"), QKeySequence(Qt::CTRL | Qt::Key_1), [this] { appMenusRun(actions_.showPlayer); });
     add(*window_, QStringLiteral("Windowshade"), QKeySequence(Qt::META | Qt::CTRL | Qt::Key_W),
-        [this] { model_.toggleMainWindowShade(); });
+        [this] { model_.windowState().toggleShade(WindowDocking::WindowKind::main); });
     add(*window_, QStringLiteral("Equalizer"), QKeySequence(Qt::CTRL | Qt::Key_2),
-        [this] { model_.setEQWindowOpen(!model_.isEQWindowOpen()); });
+        [this] { model_.windowState().setEQWindowOpen(!model_.windowState().isEQWindowOpen()); });
     add(*window_, QStringLiteral("EQ Windowshade"), QKeySequence(Qt::META | Qt::CTRL | Qt::Key_E),
-        [this] { model_.toggleEQWindowShade(); });
+        [this] { model_.windowState().toggleShade(WindowDocking::WindowKind::equalizer); });
     add(*window_, QStringLiteral("Playlist Windowshade"), QKeySequence(Qt::META | Qt::CTRL | Qt::Key_P),
-        [this] { model_.togglePlaylistWindowShade(); });
+        [this] { model_.windowState().toggleShade(WindowDocking::WindowKind::playlist); });
     add(*window_, QStringLiteral("Playlist Editor"), QKeySequence(Qt::CTRL | Qt::Key_3),
-        [this] { model_.setPlaylistWindowOpen(!model_.isPlaylistWindowOpen()); });
-    alwaysOnTop_ = add(*window_, QStringLiteral("Always on Top"), {}, [this] { model_.toggleAlwaysOnTop(); });
-    doubleSize_ = add(*window_, QStringLiteral("Double Size"), {}, [this] { model_.toggleDoubleSize(); });
+        [this] { model_.windowState().setPlaylistWindowOpen(!model_.windowState().isPlaylistWindowOpen()); });
+    alwaysOnTop_ = add(*window_, QStringLiteral("Always on Top"), {}, [this] { model_.windowState().toggleAlwaysOnTop(); });
+    doubleSize_ = add(*window_, QStringLiteral("Double Size"), {}, [this] { model_.windowState().toggleDoubleSize(); });
     alwaysOnTop_->setCheckable(true);
     doubleSize_->setCheckable(true);
     followChecks();
-    connect(&model_, &PlayerModel::isAlwaysOnTopChanged, this, &AppMenus::followChecks);
-    connect(&model_, &PlayerModel::isDoubleSizeChanged, this, &AppMenus::followChecks);
+    connect(&model_.windowState(), &WindowState::isAlwaysOnTopChanged, this, &AppMenus::followChecks);
+    connect(&model_.windowState(), &WindowState::scaleChanged, this, &AppMenus::followChecks);
 
     help_ = std::make_unique<QMenu>(QStringLiteral("Help"));
     add(*help_, QStringLiteral("Welcome to Tavlen…"), {}, [this] { appMenusRun(actions_.showWelcome); });
@@ -115,8 +116,8 @@ void AppMenus::followChecks()
 {
     if (!alwaysOnTop_ || !doubleSize_)
         return;
-    alwaysOnTop_->setChecked(model_.isAlwaysOnTop());
-    doubleSize_->setChecked(model_.isDoubleSize());
+    alwaysOnTop_->setChecked(model_.windowState().isAlwaysOnTop());
+    doubleSize_->setChecked(model_.windowState().isDoubleSize());
 }
 
 QList<QMenu*> AppMenus::menus() const

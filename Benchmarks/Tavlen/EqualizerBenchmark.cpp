@@ -44,7 +44,7 @@ struct EqualizerBench {
     explicit EqualizerBench(Support::Defaults* store = nullptr)
         : fixture(std::make_unique<TavlenTestSupport::PlayerModelFixture>(QVariantMap(), store))
     {
-        fixture->model->setScale(2);
+        fixture->model->windowState().setScale(2);
         fixture->model->setSkin(equalizerBenchSkin());
         for (int i = 0; i < 10; ++i)
             fixture->model->equalizer().setBand(i, 10.0 * i);

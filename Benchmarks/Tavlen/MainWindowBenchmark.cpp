@@ -91,7 +91,7 @@ struct MainWindowBench {
     {
         const SkinKit::Skin& skin = mainWindowBenchSkin();
         Tavlen::PlayerModel& model = *fixture.model;
-        model.setScale(2);
+        model.windowState().setScale(2);
         model.setSkin(skin);
         model.setTimeMode(SkinKit::TimeMode::remaining);
         visualizer = std::make_unique<Tavlen::VisualizerModel>(source, skin.visColors(), fixture.defaults,

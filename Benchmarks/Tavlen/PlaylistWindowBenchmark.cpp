@@ -45,7 +45,7 @@ struct PlaylistWindowBench {
         if (!fixture.player->restoreQueue(tracks, playlistWindowBenchRows / 2, AudioCore::RepeatMode::off, false))
             fixture.player->enqueue(tracks);
         Tavlen::PlayerModel& model = *fixture.model;
-        model.setScale(2);
+        model.windowState().setScale(2);
         SkinKitTestSupport::SkinFactory factory;
         model.setSkin(SkinKit::SkinParser::parse(factory.archive()));
         Tavlen::PlaylistModel& playlist = model.playlist();

@@ -65,7 +65,7 @@ struct WindowDragBenchSetup {
     Support::ManualClock clock;
     WindowDragBenchDesktop desktop;
     // The player model's defaults: no skin, scale 1, nothing shaded.
-    Tavlen::WindowState windowState;
+    Tavlen::WindowState windowState{defaults};
     WindowDocking::WindowLayoutStore store;
     Tavlen::WindowDockingCoordinator coordinator;
     std::vector<std::unique_ptr<SkinWindowController>> controllers;

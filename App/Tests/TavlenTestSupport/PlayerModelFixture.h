@@ -33,6 +33,7 @@
 #include "MusicBackendKitTestSupport/FakeMusicBackend.h"
 #include "MusicBackendKitTestSupport/SharedCallLog.h"
 #include "PlayerModel/PlayerModel.h"
+#include "PlayerModel/WindowState.h"
 #include "SkinBrowserTestSupport/FakeIndexProvider.h"
 #include "SkinBrowserTestSupport/FakeMuseumDownloader.h"
 #include "SkinBrowserTestSupport/FakeMuseumPaging.h"

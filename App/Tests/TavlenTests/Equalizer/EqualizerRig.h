@@ -44,7 +44,7 @@ struct EqualizerRig {
     explicit EqualizerRig(int scale, bool withSkin = true, SkinFactory factory = SkinFactory())
         : skin(std::move(factory)), scale(scale)
     {
-        fixture.model->setScale(scale);
+        fixture.model->windowState().setScale(scale);
         if (withSkin)
             fixture.model->setSkin(skin.skin);
         view = std::make_unique<Tavlen::EqualizerView>(Tavlen::SkinViewEnvironment{

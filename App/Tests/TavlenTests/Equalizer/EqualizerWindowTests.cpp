@@ -106,7 +106,7 @@ TEST(EqualizerWindow, fullFaceDrawsWhatSkinKitDrawsForTheSameState)
 TEST(EqualizerWindow, framesOfBothFacesAndThePlaceholderWithItsOneButton)
 {
     EqualizerRig rig(2);
-    rig.model().setEQWindowShaded(true);
+    rig.model().windowState().setShaded(WindowDocking::WindowKind::equalizer, true);
     ASSERT_NE(rig.view->shadeFace(), nullptr);
     EXPECT_EQ(rig.view->size(), QSize(550, 28));
     EXPECT_EQ(rig.view->shadeFace()->size(), QSize(550, 28));
@@ -119,7 +119,7 @@ TEST(EqualizerWindow, framesOfBothFacesAndThePlaceholderWithItsOneButton)
     EXPECT_EQ(buttons[0]->text(), QStringLiteral("Open Skin\u2026"));
     buttons[0]->click();
     EXPECT_EQ(bare.calls(), QStringList{"openSkin"});
-    bare.model().setEQWindowShaded(true);
+    bare.model().windowState().setShaded(WindowDocking::WindowKind::equalizer, true);
     EXPECT_EQ(bare.view->placeholder()->size(), QSize(550, 28));
 
     QMimeData data;
@@ -139,7 +139,7 @@ TEST(EqualizerWindow, titleBarShowsItsButtonsOnlyWhileActiveAndSharesOnePressedO
     for (const bool shaded : {false, true}) {
         SCOPED_TRACE(shaded ? "strip" : "full");
         EqualizerRig rig(1);
-        rig.model().setEQWindowShaded(shaded);
+        rig.model().windowState().setShaded(WindowDocking::WindowKind::equalizer, shaded);
         const QString background = shaded ? "EQ_SHADE_BACKGROUND" : "EQ_TITLE_BAR";
         const QString close = shaded ? "EQ_SHADE_CLOSE_BUTTON" : "EQ_CLOSE_BUTTON";
         const QString shadePressed = shaded ? "EQ_MINIMIZE_BUTTON_ACTIVE" : "EQ_MAXIMIZE_BUTTON_ACTIVE";
@@ -166,14 +166,14 @@ TEST(EqualizerWindow, titleBarShowsItsButtonsOnlyWhileActiveAndSharesOnePressedO
         EXPECT_EQ(rig.pixel(image, EQLayout::shadeButton.topLeft()),
                   rig.skin.sprite(background + "_SELECTED", {254, 3}))
             << "the shade button draws only its pressed sprite";
-        EXPECT_EQ(rig.model().isEQWindowShaded(), shaded) << "released outside";
+        EXPECT_EQ(rig.model().windowState().isShaded(WindowDocking::WindowKind::equalizer), shaded) << "released outside";
 
         MainWindowTesting::deactivate(*rig.view);
         MainWindowTesting::activate(*rig.view);
         EXPECT_FALSE(bar->group().isClicked());
 
         rig.click(EQLayout::shadeButton.center());
-        EXPECT_EQ(rig.model().isEQWindowShaded(), !shaded);
+        EXPECT_EQ(rig.model().windowState().isShaded(WindowDocking::WindowKind::equalizer), !shaded);
     }
 }
 
@@ -375,7 +375,7 @@ TEST(EqualizerWindow, shadeSlidersPickTheirThumbBySegmentAndDragThroughTheModel)
         const char* balanceThumb;
     };
     EqualizerRig rig(2);
-    rig.model().setEQWindowShaded(true);
+    rig.model().windowState().setShaded(WindowDocking::WindowKind::equalizer, true);
     MainWindowTesting::activate(*rig.view);
     Tavlen::EQShadeView* shade = rig.view->shadeFace();
     for (const EQShadeThumbCase& row :
@@ -450,7 +450,7 @@ TEST(EqualizerWindow, everyControlOfBothFacesActsAloneAtItsCentre)
             for (const EQHitCase& row : shaded ? strip : full) {
                 SCOPED_TRACE(testing::Message() << row.id << " at scale " << scale);
                 EqualizerRig rig(scale);
-                rig.model().setEQWindowShaded(shaded);
+                rig.model().windowState().setShaded(WindowDocking::WindowKind::equalizer, shaded);
                 // Off every level a control sets, so that each action shows.
                 rig.model().equalizer().setAllBands(60);
                 rig.model().equalizer().setPreamp(80);
@@ -466,7 +466,7 @@ TEST(EqualizerWindow, everyControlOfBothFacesActsAloneAtItsCentre)
                     effects << "gains";
                 if (rig.eq().preamp() != before.preamp())
                     effects << "preamp";
-                if (rig.model().isEQWindowShaded() != shaded)
+                if (rig.model().windowState().isShaded(WindowDocking::WindowKind::equalizer) != shaded)
                     effects << "shaded";
                 if (rig.model().volume() != volume)
                     effects << "volume";
@@ -497,7 +497,7 @@ TEST(EqualizerWindow, aDragCutOffByHidingTheWindowLeavesNoFocusAndKeepsTheLastGa
     for (const EQCancelCase& row : rows) {
         SCOPED_TRACE(row.id);
         EqualizerRig rig(2);
-        rig.model().setEQWindowShaded(row.shaded);
+        rig.model().windowState().setShaded(WindowDocking::WindowKind::equalizer, row.shaded);
         MainWindowTesting::activate(*rig.view);
         rig.press(row.from);
         rig.move(row.to);

@@ -52,7 +52,7 @@ struct BoundMainWindow {
         visualizer = std::make_unique<Tavlen::VisualizerModel>(
             source, skin.skin.visColors(), fixture.defaults,
             std::make_unique<TavlenTestSupport::ManualFrameTicker>());
-        fixture.model->setScale(scale);
+        fixture.model->windowState().setScale(scale);
         if (withSkin)
             fixture.model->setSkin(skin.skin);
         Tavlen::SkinViewEnvironment environment{
@@ -117,15 +117,15 @@ QStringList boundEffects(BoundMainWindow& w)
     const Tavlen::PlayerModel& model = *w.fixture.model;
     if (model.timeMode() != SkinKit::TimeMode::elapsed)
         effects << "timeMode";
-    if (model.isAlwaysOnTop())
+    if (model.windowState().isAlwaysOnTop())
         effects << "alwaysOnTop";
-    if (model.isDoubleSize())
+    if (model.windowState().isDoubleSize())
         effects << "doubleSize";
-    if (model.isEQWindowOpen())
+    if (model.windowState().isEQWindowOpen())
         effects << "eqOpen";
-    if (model.isPlaylistWindowOpen())
+    if (model.windowState().isPlaylistWindowOpen())
         effects << "playlistOpen";
-    if (model.isMainWindowShaded())
+    if (model.windowState().isShaded(WindowDocking::WindowKind::main))
         effects << "shaded";
     if (model.volume() != 1.0f)
         effects << "volume";
@@ -191,13 +191,18 @@ TEST(MainWindowBinding, everyControlOfBothLayoutsReachesTheModelAlone)
                 // A fresh window per row: the effects are read from the model's state.
                 BoundMainWindow w(scale);
                 w.playRemotely(10);
-                w.fixture.model->setMainWindowShaded(shaded);
+                w.fixture.model->windowState().setShaded(WindowDocking::WindowKind::main, shaded);
                 activate(*w.view);
                 const QStringList before = boundEffects(w);
                 boundClick(w.window(), row.rect.center(), scale);
-                QStringList effects = boundEffects(w);
+                const QStringList after = boundEffects(w);
+                QStringList effects = after;
                 for (const QString& effect : before)
                     effects.removeOne(effect);
+                // A flag the click turned off counts too: at scale 2 the window is at double size.
+                for (const QString& effect : before)
+                    if (!after.contains(effect))
+                        effects << effect;
                 if (shaded)
                     effects << "shaded";
                 if (row.effects.isEmpty() && shaded)
@@ -269,7 +274,7 @@ TEST(MainWindowBinding, aDragCutOffByHidingTheWindowLeavesNoFocusNorOverrideAndN
         SCOPED_TRACE(row.id);
         BoundMainWindow w(2);
         w.playRemotely(10);
-        w.fixture.model->setMainWindowShaded(row.shaded);
+        w.fixture.model->windowState().setShaded(WindowDocking::WindowKind::main, row.shaded);
         activate(*w.view);
         QTest::mousePress(w.window(), Qt::LeftButton, {}, boundPoint(row.rect.topLeft() + QPointF(3, 3), 2));
         QTest::mouseMove(w.window(), boundPoint(row.rect.center(), 2));
@@ -330,9 +335,9 @@ TEST(MainWindowBinding, theRootFollowsTheSkinAndPassesDropsAndTheMuseumToTheEnvi
     BoundMainWindow w(2, false);
     ASSERT_NE(w.view->placeholder(), nullptr);
     EXPECT_EQ(w.view->size(), QSize(550, 232));
-    w.fixture.model->setMainWindowShaded(true);
+    w.fixture.model->windowState().setShaded(WindowDocking::WindowKind::main, true);
     EXPECT_EQ(w.view->size(), QSize(550, 28));
-    w.fixture.model->setMainWindowShaded(false);
+    w.fixture.model->windowState().setShaded(WindowDocking::WindowKind::main, false);
 
     QPushButton* museum = w.view->placeholder()->findChild<QPushButton*>("player.browseMuseum");
     ASSERT_NE(museum, nullptr);
@@ -357,6 +362,6 @@ TEST(MainWindowBinding, theRootFollowsTheSkinAndPassesDropsAndTheMuseumToTheEnvi
     EXPECT_EQ(w.fixture.model->skinName(), QStringLiteral("Dropped"));
     EXPECT_EQ(w.view->placeholder(), nullptr);
     ASSERT_NE(w.view->skinFace(), nullptr);
-    w.fixture.model->setScale(1);
+    w.fixture.model->windowState().setScale(1);
     EXPECT_EQ(w.view->size(), QSize(275, 116));
 }

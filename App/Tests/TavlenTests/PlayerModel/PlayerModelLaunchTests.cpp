@@ -76,14 +76,14 @@ TEST(PlayerModelLaunchTest, AFirstLaunchStartsFromNothing)
     PlayerModelFixture f;
     TestSupport::runPending();
 
-    EXPECT_EQ(f.model->scale(), 1.0);
-    EXPECT_FALSE(f.model->isAlwaysOnTop());
-    EXPECT_FALSE(f.model->isDoubleSize());
-    EXPECT_FALSE(f.model->isMainWindowShaded());
-    EXPECT_FALSE(f.model->isEQWindowShaded());
-    EXPECT_FALSE(f.model->isPlaylistWindowShaded());
-    EXPECT_FALSE(f.model->isEQWindowOpen());
-    EXPECT_FALSE(f.model->isPlaylistWindowOpen());
+    EXPECT_EQ(f.model->windowState().scale(), 1.0);
+    EXPECT_FALSE(f.model->windowState().isAlwaysOnTop());
+    EXPECT_FALSE(f.model->windowState().isDoubleSize());
+    EXPECT_FALSE(f.model->windowState().isShaded(WindowDocking::WindowKind::main));
+    EXPECT_FALSE(f.model->windowState().isShaded(WindowDocking::WindowKind::equalizer));
+    EXPECT_FALSE(f.model->windowState().isShaded(WindowDocking::WindowKind::playlist));
+    EXPECT_FALSE(f.model->windowState().isEQWindowOpen());
+    EXPECT_FALSE(f.model->windowState().isPlaylistWindowOpen());
     EXPECT_EQ(f.model->timeMode(), SkinKit::TimeMode::elapsed);
     EXPECT_EQ(f.model->volume(), f.player->volume());
     EXPECT_EQ(f.model->balance(), f.player->balance());

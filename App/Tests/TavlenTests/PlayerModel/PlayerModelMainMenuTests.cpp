@@ -45,14 +45,14 @@ QStringList mainMenuObserved(PlayerModelFixture& f)
         if (on)
             seen << QString::fromLatin1(name);
     };
-    flag("eqOpen", f.model->isEQWindowOpen());
-    flag("playlistOpen", f.model->isPlaylistWindowOpen());
+    flag("eqOpen", f.model->windowState().isEQWindowOpen());
+    flag("playlistOpen", f.model->windowState().isPlaylistWindowOpen());
     flag("remaining", f.model->timeMode() == SkinKit::TimeMode::remaining);
-    flag("onTop", f.model->isAlwaysOnTop());
-    flag("doubleSize", f.model->isDoubleSize());
-    flag("mainShaded", f.model->isMainWindowShaded());
-    flag("eqShaded", f.model->isEQWindowShaded());
-    flag("playlistShaded", f.model->isPlaylistWindowShaded());
+    flag("onTop", f.model->windowState().isAlwaysOnTop());
+    flag("doubleSize", f.model->windowState().isDoubleSize());
+    flag("mainShaded", f.model->windowState().isShaded(WindowDocking::WindowKind::main));
+    flag("eqShaded", f.model->windowState().isShaded(WindowDocking::WindowKind::equalizer));
+    flag("playlistShaded", f.model->windowState().isShaded(WindowDocking::WindowKind::playlist));
     return seen;
 }
 
@@ -79,8 +79,8 @@ TEST(PlayerModelMainMenuTest, RepeatAndShuffleAreCheckedOnlyWhileThisMacPlaysIts
         TestSupport::runPending();
         return f.skinBrowsers->skinBrowser().canNavigate();
     }));
-    f.model->setEQWindowOpen(true);
-    f.model->toggleDoubleSize();
+    f.model->windowState().setEQWindowOpen(true);
+    f.model->windowState().toggleDoubleSize();
     f.model->setTimeMode(SkinKit::TimeMode::remaining);
 
     SkinKit::MainMenuState expected;

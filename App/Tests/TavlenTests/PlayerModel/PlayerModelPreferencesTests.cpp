@@ -37,14 +37,14 @@ TEST_P(PlayerModelPreferencesReadTest, ReadsTheStoredPreferencesWithTheirFallbac
     PlayerModelFixture f(c.stored);
     const PlayerModel& m = *f.model;
 
-    EXPECT_EQ(m.scale(), c.scale);
-    EXPECT_EQ(m.isAlwaysOnTop(), c.alwaysOnTop);
-    EXPECT_EQ(m.isDoubleSize(), c.doubleSize);
-    EXPECT_EQ(m.isMainWindowShaded(), c.mainShade);
-    EXPECT_EQ(m.isEQWindowShaded(), c.eqShade);
-    EXPECT_EQ(m.isPlaylistWindowShaded(), c.playlistShade);
-    EXPECT_EQ(m.isEQWindowOpen(), c.eqOpen);
-    EXPECT_EQ(m.isPlaylistWindowOpen(), c.playlistOpen);
+    EXPECT_EQ(m.windowState().scale(), c.scale);
+    EXPECT_EQ(m.windowState().isAlwaysOnTop(), c.alwaysOnTop);
+    EXPECT_EQ(m.windowState().isDoubleSize(), c.doubleSize);
+    EXPECT_EQ(m.windowState().isShaded(WindowDocking::WindowKind::main), c.mainShade);
+    EXPECT_EQ(m.windowState().isShaded(WindowDocking::WindowKind::equalizer), c.eqShade);
+    EXPECT_EQ(m.windowState().isShaded(WindowDocking::WindowKind::playlist), c.playlistShade);
+    EXPECT_EQ(m.windowState().isEQWindowOpen(), c.eqOpen);
+    EXPECT_EQ(m.windowState().isPlaylistWindowOpen(), c.playlistOpen);
     EXPECT_EQ(m.timeMode(), c.timeMode);
     EXPECT_EQ(m.volume(), 1.0f);
     EXPECT_EQ(m.balance(), 0.0f);
@@ -84,10 +84,10 @@ TEST(PlayerModelPreferencesTest, DoubleSizeSetsTheScaleAndTellsTheVisualizerEach
     EXPECT_EQ(f.visualizer->layout(), SkinKit::VisLayout::main());
     EXPECT_EQ(f.visualizer->bars().pushDown, 0);
 
-    f.model->toggleDoubleSize();
+    f.model->windowState().toggleDoubleSize();
 
-    EXPECT_FALSE(f.model->isDoubleSize());
-    EXPECT_EQ(f.model->scale(), 1.0);
+    EXPECT_FALSE(f.model->windowState().isDoubleSize());
+    EXPECT_EQ(f.model->windowState().scale(), 1.0);
     EXPECT_EQ(f.defaults.value(QStringLiteral("doubleSize")), QVariant(false));
     EXPECT_EQ(f.visualizer->bars().pushDown, 2) << "laid out again at scale 1";
 }
@@ -95,10 +95,10 @@ TEST(PlayerModelPreferencesTest, DoubleSizeSetsTheScaleAndTellsTheVisualizerEach
 TEST(PlayerModelPreferencesTest, SettingAnUnchangedScaleStillLaysTheVisualizerOut)
 {
     PlayerModelFixture f;
-    QSignalSpy changes(f.model.get(), &PlayerModel::scaleChanged);
+    QSignalSpy changes(&f.model->windowState(), &Tavlen::WindowState::scaleChanged);
     f.visualizer->setShaded(true); // waits for the next layout
 
-    f.model->setScale(1);
+    f.model->windowState().setScale(1);
 
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(f.visualizer->layout(), SkinKit::VisLayout::shade(1)) << "laid out again";
@@ -110,9 +110,9 @@ TEST(PlayerModelPreferencesTest, MainWindowShadeTellsTheVisualizerShadeAndScale)
     PlayerModelFixture f({{"doubleSize", true}});
     f.visualizer->setScale(1); // replaced by the model's scale before the layout
 
-    f.model->toggleMainWindowShade();
+    f.model->windowState().toggleShade(WindowDocking::WindowKind::main);
 
-    EXPECT_TRUE(f.model->isMainWindowShaded());
+    EXPECT_TRUE(f.model->windowState().isShaded(WindowDocking::WindowKind::main));
     EXPECT_EQ(f.defaults.value(QStringLiteral("mainWindowShade")), QVariant(true));
     EXPECT_EQ(f.visualizer->layout(), SkinKit::VisLayout::shade(2));
     EXPECT_TRUE(f.visualizer->bars().smallVis);
@@ -122,32 +122,28 @@ TEST(PlayerModelPreferencesTest, MainWindowShadeTellsTheVisualizerShadeAndScale)
 TEST(PlayerModelPreferencesTest, TogglesWriteInTheSameCall)
 {
     PlayerModelFixture f;
-    f.model->toggleAlwaysOnTop();
+    f.model->windowState().toggleAlwaysOnTop();
     EXPECT_EQ(f.defaults.value(QStringLiteral("alwaysOnTop")), QVariant(true));
-    f.model->toggleEQWindowShade();
+    f.model->windowState().toggleShade(WindowDocking::WindowKind::equalizer);
     EXPECT_EQ(f.defaults.value(QStringLiteral("equalizerWindowShade")), QVariant(true));
-    f.model->togglePlaylistWindowShade();
+    f.model->windowState().toggleShade(WindowDocking::WindowKind::playlist);
     EXPECT_EQ(f.defaults.value(QStringLiteral("playlistWindowShade")), QVariant(true));
-    f.model->toggleAlwaysOnTop();
+    f.model->windowState().toggleAlwaysOnTop();
     EXPECT_EQ(f.defaults.value(QStringLiteral("alwaysOnTop")), QVariant(false));
 }
 
 TEST(PlayerModelPreferencesTest, OpeningAnOpenWindowSignalsAndWritesNothing)
 {
     PlayerModelFixture f({{"eqWindowOpen", true}});
-    QSignalSpy modelChanges(f.model.get(), &PlayerModel::isEQWindowOpenChanged);
+    QSignalSpy modelChanges(&f.model->windowState(), &Tavlen::WindowState::isEQWindowOpenChanged);
     QSignalSpy storeChanges(&f.defaults, &Support::Defaults::changed);
 
-    f.model->setEQWindowOpen(true);
+    f.model->windowState().setEQWindowOpen(true);
 
     EXPECT_EQ(modelChanges.count(), 0);
     EXPECT_EQ(storeChanges.count(), 0);
 
-    f.model->setPlaylistWindowOpen(true);
-    EXPECT_EQ(f.defaults.value(QStringLiteral("playlistWindowOpen")), QVariant(true));
-    // Direct assignment changes the window without storing the choice.
-    f.model->assignPlaylistWindowOpen(false);
-    EXPECT_FALSE(f.model->isPlaylistWindowOpen());
+    f.model->windowState().setPlaylistWindowOpen(true);
     EXPECT_EQ(f.defaults.value(QStringLiteral("playlistWindowOpen")), QVariant(true));
 }
 

@@ -110,8 +110,8 @@ TEST(PlayerModelReactionTest, PreferenceWritesInOneTurnGiveOneReRead)
     QObject::connect(f.fallback.get(), &LibraryBrowser::LibraryFallbackController::policyChanged,
                      [&calls] { calls << QStringLiteral("settingsChanged"); });
 
-    f.model->toggleAlwaysOnTop();
-    f.model->toggleAlwaysOnTop();
+    f.model->windowState().toggleAlwaysOnTop();
+    f.model->windowState().toggleAlwaysOnTop();
     f.defaults.set(QStringLiteral("LibrarySource"), QStringLiteral("folder"));
     EXPECT_TRUE(calls.isEmpty());
     QCoreApplication::processEvents();

@@ -255,7 +255,7 @@ TEST(PlaylistMenus, withAMenuOpenAClickOnTheTitleBarOrScrollBarOnlyClosesIt)
     ASSERT_EQ(rig.playlist().openMenu(), Menu::selection);
     rig.click(rig.layout().titleButtonRects()[0].center());
     EXPECT_EQ(rig.playlist().openMenu(), std::nullopt);
-    EXPECT_FALSE(rig.model().isPlaylistWindowShaded());
+    EXPECT_FALSE(rig.model().windowState().isShaded(WindowDocking::WindowKind::playlist));
 
     rig.click(rig.layout().menuButton(Menu::selection).center());
     rig.click(rig.layout().scrollTrack().center());

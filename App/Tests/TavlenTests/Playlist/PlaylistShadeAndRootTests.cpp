@@ -78,9 +78,9 @@ TEST(PlaylistShade, expandShowsItsPressedSpriteWhileHeldAndExpandsOnRelease)
     const QRgb before = rig.rendered().pixel(rig.at(inside));
     rig.press(expand.center());
     EXPECT_EQ(rig.rendered().pixel(rig.at(inside)), rig.skin.sprite(QStringLiteral("PLAYLIST_EXPAND_SELECTED"), {1, 1}));
-    EXPECT_TRUE(rig.model().isPlaylistWindowShaded());
+    EXPECT_TRUE(rig.model().windowState().isShaded(WindowDocking::WindowKind::playlist));
     rig.release(expand.center());
-    EXPECT_FALSE(rig.model().isPlaylistWindowShaded());
+    EXPECT_FALSE(rig.model().windowState().isShaded(WindowDocking::WindowKind::playlist));
     rig.settle();
     EXPECT_EQ(rig.view->height(), 232);
     EXPECT_NE(rig.windowView()->trackList(), nullptr);
@@ -105,7 +105,7 @@ TEST(PlaylistRoot, withoutASkinShowsThePlaceholderWithOpenSkinAtTheWindowsSize)
     buttons[0]->click();
     EXPECT_EQ(rig.calls(), QStringList{"openSkin"});
 
-    rig.model().setPlaylistWindowShaded(true);
+    rig.model().windowState().setShaded(WindowDocking::WindowKind::playlist, true);
     EXPECT_EQ(rig.view->size(), QSize(650, 28));
     EXPECT_EQ(placeholder->size(), QSize(650, 28));
 
@@ -220,5 +220,5 @@ TEST(PlaylistClose, withoutAControllerTheCloseButtonDoesNothing)
     rig.click(rig.layout().titleButtonRects()[1].center());
     EXPECT_TRUE(rig.view->isVisible());
     rig.click(rig.layout().titleButtonRects()[0].center());
-    EXPECT_TRUE(rig.model().isPlaylistWindowShaded());
+    EXPECT_TRUE(rig.model().windowState().isShaded(WindowDocking::WindowKind::playlist));
 }

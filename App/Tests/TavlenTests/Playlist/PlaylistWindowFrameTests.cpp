@@ -91,7 +91,7 @@ TEST(PlaylistFrame, layersSitAtTheLayoutsPlacesAtEveryStep)
     EXPECT_EQ(visualizer()->skinRect().topLeft(), QPointF(125, 78));
     EXPECT_EQ(rig.windowView()->scrollBar()->geometry(), QRect(670, 40, 16, 116));
 
-    rig.model().setPlaylistWindowShaded(true);
+    rig.model().windowState().setShaded(WindowDocking::WindowKind::playlist, true);
     rig.settle();
     EXPECT_EQ(rig.view->size(), QSize(700, 28));
     ASSERT_NE(rig.windowView()->shade(), nullptr);
@@ -168,5 +168,5 @@ TEST(PlaylistFrame, aSkinWithoutThePlaylistSheetShowsTheBackgroundFillAndStillWo
 
     rig.activate();
     rig.click(rig.layout().titleButtonRects()[0].center());
-    EXPECT_TRUE(rig.model().isPlaylistWindowShaded());
+    EXPECT_TRUE(rig.model().windowState().isShaded(WindowDocking::WindowKind::playlist));
 }

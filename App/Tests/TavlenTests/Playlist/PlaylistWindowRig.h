@@ -49,9 +49,9 @@ struct PlaylistWindowRig {
                                bool shaded = false, bool withSkin = true, SkinFactory factory = SkinFactory())
         : skin(std::move(factory)), scale(scale)
     {
-        fixture.model->setScale(scale);
+        fixture.model->windowState().setScale(scale);
         fixture.model->playlist().setSteps(steps);
-        fixture.model->setPlaylistWindowShaded(shaded);
+        fixture.model->windowState().setShaded(WindowDocking::WindowKind::playlist, shaded);
         if (withSkin)
             fixture.model->setSkin(skin.skin);
         view = std::make_unique<Tavlen::PlaylistView>(environment());

@@ -69,7 +69,7 @@ TEST(ShellAppDelegate, TheEqualizerFlagShowsAndHidesTheWindowAfterTheChangeNotIn
     ASSERT_TRUE(d.equalizer().window().isVisible());
 
     d.menus().action(QStringLiteral("Equalizer"))->trigger();
-    EXPECT_FALSE(rig.model().isEQWindowOpen());
+    EXPECT_FALSE(rig.model().windowState().isEQWindowOpen());
     EXPECT_TRUE(d.equalizer().window().isVisible()) << "the window follows on a later turn";
     ShellRig::settle();
     EXPECT_FALSE(d.equalizer().window().isVisible());
@@ -83,7 +83,7 @@ TEST(ShellAppDelegate, TheEqualizerFlagShowsAndHidesTheWindowAfterTheChangeNotIn
     // The equalizer's own close leaves the flag false.
     d.equalizer().window().close();
     ShellRig::settle();
-    EXPECT_FALSE(rig.model().isEQWindowOpen());
+    EXPECT_FALSE(rig.model().windowState().isEQWindowOpen());
     EXPECT_FALSE(d.equalizer().window().isVisible());
 }
 
@@ -182,7 +182,7 @@ TEST(ShellAppDelegate, TheMainWindowAndItsShadeStripShowThePlayerModelsVisualize
     const auto clickAt = [&](QPointF skinPoint) {
         QWindow* window = rig.delegate->player().window().windowHandle();
         ASSERT_NE(window, nullptr);
-        const QPoint point = (skinPoint * rig.model().scale()).toPoint();
+        const QPoint point = (skinPoint * rig.model().windowState().scale()).toPoint();
         QTest::mouseClick(window, Qt::LeftButton, {}, point);
         ShellRig::settle();
     };
@@ -190,7 +190,7 @@ TEST(ShellAppDelegate, TheMainWindowAndItsShadeStripShowThePlayerModelsVisualize
     EXPECT_EQ(visualizer.mode(), Tavlen::VisualizerModel::Mode::oscilloscope);
     EXPECT_EQ(rig.model().defaults().integerValue(QStringLiteral("visualizerMode")).value(), std::optional<qint64>(1));
 
-    rig.model().toggleMainWindowShade();
+    rig.model().windowState().toggleShade(WindowDocking::WindowKind::main);
     ShellRig::settle();
     clickAt(SkinKit::MainShadeLayout::visualizerFrame.topLeft() + QPointF(10, 2));
     EXPECT_EQ(visualizer.mode(), Tavlen::VisualizerModel::Mode::off);

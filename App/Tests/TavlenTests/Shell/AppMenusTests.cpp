@@ -107,10 +107,10 @@ TEST(ShellAppMenus, TheWindowTogglesFollowTheModelHoweverItChanges)
     EXPECT_FALSE(onTop->isChecked());
     rig.model().perform(SkinKit::MainMenuCommand::toggleAlwaysOnTop);
     EXPECT_TRUE(onTop->isChecked());
-    rig.model().toggleDoubleSize();
+    rig.model().windowState().toggleDoubleSize();
     EXPECT_TRUE(doubleSize->isChecked());
     doubleSize->trigger();
-    EXPECT_FALSE(rig.model().isDoubleSize());
+    EXPECT_FALSE(rig.model().windowState().isDoubleSize());
     EXPECT_FALSE(doubleSize->isChecked());
 }
 
@@ -159,7 +159,7 @@ TEST(ShellAppMenus, CtrlTwoWorksFromASkinnedWindowTheLibraryAndTheWelcomeWindow)
     rig.delegate->welcome().show(false);
     QWidget* windows[] = {&rig.delegate->player().window(), rig.delegate->registry().window(QStringLiteral("library")),
                           rig.delegate->welcome().window()};
-    bool expected = rig.model().isEQWindowOpen();
+    bool expected = rig.model().windowState().isEQWindowOpen();
     for (QWidget* window : windows) {
         SCOPED_TRACE(window->objectName().toStdString());
         window->show();
@@ -168,7 +168,7 @@ TEST(ShellAppMenus, CtrlTwoWorksFromASkinnedWindowTheLibraryAndTheWelcomeWindow)
         ShellRig::settle();
         QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_2));
         expected = !expected;
-        EXPECT_EQ(rig.model().isEQWindowOpen(), expected);
+        EXPECT_EQ(rig.model().windowState().isEQWindowOpen(), expected);
     }
 }
 

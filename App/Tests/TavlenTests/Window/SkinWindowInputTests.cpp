@@ -283,7 +283,7 @@ TEST_F(SkinWindowInput, DoubleClickGivesBeganEndedDoubleClickedEndedAndTogglesSh
 
     equalizer->dragView().setDelegate(equalizer.get());
     QTest::mouseDClick(handle, Qt::LeftButton, {}, QPoint(100, 5), 1000);
-    EXPECT_EQ(rig.model.shadeToggles, QList<WindowKind>{WindowKind::equalizer});
+    EXPECT_EQ(rig.model.shadeChanges, QList<WindowKind>{WindowKind::equalizer});
 }
 
 TEST_F(SkinWindowInput, EqualizerTitleDragClosesAnOpenPlaylistMenu)

@@ -15,10 +15,8 @@ void FakeDockingDesktop::setScreens(QList<QRect> available, std::optional<QRect>
 
 FakeWindowModel::FakeWindowModel()
 {
-    QObject::connect(&state, &Tavlen::WindowState::shadeToggleRequested, [this](WindowDocking::WindowKind kind) {
-        shadeToggles.append(kind);
-        state.setShaded(kind, !state.isShaded(kind));
-    });
+    QObject::connect(&state, &Tavlen::WindowState::shadeChanged,
+                     [this](WindowDocking::WindowKind kind) { shadeChanges.append(kind); });
     QObject::connect(&state, &Tavlen::WindowState::playlistStepsChosen,
                      [this](SkinKit::PlaylistLayout::Steps steps) {
                          storedSteps.append(steps);

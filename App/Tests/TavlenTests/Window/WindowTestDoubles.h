@@ -6,6 +6,7 @@
 #include "PlayerModel/WindowState.h"
 
 #include "SkinKit/Skin.h"
+#include "Support/InMemoryDefaults.h"
 
 #include <QList>
 #include <QRect>
@@ -54,16 +55,17 @@ private:
     std::optional<QRect> primary_;
 };
 
-// A real window state with the player model's side played by the test: it owns the skin it
-// shows, records the requests, and follows the shade toggles and new playlist steps as the model
-// does.
+// A real window state over its own preferences, without a visualizer, with the player model's side
+// played by the test: it owns the skin it shows, records the requests and the shade changes, and
+// follows new playlist steps as the playlist model does.
 struct FakeWindowModel {
     FakeWindowModel();
 
-    Tavlen::WindowState state;
+    Support::InMemoryDefaults defaults;
+    Tavlen::WindowState state{defaults};
     QList<SkinKit::PlaylistLayout::Steps> storedSteps;
     int closedPlaylistMenus = 0;
-    QList<WindowDocking::WindowKind> shadeToggles;
+    QList<WindowDocking::WindowKind> shadeChanges;
     QList<SkinKit::MainMenuCommand> commands;
     QList<SkinKit::WinampHotkey> hotkeys;
 
