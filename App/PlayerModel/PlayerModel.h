@@ -285,8 +285,6 @@ public:
     void loadSkin(const QString& path);
     // Posts a notice shown now.
     void postNow(QString text, std::optional<QString> detail = std::nullopt);
-    // "Switch the output to This Mac to play local files." unless the selection is This Mac alone.
-    std::optional<QString> localFilesRefusal() const;
 
     // Skins ---------------------------------------------------------------------------------------
     // The Skins window's grid models and the application's skin library controller.
@@ -324,8 +322,6 @@ public:
     void exportLibraryPlaylist(const MusicBackendKit::LibraryPlaylist& playlist);
     // Creates a server playlist from a chosen M3U or M3U8 file.
     void importLibraryPlaylist();
-    // ".pls" in any case gives PLS; every other name M3U.
-    static AudioCore::PlaylistFile::Format playlistFormat(const QString& path);
 
     // App shell ----------------------------------------------------------------------------------
     // The windows' flags (scale, shades, always on top, open windows) and what the skinned window
@@ -333,9 +329,6 @@ public:
     WindowState& windowState() const { return *windowState_; }
     // The collaborators the shell builds its windows over.
     Support::Defaults& defaults() const { return defaults_; }
-    Support::Clock& clock() const { return clock_; }
-    Support::Sleeper& sleeper() const { return sleeper_; }
-    const WallClock& wallClock() const { return wallClock_; }
     Workspace& workspace() const { return *workspace_; }
 
 
@@ -374,6 +367,8 @@ private:
 
     void setMainWindowBase(std::optional<MainWindowBase> base);
     void setSkinName(std::optional<QString> name);
+    // "Switch the output to This Mac to play local files." unless the selection is This Mac alone.
+    std::optional<QString> localFilesRefusal() const;
     static QString htmlPlaylistFileName() { return QStringLiteral("Tavlen Playlist.html"); }
 
     template <typename T>

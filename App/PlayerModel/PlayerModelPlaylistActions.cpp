@@ -25,7 +25,7 @@ void playlistActionsPost(const QPointer<PlayerModel>& player, QString text)
 {
     if (!player)
         return;
-    player->post(AudioCore::StatusNotice{std::move(text), std::nullopt, player->clock().now()});
+    player->postNow(std::move(text));
 }
 
 QCoro::Task<void> playlistActionsRunAdd(QPointer<PlayerModel> player, std::shared_ptr<LibraryBrowserModel> browser,

@@ -24,6 +24,7 @@
 #include "Controllers/SendspinController.h"
 #include "SkinBrowser/DefaultSkinsFolder.h"
 #include "LibraryBrowser/FirstRunPolicy.h"
+#include "Support/SystemClock.h"
 #include "FolderBackendKit/FolderBackend.h"
 #include "Controllers/SkinLibraryModel.h"
 #include "SkinWidgets/SkinViewEnvironment.h"
@@ -61,6 +62,9 @@ AppDelegate::Services AppDelegate::Services::of(AppServices& services)
 {
     return Services{
         .model = services.model(),
+        .clock = Support::SystemClock::shared(),
+        .sleeper = Support::SystemClock::shared(),
+        .wallClock = [] { return std::chrono::system_clock::now(); },
         .welcome = WelcomeModels::of(services),
         .panels = &services.panels(),
         .sources = &services.sources(),
@@ -243,16 +247,18 @@ WindowDockingCoordinator& AppDelegate::docking()
 
 namespace {
 
-SkinViewEnvironment appDelegateEnvironment(PlayerModel& model, SkinWindowController& host, WindowRegistry& registry)
+SkinViewEnvironment appDelegateEnvironment(const AppDelegate::Services& services, SkinWindowController& host,
+                                           WindowRegistry& registry)
 {
     const QPointer<WindowRegistry> registryPointer(&registry);
+    PlayerModel& model = services.model;
     return SkinViewEnvironment{
         .model = model,
         .controller = &host,
         .visualizer = &model.visualizer(),
-        .clock = model.clock(),
-        .sleeper = model.sleeper(),
-        .wallClock = model.wallClock(),
+        .clock = services.clock,
+        .sleeper = services.sleeper,
+        .wallClock = services.wallClock,
         .openWindow = [registryPointer](const QString& id) {
             if (registryPointer)
                 registryPointer->open(id);
@@ -270,9 +276,9 @@ SkinWindowController& AppDelegate::player()
         player_ = std::make_unique<SkinWindowController>(
             SkinWindowKind::main(), model_->windowState(),
             [this](SkinWindowController& host) -> QWidget* {
-                return MainWindowBinding::makePlayerView(appDelegateEnvironment(*model_, host, *registry_));
+                return MainWindowBinding::makePlayerView(appDelegateEnvironment(services_, host, *registry_));
             },
-            *desktop_, model_->sleeper());
+            *desktop_, services_.sleeper);
         // Closing the main window quits, as Ctrl+Q does, with the same saves: without a dock
         // there is no other way back to a player that has no window.
         connect(player_.get(), &SkinWindowController::closed, this, [this] { quit_->requestQuit(); });
@@ -287,9 +293,9 @@ SkinWindowController& AppDelegate::equalizer()
         equalizer_ = std::make_unique<SkinWindowController>(
             SkinWindowKind::equalizer(), model_->windowState(),
             [this](SkinWindowController& host) -> QWidget* {
-                return new EqualizerView(appDelegateEnvironment(*model_, host, *registry_));
+                return new EqualizerView(appDelegateEnvironment(services_, host, *registry_));
             },
-            *desktop_, model_->sleeper());
+            *desktop_, services_.sleeper);
         connect(equalizer_.get(), &SkinWindowController::closed, this, [this] { model_->windowState().setEQWindowOpen(false); });
         prepare(*equalizer_);
     }
@@ -304,9 +310,9 @@ SkinWindowController& AppDelegate::playlist()
             SkinWindowKind::playlist(state.playlistSteps()), state,
             [this](SkinWindowController& host) -> QWidget* {
                 // Playlist window views: the skin-drawn root view.
-                return new PlaylistView(appDelegateEnvironment(*model_, host, *registry_));
+                return new PlaylistView(appDelegateEnvironment(services_, host, *registry_));
             },
-            *desktop_, model_->sleeper(), PlaylistWindowOverlays::factory(model_->playlist()));
+            *desktop_, services_.sleeper, PlaylistWindowOverlays::factory(model_->playlist()));
         connect(playlist_.get(), &SkinWindowController::closed, this, [this] { model_->windowState().setPlaylistWindowOpen(false); });
         prepare(*playlist_);
     }

@@ -55,7 +55,9 @@ class MusicAssistantSettingsModel;
 }
 
 namespace Support {
+class Clock;
 class Defaults;
+class Sleeper;
 }
 
 namespace Tavlen {
@@ -86,6 +88,11 @@ public:
     // media controls.
     struct Services {
         PlayerModel& model;
+        // The clocks the skinned windows run on, the model's own: steady instants and waits, and
+        // the wall date of the time display.
+        Support::Clock& clock;
+        Support::Sleeper& sleeper;
+        std::function<std::chrono::system_clock::time_point()> wallClock;
         // The welcome window's models; the launch's default skins folder comes from its skin
         // library.
         WelcomeModels welcome = {};

@@ -39,7 +39,12 @@ void windowsShownLaunch(benchmark::State& state, bool secondaryWindows)
         state.ResumeTiming();
 
         auto delegate = std::make_unique<Tavlen::AppDelegate>(
-            Tavlen::AppDelegate::Services{.model = *fixture->model, .panels = fixture->panels.get()}, [] {});
+            Tavlen::AppDelegate::Services{.model = *fixture->model,
+                                          .clock = fixture->clock(),
+                                          .sleeper = fixture->clock(),
+                                          .wallClock = [&fixture] { return fixture->wallNow(); },
+                                          .panels = fixture->panels.get()},
+            [] {});
         bool finished = false;
         QObject::connect(delegate.get(), &Tavlen::AppDelegate::launchFinished, [&finished] { finished = true; });
         delegate->launch();

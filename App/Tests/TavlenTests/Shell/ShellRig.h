@@ -65,6 +65,9 @@ struct ShellRig {
         delegate = std::make_unique<Tavlen::AppDelegate>(
             Tavlen::AppDelegate::Services{
                 .model = *fixture.model,
+                .clock = fixture.clock(),
+                .sleeper = fixture.clock(),
+                .wallClock = [this] { return fixture.wallNow(); },
                 .welcome =
                     Tavlen::WelcomeModels{
                         .skinLibrary = skinLibrary.get(),
