@@ -1,19 +1,18 @@
 // The application's one observable state object: what the skinned windows show (volume, balance,
-// time mode, the transient notice, the slider texts; the window flags are its WindowState's), the
-// preferences behind them, and the actions that turn window, menu and media-key input into transport commands on the
-// output the user addresses.
+// time mode, the transient notice, the slider texts), the preferences behind them, and the actions
+// that turn window, menu and media-key input into transport commands on the output the user
+// addresses. It holds the objects the windows reach through it: the window flags (WindowState),
+// the outputs (OutputsController: selection, following, one owner of playback, server changes),
+// the equalizer's actions (EqualizerController) and the playlist window's model.
 //
 // Its code is split by concern: PlayerModel.cpp (state, preferences, notices, the command stream
 // and failure notices), PlayerModelStatus.cpp (time display, marquee, placeholder, track info,
-// HTML playlist) and PlayerModelFavorites.cpp (favourite marks). The equalizer's actions are
-// its EqualizerController's.
-// Files, skins, menus and reactions: PlayerModelFiles.cpp (opening, import, skin loading),
-// PlayerModelMainMenu.cpp (main menu, hotkeys), PlayerModelPlaylistFiles.cpp
-// and PlayerModelQueueSave.cpp (playlist and queue files), PlayerModelReactions.cpp (the hooks
-// installed on the collaborators at construction).
-// The outputs (selection, following, one owner of playback, server changes) are the
-// OutputsController's (Controllers/OutputsController.h), which the model builds and holds; the
-// windows that show outputs read it through outputs().
+// HTML playlist), PlayerModelFavorites.cpp (favourite marks), PlayerModelFiles.cpp (opening,
+// import, skin loading), PlayerModelMainMenu.cpp (main menu, hotkeys), PlayerModelPlaylistFiles.cpp
+// and PlayerModelQueueSave.cpp (playlist and queue files), PlayerModelPlaylistActions.cpp (adding
+// to server playlists), PlayerModelWindowState.cpp (what the window state mirrors),
+// PlayerModelReactions.cpp (the hooks installed on the collaborators at construction) and
+// PlayerModelLaunch.cpp (construction and launch).
 //
 // Command stream: every transport action becomes a (command, output) pair pushed into an
 // unbounded channel, paired with the selected output at the moment of the action. One consumer task
