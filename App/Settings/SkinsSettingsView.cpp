@@ -5,6 +5,7 @@
 #include "Settings/PathLabel.h"
 #include "Settings/SettingsRules.h"
 #include "Settings/SettingsSection.h"
+#include "Controllers/SkinBrowsers.h"
 #include "Controllers/SkinLibraryModel.h"
 #include "UpdatesSettingsView.h"
 
@@ -100,7 +101,7 @@ SkinsSettingsView::SkinsSettingsView(SkinLibraryModel& model, Support::Defaults&
     nsfw_ = new QCheckBox(tr("Show NSFW skins from the Skin Museum"));
     nsfw_->setObjectName(QStringLiteral("skins.museum.nsfw"));
     connect(nsfw_, &QCheckBox::clicked, this, [this](bool on) {
-        defaults_.set(nsfwKey(), on);
+        defaults_.set(SkinBrowsers::museumShowsNSFWKey(), on);
         redraw();
     });
     museum_->addRow(nsfw_);
@@ -111,7 +112,7 @@ SkinsSettingsView::SkinsSettingsView(SkinLibraryModel& model, Support::Defaults&
                         &SkinLibraryModel::errorMessageChanged, &SkinLibraryModel::isIndexingChanged})
         connect(&model_, signal, this, &SkinsSettingsView::redraw);
     connect(&defaults_, &Support::Defaults::changed, this, [this](const QString& key) {
-        if (key == nsfwKey())
+        if (key == SkinBrowsers::museumShowsNSFWKey())
             redraw();
     });
     redraw();
@@ -163,7 +164,7 @@ void SkinsSettingsView::redraw()
     error_->setVisible(error.has_value());
 
     museum_->setFooter(SettingsRules::museumFooter(folder));
-    const bool shows = defaults_.boolValue(nsfwKey()).valueOr(false);
+    const bool shows = defaults_.boolValue(SkinBrowsers::museumShowsNSFWKey()).valueOr(false);
     if (nsfw_->isChecked() != shows)
         nsfw_->setChecked(shows);
 }

@@ -31,7 +31,6 @@ class SkinsSettingsView final : public QWidget {
 public:
     SkinsSettingsView(SkinLibraryModel& model, Support::Defaults& defaults, QWidget* parent = nullptr);
 
-    static QString nsfwKey() { return QStringLiteral("museumShowsNSFW"); }
     bool isConfirmingReset() const { return confirmingReset_; }
 
 private:

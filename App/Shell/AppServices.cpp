@@ -42,7 +42,7 @@
 #include "MusicAssistantKit/Transport/URLSessionWebSocketTransportFactory.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "MusicLibraryKit/ArtworkCache.h"
-#include "Shell/LibraryBrowserModels.h"
+#include "LibraryBrowserModels.h"
 #include "PlayerModel/PlayerModel.h"
 #include "SendspinKit/Messages/SendspinGoodbyeReason.h"
 #include "SendspinPlayback/SendspinPlayer.h"

@@ -1,6 +1,7 @@
 // The Skins tab over SettingsFixture's real skin library controller (fake panel, gated fake
 // ingester, held index opener): the folder rows, the index rows through a pass, the two-step
 // reset, the museum footer and the NSFW preference.
+#include "Controllers/SkinBrowsers.h"
 #include "SettingsTesting.h"
 
 #include "Widgets/ProgressView.h"
@@ -159,14 +160,14 @@ TEST_F(SkinsSettingsViewTest, MuseumFooterAndNSFWToggle)
     auto* nsfw = find<QCheckBox>("skins.museum.nsfw");
     EXPECT_FALSE(nsfw->isChecked());
     click("skins.museum.nsfw");
-    EXPECT_EQ(fixture.defaults.value(SkinsSettingsView::nsfwKey()), QVariant(true));
+    EXPECT_EQ(fixture.defaults.value(Tavlen::SkinBrowsers::museumShowsNSFWKey()), QVariant(true));
     click("skins.museum.nsfw");
-    EXPECT_EQ(fixture.defaults.value(SkinsSettingsView::nsfwKey()), QVariant(false));
-    fixture.defaults.set(SkinsSettingsView::nsfwKey(), true);
+    EXPECT_EQ(fixture.defaults.value(Tavlen::SkinBrowsers::museumShowsNSFWKey()), QVariant(false));
+    fixture.defaults.set(Tavlen::SkinBrowsers::museumShowsNSFWKey(), true);
     SettingsHost::settle();
     EXPECT_TRUE(nsfw->isChecked());
-    fixture.defaults.set(SkinsSettingsView::nsfwKey(), QStringLiteral("yes"));
+    fixture.defaults.set(Tavlen::SkinBrowsers::museumShowsNSFWKey(), QStringLiteral("yes"));
     SettingsHost::settle();
     EXPECT_FALSE(nsfw->isChecked());
-    EXPECT_EQ(fixture.defaults.value(SkinsSettingsView::nsfwKey()), QVariant(QStringLiteral("yes")));
+    EXPECT_EQ(fixture.defaults.value(Tavlen::SkinBrowsers::museumShowsNSFWKey()), QVariant(QStringLiteral("yes")));
 }
