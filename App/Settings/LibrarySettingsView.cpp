@@ -1,6 +1,7 @@
 #include "Settings/LibrarySettingsView.h"
 
 #include "Widgets/LibraryStyle.h"
+#include "Widgets/PlainMarkup.h"
 #include "Widgets/ProgressView.h"
 #include "Settings/ChooseMusicFolder.h"
 #include "Settings/PathLabel.h"
@@ -279,9 +280,11 @@ void LibrarySettingsView::askToClear()
     box->setWindowTitle(tr("Clear the music folder?"));
     box->setTextFormat(Qt::PlainText);
     box->setText(tr("Clear the music folder?"));
-    // The path goes in as it is: no format string is built from it.
-    box->setInformativeText(tr("Tavlen forgets ") + QStringLiteral("\u201C") + model_.pathText()
-                            + QStringLiteral("\u201D") + tr(" and deletes its index. The music files stay where they are."));
+    // The path goes in as it is (no format string is built from it), in its plain-text form: the
+    // informative text is read as markup whenever it looks like markup.
+    box->setInformativeText(PlainMarkup::from(tr("Tavlen forgets ") + QStringLiteral("\u201C") + model_.pathText()
+                                              + QStringLiteral("\u201D")
+                                              + tr(" and deletes its index. The music files stay where they are.")));
     auto* clear = box->addButton(tr("Clear"), QMessageBox::DestructiveRole);
     clear->setObjectName(QStringLiteral("library.clear.confirm"));
     auto* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);

@@ -1,6 +1,8 @@
 #include "System/DefaultAppOpener.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 
 #include <utility>
 
@@ -26,7 +28,9 @@ void DefaultAppOpener::open(const QString& path, std::function<void(const QStrin
 {
     auto* process = new QProcess(this);
     process->setProgram(program_);
-    process->setArguments({path});
+    // A URL, not the bare path: xdg-open takes no "--", so a path that begins with "-" would be
+    // read as one of its options. Fully encoded, as xdg-open decodes its %XX escapes itself.
+    process->setArguments({QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)});
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());

@@ -22,7 +22,8 @@ class DefaultAppOpener final : public QObject {
     Q_OBJECT
 
 public:
-    // `program` is run with the file's path as its one argument; tests give one of their own.
+    // `program` is run with the file's URL ("file:///…", fully encoded) as its one argument;
+    // tests give one of their own.
     explicit DefaultAppOpener(QString program = QStringLiteral("xdg-open"), QObject* parent = nullptr);
     ~DefaultAppOpener() override;
 

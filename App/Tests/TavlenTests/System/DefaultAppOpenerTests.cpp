@@ -1,5 +1,5 @@
 // Opening a file with its default application: a stand-in for xdg-open, written by each case, gets
-// the file's path; a status other than 0, a crash or a program that cannot start is reported once,
+// the file's URL (never a bare path that it could read as an option); a status other than 0, a crash or a program that cannot start is reported once,
 // later, with its reason, and a run that succeeds reports nothing.
 #include "System/DefaultAppOpener.h"
 
@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,8 @@ TEST_P(DefaultAppOpenerTest, ReportsOnlyWhenNothingOpened)
 {
     const DefaultAppOpenerCase& c = GetParam();
     TestSupport::TemporaryFolder folder;
-    const QString page = folder.write(QStringLiteral("Tavlen Playlist.html"), "<p>page</p>");
+    // A name that begins as an option would, with characters a URL must escape.
+    const QString page = folder.write(QStringLiteral("-Tavlen Playlist #1 100% \u00E9.html"), "<p>page</p>");
     QString program = folder.filePath(QStringLiteral("missing-opener"));
     if (c.script) {
         program = folder.write(QStringLiteral("opener"), QByteArray("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.seen\"\n")
@@ -52,7 +54,9 @@ TEST_P(DefaultAppOpenerTest, ReportsOnlyWhenNothingOpened)
     TestSupport::runPending();
 
     if (c.script) {
-        EXPECT_EQ(folder.read(QStringLiteral("opener.seen")), page.toUtf8());
+        const QString seen = QString::fromUtf8(folder.read(QStringLiteral("opener.seen")));
+        EXPECT_TRUE(seen.startsWith(QStringLiteral("file:///"))) << seen.toStdString();
+        EXPECT_EQ(QUrl(seen, QUrl::StrictMode).toLocalFile(), page);
     }
     if (!c.reason) {
         EXPECT_EQ(reasons, QStringList());

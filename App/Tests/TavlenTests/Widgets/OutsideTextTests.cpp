@@ -8,7 +8,9 @@
 #include "LibraryWindow/LibrarySidebarRules.h"
 #include "LibraryWindow/PlaylistEditBar.h"
 #include "LibraryWindow/PlaylistMessageBar.h"
+#include "Settings/LibrarySettingsView.h"
 #include "Settings/PathLabel.h"
+#include "Settings/SettingsTesting.h"
 #include "Shell/ShellRig.h"
 #include "Shell/Welcome/WelcomeView.h"
 #include "Shell/Welcome/WelcomeWindowController.h"
@@ -16,6 +18,9 @@
 #include "Widgets/ElidedLabel.h"
 #include "Widgets/MenuBuilder.h"
 #include "Widgets/MenuEntry.h"
+#include "FolderBackendKit/FolderBackend.h"
+#include "FolderBackendKit/FolderSettingsModel.h"
+#include "FolderBackendKitTestSupport/MusicFolderTree.h"
 #include "LibraryBrowser/PagedList.h"
 #include "LibraryBrowser/PlaylistEditor.h"
 #include "LibraryBrowser/PlaylistsModel.h"
@@ -25,6 +30,7 @@
 #include "Support/InMemoryDefaults.h"
 #include "Support/ManualClock.h"
 #include "TestSupport/RunTask.h"
+#include "TavlenTestSupport/SettingsFixture.h"
 #include "TavlenTestSupport/SettleViews.h"
 
 #include <QApplication>
@@ -222,6 +228,35 @@ QList<OutsideTextShown> outsideTextWelcomeFolder(const QString& text)
     return {outsideTextMarkup("tool tip", *rig.panelAnswer, folder->toolTip())};
 }
 
+// Settings: the music folder, whose name is the text, in the question before its index is cleared.
+QList<OutsideTextShown> outsideTextClearFolder(const QString& text)
+{
+    TavlenTestSupport::SettingsFixture fixture;
+    const QString music = fixture.folder(text);
+    EXPECT_TRUE(FolderBackendKitTestSupport::MusicFolderTree::build(music, {"A/Album/a.mp3"}));
+    fixture.folderSettings->choose(music);
+    auto* view = new Tavlen::LibrarySettingsView(*fixture.folderSettings, *fixture.sources, *fixture.fallback,
+                                                 fixture.selection.get(), *fixture.panels, fixture.defaults);
+    SettingsTesting::SettingsHost host(view);
+    TestSupport::runTask(fixture.folderSettings->waitForPending());
+    TestSupport::runTask(fixture.folderBackend->waitForIndexing({}));
+    SettingsTesting::SettingsHost::settle();
+    EXPECT_TRUE(fixture.folderSettings->holdsIndex());
+    host.find<QPushButton>(QStringLiteral("library.clear"))->click();
+    QMessageBox* box = view->clearConfirmation();
+    if (!box) {
+        ADD_FAILURE() << "no question was asked";
+        return {};
+    }
+    const auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    const QString sentence = QStringLiteral("Tavlen forgets \u201C") + music
+        + QStringLiteral("\u201D and deletes its index. The music files stay where they are.");
+    QList<OutsideTextShown> shown{outsideTextMarkup("informative text", sentence, informative->text())};
+    box->reject();
+    SettingsTesting::SettingsHost::settle();
+    return shown;
+}
+
 // Runs `prompt`, which shows a modal message box, and reads the box's two texts while it is up.
 QList<OutsideTextShown> outsideTextMessageBox(const std::function<void()>& prompt, const QString& message,
                                               const QString& detail)
@@ -301,6 +336,7 @@ INSTANTIATE_TEST_SUITE_P(Places, OutsideText,
                                          OutsideTextPlace{"libraryElidedTitle", outsideTextElidedTitle},
                                          OutsideTextPlace{"settingsPathLabel", outsideTextPathLabel},
                                          OutsideTextPlace{"welcomeMusicFolder", outsideTextWelcomeFolder},
+                                         OutsideTextPlace{"settingsClearFolder", outsideTextClearFolder},
                                          OutsideTextPlace{"updateFailure", outsideTextUpdateTell},
                                          OutsideTextPlace{"updateOffer", outsideTextUpdateOffer}),
                          [](const testing::TestParamInfo<OutsideTextPlace>& info) {
