@@ -144,21 +144,37 @@ void SendspinController::start()
         connect(sleepWake_.get(), &SleepWakeSource::willSleep, this, [this] {
             musicAssistant_->linkMayBeStale();
             stopSession(SendspinGoodbyeReason::restart);
+            // The halt is the newest operation: the machine may sleep once it has finished.
+            readyForSleepAfter(sleepWake_, *work_);
+            // No wake may come (a lost signal): the first answer on the link after the doubt
+            // proves it as the wake's ping would.
+            decideOnceProven(QPointer<SendspinController>(this), false);
         });
         connect(sleepWake_.get(), &SleepWakeSource::didWake, this, [this] {
-            decideOnceProven(QPointer<SendspinController>(this));
+            decideOnceProven(QPointer<SendspinController>(this), true);
             reevaluate();
         });
     }
 }
 
-QCoro::Task<void> SendspinController::decideOnceProven(QPointer<SendspinController> self)
+QCoro::Task<void> SendspinController::decideOnceProven(QPointer<SendspinController> self, bool pingNow)
 {
     // The client stays connected all along, so no state change would bring the session back.
-    auto proving = self->musicAssistant_->proveLink();
+    auto proving = self->musicAssistant_->proveLink(pingNow);
     const bool proven = co_await std::move(proving);
     if (proven && self)
         self->reevaluate();
+}
+
+QCoro::Task<void> SendspinController::readyForSleepAfter(std::shared_ptr<SleepWakeSource> sleepWake, Completion halted)
+{
+    try {
+        auto waiting = halted.wait();
+        co_await std::move(waiting);
+    } catch (...) {
+        // Abandoned with the controller: the machine need not wait for it either.
+    }
+    sleepWake->readyForSleep();
 }
 
 QCoro::Task<void> SendspinController::watchStates(QPointer<SendspinController> self,

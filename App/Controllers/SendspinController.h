@@ -9,10 +9,11 @@
 //   backend connected                  → decide()                        watchStates / start()
 //   backend in any other state         → halt(restart) if running        stopSession()
 //   will sleep                         → the backend's link doubted,     start()
-//                                        then halt(restart) if running   stopSession()
+//                                        then halt(restart) if running,  stopSession()
+//                                        then the machine may sleep      readyForSleepAfter()
 //   did wake                           → the backend proves its link,    decideOnceProven()
 //                                        and decide() at once            reevaluate()
-//   the link answered after the wake   → decide()                        decideOnceProven()
+//   the link answered after the doubt  → decide()                        decideOnceProven()
 //   isEnabled changed                  → decide()                        reevaluate()
 //   server in use changes              → halt(restart) if running        stopSession() (composition root)
 //   application terminates             → shutdown(), outside the queue
@@ -29,7 +30,10 @@
 // again. After a sleep the client still reads connected until its ping times out, while the
 // machine may have woken on another network: the controller doubts the backend's link at sleep
 // and has it pinged at wake, the backend gives no endpoint until the server answers, and the
-// answer starts the session again. The session asks the backend for the endpoint before each
+// answer starts the session again. A wake that is never signalled does not keep the session off
+// for good: the answer to any ping sent after the doubt (the keep-alive's, within one period)
+// counts as well. The sleep source holds the sleep back until the halt has finished, so a
+// session still opening its socket is dropped before the machine sleeps, not after it wakes. The session asks the backend for the endpoint before each
 // connection attempt (the configuration's currentEndpoint), so its retries follow the same rule.
 // Sleep and wake reach the backend's link here rather than in the composition root: the proof
 // matters only to the endpoint this controller reads, and one handler keeps the order (doubt,
@@ -136,8 +140,11 @@ private:
                                           Operation operation, Completion done);
     static QCoro::Task<void> decide(QPointer<SendspinController> self);
     static QCoro::Task<void> halt(QPointer<SendspinController> self, SendspinKit::SendspinGoodbyeReason reason);
-    // Awaits the backend's proof of its link after a wake; decides again once it is answered.
-    static QCoro::Task<void> decideOnceProven(QPointer<SendspinController> self);
+    // Awaits the backend's proof of its link after a doubt (pinging at once when `pingNow`);
+    // decides again once it is answered.
+    static QCoro::Task<void> decideOnceProven(QPointer<SendspinController> self, bool pingNow);
+    // Tells the sleep source that the machine may sleep once `halted` has resolved.
+    static QCoro::Task<void> readyForSleepAfter(std::shared_ptr<SleepWakeSource> sleepWake, Completion halted);
     static QCoro::Task<void> watchStates(QPointer<SendspinController> self,
                                          Support::Channel<MusicAssistantKit::ConnectionState> states,
                                          Support::CancellationToken token);

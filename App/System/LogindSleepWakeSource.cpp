@@ -2,7 +2,19 @@
 
 #include "SendspinKit/Session/SendspinLog.h"
 
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
 namespace Tavlen {
+
+namespace {
+
+const QString logindService = QStringLiteral("org.freedesktop.login1");
+const QString logindPath = QStringLiteral("/org/freedesktop/login1");
+const QString logindManager = QStringLiteral("org.freedesktop.login1.Manager");
+
+} // namespace
 
 LogindSleepWakeSource::LogindSleepWakeSource(QDBusConnection bus, QObject* parent)
     : SleepWakeSource(parent), bus_(std::move(bus))
@@ -13,19 +25,55 @@ LogindSleepWakeSource::LogindSleepWakeSource(QDBusConnection bus, QObject* paren
     }
     // The slot's signature (bool) is matched against the signal's ("b"): any other signature,
     // interface or path is never delivered here.
-    const bool connected = bus_.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                                        QStringLiteral("org.freedesktop.login1.Manager"),
-                                        QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
-    if (!connected)
+    const bool connected = bus_.connect(logindService, logindPath, logindManager, QStringLiteral("PrepareForSleep"),
+                                        this, SLOT(prepareForSleep(bool)));
+    if (!connected) {
         qCInfo(SendspinKit::lcSendspin) << "could not follow logind: sleep and wake are not followed";
+        return;
+    }
+    takeDelayLock();
+}
+
+void LogindSleepWakeSource::readyForSleep()
+{
+    // Closing the last copy of the descriptor releases the lock.
+    delayLock_.reset();
 }
 
 void LogindSleepWakeSource::prepareForSleep(bool starting)
 {
-    if (starting)
+    asleep_ = starting;
+    if (starting) {
         Q_EMIT willSleep();
-    else
-        Q_EMIT didWake();
+        return;
+    }
+    Q_EMIT didWake();
+    takeDelayLock();
+}
+
+void LogindSleepWakeSource::takeDelayLock()
+{
+    if (delayLock_ || asleep_)
+        return;
+    QDBusMessage inhibit = QDBusMessage::createMethodCall(logindService, logindPath, logindManager,
+                                                          QStringLiteral("Inhibit"));
+    inhibit << QStringLiteral("sleep") << QStringLiteral("Tavlen")
+            << QStringLiteral("Stops the Sendspin player before the computer sleeps") << QStringLiteral("delay");
+    const quint64 request = ++lockRequests_;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(inhibit), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, request] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *watcher;
+        if (reply.isError()) {
+            if (!std::exchange(refusalLogged_, true))
+                qCInfo(SendspinKit::lcSendspin) << "logind does not delay sleep for Tavlen:" << reply.error().name();
+            return;
+        }
+        // A lock that comes back after a newer request, or into a sleep, is dropped (closed).
+        if (request != lockRequests_ || asleep_ || delayLock_ || !reply.value().isValid())
+            return;
+        delayLock_ = reply.value();
+    });
 }
 
 } // namespace Tavlen

@@ -1,6 +1,17 @@
 // Sleep and wake from logind: PrepareForSleep(bool) of org.freedesktop.login1.Manager at
-// /org/freedesktop/login1, true before the machine sleeps, false after it wakes. Observes only;
-// takes no inhibitor lock. Without a connected bus it stays silent and logs one info line.
+// /org/freedesktop/login1, true before the machine sleeps, false after it wakes.
+//
+// While awake the source holds a "delay" inhibitor lock on sleep (Manager.Inhibit("sleep", …,
+// "delay"), a file descriptor that holds the lock until it is closed): logind then announces a
+// sleep and waits, up to its own bound (InhibitDelayMaxSec, 5 s by default), until the lock is
+// released. readyForSleep() releases it; the wake takes a new one.
+//
+//   awake, lock held ──PrepareForSleep(true)──▶ willSleep() ──readyForSleep()──▶ lock released
+//        ▲                                                                            │
+//        └─────────────── take a new lock ◀── didWake() ◀──PrepareForSleep(false)─────┘
+//
+// Without a connected bus it stays silent and logs one info line; a lock logind refuses is
+// logged once, and sleep and wake are still followed.
 //
 // Main thread; `bus` is the system bus in production, a private bus in tests.
 #pragma once
@@ -8,6 +19,9 @@
 #include "SleepWakeSource.h"
 
 #include <QDBusConnection>
+#include <QDBusUnixFileDescriptor>
+
+#include <optional>
 
 namespace Tavlen {
 
@@ -17,11 +31,23 @@ class LogindSleepWakeSource final : public SleepWakeSource {
 public:
     explicit LogindSleepWakeSource(QDBusConnection bus, QObject* parent = nullptr);
 
+    // SleepWakeSource
+    void readyForSleep() override;
+
+    // Whether the delay lock is held now.
+    bool holdsSleepDelay() const { return delayLock_.has_value(); }
+
 private Q_SLOTS:
     void prepareForSleep(bool starting);
 
 private:
+    void takeDelayLock();
+
     QDBusConnection bus_;
+    std::optional<QDBusUnixFileDescriptor> delayLock_;
+    bool asleep_ = false;      // between PrepareForSleep(true) and (false): no new lock
+    quint64 lockRequests_ = 0; // a reply to an older request than the newest is dropped
+    bool refusalLogged_ = false;
 };
 
 } // namespace Tavlen

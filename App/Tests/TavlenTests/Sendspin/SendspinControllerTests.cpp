@@ -211,6 +211,28 @@ TEST(SendspinControllerTest, GoodbyeReasonsFollowTheCause)
     EXPECT_EQ(rig.player.status(), SendspinPlayer::Status::off());
 }
 
+// The sleep source holds the sleep back until the halt that the sleep asked for has finished,
+// and lets it go even when no session runs.
+TEST(SendspinControllerTest, TheMachineSleepsOnceTheHaltHasFinished)
+{
+    SendspinRig rig;
+    rig.controller->start();
+    rig.connected();
+    rig.sessions.holdStops();
+    rig.sleepWake->sleep();
+    TestSupport::runPending();
+    EXPECT_EQ(rig.calls().last(), QStringLiteral("stop restart"));
+    EXPECT_EQ(rig.sleepWake->readyForSleepCalls, 0);
+    rig.sessions.releaseStops();
+    TestSupport::runPending();
+    EXPECT_EQ(rig.sleepWake->readyForSleepCalls, 1);
+
+    rig.sleepWake->wake();
+    rig.sleepWake->sleep();
+    TestSupport::runPending();
+    EXPECT_EQ(rig.sleepWake->readyForSleepCalls, 2);
+}
+
 TEST(SendspinControllerTest, ShutdownReturnsWithinItsBoundWhileTheStopHangs)
 {
     SendspinRig rig;

@@ -1,7 +1,8 @@
 // The Sendspin controller over the real Music Assistant backend and client, against a scripted
 // server on 127.0.0.1: this computer's Sendspin session (which sends the token as its first frame)
-// runs only while the backend's connection is up and its server verified, and after a wake only
-// once that server has answered again.
+// runs only while the backend's connection is up and its server verified, and after a sleep only
+// once that server has answered again (on the wake's ping, or on the keep-alive's when no wake
+// comes); a Sendspin socket still opening at sleep never carries the token.
 #include "Controllers/SendspinController.h"
 
 #include "AudioCoreTestSupport/PlayerRig.h"
@@ -214,4 +215,62 @@ TEST(SendspinVerifiedServer, AfterAWakeTheTokenWaitsUntilTheVerifiedServerAnswer
     }));
     EXPECT_EQ(rig.sendspinTokens().last(), QStringLiteral("SECRET-TOKEN-123"));
     EXPECT_EQ(states.values(), QList<MusicAssistantKit::ConnectionState>{MusicAssistantKit::ConnectionState::connected()});
+}
+
+// A Sendspin socket whose opening outlasts a sleep and a wake (the server answers its upgrade
+// only later) never carries the token: the sleep drops it unopened, and the token goes out only
+// on a socket opened after the verified server has answered a ping sent after the wake.
+TEST(SendspinVerifiedServer, ASocketStillOpeningAtSleepNeverCarriesTheToken)
+{
+    VerifiedServerRig rig(VerifiedServerRig::Sessions::real);
+    rig.server.holdSendspinOpenings = true;
+    TestSupport::runTask(rig.backend->connect({}));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        TestSupport::runPending();
+        return rig.server.heldSendspinOpenings() == 1;
+    }));
+
+    rig.factory->holdPongs(true);
+    rig.sleepWake->sleep();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        TestSupport::runPending();
+        return !rig.controller->runningURL() && rig.server.heldSendspinOpenings() == 0;
+    }));
+
+    rig.sleepWake->wake();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        TestSupport::runPending();
+        return rig.factory->pongs() == 1;
+    }));
+    // The server now answers every opening it held, and any new one at once: none may carry
+    // the token while the answer to the wake's ping is still on its way.
+    rig.server.holdSendspinOpenings = false;
+    rig.server.releaseSendspinOpenings();
+    NetworkTestSupport::spinFor(50);
+    TestSupport::runPending();
+    EXPECT_EQ(rig.sendspinTokens(), QStringList());
+
+    rig.factory->deliverHeldPongs();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        TestSupport::runPending();
+        return rig.sendspinTokens().size() == 1;
+    }));
+    EXPECT_EQ(rig.sendspinTokens().last(), QStringLiteral("SECRET-TOKEN-123"));
+}
+
+// A wake that is never signalled does not keep the session off for good: the first keep-alive
+// after the sleep pings the server, and its answer brings the session back.
+TEST(SendspinVerifiedServer, WithoutAWakeTheKeepAliveAnswerBringsTheSessionBack)
+{
+    VerifiedServerRig rig;
+    TestSupport::runTask(rig.backend->connect({}));
+    ASSERT_TRUE(rig.callsBecome({rig.start()}));
+
+    rig.sleepWake->sleep();
+    ASSERT_TRUE(rig.callsBecome({rig.start(), QStringLiteral("stop restart")}));
+    EXPECT_FALSE(rig.backend->sendspinEndpoint());
+
+    rig.clock.advance(25s);
+    EXPECT_TRUE(rig.callsBecome({rig.start(), QStringLiteral("stop restart"), rig.start()}));
+    EXPECT_TRUE(rig.backend->sendspinEndpoint());
 }

@@ -574,9 +574,67 @@ TEST_F(FrameReadingTest, AServerSendingFasterThanTheClientReadsIsCutOff)
     EXPECT_EQ(backlog.description(), QStringLiteral("The Music Assistant server sent more than Tavlen can read."));
 }
 
-// After a doubt, only the pong to a ping sent once proveLink() was called proves the link: not
-// the pong to a ping that was already on its way (it may have waited in a buffer since before
-// the machine slept), nor a keep-alive's. The state reads connected all along.
+// A frame that cannot be read (the reader throws, as a failed allocation for a large frame
+// would), where it arrives or on a worker, ends the connection as a read backlog does: the
+// waiting call fails with the error that says so, and the client reconnects and reads again.
+TEST_F(FrameReadingTest, AFrameThatCannotBeReadEndsTheConnectionAndTheClientReadsAgainAfterTheReconnect)
+{
+    const QString marker = QStringLiteral("unreadable");
+    client->setFrameReader([marker](const QString& frame) {
+        if (frame.contains(marker))
+            throw std::bad_alloc();
+        return MAEnvelope::parse(frame);
+    });
+    const MusicAssistantError unreadable = MusicAssistantError::transport(MusicAssistantError::readFailedCode);
+    const std::pair<const char*, qsizetype> places[] = {{"here", 100}, {"on a worker", MusicAssistantClient::inlineReadLength}};
+    for (const auto& [where, length] : places) {
+        SCOPED_TRACE(where);
+        Started<MAJSON> waiting(client->call(MARequest::playersAll()));
+        QString frame = replyOfLength(waitForRequest(requests.size() + 1), length);
+        frame.replace(frame.size() - 2 - marker.size(), marker.size(), marker);
+        server.send(frame);
+        ASSERT_TRUE(waiting.waitDone());
+        EXPECT_EQ(failureOf(waiting), unreadable);
+        EXPECT_TRUE(waitForState(State::reconnecting(1)));
+        EXPECT_EQ(client->waitingFrameCount(), 0);
+
+        clock.advance(1s);
+        ASSERT_TRUE(waitForState(State::connected()));
+        Started<MAJSON> next(client->call(MARequest::playersAll()));
+        server.send(replyOfLength(waitForRequest(requests.size() + 1), length));
+        ASSERT_TRUE(next.waitDone());
+        EXPECT_TRUE(next.value().stringData());
+    }
+    EXPECT_EQ(unreadable.description(), QStringLiteral("Tavlen could not read what the Music Assistant server sent."));
+}
+
+// A wake that never comes (a lost signal, or a sleep signalled after the last wake) does not
+// leave a doubted link doubted for good: the answer to the first ping sent after the doubt, the
+// keep-alive's, proves it; the answer to a ping sent before the doubt does not.
+TEST_F(CallTest, WithoutAWakeTheAnswerToTheNextKeepAliveProvesADoubtedLink)
+{
+    auto states = recordStates();
+    factory.holdPongs(true);
+    clock.advance(25s);
+    ASSERT_EQ(factory.pings(), 1);
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return factory.pongs() == 1; }));
+    client->linkMayBeStale();
+    factory.deliverHeldPongs();
+    EXPECT_FALSE(client->isLinkProven());
+
+    clock.advance(25s);
+    ASSERT_EQ(factory.pings(), 2);
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return factory.pongs() == 2; }));
+    EXPECT_FALSE(client->isLinkProven());
+    factory.deliverHeldPongs();
+    EXPECT_TRUE(client->isLinkProven());
+    EXPECT_EQ(*states, QList<State>{State::connected()});
+}
+
+// After a wake's proof is asked for, only the pong to a ping sent after it proves the link: not
+// the pong to a ping that was already on its way, a keep-alive's sent after the doubt included
+// (it may have waited in a buffer since before the machine slept). The state reads connected all
+// along.
 TEST_F(CallTest, AfterADoubtOnlyTheAnswerToAPingSentForTheProofProvesTheLink)
 {
     auto states = recordStates();

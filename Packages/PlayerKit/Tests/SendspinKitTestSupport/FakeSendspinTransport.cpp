@@ -20,6 +20,12 @@ void FakeSendspinScript::failReceive(SendspinError error)
     wake();
 }
 
+void FakeSendspinScript::open()
+{
+    opening = false;
+    wake();
+}
+
 void FakeSendspinScript::wake()
 {
     if (waiter_) {
@@ -27,6 +33,8 @@ void FakeSendspinScript::wake()
         waiter_.reset();
         waiter.resolve();
     }
+    for (const auto& waiter : std::exchange(openWaiters_, {}))
+        waiter.resolve();
 }
 
 FakeSendspinTransport::FakeSendspinTransport(std::shared_ptr<FakeSendspinScript> script)
@@ -45,14 +53,30 @@ void FakeSendspinTransport::connect()
     script_->connected = true;
 }
 
+QCoro::Task<void> FakeSendspinTransport::opened()
+{
+    // The script outlives this transport, so the wait may resume after it is gone.
+    std::shared_ptr<FakeSendspinScript> script = script_;
+    while (script->opening && !script->released && script->closes.isEmpty()) {
+        Support::Completion<void> woken;
+        script->openWaiters_.push_back(woken);
+        auto waiting = woken.wait();
+        co_await std::move(waiting);
+    }
+    if (script->released || !script->closes.isEmpty())
+        throw SendspinError::transport(QStringLiteral("disconnected"));
+}
+
 QCoro::Task<void> FakeSendspinTransport::send(QString text)
 {
-    if (script_->onSend) {
-        if (std::optional<SendspinError> failure = script_->onSend(text))
+    std::shared_ptr<FakeSendspinScript> script = script_;
+    auto opening = opened();
+    co_await std::move(opening);
+    if (script->onSend) {
+        if (std::optional<SendspinError> failure = script->onSend(text))
             throw *failure;
     }
-    script_->sent.append(text);
-    co_return;
+    script->sent.append(text);
 }
 
 QCoro::Task<SendspinFrame> FakeSendspinTransport::receive(Support::CancellationToken token)
@@ -86,6 +110,7 @@ QCoro::Task<SendspinFrame> FakeSendspinTransport::receive(Support::CancellationT
 QCoro::Task<void> FakeSendspinTransport::close(int code)
 {
     script_->closes.append(code);
+    script_->wake();
     co_return;
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace SendspinKitTestSupport {
 
@@ -31,6 +32,11 @@ public:
     void deliver(SendspinKit::SendspinFrame frame);
     void deliverText(const QString& text) { deliver(SendspinKit::SendspinFrame::makeText(text)); }
     void failReceive(SendspinKit::SendspinError error);
+
+    // A socket still opening: opened() and send() wait until open() (or the socket's close or
+    // release, which fail them). Set it in the factory's `prepare`.
+    bool opening = false;
+    void open();
 
     // Called with each text handed to send() before it is recorded; a returned error fails that
     // send instead (nothing recorded).
@@ -50,6 +56,7 @@ private:
 
     std::deque<Item> items_;
     std::optional<Support::Completion<void>> waiter_;
+    std::vector<Support::Completion<void>> openWaiters_;
 };
 
 class FakeSendspinTransport final : public SendspinKit::SendspinTransport {
@@ -59,6 +66,7 @@ public:
 
     // SendspinTransport
     void connect() override;
+    QCoro::Task<void> opened() override;
     QCoro::Task<void> send(QString text) override;
     QCoro::Task<SendspinKit::SendspinFrame> receive(Support::CancellationToken token) override;
     QCoro::Task<void> close(int code) override;

@@ -1,5 +1,6 @@
 // The session on the scripted transport, for the rows a real socket cannot produce: a close
-// frame without a code, a receive failure while running, a failed token send.
+// frame without a code, a receive failure while running, a failed token send, a socket that
+// opens only when the test says so.
 #include "MusicAssistantKit/MAJSON.h"
 #include "NetworkTestSupport/EventLoop.h"
 #include "Printing.h"
@@ -38,12 +39,14 @@ struct ScriptedSendspinRig {
     std::optional<Support::Channel<SendspinEvent>> events;
     bool answerHello = true;
 
-    ScriptedSendspinRig()
+    explicit ScriptedSendspinRig(
+        std::function<std::optional<SendspinConnectionConfiguration::Endpoint>()> currentEndpoint = nullptr)
     {
         SendspinConnectionConfiguration configuration;
         configuration.baseURL = QUrl(u"http://127.0.0.1:8095"_s);
         configuration.token = u"T"_s;
         configuration.clientID = u"tavlen-test"_s;
+        configuration.currentEndpoint = std::move(currentEndpoint);
         session = std::make_unique<SendspinSession>(configuration, transports,
                                                     std::make_shared<ManualSendspinClock>(clock), clock,
                                                     SendspinReconnectPolicy{{1s, 2s, 5s, 10s}, 30s, 0});
@@ -185,4 +188,91 @@ TEST(SendspinScriptedSession, StopCancelsTheReceiveAndClosesTheTransport)
     EXPECT_TRUE(script.released);
     EXPECT_FALSE(rig.session->isRunning());
     EXPECT_EQ(rig.clock.pendingSleepCount(), 0);
+}
+
+// A socket that is still opening when the session stops (the machine goes to sleep, the server
+// changes) is dropped: neither the token frame waiting for the opening nor a goodbye ever goes
+// out on it, even when it opens after all.
+TEST(SendspinScriptedSession, AStopWhileTheSocketOpensSendsNothingOnIt)
+{
+    ScriptedSendspinRig rig;
+    rig.transports->prepare = [](FakeSendspinScript& script) { script.opening = true; };
+    TestSupport::runTask(rig.session->start());
+    TestSupport::runPending();
+    ASSERT_EQ(rig.transports->scripts.size(), 1);
+    FakeSendspinScript& script = *rig.transports->scripts[0];
+    EXPECT_TRUE(script.connected);
+
+    QCoro::Task<void> stopping = rig.session->stop(SendspinGoodbyeReason::restart);
+    TestSupport::runPending();
+    script.open();
+    TestSupport::runTask(std::move(stopping));
+    TestSupport::runPending();
+    EXPECT_EQ(script.sent, QStringList());
+    EXPECT_EQ(script.closes, QList<int>{1000});
+    EXPECT_EQ(rig.nextEvent(), SendspinEvent(SendspinEvent::Disconnected{std::nullopt}));
+    EXPECT_FALSE(rig.session->isRunning());
+}
+
+// Once the socket has opened, the session asks for the endpoint again before the token goes out:
+// none, or one at another address, and the connection is given up with nothing sent and nothing
+// announced, counting on the back-off as an attempt without an endpoint; the same address with
+// a new token sends the new token.
+TEST(SendspinScriptedSession, TheEndpointIsAskedAgainOnceTheSocketHasOpened)
+{
+    const QUrl address(u"http://127.0.0.1:8095"_s);
+    std::optional<SendspinConnectionConfiguration::Endpoint> endpoint =
+        SendspinConnectionConfiguration::Endpoint{address, u"T"_s};
+    ScriptedSendspinRig rig([&] { return endpoint; });
+    rig.transports->prepare = [](FakeSendspinScript& script) { script.opening = true; };
+    TestSupport::runTask(rig.session->start());
+    TestSupport::runPending();
+
+    struct Row {
+        const char* id;
+        std::optional<SendspinConnectionConfiguration::Endpoint> whenOpen;
+    };
+    const Row withdrawn[] = {
+        {"none", std::nullopt},
+        {"anotherAddress", SendspinConnectionConfiguration::Endpoint{QUrl(u"http://127.0.0.1:9000"_s), u"T"_s}},
+    };
+    qsizetype attempts = 0;
+    std::chrono::seconds backOff = 1s;
+    for (const Row& row : withdrawn) {
+        SCOPED_TRACE(row.id);
+        ++attempts;
+        ASSERT_EQ(rig.transports->scripts.size(), attempts);
+        FakeSendspinScript& script = *rig.transports->scripts.last();
+        endpoint = row.whenOpen;
+        script.open();
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+            TestSupport::runPending();
+            return script.released;
+        }));
+        EXPECT_EQ(script.sent, QStringList());
+        EXPECT_TRUE(script.receiveCancelled);
+        // The next attempt comes after the back-off of a failed one.
+        endpoint = SendspinConnectionConfiguration::Endpoint{address, u"T"_s};
+        rig.clock.advance(backOff - 1ms);
+        TestSupport::runPending();
+        EXPECT_EQ(rig.transports->scripts.size(), attempts);
+        rig.clock.advance(1ms);
+        TestSupport::runPending();
+        backOff = 2s;
+    }
+
+    ++attempts;
+    ASSERT_EQ(rig.transports->scripts.size(), attempts);
+    FakeSendspinScript& script = *rig.transports->scripts.last();
+    endpoint = SendspinConnectionConfiguration::Endpoint{address, u"T2"_s};
+    script.open();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        TestSupport::runPending();
+        return !script.sent.isEmpty();
+    }));
+    EXPECT_EQ(script.sent.constFirst(), uR"({"client_id":"tavlen-test","token":"T2","type":"auth"})"_s);
+    EXPECT_EQ(rig.session->configuration().token, u"T2"_s);
+    // Nothing was announced for the connections given up: the stop's end is the first event.
+    TestSupport::runTask(rig.session->stop(SendspinGoodbyeReason::restart));
+    EXPECT_EQ(rig.nextEvent(), SendspinEvent(SendspinEvent::Disconnected{std::nullopt}));
 }

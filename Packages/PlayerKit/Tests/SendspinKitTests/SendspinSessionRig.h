@@ -33,6 +33,7 @@ public:
     }
 
     void connect() override { real_->connect(); }
+    QCoro::Task<void> opened() override { return real_->opened(); }
     QCoro::Task<void> send(QString text) override
     {
         std::shared_ptr<int> sent = sent_;

@@ -302,9 +302,9 @@ TEST(SendspinSessionRunLoop, AClosedPortIsRetriedOnTheBackOff)
     EXPECT_EQ(log.lines().filter(u"Sendspin connecting (scheme http, path prefix false)"_s).size(), 1);
 }
 
-// Every attempt asks for the endpoint at that moment: an attempt without one opens no socket,
-// sends nothing and emits nothing, and counts on the back-off like a failed one; the next
-// endpoint's token is the one that goes out.
+// Every attempt asks for the endpoint at that moment, and once more when its socket has opened:
+// an attempt without one opens no socket, sends nothing and emits nothing, and counts on the
+// back-off like a failed one; the next endpoint's token is the one that goes out.
 TEST(SendspinSessionRunLoop, EveryAttemptAsksForTheEndpointAndOneWithoutSendsNothing)
 {
     SendspinSessionRig rig;
@@ -318,12 +318,12 @@ TEST(SendspinSessionRunLoop, EveryAttemptAsksForTheEndpointAndOneWithoutSendsNot
     };
     rig.start();
     ASSERT_TRUE(spinUntil([&] { return rig.eventsOf<SendspinEvent::Disconnected>().size() == 1; }));
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked, 2);
 
     // The attempts at 1 s and 3 s find no endpoint.
     endpoint.reset();
     rig.advance(3s);
-    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(asked, 4);
     EXPECT_EQ(rig.recorder->attemptMillis, QList<qint64>{0});
     EXPECT_EQ(rig.server.connections, 1);
     EXPECT_EQ(*rig.recorder->sentTexts, 1);
@@ -335,7 +335,7 @@ TEST(SendspinSessionRunLoop, EveryAttemptAsksForTheEndpointAndOneWithoutSendsNot
     endpoint = SendspinConnectionConfiguration::Endpoint{rig.server.baseURL(), u"T2"_s};
     rig.advance(5s);
     ASSERT_TRUE(spinUntil([&] { return !rig.eventsOf<SendspinEvent::Connected>().isEmpty(); }));
-    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(asked, 6);
     EXPECT_EQ(rig.recorder->attemptMillis, (QList<qint64>{0, 8000}));
     EXPECT_EQ(rig.server.receivedOfType(u"auth"_s),
               (QStringList{uR"({"client_id":"tavlen-test","token":"T","type":"auth"})"_s,

@@ -63,6 +63,7 @@ public:
     }
 
     void connect() override { real_->connect(); }
+    QCoro::Task<void> opened() override { return real_->opened(); }
     QCoro::Task<void> send(QString text) override
     {
         std::shared_ptr<qint64> sent = sentTexts_;

@@ -75,7 +75,10 @@ FakeHTTPResponder::Response FakeMusicAssistantServer::route(const FakeHTTPRespon
         FakeHTTPResponder::Response response;
         response.handOver = [this](QTcpSocket* socket) {
             socket->setParent(this);
-            sendspinSockets_.handleConnection(socket);
+            if (holdSendspinOpenings)
+                heldSendspinOpenings_.append(socket);
+            else
+                sendspinSockets_.handleConnection(socket);
         };
         return response;
     }
@@ -94,6 +97,22 @@ FakeHTTPResponder::Response FakeMusicAssistantServer::route(const FakeHTTPRespon
         }
     }
     return FakeHTTPResponder::notFound();
+}
+
+int FakeMusicAssistantServer::heldSendspinOpenings() const
+{
+    int held = 0;
+    for (const auto& socket : heldSendspinOpenings_)
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            ++held;
+    return held;
+}
+
+void FakeMusicAssistantServer::releaseSendspinOpenings()
+{
+    for (const auto& socket : std::exchange(heldSendspinOpenings_, {}))
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            sendspinSockets_.handleConnection(socket);
 }
 
 QStringList FakeMusicAssistantServer::commands() const

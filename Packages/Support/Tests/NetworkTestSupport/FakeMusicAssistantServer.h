@@ -24,6 +24,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -109,6 +110,11 @@ public:
 
     // What came in on "/sendspin": every text frame, in order, over all its sockets.
     QStringList sendspinReceived;
+    // While on, a "/sendspin" socket's opening handshake waits unanswered (a slow opening), until
+    // releaseSendspinOpenings() answers the ones whose client is still there.
+    bool holdSendspinOpenings = false;
+    int heldSendspinOpenings() const;
+    void releaseSendspinOpenings();
 
     // What came in on the socket.
     QStringList received;       // every text frame, in order, over all sockets
@@ -154,6 +160,7 @@ private:
     QStringList scriptKeys_;              // the keys of keyedScripts_ per command: "<command>\n<key>"
     QList<HeldReply> held_;
     QList<std::pair<QPointer<QWebSocket>, QString>> heldAuth_;
+    QList<QPointer<QTcpSocket>> heldSendspinOpenings_;
 };
 
 } // namespace NetworkTestSupport

@@ -460,12 +460,12 @@ void MusicAssistantBackend::linkMayBeStale()
         client_->linkMayBeStale();
 }
 
-QCoro::Task<bool> MusicAssistantBackend::proveLink()
+QCoro::Task<bool> MusicAssistantBackend::proveLink(bool pingNow)
 {
     if (!client_)
         co_return false;
     // The wait holds neither the backend nor the client: dropping either settles it.
-    auto proving = client_->proveLink();
+    auto proving = client_->proveLink(pingNow);
     const bool proven = co_await std::move(proving);
     co_return proven;
 }

@@ -161,11 +161,13 @@ public:
     // client, reconnecting, a configuration never verified, a link not answered since a sleep).
     std::optional<MusicAssistantSendspinEndpoint> sendspinEndpoint() const;
     // The machine is going to sleep: the held client's link counts as unproven (no Sendspin
-    // endpoint) until proveLink() is answered or a reconnect checks the server again.
+    // endpoint) until the server answers a ping sent after this (proveLink()'s, or the
+    // keep-alive's) or a reconnect checks the server again.
     void linkMayBeStale();
     // The machine woke: pings the held server at once. True when it answers on the held link;
     // false when that link is lost, replaced or doubted again first, or no client is held.
-    QCoro::Task<bool> proveLink();
+    // Without `pingNow`: waits for the next answer that proves the link, sending nothing.
+    QCoro::Task<bool> proveLink(bool pingNow = true);
 
     // The contract's error for any failure: cancellation, MusicBackendError and QueueEditError
     // unchanged, MusicAssistantError by case, anything else "The Music Assistant request failed.".

@@ -130,7 +130,7 @@ struct MusicAssistantClient::Link {
     // Whether the link is known to reach the server (see the header).
     enum class Proof { proven, doubted, proving };
     Proof proof = Proof::proven;
-    bool provingPingSent = false; // proving: the ping whose pong proves the link is out
+    bool provingPingSent = false; // doubted or proving: the ping whose pong proves the link is out
     std::optional<Support::SharedCompletion<bool>> proofWaiters; // the proveLink() calls
 
     // Tells the proveLink() calls waiting on this link whether it answered.
@@ -481,7 +481,9 @@ void MusicAssistantClient::arrive(std::unique_ptr<Arrival> arrival)
     if (arrival->text && overBound()) {
         dropReplacedArrivals();
         if (overBound()) {
-            refuseBacklog(link);
+            qCWarning(lcMusicAssistant, "more than %lld frames or %lld bytes waited to be read",
+                      static_cast<long long>(maxWaitingFrames), static_cast<long long>(maxWaitingBytes));
+            endReading(link, MusicAssistantError::transport(MusicAssistantError::readBacklogCode));
             return;
         }
     }
@@ -510,8 +512,9 @@ QCoro::Task<void> MusicAssistantClient::readArrivals()
             continue;
         }
         workerBytes_ = bytes;
-        auto reading = Support::runOnWorker([text = std::move(*arrival->text)] { return MAEnvelope::parse(text); });
+        auto reading = Support::runOnWorker([reader = frameReader_, text = std::move(*arrival->text)] { return reader(text); });
         std::optional<MAEnvelope> message;
+        std::optional<QString> failure;
         try {
             message = co_await std::move(reading);
         } catch (const CancelledError&) {
@@ -521,10 +524,20 @@ QCoro::Task<void> MusicAssistantClient::readArrivals()
                 reading_ = false;
             }
             co_return;
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        } catch (...) {
+            failure = QStringLiteral("unknown");
         }
         if (!self)
             co_return;
         workerBytes_.reset();
+        if (failure) {
+            // A replaced connection's frame is dropped as it would have been once read.
+            if (isCurrent(link))
+                failedToRead(link, *failure);
+            continue;
+        }
         arrival->item.message = std::move(message);
         deliver(link, std::move(arrival->item));
     }
@@ -533,9 +546,29 @@ QCoro::Task<void> MusicAssistantClient::readArrivals()
 
 void MusicAssistantClient::readHere(const std::shared_ptr<Link>& link, Arrival& arrival)
 {
-    if (arrival.text)
-        arrival.item.message = MAEnvelope::parse(*arrival.text);
+    if (arrival.text) {
+        try {
+            arrival.item.message = frameReader_(*arrival.text);
+        } catch (const std::exception& error) {
+            failedToRead(link, QString::fromUtf8(error.what()));
+            return;
+        } catch (...) {
+            failedToRead(link, QStringLiteral("unknown"));
+            return;
+        }
+    }
     deliver(link, std::move(arrival.item));
+}
+
+void MusicAssistantClient::failedToRead(const std::shared_ptr<Link>& link, const QString& reason)
+{
+    qCWarning(lcMusicAssistant, "a frame could not be read: %s", qUtf8Printable(reason));
+    endReading(link, MusicAssistantError::transport(MusicAssistantError::readFailedCode));
+}
+
+void MusicAssistantClient::setFrameReader(FrameReader reader)
+{
+    frameReader_ = std::move(reader);
 }
 
 bool MusicAssistantClient::readsWhereItArrives(const QString& text)
@@ -568,16 +601,14 @@ void MusicAssistantClient::dropReplacedArrivals()
     });
 }
 
-void MusicAssistantClient::refuseBacklog(const std::shared_ptr<Link>& link)
+void MusicAssistantClient::endReading(const std::shared_ptr<Link>& link, const MusicAssistantError& error)
 {
-    qCWarning(lcMusicAssistant, "more than %lld frames or %lld bytes waited to be read",
-              static_cast<long long>(maxWaitingFrames), static_cast<long long>(maxWaitingBytes));
     // Whatever waits in line belongs to this socket or to replaced ones: none of it is read.
     arrivals_.clear();
     queuedBytes_ = 0;
     link->refused = true;
     Inbound end;
-    end.error = MusicAssistantError::transport(MusicAssistantError::readBacklogCode);
+    end.error = error;
     deliver(link, std::move(end));
 }
 
@@ -678,7 +709,7 @@ void MusicAssistantClient::schedulePing(const std::shared_ptr<Link>& link)
 void MusicAssistantClient::sendPing(const std::shared_ptr<Link>& link)
 {
     const quint64 g = link->generation;
-    link->provingPingSent = link->proof == Link::Proof::proving;
+    link->provingPingSent = link->proof != Link::Proof::proven;
     link->pongTimer.start(clock_, pongTimeout_, [this, g] { loseConnection(g); });
     try {
         link->transport->ping();
@@ -692,16 +723,19 @@ void MusicAssistantClient::pongArrived(const std::shared_ptr<Link>& link)
     if (link->generation != generation_ || !link->live || !link->pongTimer.isActive())
         return;
     link->pongTimer.cancel();
-    if (link->proof == Link::Proof::proving) {
-        if (!link->provingPingSent) {
+    if (link->proof != Link::Proof::proven) {
+        if (link->provingPingSent) {
+            link->proof = Link::Proof::proven;
+            qCInfo(lcMusicAssistant, "the server answered again");
+            link->settleProof(true);
+        } else if (link->proof == Link::Proof::proving) {
             // The answer to a ping sent before proveLink(): it may have waited in a buffer
             // since before the machine slept. The proving ping goes out now.
             sendPing(link);
             return;
         }
-        link->proof = Link::Proof::proven;
-        qCInfo(lcMusicAssistant, "the server answered again");
-        link->settleProof(true);
+        // Doubted, and the answer to a ping sent before the doubt: it proves nothing, and the
+        // keep-alive's next ping is the one that can.
     }
     schedulePing(link);
 }
@@ -721,20 +755,24 @@ void MusicAssistantClient::linkMayBeStale()
     link_->settleProof(false);
 }
 
-QCoro::Task<bool> MusicAssistantClient::proveLink()
+QCoro::Task<bool> MusicAssistantClient::proveLink(bool pingNow)
 {
     // No link: the next handshake checks the server, and its connected state says so.
     if (!link_)
         co_return false;
     std::shared_ptr<Link> link = link_;
-    link->proof = Link::Proof::proving;
-    link->provingPingSent = false;
+    if (!pingNow && link->proof == Link::Proof::proven)
+        co_return true;
+    if (pingNow) {
+        link->proof = Link::Proof::proving;
+        link->provingPingSent = false;
+    }
     if (!link->proofWaiters)
         link->proofWaiters.emplace();
     auto waiting = link->proofWaiters->wait();
     // A ping on its way is answered first (pongArrived then sends the proving one); a link
     // still in its handshake pings when it goes live.
-    if (link->live && !link->pongTimer.isActive()) {
+    if (pingNow && link->live && !link->pongTimer.isActive()) {
         link->pingTimer.cancel();
         sendPing(link);
     }

@@ -21,12 +21,15 @@
 // maxWaitingFrames and maxWaitingBytes (frames of replaced connections are dropped first): a
 // frame past either bound ends the connection at once, with transport(readBacklogCode) for the
 // calls that waited, and what waited is dropped unread; a live connection then reconnects as
-// after any loss, a handshake fails with that error.
+// after any loss, a handshake fails with that error. A read that fails (the reader throws, say
+// for want of memory on a large frame, here or on the worker) ends the connection the same way,
+// with transport(readFailedCode).
 //
 // Whether the link still reaches the server it checked (isLinkProven), per link:
 //
 //   proven ──linkMayBeStale()──▶ doubted ──proveLink()──▶ proving ──pong to a ping sent──▶ proven
-//     │                                                     ▲        after proveLink()
+//     │                            │                        ▲        after proveLink()
+//     │                            └──pong to a ping sent after the doubt (keep-alive)──▶ proven
 //     └──────────────────────proveLink()────────────────────┘
 //
 //   a new link starts proven (its handshake checked the server); a doubt or proof asked for
@@ -34,7 +37,10 @@
 //   linkMayBeStale  doubted; the proveLink() calls waiting on the link get false
 //   proveLink       proving; pings now, or after the pong of a ping on its way (sendPing), as
 //                   that pong may have waited in a buffer since before the doubt
-//   pongArrived     the pong to the proving ping: proven, the waiting calls get true
+//   proveLink(false) waits for the proof without pinging (true at once when proven)
+//   pongArrived     the pong to a ping sent after the doubt (doubted) or after proveLink()
+//                   (proving): proven, the waiting calls get true. So a wake that is never
+//                   signalled leaves the link doubted for one keep-alive period at most.
 //   a lost, replaced or closed link gives every waiting call false; a missing pong ends the
 //   link after pongTimeout whatever its proof
 //
@@ -65,6 +71,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -151,18 +158,27 @@ public:
     // Connected, and the link known to reach the server it checked (see above).
     bool isLinkProven() const;
     // The link may no longer reach the server (the machine is going to sleep): it counts as
-    // unproven until proveLink() is answered or a reconnect checks the server. Sends nothing.
+    // unproven until the server answers a ping sent after this (proveLink()'s or the
+    // keep-alive's) or a reconnect checks the server. Sends nothing.
     void linkMayBeStale();
     // Pings at once and returns true once the server answers that ping on this link; false
     // when the link is lost, replaced or doubted again first, or there is none. The link counts
     // as unproven meanwhile; a missing pong ends it after pongTimeout, as any ping's does.
-    QCoro::Task<bool> proveLink();
+    // Without `pingNow`: sends nothing and waits for what proves the link next (true at once
+    // when it is proven).
+    QCoro::Task<bool> proveLink(bool pingNow = true);
 
     // Closes the connection on request; no reconnect follows.
     QCoro::Task<void> disconnect();
     // Drops the connection at once, for an owner letting the client go: frames still in flight
     // are dropped unread and no reconnect starts, even while a task still holds the client.
     void abandon();
+
+    // Reads one frame; MAEnvelope::parse unless setFrameReader() gave another. Called on the
+    // client's thread and on worker threads, so it must be safe to call from several at once.
+    using FrameReader = std::function<MAEnvelope(const QString& frame)>;
+    // Replaces the frame reader (a test's may throw); before connect().
+    void setFrameReader(FrameReader reader);
 
     // The largest "/info" body read: the server's information is a few hundred bytes.
     static constexpr qsizetype maxServerInfoBytes = 64 * 1024;
@@ -192,7 +208,8 @@ private:
     static bool readsWhereItArrives(const QString& text);
     static qsizetype textBytes(const QString& text);
     void dropReplacedArrivals();
-    void refuseBacklog(const std::shared_ptr<Link>& link);
+    void failedToRead(const std::shared_ptr<Link>& link, const QString& reason);
+    void endReading(const std::shared_ptr<Link>& link, const MusicAssistantError& error);
     void deliver(const std::shared_ptr<Link>& link, Inbound item);
     void activate(MAServerInfo info, const std::shared_ptr<Link>& link);
     void handleMessage(const MAEnvelope& envelope);
@@ -228,6 +245,7 @@ private:
     qsizetype queuedBytes_ = 0;                     // text bytes in arrivals_
     std::optional<qsizetype> workerBytes_;          // text bytes of the frame on the worker
     bool reading_ = false;                          // readArrivals() runs; until it ends, frames get in line
+    FrameReader frameReader_ = &MAEnvelope::parse;
     std::unique_ptr<Support::CancellationSource> reconnectStop_;
     qint64 nextMessageID_ = 1;
     std::map<QString, std::unique_ptr<Pending>> pending_;

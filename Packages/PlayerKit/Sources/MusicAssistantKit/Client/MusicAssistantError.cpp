@@ -69,6 +69,8 @@ QString MusicAssistantError::description() const
             return u"The Music Assistant server's answer was too large to read."_s;
         if (code_ == readBacklogCode)
             return u"The Music Assistant server sent more than Tavlen can read."_s;
+        if (code_ == readFailedCode)
+            return u"Tavlen could not read what the Music Assistant server sent."_s;
         return unreachableSentence();
     case Kind::schemaUnsupported:
         if (code_ >= minimumSchemaVersion)

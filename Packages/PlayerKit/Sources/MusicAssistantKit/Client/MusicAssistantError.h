@@ -49,6 +49,9 @@ public:
     // The client's own code, which no URL-loading error has: the server sent frames faster than
     // the client reads them, until more waited than it holds.
     static constexpr qint64 readBacklogCode = -1150;
+    // The client's own code: a frame the server sent could not be read at all (the reader
+    // failed, for want of memory say).
+    static constexpr qint64 readFailedCode = -1151;
 
     Kind kind() const { return kind_; }
     // transport: the URL-loading code; server: the server's code.

@@ -81,14 +81,19 @@ QCoro::Task<void> SendspinSession::stop(SendspinGoodbyeReason reason)
     QPointer<SendspinSession> self(this);
     stopped_ = true;
     if (std::shared_ptr<SendspinTransport> transport = transport_) {
-        try {
-            auto sending = transport->send(SendspinOutgoing::encode(SendspinClientGoodbye{reason}));
-            co_await std::move(sending);
-        } catch (...) {
-            // A goodbye that cannot go out does not keep the stop from closing.
+        // A socket that has not carried the token yet (still opening, say) gets no goodbye: the
+        // goodbye would wait for the opening, and the token frame waiting before it would go out
+        // first. Closing drops such a socket unopened.
+        if (tokenSent_) {
+            try {
+                auto sending = transport->send(SendspinOutgoing::encode(SendspinClientGoodbye{reason}));
+                co_await std::move(sending);
+            } catch (...) {
+                // A goodbye that cannot go out does not keep the stop from closing.
+            }
+            if (!self)
+                co_return;
         }
-        if (!self)
-            co_return;
         auto closing = transport->close(1000);
         co_await std::move(closing);
         if (!self)
@@ -170,22 +175,29 @@ QCoro::Task<void> SendspinSession::runLoop(Support::CancellationToken token)
             // closes a socket that is still open with 1000.
             transport_.reset();
             transport.reset();
+            tokenSent_ = false;
             clockState_.reset();
             available_ = false;
             if (stopped_ || token.isCancelled())
                 break;
 
-            qCInfo(lcSendspin, "Sendspin disconnected: %s",
-                   qUtf8Printable(result.error ? result.error->caseText() : u"none"_s));
-            emitEvent(SendspinEvent::Disconnected{result.error});
-            if (result.error && result.error->kind() == SendspinError::Kind::unauthorized) {
-                // The token was refused: no retry, and no further event.
-                running_ = false;
-                if (runEnded_)
-                    runEnded_->resolve();
-                co_return;
+            if (result.withdrawn) {
+                // As an attempt without an endpoint: nothing was sent, nothing is announced.
+                qCInfo(lcSendspin, "Sendspin waits: no server to connect to");
+                ++attempt;
+            } else {
+                qCInfo(lcSendspin, "Sendspin disconnected: %s",
+                       qUtf8Printable(result.error ? result.error->caseText() : u"none"_s));
+                emitEvent(SendspinEvent::Disconnected{result.error});
+                if (result.error && result.error->kind() == SendspinError::Kind::unauthorized) {
+                    // The token was refused: no retry, and no further event.
+                    running_ = false;
+                    if (runEnded_)
+                        runEnded_->resolve();
+                    co_return;
+                }
+                attempt = result.established ? 1 : attempt + 1;
             }
-            attempt = result.established ? 1 : attempt + 1;
         }
         try {
             auto sleeping = sleeper_.sleep(reconnect_.delay(attempt), token);

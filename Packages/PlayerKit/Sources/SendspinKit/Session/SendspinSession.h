@@ -9,9 +9,11 @@
 //       │                 │                                       │                    │
 //       └─────────────────┴───── any failure, close or time-out ──┴────────────────────┘──▶ ended
 //
-//   runConnection  makes the input channel, connects, starts the receive task, sends the token
-//                  frame, arms deadline(auth), then handles inputs one at a time until one ends
-//                  the connection; cleans up on every way out
+//   runConnection  makes the input channel, connects, starts the receive task, waits for the
+//                  socket to open, asks for the endpoint once more (none, or another address:
+//                  the connection ends withdrawn, nothing sent), sends the token frame, arms
+//                  deadline(auth), then handles inputs one at a time until one ends the
+//                  connection; cleans up on every way out
 //   handle         one Input: a frame, a receive failure or a timer expiry (the handling tables)
 //   startBurst / exchangeDone   the time exchanges: 8 per burst, one in flight, 2 s each
 //   sendState      client/state with the stored volume, mute and availability
@@ -26,8 +28,14 @@
 //   │   one connection ──ended──▶ disconnected(error) ──────────────────────────────────▶ │
 //   └──────────────────────────── back-off (1 s again after one that reached running) ◀──┘
 //
-// A wait without an endpoint counts as a failed attempt for the back-off. The token is read at
-// every attempt, so a retry never sends it where the owner no longer vouches for the server.
+// A wait without an endpoint counts as a failed attempt for the back-off, and so does a
+// connection withdrawn because the endpoint was gone by the time its socket opened (no event
+// either way). The token is read at every attempt and again once the socket is open, just
+// before it goes out, so neither a retry nor a slow opening (one that outlasts a sleep, say)
+// sends it where the owner no longer vouches for the server.
+//
+// stop() says goodbye only on a connection that has sent its token; a socket still opening is
+// dropped unopened, so nothing at all goes out on it.
 //
 // A text message longer than maxTextUnits is refused unread: it ends the connection with
 // transport("message too large"). The server's JSON messages are small (the largest, stream/start
@@ -92,11 +100,13 @@ public:
     struct BurstTick {};
     using Input = std::variant<SendspinFrame, Failed, Deadline, TimeTimeout, StateDeadline, BurstTick>;
 
-    // How a connection ended: its error (none only when it was stopped) and whether it had
-    // reached the running phase.
+    // How a connection ended: its error (none only when it was stopped or withdrawn) and whether
+    // it had reached the running phase. Withdrawn: the socket opened when no endpoint (or another
+    // one) was given, and nothing was sent on it.
     struct ConnectionResult {
         std::optional<SendspinError> error;
         bool established = false;
+        bool withdrawn = false;
     };
 
     // `sleeper` must outlive the session.
@@ -166,6 +176,7 @@ private:
     std::optional<Support::CancellationSource> runSource_;
     std::optional<Support::SharedCompletion<void>> runEnded_;
     std::shared_ptr<SendspinTransport> transport_;
+    bool tokenSent_ = false; // the current connection has sent its token frame: a goodbye is owed
     bool stopped_ = false;
     SendspinClockState clockState_;
     bool available_ = false;

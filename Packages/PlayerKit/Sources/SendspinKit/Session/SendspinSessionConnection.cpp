@@ -88,11 +88,27 @@ SendspinSession::runConnection(std::shared_ptr<SendspinTransport> transport, Sup
     attempts_ = 0;
     pendingT1_.reset();
 
+    tokenSent_ = false;
+
     ConnectionResult result;
     try {
         transport->connect();
         receiveSource_.emplace();
         sendspinReceiveLoop(transport, made.second, receiveSource_->token());
+        auto opening = transport->opened();
+        co_await std::move(opening);
+        if (!self || stopped_ || token.isCancelled())
+            throw Support::CancelledError();
+        // Open, and nothing sent yet. The opening may have taken long (the machine may have slept
+        // and woken on another network meanwhile): the token goes out only if the owner still
+        // vouches for the server at this address now.
+        const std::optional<SendspinConnectionConfiguration::Endpoint> endpoint = configuration_.endpointNow();
+        if (!endpoint || endpoint->baseURL != configuration_.baseURL) {
+            cleanUpConnection();
+            co_return ConnectionResult{std::nullopt, false, true};
+        }
+        configuration_.token = endpoint->token;
+        tokenSent_ = true;
         auto sending = send(SendspinOutgoing::authFrame(configuration_.token, configuration_.clientID));
         co_await std::move(sending);
         if (!self)

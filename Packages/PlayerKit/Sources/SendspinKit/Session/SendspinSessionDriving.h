@@ -18,7 +18,8 @@ public:
     virtual Support::Channel<SendspinEvent> events() = 0;
     // Starts the run loop; does nothing while it runs.
     virtual QCoro::Task<void> start() = 0;
-    // Says goodbye with `reason` and ends the session; returns once it has ended.
+    // Says goodbye with `reason` on a connection that has sent its token (a socket still opening
+    // is dropped with nothing sent on it) and ends the session; returns once it has ended.
     virtual QCoro::Task<void> stop(SendspinGoodbyeReason reason) = 0;
     // The player's volume (0…100) and mute state, for the server. Never fails.
     virtual QCoro::Task<void> report(int volume, bool muted) = 0;

@@ -118,7 +118,7 @@ void URLSessionSendspinTransport::connect()
     socket->open(url_);
 }
 
-QCoro::Task<void> URLSessionSendspinTransport::send(QString text)
+QCoro::Task<void> URLSessionSendspinTransport::opened()
 {
     QPointer<URLSessionSendspinTransport> self(this);
     if (started_ && !opened_ && !ended_ && !closeRequested_) {
@@ -138,6 +138,15 @@ QCoro::Task<void> URLSessionSendspinTransport::send(QString text)
     if (ended_)
         throw failure_.value_or(sendspinDisconnected());
     if (!opened_ || !socket_)
+        throw sendspinDisconnected();
+}
+
+QCoro::Task<void> URLSessionSendspinTransport::send(QString text)
+{
+    QPointer<URLSessionSendspinTransport> self(this);
+    auto opening = opened();
+    co_await std::move(opening);
+    if (!self || !socket_)
         throw sendspinDisconnected();
     socket_->sendTextMessage(text);
 }

@@ -63,6 +63,7 @@ public:
 
     // SendspinTransport
     void connect() override;
+    QCoro::Task<void> opened() override;
     QCoro::Task<void> send(QString text) override;
     QCoro::Task<SendspinFrame> receive(Support::CancellationToken token) override;
     QCoro::Task<void> close(int code) override;
@@ -88,7 +89,7 @@ private:
     std::optional<SendspinFrame> closedFrame_;
     std::optional<SendspinError> failure_;
     std::optional<Support::Completion<void>> wake_; // the waiting receive
-    std::vector<Support::Completion<void>> openWaiters_;
+    std::vector<Support::Completion<void>> openWaiters_; // the opened() calls
     Support::ClockTimer openingTimer_;
 };
 
