@@ -205,6 +205,14 @@ void WindowDockingCoordinator::restoreOrDefaultLayout()
         connect(&desktop_, &DockingDesktop::changed, this,
                 &WindowDockingCoordinator::scheduleEnsureOnScreen);
     }
+    placeAtLaunch();
+    // The places come as one picture, the main window's among them.
+    for (const WindowKind kind : {WindowKind::equalizer, WindowKind::playlist})
+        rememberMainPlace(kind);
+}
+
+void WindowDockingCoordinator::placeAtLaunch()
+{
     if (const std::optional<WindowDocking::WindowLayout> layout = store_.load()) {
         layout->windows.forEach([this](WindowKind kind, const WindowDocking::WindowLayout::Entry& entry) {
             if (controller(kind))
@@ -220,6 +228,17 @@ void WindowDockingCoordinator::restoreOrDefaultLayout()
     if (model_.isPlaylistWindowOpen())
         order.push_back(WindowKind::playlist);
     stack(order);
+}
+
+void WindowDockingCoordinator::rememberMainPlace(WindowKind kind)
+{
+    const SkinWindowController* main = controller(WindowKind::main);
+    if (kind == WindowKind::main || !main || !main->isPositioned()) {
+        mainAtRemembered_.remove(kind);
+        return;
+    }
+    const Box frame = box(main->window());
+    mainAtRemembered_.insert(kind, {frame.x, frame.y});
 }
 
 bool WindowDockingCoordinator::seedFromLegacyFrames()
@@ -304,17 +323,18 @@ QPoint WindowDockingCoordinator::showPosition(SkinWindowController& controller, 
 {
     const WindowKind kind = controller.kind().windowKind();
     const Box own = box(controller.window());
-    std::optional<Offset> saved;
+    std::optional<WindowDocking::LayoutRules::RememberedPlace> saved;
     if (controller.isPositioned())
-        saved = Offset{own.x, own.y};
+        saved = WindowDocking::LayoutRules::RememberedPlace{{own.x, own.y}, mainAtRemembered_.value(kind)};
     std::vector<DockedWindow> others = dockedWindows();
     std::erase_if(others, [kind](const DockedWindow& window) { return window.kind == kind; });
     const std::vector<Box> screens = screenBoxes();
-    const Offset topLeft = WindowDocking::LayoutRules::showPosition(
-        QSizeF(own.width, own.height), saved, box(below), others, controller.titleBarHeight(),
-        screens, primaryBox(screens));
-    const std::optional<int> x = coordinatorPixel(topLeft.x);
-    const std::optional<int> y = coordinatorPixel(topLeft.y + primaryTop());
+    const WindowDocking::LayoutRules::ShowPlacement placement = WindowDocking::LayoutRules::showPosition(
+        kind, QSizeF(own.width, own.height), saved, box(below), others, controller.titleBarHeight(), screens,
+        primaryBox(screens));
+    placement.moved.forEach([this](WindowKind other, const Offset& topLeft) { move(other, topLeft); });
+    const std::optional<int> x = coordinatorPixel(placement.position.x);
+    const std::optional<int> y = coordinatorPixel(placement.position.y + primaryTop());
     if (!x || !y)
         return controller.window().pos();
     rememberAsked(kind, {*x, *y});
@@ -461,6 +481,7 @@ void WindowDockingCoordinator::attachChildWindows(SkinWindowController& controll
 
 void WindowDockingCoordinator::detach(WindowKind kind)
 {
+    rememberMainPlace(kind);
     if (kind == WindowKind::main)
         attached_ = {};
     else

@@ -1,10 +1,10 @@
 // The one object that knows all three skinned windows at once. It turns their windows into the
 // pure docking model of module WindowDocking, asks that model what to do and applies the answers:
 // the layout at launch (stored record, else the legacy autosaved frames, else a centred column),
-// saving, recovery after screen changes, the position of a window being shown, title-bar drags,
-// raising the group, the emulated child-window relation around minimizing, the reflow of
-// docked neighbours when a window changes size, and keeping a group that a show or a change of
-// size pushed past a screen's edge inside that screen.
+// saving, recovery after screen changes, the position of a window being shown (and the room its
+// group makes for it), title-bar drags, raising the group, the emulated child-window relation
+// around minimizing, the reflow of docked neighbours when a window changes size, and keeping a
+// group that a show or a change of size pushed past a screen's edge inside that screen.
 //
 // Geometry: Qt's global coordinates grow downwards, like the docking model's desktop space; a
 // frame becomes a desktop box by translation, (x, y − primary top), with the primary top the top
@@ -78,8 +78,10 @@ public:
     // Saves the top-left of every positioned window, hidden ones included.
     void layoutDidChange();
 
-    // Where to show a window below `below`: its saved place when that is still good, else
-    // directly under `below`. Qt's global coordinates.
+    // Where to show a window below `below`: its saved place when that is still good and still
+    // with the group, else its place in the group directly under `below`, the windows docked
+    // below that place moved down to make room (LayoutRules::showPosition). Moves those windows
+    // and answers the shown window's top-left, Qt's global coordinates.
     QPoint showPosition(SkinWindowController& controller, QWidget& below);
 
     // Title-bar drags. `origin` is the proposed frame origin (Qt's global coordinates).
@@ -91,7 +93,8 @@ public:
     // click or an activation has just brought forward; the controller's window itself stays.
     void raiseGroup(SkinWindowController& controller);
     void attachChildWindows(SkinWindowController& controller);
-    // The kind's window leaves the child relation (closing or hiding it).
+    // The kind's window leaves the child relation (closing or hiding it); where the main window
+    // stands now is remembered with the place it leaves.
     void detach(WindowDocking::WindowKind kind);
     void skinnedWindowWillMinimize();
     void skinnedWindowDidDeminimize();
@@ -127,7 +130,9 @@ private:
     void move(WindowDocking::WindowKind kind, WindowDocking::Offset topLeft);
     void place(WindowDocking::WindowKind kind, WindowDocking::Offset topLeft);
     void stack(const std::vector<WindowDocking::WindowKind>& order);
+    void placeAtLaunch();
     bool seedFromLegacyFrames();
+    void rememberMainPlace(WindowDocking::WindowKind kind);
     void scheduleEnsureOnScreen();
     void keepChangedOnScreen();
     void rememberAsked(WindowDocking::WindowKind kind, QPoint topLeft);
@@ -147,6 +152,10 @@ private:
     // rather than the frames: a window manager may put a window asked past the screen's edge
     // elsewhere (openbox pulls it back until a strip shows), which would tear the group apart.
     WindowDocking::WindowKindMap<QPoint> asked_;
+    // For each hidden window with a place: where the main window stood when that place was
+    // remembered (hidden, closed or restored at launch). A group that has moved since does not
+    // take the window back at that place unless it still docks there.
+    WindowDocking::WindowKindMap<WindowDocking::Offset> mainAtRemembered_;
     std::optional<WindowDocking::DragSession> session_;
     QPoint dragStartOrigin_;
     WindowDocking::WindowKindSet attached_;

@@ -306,6 +306,73 @@ TEST_F(EndToEndWindows, WindowsOpenedOrDoubledNearTheBottomEdgeStayOnTheScreenDo
         << "the windows made double size reach past the screen's edge or came apart:" << frames();
 }
 
+// The playlist opened first, then the equalizer: the equalizer takes its place between the main
+// window and the playlist, which moves down for it; no window covers another.
+TEST_F(EndToEndWindows, TheEqualizerOpenedAfterThePlaylistGoesBetweenThePlayerAndThePlaylist)
+{
+    launch({writeFirstSkin()});
+    ASSERT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin()));
+    const std::uint32_t mainId = mainWindow()->id;
+    // The skinned window of each id, and the first one not among `known`.
+    const auto withId = [this](std::uint32_t id) -> std::optional<XWindow> {
+        for (const XWindow& window : skinnedWindows())
+            if (window.id == id)
+                return window;
+        return std::nullopt;
+    };
+    const auto newcomer = [this](const QList<std::uint32_t>& known) -> std::optional<XWindow> {
+        for (const XWindow& window : skinnedWindows())
+            if (!known.contains(window.id))
+                return window;
+        return std::nullopt;
+    };
+
+    keyOnMain(QStringLiteral("ctrl+3"));
+    ASSERT_TRUE(waitFor([&] { return newcomer({mainId}).has_value(); })) << "Ctrl+3 opened no playlist";
+    const std::uint32_t playlistId = newcomer({mainId})->id;
+    keyOnMain(QStringLiteral("ctrl+2"));
+    ASSERT_TRUE(waitFor([&] { return newcomer({mainId, playlistId}).has_value(); })) << "Ctrl+2 opened no equalizer";
+    const std::uint32_t equalizerId = newcomer({mainId, playlistId})->id;
+
+    // Frames: what stands on screen, under a window manager too.
+    const auto frames = [&] {
+        QList<QRect> rects;
+        for (const std::uint32_t id : {mainId, equalizerId, playlistId})
+            if (const std::optional<XWindow> window = withId(id))
+                rects << window->frame;
+        return rects;
+    };
+    const auto inOrderApart = [&] {
+        const QList<QRect> now = frames();
+        if (now.size() != 3)
+            return false;
+        for (qsizetype i = 0; i < now.size(); ++i)
+            for (qsizetype j = i + 1; j < now.size(); ++j)
+                if (now[i].intersects(now[j]))
+                    return false;
+        return now[1].topLeft() == now[0].bottomLeft() + QPoint(0, 1)
+            && now[2].topLeft() == now[1].bottomLeft() + QPoint(0, 1);
+    };
+    const auto described = [&] {
+        std::string text;
+        const char* names[] = {"main", "equalizer", "playlist"};
+        const QList<QRect> now = frames();
+        for (qsizetype i = 0; i < now.size(); ++i)
+            text += QStringLiteral(" %1 (%2, %3, %4 x %5)")
+                        .arg(QLatin1String(names[i]))
+                        .arg(now[i].x())
+                        .arg(now[i].y())
+                        .arg(now[i].width())
+                        .arg(now[i].height())
+                        .toStdString();
+        return text;
+    };
+    EXPECT_TRUE(waitFor(inOrderApart)) << "the equalizer does not sit between the main window and the playlist, "
+                                          "or two windows overlap:"
+                                       << described();
+    keep(QStringLiteral("playlist-then-equalizer"), display->screenshot());
+}
+
 // A stopped player publishes no now-playing item, so the restored current track shows by what
 // Play starts.
 TEST_F(EndToEndWindows, CtrlQEndsThePlayerAndTheQueueTrackAndWindowsComeBack)

@@ -49,6 +49,19 @@ protected:
 
     void storeLayout(WindowLayout layout) { store.save(layout); }
 
+    Tavlen::SkinWindowController& of(WindowKind kind) const
+    {
+        switch (kind) {
+        case WindowKind::main:
+            return *main;
+        case WindowKind::equalizer:
+            return *equalizer;
+        case WindowKind::playlist:
+            return *playlist;
+        }
+        return *main;
+    }
+
     static QPoint at(const Tavlen::SkinWindowController& controller)
     {
         return controller.window().pos();
@@ -386,19 +399,6 @@ struct DockingKeepOnScreenCase {
 class DockingKeepOnScreen : public DockingCoordinatorTest,
                             public ::testing::WithParamInterface<DockingKeepOnScreenCase> {
 protected:
-    Tavlen::SkinWindowController& of(WindowKind kind) const
-    {
-        switch (kind) {
-        case WindowKind::main:
-            return *main;
-        case WindowKind::equalizer:
-            return *equalizer;
-        case WindowKind::playlist:
-            return *playlist;
-        }
-        return *main;
-    }
-
     void apply(DockingChange change)
     {
         switch (change) {
@@ -486,6 +486,135 @@ INSTANTIATE_TEST_SUITE_P(
                                 DockingChange::doubleSize,
                                 {{WindowKind::main, {100, 100, 550, 232}}, {WindowKind::playlist, {700, 668, 550, 232}}}}),
     [](const auto& info) { return std::string(info.param.id); });
+
+// MARK: Opening a window in the docked group
+
+// What the user does, in order, after the main window has been shown at its place.
+struct DockingStep {
+    enum class Kind { openEqualizer, openPlaylist, closeEqualizer, dragMainBy, doubleSize };
+
+    Kind kind;
+    QPoint by; // dragMainBy
+};
+
+struct DockingOpenOrderCase {
+    const char* id;
+    QPoint mainAt;
+    QList<DockingStep> steps;
+    QList<std::pair<WindowKind, QRect>> expected;
+};
+
+class DockingOpenOrder : public DockingCoordinatorTest {
+protected:
+    void perform(const DockingStep& step)
+    {
+        switch (step.kind) {
+        case DockingStep::Kind::openEqualizer:
+            equalizer->show(&main->window());
+            break;
+        case DockingStep::Kind::openPlaylist:
+            // Under the equalizer when it is open, as the application asks.
+            playlist->show(equalizer->window().isVisible() ? &equalizer->window() : &main->window());
+            break;
+        case DockingStep::Kind::closeEqualizer:
+            equalizer->hide();
+            break;
+        case DockingStep::Kind::dragMainBy: {
+            const QPoint from = at(*main);
+            coordinator.dragBegan(*main);
+            coordinator.drag(*main, from + step.by);
+            coordinator.dragEnded(*main);
+            break;
+        }
+        case DockingStep::Kind::doubleSize:
+            rig.model.state.setScale(2);
+            break;
+        }
+        WindowTestRig::settle();
+        WindowTestRig::settle();
+    }
+};
+
+class DockingOpenOrderCases : public DockingOpenOrder, public ::testing::WithParamInterface<DockingOpenOrderCase> {};
+
+constexpr DockingStep openEqualizer{DockingStep::Kind::openEqualizer, {}};
+constexpr DockingStep openPlaylist{DockingStep::Kind::openPlaylist, {}};
+constexpr DockingStep closeEqualizer{DockingStep::Kind::closeEqualizer, {}};
+constexpr DockingStep doubleSize{DockingStep::Kind::doubleSize, {}};
+
+// The available area is (0, 25, 1440, 875): its bottom edge at 900.
+TEST_P(DockingOpenOrderCases, TheWindowTakesItsPlaceInTheGroupAndIsSaved)
+{
+    const DockingOpenOrderCase& param = GetParam();
+    showAt(*main, param.mainAt);
+    for (const DockingStep& step : param.steps)
+        perform(step);
+
+    const auto saved = store.load();
+    ASSERT_TRUE(saved.has_value());
+    for (const auto& [kind, frame] : param.expected) {
+        EXPECT_EQ(of(kind).window().frameGeometry(), frame) << WindowDocking::rawValue(kind).toStdString();
+        EXPECT_EQ(saved->windows.value(kind), (WindowLayout::Entry{double(frame.x()), double(frame.y())}))
+            << WindowDocking::rawValue(kind).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DockingOpenOrderCases,
+    ::testing::Values(
+        DockingOpenOrderCase{"playlistThenEqualizer",
+                             {100, 100},
+                             {openPlaylist, openEqualizer},
+                             {{WindowKind::main, {100, 100, 275, 116}},
+                              {WindowKind::equalizer, {100, 216, 275, 116}},
+                              {WindowKind::playlist, {100, 332, 275, 116}}}},
+        DockingOpenOrderCase{"equalizerThenPlaylist",
+                             {100, 100},
+                             {openEqualizer, openPlaylist},
+                             {{WindowKind::main, {100, 100, 275, 116}},
+                              {WindowKind::equalizer, {100, 216, 275, 116}},
+                              {WindowKind::playlist, {100, 332, 275, 116}}}},
+        DockingOpenOrderCase{"theEqualizerClosedAndOpenedAgain",
+                             {100, 100},
+                             {openPlaylist, openEqualizer, closeEqualizer, openEqualizer},
+                             {{WindowKind::equalizer, {100, 216, 275, 116}},
+                              {WindowKind::playlist, {100, 332, 275, 116}}}},
+        DockingOpenOrderCase{"afterTheGroupMoved",
+                             {100, 100},
+                             {openEqualizer, closeEqualizer, openPlaylist, {DockingStep::Kind::dragMainBy, {500, 300}},
+                              openEqualizer},
+                             {{WindowKind::main, {600, 400, 275, 116}},
+                              {WindowKind::equalizer, {600, 516, 275, 116}},
+                              {WindowKind::playlist, {600, 632, 275, 116}}}},
+        DockingOpenOrderCase{"atDoubleSize",
+                             {100, 100},
+                             {openEqualizer, closeEqualizer, openPlaylist, doubleSize, openEqualizer},
+                             {{WindowKind::main, {100, 100, 550, 232}},
+                              {WindowKind::equalizer, {100, 332, 550, 232}},
+                              {WindowKind::playlist, {100, 564, 550, 232}}}},
+        DockingOpenOrderCase{"nearTheBottomEdge",
+                             {100, 600},
+                             {openPlaylist, openEqualizer},
+                             {{WindowKind::main, {100, 552, 275, 116}},
+                              {WindowKind::equalizer, {100, 668, 275, 116}},
+                              {WindowKind::playlist, {100, 784, 275, 116}}}}),
+    [](const auto& info) { return std::string(info.param.id); });
+
+// A layout restored at launch is one picture: an equalizer kept apart from the group opens where
+// it was, while the group has not moved.
+TEST_F(DockingOpenOrder, AStoredPlaceApartFromTheGroupIsKeptUntilTheGroupMoves)
+{
+    storeLayout(WindowLayout({{WindowKind::main, {100, 100}}, {WindowKind::equalizer, {700, 500}}}));
+    coordinator.restoreOrDefaultLayout();
+    main->show();
+    perform(openEqualizer);
+    EXPECT_EQ(at(*equalizer), QPoint(700, 500));
+
+    perform(closeEqualizer);
+    perform({DockingStep::Kind::dragMainBy, {200, 100}});
+    perform(openEqualizer);
+    EXPECT_EQ(at(*equalizer), QPoint(300, 316));
+}
 
 TEST_F(DockingCoordinatorTest, ResizeThatChangesNothingStillSaves)
 {

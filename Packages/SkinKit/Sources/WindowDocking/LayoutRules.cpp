@@ -167,21 +167,85 @@ WindowKindMap<Offset> LayoutRules::keepInside(std::span<const DockedWindow> wind
     return positions;
 }
 
-Offset LayoutRules::showPosition(const QSizeF& size, std::optional<Offset> saved, const Box& below,
-                                 std::span<const DockedWindow> visible, double titleBarHeight,
-                                 std::span<const Box> screens, const Box& primary)
+LayoutRules::ShowPlacement LayoutRules::showPosition(WindowKind kind, const QSizeF& size,
+                                                     std::optional<RememberedPlace> saved, const Box& below,
+                                                     std::span<const DockedWindow> visible,
+                                                     double titleBarHeight, std::span<const Box> screens,
+                                                     const Box& primary)
 {
-    const Offset underneath{below.x, below.bottom()};
-    if (!saved)
-        return underneath;
-    const Box remembered{saved->x, saved->y, size.width(), size.height()};
+    screens = screensOrPrimary(screens, primary);
+    QVarLengthArray<DockedWindow, 3> others;
     for (const DockedWindow& window : visible) {
-        if (overlapsStrictly(remembered, window.box))
-            return underneath;
+        if (window.kind != kind)
+            others.append(window);
     }
-    if (isGrabbable(remembered, titleBarHeight, screensOrPrimary(screens, primary)))
-        return *saved;
-    return underneath;
+
+    const auto keepsItsPlace = [&](const RememberedPlace& place) {
+        const Box remembered{place.topLeft.x, place.topLeft.y, size.width(), size.height()};
+        for (const DockedWindow& window : others) {
+            if (overlapsStrictly(remembered, window.box))
+                return false;
+        }
+        if (!isGrabbable(remembered, titleBarHeight, screens))
+            return false;
+        const auto main = std::find_if(others.begin(), others.end(),
+                                       [](const DockedWindow& window) { return window.kind == WindowKind::main; });
+        if (place.mainAt && main != others.end() && main->box.x == place.mainAt->x
+            && main->box.y == place.mainAt->y)
+            return true;
+        if (SnapUtils::abuts(remembered, below))
+            return true;
+        const WindowKindSet group = SnapUtils::traceConnection(others, {kind, below});
+        return std::any_of(others.begin(), others.end(), [&](const DockedWindow& window) {
+            return group.contains(window.kind) && SnapUtils::abuts(remembered, window.box);
+        });
+    };
+
+    Box shown{below.x, below.bottom(), size.width(), size.height()};
+    if (saved && keepsItsPlace(*saved)) {
+        shown.x = saved->topLeft.x;
+        shown.y = saved->topLeft.y;
+    } else {
+        // The windows docked below the place make room for it, as one.
+        QVarLengthArray<DockedWindow, 3> lower;
+        for (const DockedWindow& window : others) {
+            if (window.box.y >= shown.y)
+                lower.append(window);
+        }
+        const WindowKindSet pushed =
+            SnapUtils::traceConnection(lower, {kind, shown}, [](const Box& candidate, const Box& visited) {
+                return SnapUtils::abuts(candidate, visited) || overlapsStrictly(candidate, visited);
+            });
+        for (DockedWindow& window : others) {
+            if (pushed.contains(window.kind))
+                window.box.y += shown.height;
+        }
+        // A window that reaches into the place from above stays; the shown window goes under it.
+        // Each step passes one window's bottom edge, so the walk ends.
+        for (bool overlapping = true; overlapping;) {
+            overlapping = false;
+            for (const DockedWindow& window : others) {
+                if (overlapsStrictly(shown, window.box)) {
+                    shown.y = window.box.bottom();
+                    overlapping = true;
+                }
+            }
+        }
+    }
+
+    QVarLengthArray<DockedWindow, 3> placed = others;
+    placed.append({kind, shown});
+    const WindowKindMap<Offset> inside = keepInside(placed, kind, screens, primary);
+    ShowPlacement placement;
+    placement.position = inside.valueOr(kind, {shown.x, shown.y});
+    for (const DockedWindow& window : others) {
+        const Offset topLeft = inside.valueOr(window.kind, {window.box.x, window.box.y});
+        const auto before = std::find_if(visible.begin(), visible.end(),
+                                         [&](const DockedWindow& old) { return old.kind == window.kind; });
+        if (before != visible.end() && (topLeft.x != before->box.x || topLeft.y != before->box.y))
+            placement.moved.insert(window.kind, topLeft);
+    }
+    return placement;
 }
 
 Offset LayoutRules::gripShift(const Box& strip, const Box& screen)

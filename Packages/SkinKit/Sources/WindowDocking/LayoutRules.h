@@ -1,8 +1,8 @@
 // Where the skinned windows go when nothing else says so, and how a layout that has drifted off
 // the screens comes back: the default stacked layout, the recovery of a stored or current layout,
-// the position of a window being shown, the move that keeps a group inside its screen when one of
-// its windows is shown or changes size, and the correction of a drag that would leave a title
-// strip where it can no longer be grabbed.
+// the place of a window being shown and the room its group makes for it, the move that keeps a
+// group inside its screen when one of its windows is shown or changes size, and the correction
+// of a drag that would leave a title strip where it can no longer be grabbed.
 //
 // The title strip is the top band of a window, as wide as the window and as high as its title
 // bar (at most the window's height). A window is grabbable on a screen when the screen shows at
@@ -72,12 +72,42 @@ public:
     static WindowKindMap<Offset> keepInside(std::span<const DockedWindow> windows, WindowKind changed,
                                             std::span<const Box> screens, const Box& primary);
 
-    // The top-left at which to show a window of `size`: its remembered place when it has one that
-    // overlaps no visible window (touching is allowed) and is grabbable, else directly under
-    // `below`.
-    static Offset showPosition(const QSizeF& size, std::optional<Offset> saved, const Box& below,
-                               std::span<const DockedWindow> visible, double titleBarHeight,
-                               std::span<const Box> screens, const Box& primary);
+    // A place remembered for a window that is not shown: its top-left, and the top-left the main
+    // window had when the place was remembered (none when the main window had no place then).
+    struct RememberedPlace {
+        Offset topLeft;
+        std::optional<Offset> mainAt;
+
+        friend bool operator==(const RememberedPlace&, const RememberedPlace&) = default;
+    };
+
+    // Where a window being shown goes, and the new top-left of every other window that moves
+    // for it.
+    struct ShowPlacement {
+        Offset position;
+        WindowKindMap<Offset> moved;
+
+        friend bool operator==(const ShowPlacement&, const ShowPlacement&) = default;
+    };
+
+    // Where to show the window of `kind` and `size` under `below`, among the `visible` windows
+    // (its own kind left out).
+    //
+    // Its remembered place, when it overlaps no visible window (touching is allowed), is
+    // grabbable and is still with the group of `below` (the visible windows attached to `below`,
+    // directly or through others): the main window stands where it stood when the place was
+    // remembered, or the place abuts `below` or a window of that group. A place left behind by a
+    // group that has moved since is not used.
+    //
+    // Otherwise the window takes its place in the group directly under `below`: the visible
+    // windows lying at or below that place that are attached to it (abutting or overlapping it,
+    // directly or through others) move down by its height, as one; should it still overlap a
+    // visible window, it goes on down under that window, so no two windows end over each other.
+    //
+    // Either way its group then moves as one inside the screen (keepInside).
+    static ShowPlacement showPosition(WindowKind kind, const QSizeF& size, std::optional<RememberedPlace> saved,
+                                      const Box& below, std::span<const DockedWindow> visible,
+                                      double titleBarHeight, std::span<const Box> screens, const Box& primary);
 
     // The step that brings `strip` back within reach on `screen`: its whole height, and at least
     // min(width, minimumGrabWidth) points of its width.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace WindowDocking;
@@ -184,18 +185,163 @@ TEST(LayoutRules, ShowPositionKeepsAFreeGrabbableRememberedPlace)
     const Box mainBox{100, 100, 275, 116};
     const std::vector<DockedWindow> visible{{main_, mainBox}};
     const Offset underMain{100, 216};
+    // The main window has not moved since the place was remembered.
     const auto show = [&](std::optional<Offset> saved, std::span<const Box> screens) {
-        return LayoutRules::showPosition(size, saved, mainBox, visible, 14, screens, screen);
+        std::optional<LayoutRules::RememberedPlace> place;
+        if (saved)
+            place = LayoutRules::RememberedPlace{*saved, Offset{100, 100}};
+        return LayoutRules::showPosition(equalizer, size, place, mainBox, visible, 14, screens, screen).position;
     };
     EXPECT_EQ(show(std::nullopt, oneScreen), underMain);
     EXPECT_EQ(show(Offset{500, 500}, oneScreen), (Offset{500, 500}));
-    EXPECT_EQ(show(Offset{200, 150}, oneScreen), underMain);       // overlaps main
+    EXPECT_EQ(show(Offset{200, 150}, oneScreen), underMain);          // overlaps main
     EXPECT_EQ(show(Offset{375, 100}, oneScreen), (Offset{375, 100})); // touches main's right edge
-    EXPECT_EQ(show(Offset{100, -16}, oneScreen), underMain);       // strip above the screen
-    EXPECT_EQ(show(Offset{-1000, 500}, oneScreen), underMain);     // off every screen
-    EXPECT_EQ(show(Offset{500, 500}, {}), (Offset{500, 500}));      // the primary stands in
+    EXPECT_EQ(show(Offset{100, -16}, oneScreen), underMain);          // strip above the screen
+    EXPECT_EQ(show(Offset{-1000, 500}, oneScreen), underMain);        // off every screen
+    EXPECT_EQ(show(Offset{500, 500}, {}), (Offset{500, 500}));        // the primary stands in
     EXPECT_EQ(show(Offset{2000, 500}, {}), underMain);
 }
+
+// A window opening in the docked group: where it goes and where the windows it makes room among
+// end up. `expected` holds the shown window's top-left and those of the windows that move.
+struct OpeningCase {
+    const char* id;
+    std::vector<DockedWindow> visible;
+    WindowKind kind;
+    QSizeF size;
+    std::optional<LayoutRules::RememberedPlace> saved;
+    WindowKind below;
+    WindowKindMap<Offset> expected;
+};
+
+class OpeningCases : public testing::TestWithParam<OpeningCase> {};
+
+TEST_P(OpeningCases, TakesItsPlaceInTheGroupAndNoTwoWindowsOverlap)
+{
+    const OpeningCase& c = GetParam();
+    const auto below = std::find_if(c.visible.begin(), c.visible.end(),
+                                    [&](const DockedWindow& window) { return window.kind == c.below; });
+    ASSERT_NE(below, c.visible.end());
+    const LayoutRules::ShowPlacement placement =
+        LayoutRules::showPosition(c.kind, c.size, c.saved, below->box, c.visible, 14, oneScreen, screen);
+
+    WindowKindMap<Offset> placed = placement.moved;
+    placed.insert(c.kind, placement.position);
+    EXPECT_EQ(placed, c.expected);
+
+    std::vector<Box> boxes{{placement.position.x, placement.position.y, c.size.width(), c.size.height()}};
+    for (const DockedWindow& window : c.visible) {
+        const Offset at = placement.moved.valueOr(window.kind, {window.box.x, window.box.y});
+        boxes.push_back({at.x, at.y, window.box.width, window.box.height});
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box& a = boxes[i];
+            const Box& b = boxes[j];
+            EXPECT_FALSE(a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom())
+                << testing::PrintToString(a) << " overlaps " << testing::PrintToString(b);
+        }
+    }
+}
+
+const QSizeF single(275, 116);
+const QSizeF doubled(550, 232);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpeningCases,
+    testing::Values(
+        OpeningCase{"equalizerAfterThePlaylist",
+                    {{main_, {100, 100, 275, 116}}, {playlist, {100, 216, 275, 116}}},
+                    equalizer,
+                    single,
+                    std::nullopt,
+                    main_,
+                    {{equalizer, {100, 216}}, {playlist, {100, 332}}}},
+        OpeningCase{"playlistAfterTheEqualizer",
+                    {{main_, {100, 100, 275, 116}}, {equalizer, {100, 216, 275, 116}}},
+                    playlist,
+                    single,
+                    std::nullopt,
+                    equalizer,
+                    {{playlist, {100, 332}}}},
+        OpeningCase{"equalizerAfterTheGroupMoved",
+                    {{main_, {800, 400, 275, 116}}, {playlist, {800, 516, 275, 116}}},
+                    equalizer,
+                    single,
+                    LayoutRules::RememberedPlace{{100, 216}, Offset{100, 100}},
+                    main_,
+                    {{equalizer, {800, 516}}, {playlist, {800, 632}}}},
+        OpeningCase{"equalizerAtDoubleSize",
+                    {{main_, {100, 100, 550, 232}}, {playlist, {100, 332, 550, 232}}},
+                    equalizer,
+                    doubled,
+                    LayoutRules::RememberedPlace{{100, 216}, Offset{100, 100}},
+                    main_,
+                    {{equalizer, {100, 332}}, {playlist, {100, 564}}}},
+        OpeningCase{"equalizerNearTheBottomEdge",
+                    {{main_, {100, 600, 275, 116}}, {playlist, {100, 716, 275, 116}}},
+                    equalizer,
+                    single,
+                    std::nullopt,
+                    main_,
+                    {{main_, {100, 552}}, {equalizer, {100, 668}}, {playlist, {100, 784}}}},
+        OpeningCase{"playlistNearTheBottomEdge",
+                    {{main_, {100, 600, 275, 116}}, {equalizer, {100, 716, 275, 116}}},
+                    playlist,
+                    single,
+                    std::nullopt,
+                    equalizer,
+                    {{main_, {100, 552}}, {equalizer, {100, 668}}, {playlist, {100, 784}}}},
+        OpeningCase{"backIntoTheGapItLeft",
+                    {{main_, {100, 100, 275, 116}}, {playlist, {100, 332, 275, 116}}},
+                    equalizer,
+                    single,
+                    LayoutRules::RememberedPlace{{100, 216}, Offset{100, 100}},
+                    main_,
+                    {{equalizer, {100, 216}}}},
+        OpeningCase{"rememberedApartWhileTheGroupStayed",
+                    {{main_, {100, 100, 275, 116}}, {playlist, {100, 216, 275, 116}}},
+                    equalizer,
+                    single,
+                    LayoutRules::RememberedPlace{{700, 500}, Offset{100, 100}},
+                    main_,
+                    {{equalizer, {700, 500}}}},
+        OpeningCase{"rememberedApartWhereverMainStood",
+                    {{main_, {100, 100, 275, 116}}, {playlist, {100, 216, 275, 116}}},
+                    equalizer,
+                    single,
+                    LayoutRules::RememberedPlace{{700, 500}, std::nullopt},
+                    main_,
+                    {{equalizer, {100, 216}}, {playlist, {100, 332}}}},
+        OpeningCase{"rememberedDockedToTheMovedGroup",
+                    {{main_, {800, 400, 275, 116}}, {playlist, {800, 516, 275, 116}}},
+                    equalizer,
+                    single,
+                    LayoutRules::RememberedPlace{{1075, 400}, Offset{100, 100}},
+                    main_,
+                    {{equalizer, {1075, 400}}}},
+        OpeningCase{"rememberedOverAWindowOfTheGroup",
+                    {{main_, {100, 100, 275, 116}}, {playlist, {100, 216, 275, 116}}},
+                    equalizer,
+                    single,
+                    LayoutRules::RememberedPlace{{150, 250}, Offset{100, 100}},
+                    main_,
+                    {{equalizer, {100, 216}}, {playlist, {100, 332}}}},
+        OpeningCase{"aWindowApartStaysWhereItIs",
+                    {{main_, {100, 100, 275, 116}}, {playlist, {700, 500, 275, 116}}},
+                    equalizer,
+                    single,
+                    std::nullopt,
+                    main_,
+                    {{equalizer, {100, 216}}}},
+        OpeningCase{"underAWindowReachingIntoThePlaceFromAbove",
+                    {{equalizer, {100, 100, 275, 14}}, {main_, {375, 100, 275, 116}}},
+                    playlist,
+                    QSizeF(400, 116),
+                    std::nullopt,
+                    equalizer,
+                    {{playlist, {100, 216}}}}),
+    [](const testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.id); });
 
 TEST(LayoutRules, GripShiftBringsTheStripBackWithinReach)
 {
