@@ -10,8 +10,10 @@
 // that writes, told apart by its address), then one line saying that the rest is left out, so a
 // damaged file writes a few lines however many of its packets fail. Lines written without a
 // context share one such budget. The owner of a demuxer or decoder calls forget() as it frees
-// it, so that a later context at the same address starts afresh. The budgets are a fixed table;
-// when every slot is taken, the taken slots are reused in turn.
+// it, so that a later context at the same address starts afresh; the decoders a demuxer makes
+// for itself (to read the stream info) are not forgotten, and one of them at a reused address
+// writes what is left of the earlier budget. The budgets are a fixed table; when every slot is
+// taken, the taken slots are reused in turn.
 //
 // Thread-safe: FFmpeg calls the callback on whichever thread runs it. Each line is formatted into
 // a fixed buffer (longer lines are cut), and the table is guarded by a mutex.
