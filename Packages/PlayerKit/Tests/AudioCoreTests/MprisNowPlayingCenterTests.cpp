@@ -242,6 +242,7 @@ TEST_F(MprisNowPlayingCenterTest, SeekMovesByTheOffsetFromThePositionAndGoesNext
         {"past the end", 200, 187'500'001, next},
         {"the furthest forward", 200, most, next},
         {"no length known", unknown, 1'000'000'000, seekTo(1012.5)},
+        {"a length of 0 (a remote stream's)", 0, 1'000'000'000, seekTo(1012.5)},
     };
     for (const auto& c : cases) {
         received.clear();

@@ -197,8 +197,10 @@ void MprisNowPlayingCenter::seek(qint64 offsetMicros)
     qint64 target = 0;
     if (__builtin_add_overflow(positionMicros(), offsetMicros, &target))
         target = offsetMicros > 0 ? std::numeric_limits<qint64>::max() : 0;
+    // A length of 0 is how a remote output shows an unknown duration (a stream): the output
+    // decides where a seek on it ends.
     const std::optional<double> seconds = length(published_->info);
-    if (seconds && target > micros(*seconds)) {
+    if (seconds && *seconds > 0 && target > micros(*seconds)) {
         command(RemoteCommand::nextTrack);
         return;
     }

@@ -22,9 +22,9 @@
 // commands; SetPosition(trackid, µs) runs changePlaybackPosition in seconds, only for the
 // current trackid and 0 ≤ position ≤ length. Seek(offset µs), while something is shown and
 // CanSeek holds, moves from the position Position reads: below 0 it runs changePlaybackPosition
-// at 0, beyond a known length it runs nextTrack, otherwise changePlaybackPosition at the sum.
-// Neither call sends Seeked itself: the publication that follows the jump does. OpenUri does
-// nothing. Any client on the bus may call, as MPRIS intends.
+// at 0, beyond a known length above 0 it runs nextTrack, otherwise changePlaybackPosition at the
+// sum. Neither call sends Seeked itself: the publication that follows the jump does. OpenUri
+// does nothing. Any client on the bus may call, as MPRIS intends.
 //
 // Beyond the bridge's seams, for the owner to connect: Raise emits raiseRequested (CanRaise is
 // true); Volume reads what setVolume last published (1 until then, PropertiesChanged when it
