@@ -227,6 +227,20 @@ TEST_F(EndToEndPlayback, MediaControlsAndHotkeysDriveTheTransport)
     EXPECT_TRUE(statusIs(QStringLiteral("Paused")));
     EXPECT_TRUE(soundIs(false)) << "sound after Pause: RMS " << lastRms;
 
+    // Seek moves the paused track by its offset, and to its start when the offset reaches before it.
+    const std::optional<qint64> paused = MprisRemote::position();
+    ASSERT_TRUE(paused);
+    const auto positionNear = [](qint64 expected) {
+        const std::optional<qint64> position = MprisRemote::position();
+        return position && std::abs(*position - expected) < 50'000;
+    };
+    MprisRemote::seek(10'000'000);
+    EXPECT_TRUE(waitFor([&] { return positionNear(*paused + 10'000'000); }))
+        << "Seek +10 s did not move the position from " << *paused;
+    MprisRemote::seek(-60'000'000);
+    EXPECT_TRUE(waitFor([&] { return positionNear(0); })) << "Seek -60 s did not go to the start";
+    EXPECT_EQ(MprisRemote::title(), titles[1]);
+
     keyOnMain(QStringLiteral("x"));
     EXPECT_TRUE(statusIs(QStringLiteral("Playing"))) << "x did not play";
     EXPECT_TRUE(soundIs(true)) << "no sound after x: RMS " << lastRms;

@@ -65,6 +65,22 @@ bool MprisRemote::canRaise()
     return mprisRemoteProperty(QStringLiteral("CanRaise"), mprisRemoteRoot).toBool();
 }
 
+std::optional<qint64> MprisRemote::position()
+{
+    const QVariant value = mprisRemoteProperty(QStringLiteral("Position"));
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toLongLong();
+}
+
+void MprisRemote::seek(qint64 offset)
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(mprisRemoteService, mprisRemotePath, mprisRemotePlayer, QStringLiteral("Seek"));
+    message << offset;
+    QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
+}
+
 std::optional<double> MprisRemote::volume()
 {
     const QVariant value = mprisRemoteProperty(QStringLiteral("Volume"));

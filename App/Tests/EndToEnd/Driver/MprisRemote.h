@@ -17,6 +17,10 @@ public:
     // The player as a whole: Raise, and CanRaise of org.mpris.MediaPlayer2.
     static void raise();
     static bool canRaise();
+    // Position in µs; none when the name is not on the bus.
+    static std::optional<qint64> position();
+    // Seek by an offset in µs.
+    static void seek(qint64 offset);
     // Volume, 0…1; none when the name is not on the bus.
     static std::optional<double> volume();
     static void setVolume(double volume);

@@ -92,6 +92,9 @@ TEST_F(MprisNowPlayingCenterTest, OwnsTheNameAndDescribesThePlayer)
 {
     EXPECT_TRUE(client.interface()->isServiceRegistered(MprisNowPlayingCenter::serviceName()));
     EXPECT_EQ(probe->property(kRoot, QStringLiteral("Identity")), QStringLiteral("Tavlen"));
+    // The installed desktop file's name, without ".desktop".
+    EXPECT_EQ(probe->property(kRoot, QStringLiteral("DesktopEntry")),
+              QStringLiteral("co.quorbel.tavlen"));
     EXPECT_EQ(probe->property(kRoot, QStringLiteral("CanQuit")), false);
     EXPECT_EQ(probe->property(kRoot, QStringLiteral("CanRaise")), true);
     EXPECT_EQ(probe->property(kRoot, QStringLiteral("HasTrackList")), false);
@@ -191,7 +194,7 @@ TEST_F(MprisNowPlayingCenterTest, MethodsReachTheHandlers)
         EXPECT_EQ(probe->playerProperty(QString::fromLatin1(flag)), true) << flag;
 }
 
-TEST_F(MprisNowPlayingCenterTest, StaleOrOutOfRangePositionsAndRelativeSeeksAreIgnored)
+TEST_F(MprisNowPlayingCenterTest, StaleOrOutOfRangePositionsAreIgnored)
 {
     handleCommands();
     publish(info(QStringLiteral("Song"), 10, 1), NowPlayingPlaybackState::playing);
@@ -206,9 +209,75 @@ TEST_F(MprisNowPlayingCenterTest, StaleOrOutOfRangePositionsAndRelativeSeeksAreI
                 {QVariant::fromValue(current), qlonglong(-1)});
     probe->call(player, QStringLiteral("SetPosition"),
                 {QVariant::fromValue(current), qlonglong(200'000'001)});
-    probe->call(player, QStringLiteral("Seek"), {qlonglong(5'000'000)});
     probe->call(player, QStringLiteral("OpenUri"), {QStringLiteral("file:///etc/passwd")});
 
+    EXPECT_TRUE(received.isEmpty());
+}
+
+TEST_F(MprisNowPlayingCenterTest, SeekMovesByTheOffsetFromThePositionAndGoesNextPastTheEnd)
+{
+    handleCommands();
+    const QString player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+    using Received = std::pair<RemoteCommand, std::optional<double>>;
+    const auto seekTo = [](double seconds) {
+        return Received{RemoteCommand::changePlaybackPosition, seconds};
+    };
+    const Received next{RemoteCommand::nextTrack, std::nullopt};
+    constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
+    constexpr qlonglong most = std::numeric_limits<qlonglong>::max();
+    constexpr qlonglong least = std::numeric_limits<qlonglong>::min();
+
+    // Each case: the song plays from 10 s of its duration, 2.5 s pass, then Seek(offset µs).
+    const struct {
+        const char* name;
+        double duration;
+        qlonglong offset;
+        Received expected;
+    } cases[] = {
+        {"forward", 200, 5'000'000, seekTo(17.5)},
+        {"back", 200, -5'000'000, seekTo(7.5)},
+        {"back before the start", 200, -20'000'000, seekTo(0)},
+        {"the furthest back", 200, least, seekTo(0)},
+        {"to the end exactly", 200, 187'500'000, seekTo(200)},
+        {"past the end", 200, 187'500'001, next},
+        {"the furthest forward", 200, most, next},
+        {"no length known", unknown, 1'000'000'000, seekTo(1012.5)},
+        {"a length of 0 (a remote stream's)", 0, 1'000'000'000, seekTo(1012.5)},
+    };
+    for (const auto& c : cases) {
+        received.clear();
+        publish(info(QStringLiteral("Song"), 10, 1, c.duration), NowPlayingPlaybackState::playing);
+        clock.advance(2500ms);
+        EXPECT_EQ(probe->call(player, QStringLiteral("Seek"), {c.offset}).type(),
+                  QDBusMessage::ReplyMessage)
+            << c.name;
+        EXPECT_EQ(received, QList<Received>{c.expected}) << c.name;
+        publish(std::nullopt, NowPlayingPlaybackState::stopped);
+    }
+
+    // Paused: the position stands where the pause left it.
+    received.clear();
+    publish(info(QStringLiteral("Song"), 30, 0), NowPlayingPlaybackState::paused);
+    clock.advance(60s);
+    probe->call(player, QStringLiteral("Seek"), {qlonglong(-10'000'000)});
+    EXPECT_EQ(received, QList<Received>{seekTo(20)});
+}
+
+TEST_F(MprisNowPlayingCenterTest, SeekDoesNothingWithoutATrackOrWhileSeekingIsOff)
+{
+    handleCommands();
+    const QString player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+    // Nothing shown: no position to move from.
+    probe->call(player, QStringLiteral("Seek"), {qlonglong(5'000'000)});
+    EXPECT_TRUE(received.isEmpty());
+
+    // CanSeek false: not even a seek past the end goes to the next track.
+    publish(info(QStringLiteral("Song"), 10, 1), NowPlayingPlaybackState::playing);
+    center->setEnabled(RemoteCommand::changePlaybackPosition, false);
+    EXPECT_EQ(probe->playerProperty(QStringLiteral("CanSeek")), false);
+    for (qlonglong offset : {qlonglong(5'000'000), qlonglong(-5'000'000), qlonglong(500'000'000)})
+        probe->call(player, QStringLiteral("Seek"), {offset});
     EXPECT_TRUE(received.isEmpty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "AudioCore/Import/DemuxerInput.h"
 #include "AudioCore/Import/DescriptorReader.h"
+#include "AudioCore/Import/FFmpegLog.h"
 #include "AudioCore/Player/GaplessScheduler.h"
 
 #include <QByteArray>
@@ -105,6 +106,7 @@ struct SegmentDecoder::State {
         av_channel_layout_uninit(&resamplerLayout);
         av_frame_free(&frame);
         av_packet_free(&packet);
+        FFmpegLog::forget(codec);
         avcodec_free_context(&codec);
     }
 

@@ -1,6 +1,7 @@
 #include "AudioCore/Import/DemuxerInput.h"
 
 #include "AudioCore/Import/AudioDemuxers.h"
+#include "AudioCore/Import/FFmpegLog.h"
 
 #include <cerrno>
 #include <utility>
@@ -30,6 +31,7 @@ bool DemuxerInput::prepare(void* opaque, ReadPacket read, Seek seek, int bufferB
                            DemuxerProbeLimits limits)
 {
     close();
+    FFmpegLog::install();
     auto* buffer = static_cast<unsigned char*>(av_malloc(size_t(bufferBytes)));
     if (!buffer)
         return false;
@@ -69,11 +71,16 @@ int DemuxerInput::open(const char* name, const AVInputFormat* format)
 
 void DemuxerInput::close()
 {
-    if (prepared_)
+    if (prepared_) {
+        FFmpegLog::forget(prepared_);
         avformat_free_context(std::exchange(prepared_, nullptr));
-    if (format_)
+    }
+    if (format_) {
+        FFmpegLog::forget(format_);
         avformat_close_input(&format_);
+    }
     if (io_) {
+        FFmpegLog::forget(io_);
         av_freep(&io_->buffer);
         avio_context_free(&io_);
     }

@@ -1,7 +1,8 @@
 // An FFmpeg demuxer over I/O of our own, with the settings every reader of outside bytes uses:
 // FFmpeg reads only through the read and seek callbacks it is given (never a path or URL of its
 // own), picks only among the plain audio demuxers of audioDemuxerWhitelist, and every nested open
-// is refused, so no file can make it open another file or a URL.
+// is refused, so no file can make it open another file or a URL. FFmpeg's log goes to
+// FFmpegLog's category, with a few lines at most for the demuxer.
 //
 // Opening is two steps, so that a reader can tell its own lack of memory (prepare) from the
 // demuxer's verdict on the bytes (open). Not thread-safe; one reader owns it.

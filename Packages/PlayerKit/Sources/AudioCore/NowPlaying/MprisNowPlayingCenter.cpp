@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace AudioCore {
 
@@ -187,6 +188,23 @@ void MprisNowPlayingCenter::setPosition(const QDBusObjectPath& trackID, qint64 p
     if (seconds && positionMicros > micros(*seconds))
         return;
     command(RemoteCommand::changePlaybackPosition, {double(positionMicros) / 1e6});
+}
+
+void MprisNowPlayingCenter::seek(qint64 offsetMicros)
+{
+    if (!published_ || !isEnabled(RemoteCommand::changePlaybackPosition))
+        return;
+    qint64 target = 0;
+    if (__builtin_add_overflow(positionMicros(), offsetMicros, &target))
+        target = offsetMicros > 0 ? std::numeric_limits<qint64>::max() : 0;
+    // A length of 0 is how a remote output shows an unknown duration (a stream): the output
+    // decides where a seek on it ends.
+    const std::optional<double> seconds = length(published_->info);
+    if (seconds && *seconds > 0 && target > micros(*seconds)) {
+        command(RemoteCommand::nextTrack);
+        return;
+    }
+    command(RemoteCommand::changePlaybackPosition, {double(std::max<qint64>(target, 0)) / 1e6});
 }
 
 double MprisNowPlayingCenter::positionSecondsAt(const Publication& publication,

@@ -20,8 +20,11 @@
 //     disabled.
 // Incoming calls: Play, Pause, PlayPause, Stop, Next and Previous run the handlers of those
 // commands; SetPosition(trackid, µs) runs changePlaybackPosition in seconds, only for the
-// current trackid and 0 ≤ position ≤ length. Seek and OpenUri do nothing. Any client on the
-// bus may call, as MPRIS intends.
+// current trackid and 0 ≤ position ≤ length. Seek(offset µs), while something is shown and
+// CanSeek holds, moves from the position Position reads: below 0 it runs changePlaybackPosition
+// at 0, beyond a known length above 0 it runs nextTrack, otherwise changePlaybackPosition at the
+// sum. Neither call sends Seeked itself: the publication that follows the jump does. OpenUri
+// does nothing. Any client on the bus may call, as MPRIS intends.
 //
 // Beyond the bridge's seams, for the owner to connect: Raise emits raiseRequested (CanRaise is
 // true); Volume reads what setVolume last published (1 until then, PropertiesChanged when it
@@ -84,6 +87,7 @@ public:
     bool canControl() const;
     void command(RemoteCommand command, const RemoteCommandEvent& event = {});
     void setPosition(const QDBusObjectPath& trackID, qint64 positionMicros);
+    void seek(qint64 offsetMicros);
 
     // The player's volume, 0…1, as the desktop shows it.
     double volume() const { return volume_; }

@@ -94,7 +94,10 @@ void MprisPlayerAdaptor::Play()
     center_->command(RemoteCommand::play);
 }
 
-void MprisPlayerAdaptor::Seek(qlonglong) {}
+void MprisPlayerAdaptor::Seek(qlonglong Offset)
+{
+    center_->seek(Offset);
+}
 
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position)
 {

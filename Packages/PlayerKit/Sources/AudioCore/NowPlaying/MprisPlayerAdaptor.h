@@ -53,7 +53,7 @@ public Q_SLOTS:
     void PlayPause();
     void Stop();
     void Play();
-    // Relative seeking is not offered (the seek commands are disabled): ignored.
+    // Moves by Offset µs from the current position (see MprisNowPlayingCenter::seek).
     void Seek(qlonglong Offset);
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
     void OpenUri(const QString& Uri);

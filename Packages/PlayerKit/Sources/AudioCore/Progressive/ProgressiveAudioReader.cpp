@@ -1,6 +1,7 @@
 #include "AudioCore/Progressive/ProgressiveAudioReader.h"
 
 #include "AudioCore/Import/DemuxerInput.h"
+#include "AudioCore/Import/FFmpegLog.h"
 #include "AudioCore/Engine/PcmBuffer.h"
 #include "AudioCore/Progressive/ProgressiveByteSource.h"
 #include "AudioCore/Progressive/ProgressiveError.h"
@@ -76,6 +77,7 @@ struct ProgressiveAudioReader::Media {
     ~Media()
     {
         swr_free(&resampler);
+        FFmpegLog::forget(codec);
         avcodec_free_context(&codec);
         av_packet_free(&packet);
         av_frame_free(&frame);

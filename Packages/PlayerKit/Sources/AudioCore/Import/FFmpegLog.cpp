@@ -1,0 +1,149 @@
+#include "AudioCore/Import/FFmpegLog.h"
+
+#include <QMutex>
+
+#include <array>
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+TAVLEN_LOGGING_CATEGORY(lcFFmpeg, "FFmpeg")
+
+namespace AudioCore::FFmpegLog {
+
+namespace {
+
+constexpr int formattedLineBytes = 1024;
+constexpr int budgetSlots = 64;
+
+enum class LogVerdict { write, writeLast, drop };
+
+// Lines written per context, in a table that never grows.
+class LogBudgets {
+public:
+    LogVerdict take(const void* context)
+    {
+        QMutexLocker lock(&mutex_);
+        Slot* slot = find(context);
+        if (!slot) {
+            slot = freeSlot();
+            if (!slot) {
+                slot = &slots_[size_t(next_)];
+                next_ = (next_ + 1) % budgetSlots;
+            }
+            *slot = Slot{context, 0, true};
+        }
+        if (slot->lines >= linesPerContext)
+            return LogVerdict::drop;
+        ++slot->lines;
+        return slot->lines == linesPerContext ? LogVerdict::writeLast : LogVerdict::write;
+    }
+
+    void forget(const void* context)
+    {
+        QMutexLocker lock(&mutex_);
+        if (Slot* slot = find(context))
+            *slot = Slot{};
+    }
+
+private:
+    struct Slot {
+        const void* context = nullptr;
+        int lines = 0;
+        bool used = false;
+    };
+
+    Slot* find(const void* context)
+    {
+        for (Slot& slot : slots_)
+            if (slot.used && slot.context == context)
+                return &slot;
+        return nullptr;
+    }
+
+    Slot* freeSlot()
+    {
+        for (Slot& slot : slots_)
+            if (!slot.used)
+                return &slot;
+        return nullptr;
+    }
+
+    QMutex mutex_;
+    std::array<Slot, budgetSlots> slots_{};
+    int next_ = 0;
+};
+
+LogBudgets& logBudgets()
+{
+    static LogBudgets budgets;
+    return budgets;
+}
+
+// One line as FFmpeg would print it, prefixed with the context's name and address, without its
+// line break; cut to the buffer. Empty when the message is.
+QString formattedLine(void* context, int level, const char* format, va_list arguments)
+{
+    char line[formattedLineBytes];
+    int printPrefix = 1;
+    av_log_format_line(context, level, format, arguments, line, sizeof line, &printPrefix);
+    size_t length = std::strlen(line);
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+        --length;
+    return QString::fromUtf8(line, qsizetype(length));
+}
+
+QString formattedNote(void* context, int level, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    QString line = formattedLine(context, level, format, arguments);
+    va_end(arguments);
+    return line;
+}
+
+void writeFFmpegLine(void* context, int level, const char* format, va_list arguments)
+{
+    level &= 0xff; // the bits above carry a colour hint
+    const bool error = level <= AV_LOG_ERROR;
+    if (error ? !lcFFmpeg().isWarningEnabled()
+              : level > AV_LOG_INFO || !lcFFmpeg().isDebugEnabled())
+        return;
+    const QString text = formattedLine(context, level, format, arguments);
+    if (text.isEmpty())
+        return;
+
+    const LogVerdict verdict = logBudgets().take(context);
+    if (verdict == LogVerdict::drop)
+        return;
+    const QString note = verdict == LogVerdict::writeLast
+        ? formattedNote(context, level, "further messages from here are left out")
+        : QString();
+    for (const QString& line : {text, note}) {
+        if (line.isEmpty())
+            continue;
+        if (error)
+            qCWarning(lcFFmpeg).noquote() << line;
+        else
+            qCDebug(lcFFmpeg).noquote() << line;
+    }
+}
+
+} // namespace
+
+void install()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { av_log_set_callback(&writeFFmpegLine); });
+}
+
+void forget(const void* context)
+{
+    logBudgets().forget(context);
+}
+
+} // namespace AudioCore::FFmpegLog

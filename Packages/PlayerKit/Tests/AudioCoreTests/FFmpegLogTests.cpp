@@ -1,0 +1,288 @@
+// FFmpeg's own log: on a damaged MP3 decoded through the segment decoder, as the engine plays it,
+// FFmpeg's complaints reach the FFmpeg log category as warnings, a few per decoding context, and
+// nothing reaches standard error; the levels and the per-context bound, with contexts of our own.
+#include "AudioCore/Engine/SegmentDecoder.h"
+#include "AudioCore/Import/AudioFile.h"
+#include "AudioCore/Import/FFmpegLog.h"
+#include "AudioCoreTestSupport/AudioTestFiles.h"
+#include "Support/Logging.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+using namespace AudioCore;
+
+// What a decode of one damaged file may write: a few lines for its demuxer and its decoder.
+constexpr qsizetype fewLines = 8;
+
+namespace {
+
+struct FFmpegLogLine {
+    QtMsgType type;
+    QString text;
+};
+
+QMutex& ffmpegLinesMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QList<FFmpegLogLine>& ffmpegLines()
+{
+    static QList<FFmpegLogLine> lines;
+    return lines;
+}
+
+// Keeps the FFmpeg category's lines, with their level, while it lives (under the default rules).
+class FFmpegLogCapture {
+public:
+    FFmpegLogCapture()
+    {
+        QMutexLocker lock(&ffmpegLinesMutex());
+        ffmpegLines().clear();
+        previous_ = qInstallMessageHandler(&FFmpegLogCapture::handle);
+    }
+    ~FFmpegLogCapture() { qInstallMessageHandler(previous_); }
+    FFmpegLogCapture(const FFmpegLogCapture&) = delete;
+    FFmpegLogCapture& operator=(const FFmpegLogCapture&) = delete;
+
+    QList<FFmpegLogLine> lines() const
+    {
+        QMutexLocker lock(&ffmpegLinesMutex());
+        return ffmpegLines();
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (qstrcmp(context.category, "co.quorbel.tavlen.FFmpeg") != 0)
+            return;
+        QMutexLocker lock(&ffmpegLinesMutex());
+        ffmpegLines().append({type, message});
+    }
+
+    QtMessageHandler previous_;
+};
+
+// Standard error goes to a file while it lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture()
+    {
+        file_.open();
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        ::dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { restore(); }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    QByteArray text()
+    {
+        restore();
+        file_.seek(0);
+        return file_.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+// An eight-second MP3 whose bytes after its first second are noise, the way a damaged download
+// leaves one: FFmpeg complains about some twenty times per decode.
+QByteArray damagedMp3()
+{
+    AudioCoreTestSupport::TestAudioFormat format;
+    format.frames = 8 * 44100;
+    format.content = AudioCoreTestSupport::TestAudioFormat::Content::sine;
+    QByteArray bytes = AudioCoreTestSupport::mp3Bytes(format);
+    quint32 state = 12345;
+    for (qsizetype at = bytes.size() / 8; at < bytes.size(); ++at) {
+        state = state * 1664525u + 1013904223u;
+        bytes[at] = char(state >> 24);
+    }
+    return bytes;
+}
+
+void decodeToTheEnd(const AudioFile& file)
+{
+    const int descriptor = ::fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 0);
+    ASSERT_GE(descriptor, 0);
+    const AVFormatContext* format = file.formatContext();
+    SegmentDecoder decoder(descriptor, format ? format->iformat : nullptr, file.streamIndex(), 0,
+                           10 * 44100, 44100);
+    std::vector<float> left;
+    std::vector<float> right;
+    while (decoder.decodeMore(left, right)) {
+    }
+}
+
+TEST(FFmpegLog, ADamagedFileWritesAFewWarningsToTheCategoryAndNothingToStandardError)
+{
+    if (!AudioCoreTestSupport::canWriteMp3())
+        GTEST_SKIP() << "libavcodec has no MP3 encoder";
+    QTemporaryDir folder;
+    const QString path = AudioCoreTestSupport::writeFile(folder.path(), QStringLiteral("damaged.mp3"),
+                                                         damagedMp3());
+
+    FFmpegLogCapture log;
+    StandardErrorCapture standardError;
+    const AudioFile file = AudioFile::open(path);
+    QList<FFmpegLogLine> perDecode[2];
+    for (QList<FFmpegLogLine>& lines : perDecode) {
+        const qsizetype before = log.lines().size();
+        decodeToTheEnd(file);
+        lines = log.lines().mid(before);
+    }
+
+    EXPECT_EQ(standardError.text(), QByteArray());
+    // Each decode has a decoder of its own, which writes its few lines and says it left the rest
+    // out.
+    for (const QList<FFmpegLogLine>& lines : perDecode) {
+        QStringList texts;
+        for (const FFmpegLogLine& line : lines) {
+            EXPECT_EQ(line.type, QtWarningMsg) << line.text.toStdString();
+            texts.append(line.text);
+        }
+        const std::string shown = texts.join('\n').toStdString();
+        EXPECT_FALSE(texts.filter(QStringLiteral("Header missing")).isEmpty()) << shown;
+        EXPECT_FALSE(texts.filter(QStringLiteral("left out")).isEmpty()) << shown;
+        EXPECT_LE(texts.size(), fewLines) << shown;
+    }
+}
+
+// A context as FFmpeg's log takes it: a struct that starts with its class.
+struct FakeFFmpegContext {
+    const AVClass* avClass;
+};
+
+const AVClass* fakeFFmpegClass()
+{
+    static const AVClass avClass = [] {
+        AVClass made{};
+        made.class_name = "probe";
+        made.item_name = av_default_item_name;
+        made.version = LIBAVUTIL_VERSION_INT;
+        return made;
+    }();
+    return &avClass;
+}
+
+// How FFmpeg names the context at the start of its lines.
+QString prefixOf(const FakeFFmpegContext& context)
+{
+    return QStringLiteral("[probe @ 0x%1] ").arg(quintptr(&context), 0, 16);
+}
+
+QStringList ffmpegTexts(const QList<FFmpegLogLine>& lines)
+{
+    QStringList texts;
+    for (const FFmpegLogLine& line : lines)
+        texts.append(line.text);
+    return texts;
+}
+
+TEST(FFmpegLog, ErrorsShowByDefaultAndTheRestOnlyAsDebugLines)
+{
+    FFmpegLog::install();
+    FakeFFmpegContext context{fakeFFmpegClass()};
+    FFmpegLogCapture log;
+    av_log(&context, AV_LOG_WARNING, "a warning\n");
+    av_log(&context, AV_LOG_INFO, "some information\n");
+    av_log(&context, AV_LOG_ERROR, "an error %d\n", 7);
+    av_log(&context, AV_LOG_FATAL, "a fatal error\n");
+    ASSERT_EQ(log.lines().size(), 2);
+    EXPECT_EQ(log.lines()[0].type, QtWarningMsg);
+    EXPECT_EQ(log.lines()[0].text, prefixOf(context) + QStringLiteral("an error 7"));
+    EXPECT_TRUE(log.lines()[1].text.endsWith(QStringLiteral("] a fatal error")));
+    FFmpegLog::forget(&context);
+
+    // With the category's debug lines on: warnings and information too, nothing more verbose.
+    Support::applyDebugLogRules();
+    av_log(&context, AV_LOG_WARNING, "a warning\n");
+    av_log(&context, AV_LOG_VERBOSE, "chatter\n");
+    av_log(&context, AV_LOG_DEBUG, "more chatter\n");
+    Support::applyDefaultLogRules();
+    ASSERT_EQ(log.lines().size(), 3);
+    EXPECT_EQ(log.lines()[2].type, QtDebugMsg);
+    EXPECT_TRUE(log.lines()[2].text.endsWith(QStringLiteral("] a warning")));
+    FFmpegLog::forget(&context);
+}
+
+TEST(FFmpegLog, EachContextWritesAFewLinesAndAForgottenOneStartsAfresh)
+{
+    FFmpegLog::install();
+    FakeFFmpegContext first{fakeFFmpegClass()};
+    FakeFFmpegContext second{fakeFFmpegClass()};
+    FFmpegLogCapture log;
+    for (int index = 0; index < 50; ++index) {
+        av_log(&first, AV_LOG_ERROR, "first %d\n", index);
+        av_log(&second, AV_LOG_ERROR, "second %d\n", index);
+    }
+    const QStringList texts = ffmpegTexts(log.lines());
+    for (const auto& [context, name] : {std::pair{&first, "first"}, std::pair{&second, "second"}}) {
+        const QString prefix = prefixOf(*context);
+        const QStringList own = texts.filter(prefix);
+        ASSERT_EQ(own.size(), FFmpegLog::linesPerContext + 1) << texts.join('\n').toStdString();
+        for (int index = 0; index < FFmpegLog::linesPerContext; ++index)
+            EXPECT_EQ(own[index], prefix + QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(index));
+        EXPECT_EQ(own.last(), prefix + QStringLiteral("further messages from here are left out"));
+    }
+
+    // A context freed and forgotten: the next one at its address has its own few lines.
+    FFmpegLog::forget(&first);
+    av_log(&first, AV_LOG_ERROR, "first again\n");
+    av_log(&second, AV_LOG_ERROR, "second again\n");
+    EXPECT_EQ(ffmpegTexts(log.lines()).filter(QStringLiteral("again")).size(), 1);
+    EXPECT_TRUE(log.lines().last().text.endsWith(QStringLiteral("first again")));
+    FFmpegLog::forget(&first);
+    FFmpegLog::forget(&second);
+}
+
+TEST(FFmpegLog, ThreadsLoggingAtOnceStayWithinTheirBounds)
+{
+    FFmpegLog::install();
+    constexpr int threadCount = 8;
+    std::vector<FakeFFmpegContext> contexts(threadCount, FakeFFmpegContext{fakeFFmpegClass()});
+    FFmpegLogCapture log;
+    std::vector<std::thread> threads;
+    for (FakeFFmpegContext& context : contexts)
+        threads.emplace_back([&context] {
+            for (int index = 0; index < 200; ++index)
+                av_log(&context, AV_LOG_ERROR, "packet %d is damaged\n", index);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(log.lines().size(), threadCount * (FFmpegLog::linesPerContext + 1));
+    for (FakeFFmpegContext& context : contexts)
+        FFmpegLog::forget(&context);
+}
+
+} // namespace
