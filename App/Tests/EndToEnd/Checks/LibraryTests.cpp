@@ -30,7 +30,7 @@ protected:
     std::optional<XWindow> libraryWindow() const
     {
         for (const XWindow& window : windows())
-            if (window.title.startsWith(QStringLiteral("Library")))
+            if (window.title.startsWith(QStringLiteral("Library")) && !isSettingsWindow(window))
                 return window;
         return std::nullopt;
     }
@@ -302,7 +302,7 @@ TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
     XInput::key(QStringLiteral("ctrl+k"));
     const auto skinsWindow = [this]() -> std::optional<XWindow> {
         for (const XWindow& window : windows())
-            if (window.title.startsWith(QStringLiteral("Skins")))
+            if (window.title.startsWith(QStringLiteral("Skins")) && !isSettingsWindow(window))
                 return window;
         return std::nullopt;
     };
