@@ -73,8 +73,9 @@ TEST_F(EndToEndFirstLaunch, EscAndCtrlWCloseTheWelcomeWindowAsItsCloseButtonDoes
     for (const QString& key : {QStringLiteral("Escape"), QStringLiteral("ctrl+w")}) {
         SCOPED_TRACE(key.toStdString());
         // A first run each time: the player gone, and what it stored with it.
-        if (player)
+        if (player) {
             ASSERT_EQ(quitWithShortcut(), std::optional<int>(0));
+        }
         QFile::remove(user->configFolder() + QStringLiteral("/defaults.json"));
         launch();
         ASSERT_TRUE(waitFor([this] { return windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))

@@ -588,7 +588,7 @@ TEST(LibraryWindowViewTest, ReturnAndSpaceOpenTheFocusedRowAndTheFocusFollowsWha
     LibraryWindowHarness h;
     auto& library = h.f.musicAssistant->library;
     const auto artist = [](const char* id, const char* name) {
-        return LibraryArtist(MediaID(MediaKind::artist, QString::fromLatin1(id)), QString::fromLatin1(name),
+        return LibraryArtist(MediaID(MediaKind::artist, QString::fromLatin1(id)), QString::fromUtf8(name),
                              std::nullopt, std::nullopt);
     };
     const auto album = [](const char* id, const char* title) {

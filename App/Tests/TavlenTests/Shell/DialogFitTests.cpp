@@ -240,6 +240,8 @@ TEST(DialogFit, ConfirmationsAndUpdatePromptsFitTheirTitlesOverTheWindowTheyCame
     ASSERT_NE(confirmation.box(), nullptr);
     dialogFitCheck(*confirmation.box(), origin.window);
     confirmation.close();
+    TavlenTestSupport::settleViews();
+    QApplication::setActiveWindow(&origin.window);
 
     Tavlen::QtUpdatePrompts prompts;
     dialogFitWhileUp([&] { prompts.tell(QStringLiteral("Tavlen could not check for updates."), QStringLiteral("x")); },
