@@ -261,7 +261,20 @@ TEST_F(EndToEndLibrary, AnArtistOpenedFromTheKeysHandsThemToItsAlbums)
     keyOnMain(QStringLiteral("ctrl+l"));
     ASSERT_TRUE(waitFor([this] { return libraryWindow().has_value(); })) << "Ctrl+L opened no library window";
     const XWindow library = *libraryWindow();
-    ASSERT_TRUE(waitFor([&] { return selectedRowOf(0).has_value(); })) << "the sidebar shows no selected section";
+    std::optional<QRect> artists;
+    ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
+        << "the sidebar shows no selected section";
+    // The artists are in once the content column's first row shows its name (dark text where the
+    // sidebar's selected row is): Tab then lands on the list, not past it.
+    ASSERT_TRUE(waitFor([&] {
+        const QImage image = shot(library);
+        const auto [left, right] = column(library, 1);
+        for (int y = artists->top(); y <= artists->bottom(); ++y)
+            for (int x = left; x < right; ++x)
+                if (qGray(image.pixel(x, y)) < 80)
+                    return true;
+        return false;
+    })) << "the artists list shows no artist";
     XInput::key(QStringLiteral("Tab"));
     EXPECT_TRUE(waitFor([&] {
         XInput::key(QStringLiteral("space"));
