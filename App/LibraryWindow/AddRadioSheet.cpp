@@ -1,5 +1,6 @@
 #include "AddRadioSheet.h"
 
+#include "Widgets/DialogFit.h"
 #include "Widgets/LibraryStyle.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "MusicBackendKit/RadioURLInput.h"
@@ -24,6 +25,7 @@ AddRadioSheet::AddRadioSheet(std::shared_ptr<LibraryBrowserModel> library, QWidg
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Add Radio URL…"));
     setFixedWidth(fixedWidth);
+    DialogFit::fitTitle(*this);
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;

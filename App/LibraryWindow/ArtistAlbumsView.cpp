@@ -1,6 +1,7 @@
 #include "ArtistAlbumsView.h"
 
 #include "AlbumListView.h"
+#include "PagedListView.h"
 #include "TrackListView.h"
 #include "Widgets/ElidedLabel.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
@@ -57,6 +58,12 @@ void ArtistAlbumsView::back()
 {
     if (library_)
         library_->setSelectedAlbum(std::nullopt);
+}
+
+void ArtistAlbumsView::focusPage()
+{
+    if (albums_)
+        albums_->pagedList().focusList();
 }
 
 void ArtistAlbumsView::refresh()

@@ -3,7 +3,8 @@
 // selected, that album's track list pushed in their place. The pushed page is derived from the
 // model's selectedAlbum on every change, never stored: picking an album (select) pushes it,
 // picking another replaces it (never two levels), and Back (the title bar's button, tooltip
-// "Back", QKeySequence::Back) sets selectedAlbum to none.
+// "Back", QKeySequence::Back) sets selectedAlbum to none. The keyboard follows (DetailColumnView):
+// the albums take the focus once they are in when the artist is opened from the keyboard.
 //
 // The slim title bar "library.detail.title" holds Back and the pushed track list's heading
 // (DetailColumnView).
@@ -43,6 +44,7 @@ public:
 private:
     void back() override;
     void refresh() override;
+    void focusPage() override;
 
     PlayerModel& player_;
     AlbumArtView::ActiveCache artwork_;

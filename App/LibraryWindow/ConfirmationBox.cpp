@@ -1,5 +1,7 @@
 #include "ConfirmationBox.h"
 
+#include "Widgets/DialogFit.h"
+
 #include <QPushButton>
 
 namespace Tavlen {
@@ -21,6 +23,7 @@ void ConfirmationBox::open(QWidget& parent, const Texts& texts, QObject& receive
     auto* cancel = box->addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
     cancel->setObjectName(texts.cancelObjectName);
     box->setEscapeButton(cancel);
+    DialogFit::fitTitle(*box);
     box_ = box;
     receiver_ = &receiver;
     QObject::connect(box, &QDialog::finished, &receiver, [this, box, confirm, answer = std::move(answer)] {

@@ -2,8 +2,10 @@
 
 #include "DetailTitleBar.h"
 #include "TrackListView.h"
+#include "Widgets/LibraryListView.h"
 #include "Widgets/LibraryStyle.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -48,11 +50,37 @@ QString DetailColumnView::title() const
 
 void DetailColumnView::showPushed(bool pushed)
 {
+    const bool wasPushed = pushed_;
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focusInPage = focus && page_->isAncestorOf(focus);
+    const bool focusInTracks = focus && (focus == tracks_ || tracks_->isAncestorOf(focus) || focus == back_);
     pushed_ = pushed;
     back_->setVisible(pushed);
     back_->setEnabled(pushed);
     title_->setText(pushed ? tracks_->heading() : QString());
     stack_->setCurrentWidget(pushed ? static_cast<QWidget*>(tracks_) : page_);
+    if (pushed && !wasPushed && focusInPage)
+        tracks_->focusTracks();
+    else if (!pushed && wasPushed && focusInTracks)
+        focusPage();
+}
+
+void DetailColumnView::focusContent()
+{
+    if (pushed_)
+        tracks_->focusTracks();
+    else
+        focusPage();
+}
+
+void DetailColumnView::focusPage()
+{
+    for (LibraryListView* list : page_->findChildren<LibraryListView*>()) {
+        if (list->isVisible()) {
+            list->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 } // namespace Tavlen

@@ -4,6 +4,10 @@
 // list is pushed, and the pushed list's heading; Back calls back(), and a new heading of the
 // track list calls refresh(). The owner decides what is pushed and rebinds the track list.
 //
+// The keyboard follows what opens: when the track list is pushed while the focus is in the page
+// (an album picked from the keyboard), the track list takes it; when it goes (Back) while the
+// focus is in it or on Back, the page's list takes it again.
+//
 // Main thread.
 #pragma once
 
@@ -29,6 +33,8 @@ public:
     TrackListView& tracks() const { return *tracks_; }
     QToolButton& backButton() const { return *back_; }
     QString title() const;
+    // Gives the focus to what the column shows: the pushed track list, else the page's list.
+    void focusContent();
 
 protected:
     // `heading` is the page's heading label, which the column lays out and owns.
@@ -45,6 +51,8 @@ protected:
     virtual void back() = 0;
     // The shown state follows the owner's model again.
     virtual void refresh() = 0;
+    // Gives the focus to the page's list: the first list the page shows.
+    virtual void focusPage();
 
 private:
     DetailTitleBar* titleBar_;

@@ -6,6 +6,7 @@
 #include "AlbumListView.h"
 #include "ArtistAlbumsView.h"
 #include "ArtistListView.h"
+#include "DetailColumnView.h"
 #include "LibrarySidebarView.h"
 #include "SearchResultsView.h"
 #include "TrackListView.h"
@@ -15,6 +16,7 @@
 #include "OutputPickerView.h"
 #include "Settings/SettingsTab.h"
 #include "Support/Defaults.h"
+#include "Widgets/LibraryListView.h"
 #include "Widgets/PlaceholderView.h"
 #include "Widgets/ReadingFocusOrder.h"
 #include "Widgets/SymbolIcon.h"
@@ -198,6 +200,7 @@ void LibraryWindowView::attachPlaylistEditingAndRadioSheets()
     contentStack_->removeWidget(favoritesContent_);
     delete favoritesContent_;
     favoritesContent_ = favoriteKinds;
+    connect(favoriteKinds->list(), &LibraryListView::opened, this, &LibraryWindowView::focusDetail);
     const auto follow = [this, favoriteKinds] {
         playlistEditing_->setLibrary(model_);
         addRadioSheets_->setLibrary(model_);
@@ -399,6 +402,15 @@ void LibraryWindowView::route()
     }
 }
 
+void LibraryWindowView::focusDetail()
+{
+    QWidget* shown = detailStack_->currentWidget();
+    if (auto* column = qobject_cast<DetailColumnView*>(shown))
+        column->focusContent();
+    else if (auto* tracks = qobject_cast<TrackListView*>(shown))
+        tracks->focusTracks();
+}
+
 QWidget* LibraryWindowView::contentPage(Content content)
 {
     switch (content) {
@@ -432,21 +444,25 @@ QWidget* LibraryWindowView::makeSectionList(Content content)
     if (content == Content::artists) {
         auto* artists = new ArtistListView(player_, model_, libraryWindowArtwork(environment_.sources), contentStack_);
         artists->setProperty("section", int(content));
+        connect(&artists->list(), &LibraryListView::opened, this, &LibraryWindowView::focusDetail);
         return artists;
     }
     if (content == Content::albums) {
         auto* albums = new AlbumListView(player_, model_, model_->allAlbums(), true,
                                          libraryWindowArtwork(environment_.sources), contentStack_);
         albums->setProperty("section", int(content));
+        connect(&albums->list(), &LibraryListView::opened, this, &LibraryWindowView::focusDetail);
         return albums;
     }
     if (content == Content::playlists) {
         auto* playlists = new PlaylistListView(player_, model_, contentStack_);
         playlists->setProperty("section", int(content));
+        connect(&playlists->list(), &LibraryListView::opened, this, &LibraryWindowView::focusDetail);
         return playlists;
     }
     auto* radio = new RadioListView(player_, model_, nullptr, libraryWindowArtwork(environment_.sources), contentStack_);
     radio->setProperty("section", int(content));
+    connect(&radio->list(), &LibraryListView::opened, this, &LibraryWindowView::focusDetail);
     return radio;
 }
 

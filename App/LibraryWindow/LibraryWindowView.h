@@ -23,6 +23,9 @@
 //
 // Lifetimes: every task started here holds what it works on by value (LibraryWindowTasks).
 //
+// Keyboard: a row opened from the keyboard in a content list (Return or Space, LibraryListView)
+// hands the focus to what it opened in the detail column.
+//
 // Content: the artist, album and playlist lists (ArtistListView, AlbumListView, PlaylistListView), a
 // plain-title paged list for radio until its view lands, the search results (SearchResultsView). Detail: the
 // artist's albums (ArtistAlbumsView) and the track list (TrackListView). Their artwork comes from
@@ -117,6 +120,9 @@ private:
     void buildToolbar();
     void rebind();
     void route();
+    // A row of the content column opened from the keyboard: what the detail column shows for it
+    // takes the focus (the artist's albums, the album's or playlist's tracks).
+    void focusDetail();
     void refreshTitle();
     void refreshBanner();
     void refreshToolbar();

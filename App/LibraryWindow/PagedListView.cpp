@@ -7,6 +7,7 @@
 #include "Widgets/ProgressView.h"
 #include "LibraryBrowser/LibraryFormat.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -73,6 +74,9 @@ void PagedListView::refresh()
         break;
     case PagedListRules::State::list:
         stack_->setCurrentWidget(list_);
+        // The focus this view held while the rows loaded goes on to them.
+        if (QApplication::focusWidget() == this)
+            list_->setFocus(Qt::OtherFocusReason);
         break;
     }
     refreshSelection();
@@ -133,6 +137,14 @@ void PagedListView::refreshSelection()
 {
     const auto id = selection_.selectedID ? selection_.selectedID() : std::nullopt;
     list_->showSelectedRow(id ? adapter_->rowOf(*id) : std::nullopt);
+}
+
+void PagedListView::focusList()
+{
+    if (state_ == PagedListRules::State::list)
+        list_->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void PagedListView::rowsEntered(const QList<int>& rows)

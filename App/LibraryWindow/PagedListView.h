@@ -4,6 +4,8 @@
 // the rows followed by the footer (progress while a page loads, the page's error with Retry, or
 // the count of loaded items). It keeps no data: the rows come from the adapter, the selection
 // from the owner's model, and rows coming into view ask the paged list for its next page.
+// focusList() gives the keyboard to the rows; while they load the view holds it itself and hands
+// it on when they come, unless it moved on.
 //
 // Main thread.
 #pragma once
@@ -44,6 +46,8 @@ public:
 
     // Shows the owner's selection again; owners call it when their selected row changes.
     void refreshSelection();
+    // Gives the focus to the rows, now or once they are shown.
+    void focusList();
 
 Q_SIGNALS:
     // A user chose a row that is not the footer.

@@ -1,5 +1,6 @@
 #include "PlaylistNameSheet.h"
 
+#include "Widgets/DialogFit.h"
 #include "Widgets/LibraryStyle.h"
 
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@ PlaylistNameSheet::PlaylistNameSheet(LibraryBrowser::PlaylistsModel::NameSheet s
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(sheet_.title());
+    DialogFit::fitTitle(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);

@@ -16,6 +16,7 @@
 #include "LibraryBrowser/LibraryFormat.h"
 #include "LibraryBrowser/PlaylistGrouping.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
@@ -201,11 +202,27 @@ void TrackListView::refresh()
             playlistDetailText_->setText(LibraryBrowser::PlaylistGrouping::detailLine(*openPlaylist));
         }
         stack_->setCurrentWidget(loaded_);
+        // The focus this view held while the tracks loaded goes on to them.
+        if (QApplication::focusWidget() == this)
+            shownList().setFocus(Qt::OtherFocusReason);
         break;
     }
     }
     if (headingChanged)
         Q_EMIT this->headingChanged();
+}
+
+void TrackListView::focusTracks()
+{
+    if (state_ == State::loaded)
+        shownList().setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+LibraryListView& TrackListView::shownList() const
+{
+    return playlistTracks_->isHidden() ? *list_ : playlistTracks_->list();
 }
 
 QString TrackListView::summary() const

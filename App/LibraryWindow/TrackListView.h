@@ -12,6 +12,9 @@
 // An album selection wins over a playlist selection everywhere here. For an open playlist, editable
 // or not, the playlist's track editor (PlaylistTracksView) takes the plain list's place.
 //
+// Focus: focusTracks() gives the keyboard to the tracks shown (the plain list or the playlist's);
+// while they load the view holds it itself and hands it on when they come, unless it moved on.
+//
 // Main thread.
 #pragma once
 
@@ -65,12 +68,15 @@ public:
     // The track menu for rows acted on (ascending).
     QList<MenuEntry> menu(const QList<int>& rows) const;
     QMimeData* dragPayload(int row) const;
+    // Gives the focus to the tracks, now or once they are shown.
+    void focusTracks();
 
 Q_SIGNALS:
     void headingChanged();
 
 private:
     void refresh();
+    LibraryListView& shownList() const;
     QList<LibraryPlaybackActions::ActedRow> acted(const QList<int>& rows) const;
 
     PlayerModel& player_;

@@ -1,6 +1,7 @@
 #include "Playlist/PlaylistPickerSheet.h"
 
 #include "Playlist/PlaylistPickerListModel.h"
+#include "Widgets/DialogFit.h"
 
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/PagedList.h"
@@ -25,6 +26,7 @@ PlaylistPickerSheet::PlaylistPickerSheet(std::shared_ptr<LibraryBrowser::Library
     if (library_)
         playlists_ = library_->playlists();
     setWindowTitle(QStringLiteral("Load Playlist"));
+    DialogFit::fitTitle(*this);
 
     auto* column = new QVBoxLayout(this);
     column->setSpacing(12);

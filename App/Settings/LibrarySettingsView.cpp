@@ -1,5 +1,6 @@
 #include "Settings/LibrarySettingsView.h"
 
+#include "Widgets/DialogFit.h"
 #include "Widgets/LibraryStyle.h"
 #include "Widgets/PlainMarkup.h"
 #include "Widgets/ProgressView.h"
@@ -281,10 +282,16 @@ void LibrarySettingsView::askToClear()
     box->setTextFormat(Qt::PlainText);
     box->setText(tr("Clear the music folder?"));
     // The path goes in as it is (no format string is built from it), in its plain-text form: the
-    // informative text is read as markup whenever it looks like markup.
-    box->setInformativeText(PlainMarkup::from(tr("Tavlen forgets ") + QStringLiteral("\u201C") + model_.pathText()
-                                              + QStringLiteral("\u201D")
+    // informative text is read as markup whenever it looks like markup. It stands whole on the
+    // text's first line, cut in the middle only when no box this screen allows would hold it.
+    const QString before = tr("Tavlen forgets ") + QStringLiteral("\u201C");
+    const QString after = QStringLiteral("\u201D");
+    const QString path =
+        DialogFit::pathWithin(before, model_.pathText(), after, box->font(), DialogFit::widestLine(*box));
+    box->setInformativeText(PlainMarkup::from(before + path + after
                                               + tr(" and deletes its index. The music files stay where they are.")));
+    DialogFit::keepOnOneLine(*box, before + path + after);
+    DialogFit::fitTitle(*box);
     auto* clear = box->addButton(tr("Clear"), QMessageBox::DestructiveRole);
     clear->setObjectName(QStringLiteral("library.clear.confirm"));
     auto* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);

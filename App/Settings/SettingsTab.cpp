@@ -53,6 +53,16 @@ QString label(SettingsTab tab)
     return {};
 }
 
+QString windowTitle()
+{
+    return QCoreApplication::translate("SettingsView", "Tavlen Settings");
+}
+
+QString windowTitle(SettingsTab tab)
+{
+    return label(tab) + QStringLiteral(" \u2014 ") + windowTitle();
+}
+
 QString symbol(SettingsTab tab)
 {
     switch (tab) {

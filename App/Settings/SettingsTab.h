@@ -1,5 +1,5 @@
 // The four tabs of the Settings window, in tab order, with the text each is stored under
-// ("settingsSelectedTab"), its label and its symbol. A stored text names a tab only when it is
+// ("settingsSelectedTab"), its label, its symbol and the window's title on it. A stored text names a tab only when it is
 // exactly one of the four raw values (case-sensitive, untrimmed).
 #pragma once
 
@@ -23,6 +23,11 @@ QString rawValue(SettingsTab tab);
 std::optional<SettingsTab> fromRawValue(const QString& text);
 // "Library", "Music Assistant", "Skins", "Updates" (translatable).
 QString label(SettingsTab tab);
+// The Settings window's title on the tab: its label and what the window is, "Library — Tavlen
+// Settings", since a window list shows the title alone.
+QString windowTitle(SettingsTab tab);
+// The title before a tab is shown: "Tavlen Settings".
+QString windowTitle();
 // "music.note.house", "hifispeaker.2", "paintpalette", "arrow.down.circle".
 QString symbol(SettingsTab tab);
 

@@ -225,7 +225,7 @@ void SettingsView::scheduleFit()
 void SettingsView::fitHost()
 {
     QWidget* host = window();
-    host->setWindowTitle(SettingsTabs::label(currentTab()));
+    host->setWindowTitle(SettingsTabs::windowTitle(currentTab()));
     for (int index = 0; index < pages_.size(); ++index) {
         if (QWidget* page = pages_.at(index); page && page->layout())
             page->layout()->activate();

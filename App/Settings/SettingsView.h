@@ -7,7 +7,8 @@
 // The selected tab is read from "settingsSelectedTab" at construction and again on every change
 // of that key (absent, not text or an unknown text: Library), so writing the key and then opening
 // Settings shows that tab also when the window is open already. Only the user's choice of a tab
-// writes the key. The view sets its host window's title to the current tab's label. Tab goes
+// writes the key. The view titles its host window after the current tab as settings ("Library —
+// Tavlen Settings"). Tab goes
 // through the tab bar and the page shown in reading order (pages are built on first use, so Qt's
 // own chain would put a later page's fields after everything else).
 //

@@ -1,12 +1,12 @@
 #include "DesktopWorkspace.h"
 
+#include "AboutDialog.h"
 #include "FileInfoPanel.h"
 #include "System/FileManagerReveal.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMetaMethod>
-#include <QMessageBox>
 
 namespace Tavlen {
 
@@ -33,9 +33,7 @@ void DesktopWorkspace::showFileInfo(const AudioCore::TrackInfo& info)
 
 void DesktopWorkspace::showAbout()
 {
-    const QString version = QCoreApplication::applicationVersion();
-    QMessageBox::about(nullptr, QStringLiteral("About Tavlen"),
-                       version.isEmpty() ? QStringLiteral("Tavlen") : QStringLiteral("Tavlen %1").arg(version));
+    AboutDialog::present(QCoreApplication::applicationVersion());
 }
 
 void DesktopWorkspace::requestTerminate()

@@ -19,7 +19,7 @@ public:
     void openFile(const QString& path, std::function<void(const QString& reason)> failed) override;
     void revealFile(const QString& path) override;
     void showFileInfo(const AudioCore::TrackInfo& info) override;
-    // Menus and quit: the standard About box; the terminate request (QCoreApplication::quit until
+    // Menus and quit: the About box (AboutDialog) over the active window; the terminate request (QCoreApplication::quit until
     // the app shell follows terminateRequested).
     void showAbout() override;
     void requestTerminate() override;

@@ -2,6 +2,7 @@
 
 #include "System/AppLog.h"
 #include "AppMenus.h"
+#include "Settings/SettingsTab.h"
 #include "Widgets/WindowClosingKeys.h"
 
 #include <QMainWindow>
@@ -59,7 +60,7 @@ QWidget* WindowRegistry::openSettings()
         // The window; the settings factory gives its view.
         settings = new QWidget;
         settings->setObjectName(QStringLiteral("settings"));
-        settings->setWindowTitle(QStringLiteral("Settings"));
+        settings->setWindowTitle(SettingsTabs::windowTitle());
         settings->setAttribute(Qt::WA_DeleteOnClose, false);
         WindowClosingKeys::install(*settings);
         if (menus_)

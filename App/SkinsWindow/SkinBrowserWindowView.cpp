@@ -7,6 +7,7 @@
 #include "SkinLibraryBody.h"
 #include "SkinsSourcePicker.h"
 #include "Support/Defaults.h"
+#include "Widgets/DialogFit.h"
 #include "Widgets/ReadingFocusOrder.h"
 
 #include <QMessageBox>
@@ -129,6 +130,7 @@ void SkinBrowserWindowView::followTrashError()
     QPushButton* ok = alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     alert->setEscapeButton(ok);
     alert->setDefaultButton(ok);
+    DialogFit::fitTitle(*alert);
     const QPointer<SkinBrowser::SkinBrowserModel> browser(&browser_);
     // A dismissed box is gone at once for the next message, though its deletion comes later.
     connect(alert, &QMessageBox::finished, this, [this, alert, browser] {

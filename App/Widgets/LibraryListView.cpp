@@ -398,10 +398,17 @@ void LibraryListView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        if (actOnFocusedRow(true))
+            return;
         QList<int> rows = ownSelection_ ? selectedRowsInOrder()
                                         : (selectedRow_ ? QList<int>{*selectedRow_} : QList<int>{});
         Q_EMIT primaryAction(rows);
+        return;
+    }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && !ownSelection_) {
         event->accept();
+        actOnFocusedRow(false);
         return;
     }
     if (event->matches(QKeySequence::Delete)
@@ -411,6 +418,59 @@ void LibraryListView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+bool LibraryListView::isChoosable(const QModelIndex& index) const
+{
+    return index.isValid() && (index.flags() & Qt::ItemIsEnabled) && (index.flags() & Qt::ItemIsSelectable);
+}
+
+bool LibraryListView::actOnFocusedRow(bool primary)
+{
+    const QModelIndex index = currentIndex();
+    if (!isChoosable(index) || !selectionModel())
+        return false;
+    const int row = index.row();
+    if (ownSelection_) {
+        if (!selectionModel()->isSelected(index))
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else if (selectedRow_ != row) {
+        const QPointer<LibraryListView> self(this);
+        Q_EMIT rowChosen(row);
+        // An owner that did not take the row leaves its own selection, and the focus with it.
+        if (!self || selectedRow_ != row)
+            return true;
+    }
+    if (primary && isSignalConnected(QMetaMethod::fromSignal(&LibraryListView::primaryAction)))
+        Q_EMIT primaryAction(actedRows(row));
+    else
+        Q_EMIT opened(row);
+    return true;
+}
+
+QModelIndex LibraryListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex moved = QListView::moveCursor(cursorAction, modifiers);
+    if (!moved.isValid() || isChoosable(moved) || !model())
+        return moved;
+    // Past rows that cannot be selected, on in the same direction. Where none follows, a jump
+    // (Home, End, Page Up, Page Down) comes back the other way (End onto the footer ends on the
+    // last row) and a step stays where it was.
+    const bool forward = cursorAction == MoveDown || cursorAction == MoveRight || cursorAction == MoveNext
+        || cursorAction == MovePageDown || cursorAction == MoveHome;
+    const int rows = model()->rowCount(moved.parent());
+    for (const int step : {forward ? 1 : -1, forward ? -1 : 1}) {
+        for (int row = moved.row() + step; row >= 0 && row < rows; row += step) {
+            const QModelIndex index = model()->index(row, moved.column(), moved.parent());
+            if (isChoosable(index))
+                return index;
+        }
+        const bool jump = cursorAction == MoveHome || cursorAction == MoveEnd || cursorAction == MovePageUp
+            || cursorAction == MovePageDown;
+        if (!jump)
+            break;
+    }
+    return currentIndex();
 }
 
 void LibraryListView::startDrag(Qt::DropActions supportedActions)

@@ -16,6 +16,15 @@
 // row, or for empty space at the list's top-left corner without one), the primary action (a
 // double-click on a row, or Return, on the rows acted on; QAbstractItemView::activated is not
 // used, since styles may activate on a single click), and dragging the pressed row alone (the owner's payload for that row, as a copy).
+//
+// Keyboard (as in a file manager): the focus and the selection move together. The arrows, Page Up
+// and Down, Home and End step over rows that cannot be selected (group headers, the footer), so
+// the focus never rests where the selection cannot follow. Return and Space act on the focused
+// row: they choose it first when it is not the selection, then Return runs the primary action on
+// it (on the rows acted on: the selection when the focused row is in it), or opens it where the
+// owner has no primary action; Space opens it (lists whose selection is their own keep Qt's
+// Space, which selects). Opening is told through opened, and the owner shows what the row opens
+// and hands it the focus.
 // Lists whose selection is their own (track lists) turn on ownSelection: several rows may be
 // selected and the owner's row is not re-applied.
 //
@@ -119,6 +128,8 @@ Q_SIGNALS:
     void contextMenuRequested(int row, const QList<int>& rows, const QPoint& globalPosition);
     // A double-click on a row, or Return: the rows acted on (possibly none).
     void primaryAction(const QList<int>& rows);
+    // Return (where no primary action is listened to) or Space chose `row` from the keyboard.
+    void opened(int row);
     // The Delete key.
     void deleteRequested();
     // The user chose this row.
@@ -138,6 +149,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -152,6 +164,9 @@ private:
     void refreshDragDropMode();
     bool dropRuleTakes(QDropEvent& event, bool perform);
     void requestMenu(const QModelIndex& index, const QPoint& globalPosition);
+    bool isChoosable(const QModelIndex& index) const;
+    // Return and Space on the focused row; false when there is none to act on.
+    bool actOnFocusedRow(bool primary);
 
     std::optional<int> selectedRow_;
     std::optional<std::pair<int, int>> visible_;

@@ -1,6 +1,7 @@
 // An alert-like dialog with a text field: QMessageBox has no place for one.
 #include "SaveQueueSheet.h"
 
+#include "DialogFit.h"
 #include "DialogOwner.h"
 #include "Support/Completion.h"
 
@@ -22,6 +23,7 @@ QCoro::Task<std::optional<QString>> SaveQueueSheet::askName(QString defaultName)
     dialog->setObjectName(objectName());
     dialog->setWindowTitle(QStringLiteral("Save Queue as Playlist"));
     dialog->setWindowModality(owner.modality);
+    DialogFit::fitTitle(*dialog);
 
     auto* message = new QLabel(QStringLiteral("Save Queue as Playlist"), dialog);
     message->setObjectName(QStringLiteral("message"));

@@ -23,7 +23,7 @@ SkinWindow::SkinWindow(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     // The skinned windows have no title bar; the desktop's task list and window switcher name
-    // them after the player.
+    // them after the player until their controller names each (SkinWindowKind::windowTitle).
     setWindowTitle(QStringLiteral("Tavlen"));
     // The QWindow exists from here on, so the filter sees the very first press.
     create();

@@ -62,6 +62,10 @@ SkinWindowController::SkinWindowController(SkinWindowKind kind, WindowState& mod
     : QObject(parent), kind_(kind), model_(model), desktop_(desktop)
 {
     window_ = std::make_unique<SkinWindow>();
+    // Named on its own in the window list, and for screen readers also while minimised (Qt reads
+    // a minimised window's icon text, not its title, when it has no accessible name).
+    window_->setWindowTitle(kind_.windowTitle());
+    window_->setAccessibleName(kind_.windowTitle());
     const QSizeF base = kind_.baseSize(SkinWindowMode::normal);
     const double scale = modelScale();
     window_->resize(std::max(1, controllerPixels(base.width() * scale)),

@@ -23,6 +23,15 @@ WindowDocking::WindowKind SkinWindowKind::windowKind() const
     return WindowDocking::WindowKind::playlist;
 }
 
+QString SkinWindowKind::windowTitle() const
+{
+    if (std::holds_alternative<Equalizer>(value_))
+        return QStringLiteral("Tavlen Equalizer");
+    if (std::holds_alternative<Playlist>(value_))
+        return QStringLiteral("Tavlen Playlist");
+    return QStringLiteral("Tavlen");
+}
+
 std::optional<PlaylistLayout::Steps> SkinWindowKind::playlistSteps() const
 {
     if (const auto* playlist = std::get_if<Playlist>(&value_))

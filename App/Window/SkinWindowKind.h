@@ -1,5 +1,6 @@
 // What a skinned window shows: the main window, the equalizer, or the playlist with its size in
-// resize steps; with the sizes, outlines and drag exclusions that follow from kind and mode.
+// resize steps; with its name, and the sizes, outlines and drag exclusions that follow from kind
+// and mode.
 // All geometry is in skin pixels from the window's top-left corner.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 
 #include <optional>
 #include <variant>
@@ -41,6 +43,9 @@ public:
     }
 
     WindowDocking::WindowKind windowKind() const;
+    // The window's name in the desktop's window list and for screen readers, which show nothing
+    // else of a window: "Tavlen" for the main window, "Tavlen Equalizer", "Tavlen Playlist".
+    QString windowTitle() const;
     // The playlist's steps; none for the other kinds.
     std::optional<SkinKit::PlaylistLayout::Steps> playlistSteps() const;
 

@@ -3,6 +3,8 @@
 #include "WelcomePlacement.h"
 #include "WelcomeView.h"
 
+#include "Widgets/WindowClosingKeys.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -83,6 +85,8 @@ void WelcomeWindowController::show(bool openMuseum)
         window_->setWindowTitle(QStringLiteral("Welcome to Tavlen"));
         window_->setFixedSize(width, height);
         window_->setAttribute(Qt::WA_DeleteOnClose, false);
+        // Esc and Ctrl+W close it as its close button does.
+        WindowClosingKeys::install(*window_);
         auto* layout = new QVBoxLayout(window_.get());
         layout->setContentsMargins(0, 0, 0, 0);
         Q_EMIT windowCreated(*window_);

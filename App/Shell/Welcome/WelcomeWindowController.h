@@ -3,8 +3,9 @@
 // primary screen's available area or beside the player's windows where they lie there,
 // WelcomePlacement), kept for the life of the controller; closing hides it. Every show puts a
 // newly built WelcomeView into it and brings it forward and active. Return and Enter that no
-// focused button takes press the view's "Continue". Every close runs onDismiss once (the
-// application stores the completed first-run version).
+// focused button takes press the view's "Continue"; Esc and Ctrl+W close the window as its close
+// button does. Every close runs onDismiss once (the application stores the completed first-run
+// version).
 //
 // Main thread.
 #pragma once

@@ -151,9 +151,11 @@ std::optional<XWindow> EndToEndSession::windowTitled(const QString& title) const
 
 QList<XWindow> EndToEndSession::skinnedWindows() const
 {
+    static const QStringList titles{QStringLiteral("Tavlen"), QStringLiteral("Tavlen Equalizer"),
+                                    QStringLiteral("Tavlen Playlist")};
     QList<XWindow> skinned;
     for (const XWindow& window : windows())
-        if (!window.overrideRedirect && (window.title.isEmpty() || window.title == QStringLiteral("Tavlen")))
+        if (!window.overrideRedirect && titles.contains(window.title))
             skinned.append(window);
     std::stable_sort(skinned.begin(), skinned.end(), [](const XWindow& a, const XWindow& b) {
         return a.geometry.y() < b.geometry.y();
@@ -163,10 +165,15 @@ QList<XWindow> EndToEndSession::skinnedWindows() const
 
 std::optional<XWindow> EndToEndSession::mainWindow() const
 {
-    const QList<XWindow> skinned = skinnedWindows();
-    if (skinned.isEmpty())
-        return std::nullopt;
-    return skinned.constFirst();
+    for (const XWindow& window : skinnedWindows())
+        if (window.title == QStringLiteral("Tavlen"))
+            return window;
+    return std::nullopt;
+}
+
+bool EndToEndSession::isSettingsWindow(const XWindow& window)
+{
+    return window.title.endsWith(QStringLiteral("Tavlen Settings"));
 }
 
 bool EndToEndSession::waitForSkinDrawn(const SkinKitTestSupport::SkinFactory& skin, std::optional<QPoint> at)

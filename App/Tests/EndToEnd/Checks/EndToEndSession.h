@@ -48,11 +48,13 @@ protected:
     void settlePlayer();
 
     QList<XWindow> windows() const;
-    // The skinned windows are the player's frameless windows without a title (pop-up menus left
-    // out); the first is the main window (placed first, topmost on screen).
+    // The skinned windows are the player's windows named "Tavlen" (the main window), "Tavlen
+    // Equalizer" and "Tavlen Playlist" (pop-up menus left out), topmost on screen first.
     std::optional<XWindow> windowTitled(const QString& title) const;
     QList<XWindow> skinnedWindows() const;
     std::optional<XWindow> mainWindow() const;
+    // The Settings window, titled after its tab ("Library — Tavlen Settings").
+    static bool isSettingsWindow(const XWindow& window);
 
     // Waits until the main window shows the skin's main background at a pixel no other sprite
     // covers (the fixtures' background probe unless given).

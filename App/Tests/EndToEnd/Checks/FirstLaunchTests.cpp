@@ -68,6 +68,31 @@ TEST_F(EndToEndFirstLaunch, ReturnInTheWelcomeWindowContinuesAndRecordsTheFirstR
     })) << "closing by Return did not record the first run";
 }
 
+TEST_F(EndToEndFirstLaunch, EscAndCtrlWCloseTheWelcomeWindowAsItsCloseButtonDoes)
+{
+    for (const QString& key : {QStringLiteral("Escape"), QStringLiteral("ctrl+w")}) {
+        SCOPED_TRACE(key.toStdString());
+        // A first run each time: the player gone, and what it stored with it.
+        if (player) {
+            ASSERT_EQ(quitWithShortcut(), std::optional<int>(0));
+        }
+        QFile::remove(user->configFolder() + QStringLiteral("/defaults.json"));
+        launch();
+        ASSERT_TRUE(waitFor([this] { return windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
+            << "the welcome window did not appear";
+        XInput::focus(windowTitled(QStringLiteral("Welcome to Tavlen"))->id);
+        settlePlayer();
+        XInput::key(key);
+        EXPECT_TRUE(waitFor([this] { return !windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
+            << key.toStdString() << " left the welcome window open";
+        EXPECT_TRUE(mainWindow().has_value()) << key.toStdString() << " closed the main window";
+        EXPECT_TRUE(waitFor([this] {
+            QFile defaults(user->configFolder() + QStringLiteral("/defaults.json"));
+            return defaults.open(QIODevice::ReadOnly) && defaults.readAll().contains("\"firstRunVersion\"");
+        })) << "closing by " << key.toStdString() << " did not record the first run";
+    }
+}
+
 TEST_F(EndToEndFirstLaunch, TheWelcomeWindowsSkinDialogTakesTheKeyboardAndHoldsContinue)
 {
     writeFirstSkin();  // a skin in the skins folder: the welcome view stays on its own

@@ -14,7 +14,8 @@ protected:
     std::optional<XWindow> libraryWindow() const
     {
         for (const XWindow& window : windows())
-            if (!window.overrideRedirect && window.title.startsWith(QStringLiteral("Library")))
+            if (!window.overrideRedirect && window.title.startsWith(QStringLiteral("Library"))
+                && !isSettingsWindow(window))
                 return window;
         return std::nullopt;
     }

@@ -30,7 +30,7 @@ protected:
     std::optional<XWindow> libraryWindow() const
     {
         for (const XWindow& window : windows())
-            if (window.title.startsWith(QStringLiteral("Library")))
+            if (window.title.startsWith(QStringLiteral("Library")) && !isSettingsWindow(window))
                 return window;
         return std::nullopt;
     }
@@ -250,6 +250,48 @@ TEST_F(EndToEndLibrary, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuAtTheRow)
     }
 }
 
+// The library opens on Artists with the sidebar focused; Tab puts the focus on the first artist.
+// Space opens it once the folder's artists are in (its row shows chosen), and the artist's albums
+// take the keys: Return there plays the focused album, from its first track.
+TEST_F(EndToEndLibrary, AnArtistOpenedFromTheKeysHandsThemToItsAlbums)
+{
+    EndToEndFixtures::writeMusic(user->musicFolder());
+    writeReturningUser({{QStringLiteral("LibraryFolderPath"), user->musicFolder()}});
+    launch();
+    keyOnMain(QStringLiteral("ctrl+l"));
+    ASSERT_TRUE(waitFor([this] { return libraryWindow().has_value(); })) << "Ctrl+L opened no library window";
+    const XWindow library = *libraryWindow();
+    std::optional<QRect> artists;
+    ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
+        << "the sidebar shows no selected section";
+    // The artists are in once the content column's first row shows its name (dark text where the
+    // sidebar's selected row is): Tab then lands on the list, not past it.
+    ASSERT_TRUE(waitFor([&] {
+        const QImage image = shot(library);
+        const auto [left, right] = column(library, 1);
+        for (int y = artists->top(); y <= artists->bottom(); ++y)
+            for (int x = left; x < right; ++x)
+                if (qGray(image.pixel(x, y)) < 80)
+                    return true;
+        return false;
+    })) << "the artists list shows no artist";
+    XInput::key(QStringLiteral("Tab"));
+    EXPECT_TRUE(waitFor([&] {
+        XInput::key(QStringLiteral("space"));
+        return waitFor([&] { return selectedRowOf(1).has_value(); }, 1000);
+    })) << "Space in the artists list chose no artist";
+    keep(QStringLiteral("artist-opened"), shot(library));
+    // The albums may still be coming in: Return on no row does nothing, and is pressed again.
+    EXPECT_TRUE(waitFor([&] {
+        XInput::key(QStringLiteral("Return"));
+        return waitFor([] { return MprisRemote::playbackStatus() == QStringLiteral("Playing"); }, 1000);
+    })) << "Return after opening the artist played nothing: the keys did not reach its albums";
+    keep(QStringLiteral("album-played"), shot(library));
+    EXPECT_TRUE(waitFor([] { return MprisRemote::title() == EndToEndFixtures::titles().at(0); }))
+        << "the track playing is not the album's first: " << MprisRemote::title().toStdString();
+    EXPECT_EQ(quitWithShortcut(), std::optional<int>(0));
+}
+
 // A returning user works the player from the keyboard alone: the library window from Ctrl+L, a
 // track played from its list with Return, the Skins window from Ctrl+K and a skin applied from its
 // grid with Return. Each key waits for what the one before it shows.
@@ -275,7 +317,8 @@ TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
         return now && now->top() >= artists->bottom();
     })) << "Down in the sidebar did not go to Albums";
 
-    // Tab goes to the albums list; Space chooses its one album once the folder's albums are in.
+    // Tab goes to the albums list; Space opens its one album once the folder's albums are in, and
+    // the album's tracks take the focus.
     XInput::key(QStringLiteral("Tab"));
     EXPECT_TRUE(waitFor([&] {
         XInput::key(QStringLiteral("space"));
@@ -283,8 +326,7 @@ TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
     })) << "Space in the albums list chose no album";
     keep(QStringLiteral("album-chosen"), shot(library));
 
-    // Tab goes to the album's tracks; Down goes to the second track once they are in, Return plays it.
-    XInput::key(QStringLiteral("Tab"));
+    // Down goes to the second track once they are in, Return plays it.
     EXPECT_TRUE(waitFor([&] {
         XInput::key(QStringLiteral("Down"));
         return waitFor([&] { return selectedRowOf(2).has_value(); }, 1000);
@@ -302,7 +344,7 @@ TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
     XInput::key(QStringLiteral("ctrl+k"));
     const auto skinsWindow = [this]() -> std::optional<XWindow> {
         for (const XWindow& window : windows())
-            if (window.title.startsWith(QStringLiteral("Skins")))
+            if (window.title.startsWith(QStringLiteral("Skins")) && !isSettingsWindow(window))
                 return window;
         return std::nullopt;
     };

@@ -23,7 +23,7 @@ protected:
     std::optional<XWindow> skinsWindow() const
     {
         for (const XWindow& window : windows())
-            if (window.title.startsWith(QStringLiteral("Skins")))
+            if (window.title.startsWith(QStringLiteral("Skins")) && !isSettingsWindow(window))
                 return window;
         return std::nullopt;
     }

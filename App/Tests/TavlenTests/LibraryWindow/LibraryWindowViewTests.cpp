@@ -7,6 +7,7 @@
 #include "LibraryWindow/LibrarySidebarView.h"
 #include "LibraryWindow/LibraryStatusView.h"
 #include "LibraryWindow/LibraryWindowView.h"
+#include "Widgets/LibraryListView.h"
 #include "Widgets/ElidedLabel.h"
 #include "Widgets/PlaceholderView.h"
 #include "Widgets/ProgressView.h"
@@ -547,9 +548,8 @@ TEST(LibraryWindowViewTest, KeysChooseAndPlayAndTabGoesInReadingOrder)
         {"Down goes to Albums", Qt::Key_Down, {}, "library.sections",
          [&] { return h.model().section() == LibrarySection::albums; }},
         {"Tab goes to the albums list", Qt::Key_Tab, {}, "library.list.rows", {}},
-        {"Space chooses the album", Qt::Key_Space, {}, "library.list.rows",
+        {"Space opens the album: its tracks take the focus", Qt::Key_Space, {}, "library.tracks.list",
          [&] { return h.model().selectedAlbum() && h.model().selectedAlbum()->id == album.id; }},
-        {"Tab goes to the album's tracks", Qt::Key_Tab, {}, "library.tracks.list", {}},
         {"Down and Return play the second track", Qt::Key_Down, {}, "library.tracks.list", {}},
         {"Return plays", Qt::Key_Return, {}, "library.tracks.list",
          [&] {
@@ -568,6 +568,90 @@ TEST(LibraryWindowViewTest, KeysChooseAndPlayAndTabGoesInReadingOrder)
         const QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr) << step.id;
         EXPECT_TRUE(focused->isVisible() && !focused->size().isEmpty()) << step.id << ": an invisible focus widget";
+        if (step.then) {
+            EXPECT_TRUE(NetworkTestSupport::spinUntil(step.then)) << step.id;
+        }
+    }
+}
+
+// The content and detail lists from the keyboard, as in a file manager: Return and Space act on the
+// focused row (the focus that lands on a list with nothing selected), an artist or album opened
+// from the keyboard hands the focus to the list it opened (once that list is in), Back hands it
+// back, and the arrows move the focus and the selection together.
+TEST(LibraryWindowViewTest, ReturnAndSpaceOpenTheFocusedRowAndTheFocusFollowsWhatOpened)
+{
+    using MusicBackendKit::LibraryAlbum;
+    using MusicBackendKit::LibraryArtist;
+    using MusicBackendKit::LibraryTrack;
+    using MusicBackendKit::MediaID;
+    using MusicBackendKit::MediaKind;
+    LibraryWindowHarness h;
+    auto& library = h.f.musicAssistant->library;
+    const auto artist = [](const char* id, const char* name) {
+        return LibraryArtist(MediaID(MediaKind::artist, QString::fromLatin1(id)), QString::fromUtf8(name),
+                             std::nullopt, std::nullopt);
+    };
+    const auto album = [](const char* id, const char* title) {
+        LibraryAlbum album;
+        album.id = MediaID(MediaKind::album, QString::fromLatin1(id));
+        album.title = QString::fromLatin1(title);
+        return album;
+    };
+    library.artists = {artist("abba", "ABBA"), artist("bjork", "Bj\u00F6rk")};
+    library.artistAlbums.insert(library.artists.at(0).id, {album("arrival", "Arrival"), album("waterloo", "Waterloo")});
+    library.artistAlbums.insert(library.artists.at(1).id, {album("post", "Post")});
+    for (const char* id : {"arrival", "waterloo", "post"}) {
+        LibraryTrack track;
+        track.id = MediaID(MediaKind::track, QStringLiteral("%1-1").arg(QString::fromLatin1(id)));
+        track.title = QStringLiteral("Track");
+        track.duration = 60;
+        library.albumTracks.insert(MediaID(MediaKind::album, QString::fromLatin1(id)), {track});
+    }
+    h.show();
+    QApplication::setActiveWindow(&h.host);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    ASSERT_EQ(h.model().section(), LibrarySection::artists);
+
+    // The focus widget, shown, inside the view named `name`.
+    const auto focusIn = [&](const char* name) {
+        const QWidget* focused = QApplication::focusWidget();
+        if (!focused || !focused->isVisible() || !qobject_cast<const Tavlen::LibraryListView*>(focused))
+            return false;
+        for (const QWidget* w = focused; w; w = w->parentWidget())
+            if (w->objectName() == QLatin1String(name))
+                return true;
+        return false;
+    };
+    const auto selectedArtist = [&] {
+        return h.model().selectedArtist() ? h.model().selectedArtist()->name : QString();
+    };
+    const auto selectedAlbum = [&] { return h.model().selectedAlbum() ? h.model().selectedAlbum()->title : QString(); };
+    struct Step {
+        const char* id;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* focusedIn;
+        std::function<bool()> then;
+    };
+    const QList<Step> steps{
+        {"Tab goes to the artists, on the first", Qt::Key_Tab, {}, "library.artists",
+         [&] { return selectedArtist().isEmpty(); }},
+        {"Return opens the focused artist: its albums take the focus", Qt::Key_Return, {}, "library.artistAlbums",
+         [&] { return selectedArtist() == QStringLiteral("ABBA"); }},
+        {"Down picks the second album: its tracks take the focus", Qt::Key_Down, {}, "library.tracks",
+         [&] { return selectedAlbum() == QStringLiteral("Waterloo"); }},
+        {"Back gives the focus back to the albums", Qt::Key_Left, Qt::AltModifier, "library.artistAlbums",
+         [&] { return selectedAlbum().isEmpty(); }},
+        {"Shift+Tab goes back to the artists", Qt::Key_Backtab, Qt::ShiftModifier, "library.artists", {}},
+        {"Down chooses the next artist and keeps the focus", Qt::Key_Down, {}, "library.artists",
+         [&] { return selectedArtist() == QStringLiteral("Bj\u00F6rk"); }},
+        {"Space opens it: its albums take the focus", Qt::Key_Space, {}, "library.artistAlbums", {}},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(h.host.windowHandle(), step.key, step.modifiers);
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+        EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return focusIn(step.focusedIn); }))
+            << step.id << ": the focus is on " << libraryWindowFocusName().toStdString();
         if (step.then) {
             EXPECT_TRUE(NetworkTestSupport::spinUntil(step.then)) << step.id;
         }

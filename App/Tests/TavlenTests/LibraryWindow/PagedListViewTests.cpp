@@ -1,6 +1,6 @@
 // The paged list view over a real PagedList of albums loaded from a FakeMusicBackend: its four
-// states, the footer, Retry in both places, the owner's selection, and the prefetch as rows
-// scroll into view. The adapter runs under QAbstractItemModelTester throughout.
+// states, the footer, Retry in both places, the owner's selection, the keys, and the prefetch as
+// rows scroll into view. The adapter runs under QAbstractItemModelTester throughout.
 #include "Widgets/LibraryListView.h"
 #include "LibraryWindow/PagedListAdapter.h"
 #include "LibraryWindow/PagedListView.h"
@@ -12,6 +12,7 @@
 #include "TavlenTestSupport/SettleViews.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -226,6 +227,53 @@ TEST(PagedListViewTest, FooterRetryKeepsTheRows)
     TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     EXPECT_EQ(h.view->adapter().rowsShown(), 150);
     EXPECT_EQ(h.view->footer(), (Footer{Footer::Kind::count, QStringLiteral("150 of 150")}));
+}
+
+// The footer is no stop for the keys; Return and Space act on the focused row, which the owner
+// takes as its selection, and open it where no primary action is listened to.
+TEST(PagedListViewTest, TheKeysStepOverTheFooterAndReturnAndSpaceOpenTheFocusedRow)
+{
+    PagedListHarness h(3);
+    h.list->reload();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    ASSERT_EQ(h.footerText("library.list.footer.count"), QStringLiteral("3 of 3"));
+    auto& rows = h.view->list();
+    QObject::connect(h.view, &PagedListView::rowSelected, h.view, [&](int row) {
+        h.selectedID = QStringLiteral("album:%1").arg(row);
+        h.view->refreshSelection();
+    });
+    QList<int> opened;
+    QObject::connect(&rows, &Tavlen::LibraryListView::opened, &rows, [&](int row) { opened << row; });
+    QApplication::setActiveWindow(&h.window);
+    rows.setFocus(Qt::TabFocusReason);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    ASSERT_TRUE(rows.hasFocus());
+    EXPECT_EQ(rows.currentIndex().row(), 0) << "the focus lands on the first row";
+    EXPECT_TRUE(h.chosen.isEmpty());
+
+    const struct {
+        const char* id;
+        Qt::Key key;
+        int focused;
+        QList<int> chosen;
+        QList<int> opened;
+    } steps[] = {
+        {"Return opens the focused row", Qt::Key_Return, 0, {0}, {0}},
+        {"End stops on the last row, not the footer", Qt::Key_End, 2, {0, 2}, {0}},
+        {"Down stays on the last row", Qt::Key_Down, 2, {0, 2}, {0}},
+        {"Page Down stays on the last row", Qt::Key_PageDown, 2, {0, 2}, {0}},
+        {"Up moves the focus and the selection", Qt::Key_Up, 1, {0, 2, 1}, {0}},
+        {"Space opens the focused row", Qt::Key_Space, 1, {0, 2, 1}, {0, 1}},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(&rows, step.key);
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+        EXPECT_EQ(rows.currentIndex().row(), step.focused) << step.id;
+        EXPECT_EQ(h.chosen, step.chosen) << step.id;
+        EXPECT_EQ(opened, step.opened) << step.id;
+        ASSERT_EQ(rows.selectionModel()->selectedRows().size(), 1) << step.id;
+        EXPECT_EQ(rows.selectionModel()->selectedRows().first().row(), step.focused) << step.id;
+    }
 }
 
 TEST(PagedListViewTest, SelectionFollowsTheOwnerAndIgnoresDeselection)

@@ -212,6 +212,44 @@ TEST(PlaylistListViewTest, AClickSelectsAPlaylistAndAHeaderKeepsTheSelection)
     EXPECT_EQ(h.list().selectionModel()->selectedRows().first().row(), roadTrip);
 }
 
+// The keys never rest on a group header: the focus lands on the first playlist, the arrows, Home
+// and End step over headers with the selection, and Return opens the focused playlist.
+TEST(PlaylistListViewTest, TheKeysStepOverHeadersWithTheSelection)
+{
+    PlaylistListHarness h(playlistListMixed());
+    QList<int> opened;
+    QObject::connect(&h.list(), &Tavlen::LibraryListView::opened, &h.list(), [&](int row) { opened << row; });
+    QApplication::setActiveWindow(&h.host);
+    h.list().setFocus(Qt::TabFocusReason);
+    settleViews();
+    ASSERT_TRUE(h.list().hasFocus());
+    EXPECT_EQ(h.list().currentIndex().row(), h.rowOf(QStringLiteral("Road Trip")));
+    const struct {
+        const char* id;
+        Qt::Key key;
+        const char* focused;
+    } steps[] = {
+        {"Down", Qt::Key_Down, "Mix"},
+        {"Down past BUILT-IN", Qt::Key_Down, "Recently Added"},
+        {"Down past SPOTIFY", Qt::Key_Down, "Discover Weekly"},
+        {"Up past SPOTIFY", Qt::Key_Up, "Recently Added"},
+        {"End", Qt::Key_End, "Focus"},
+        {"Home past MY PLAYLISTS", Qt::Key_Home, "Road Trip"},
+        {"Up at the top", Qt::Key_Up, "Road Trip"},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(&h.list(), step.key);
+        settleViews();
+        const QString focused = QString::fromUtf8(step.focused);
+        EXPECT_EQ(h.list().currentIndex().row(), h.rowOf(focused)) << step.id;
+        ASSERT_TRUE(h.browser->selectedPlaylist().has_value()) << step.id;
+        EXPECT_EQ(h.browser->selectedPlaylist()->name, focused) << step.id;
+    }
+    QTest::keyClick(&h.list(), Qt::Key_Return);
+    settleViews();
+    EXPECT_EQ(opened, QList<int>{h.rowOf(QStringLiteral("Road Trip"))});
+}
+
 TEST(PlaylistListViewTest, NoPlaylistsSaysSo)
 {
     PlaylistListHarness h({});

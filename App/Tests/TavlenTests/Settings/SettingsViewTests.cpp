@@ -113,7 +113,7 @@ TEST_F(SettingsViewTest, FreshDefaultsOpenOnLibraryAndWriteNothing)
     open();
     EXPECT_EQ(view->currentTab(), SettingsTab::library);
     EXPECT_FALSE(fixture.defaults.contains(SettingsTabs::defaultsKey()));
-    EXPECT_EQ(host->window->windowTitle(), QStringLiteral("Library"));
+    EXPECT_EQ(host->window->windowTitle(), QStringLiteral("Library \u2014 Tavlen Settings"));
     // Every page is built with the window.
     for (SettingsTab tab : SettingsTabs::all())
         EXPECT_TRUE(view->page(tab)) << SettingsTabs::rawValue(tab).toStdString();
@@ -124,11 +124,11 @@ TEST_F(SettingsViewTest, StoredTabOpensAndTheUsersPickIsStored)
     fixture.defaults.set(SettingsTabs::defaultsKey(), QStringLiteral("skins"));
     open();
     EXPECT_EQ(view->currentTab(), SettingsTab::skins);
-    EXPECT_EQ(host->window->windowTitle(), QStringLiteral("Skins"));
+    EXPECT_EQ(host->window->windowTitle(), QStringLiteral("Skins \u2014 Tavlen Settings"));
     pick(SettingsTab::updates);
     EXPECT_EQ(view->currentTab(), SettingsTab::updates);
     EXPECT_EQ(stored(), QVariant(QStringLiteral("updates")));
-    EXPECT_EQ(host->window->windowTitle(), QStringLiteral("Updates"));
+    EXPECT_EQ(host->window->windowTitle(), QStringLiteral("Updates \u2014 Tavlen Settings"));
 }
 
 TEST_F(SettingsViewTest, UnknownOrWrongTypeOpensLibraryAndStaysUntilAPick)
@@ -157,7 +157,7 @@ TEST_F(SettingsViewTest, WritingTheKeyWhileOpenShowsThatTabWithoutRewritingIt)
     EXPECT_EQ(view->currentTab(), SettingsTab::musicAssistant);
     EXPECT_EQ(stored(), QVariant(QStringLiteral("musicAssistant")));
     EXPECT_EQ(writes, 1);
-    EXPECT_EQ(host->window->windowTitle(), QStringLiteral("Music Assistant"));
+    EXPECT_EQ(host->window->windowTitle(), QStringLiteral("Music Assistant \u2014 Tavlen Settings"));
 }
 
 TEST_F(SettingsViewTest, ContentIs480WideAndTheWindowKeepsOneSizeOnEveryTab)

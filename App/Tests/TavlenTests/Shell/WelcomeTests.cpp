@@ -1,5 +1,6 @@
-// The welcome window and its view over the delegate: creation, reuse, dismissal by every close,
-// and the view's buttons against the model, the registry and the defaults.
+// The welcome window and its view over the delegate: creation, reuse, dismissal by every close
+// (its close button, Continue, Return, Esc, Ctrl+W), and the view's buttons against the model, the
+// registry and the defaults.
 #include "ShellRig.h"
 
 #include "Shell/QuitController.h"
@@ -98,6 +99,15 @@ TEST(ShellWelcomeWindow, EveryCloseStoresTheFirstRunVersion)
         {"Return", [&] {
              QApplication::setActiveWindow(welcome.window());
              QTest::keyClick(welcomeButton(welcome, "welcome.continue"), Qt::Key_Return);
+         }},
+        // Keys typed into the window, which hands them to its focus widget.
+        {"Esc", [&] {
+             QApplication::setActiveWindow(welcome.window());
+             QTest::keyClick(welcome.window()->windowHandle(), Qt::Key_Escape);
+         }},
+        {"Ctrl+W", [&] {
+             QApplication::setActiveWindow(welcome.window());
+             QTest::keyClick(welcome.window()->windowHandle(), Qt::Key_W, Qt::ControlModifier);
          }},
     };
     for (const WelcomeCloseCase& c : cases) {

@@ -1,0 +1,106 @@
+#include "DialogFit.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace Tavlen::DialogFit {
+
+namespace {
+
+// Room for rounding between font metrics and the text layout.
+constexpr int slack = 4;
+
+// Widens its dialog to its title each time the dialog shows, before the dialog sizes itself.
+class TitleFit final : public QObject {
+public:
+    explicit TitleFit(QDialog& dialog) : QObject(&dialog), dialog_(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &dialog_ && event->type() == QEvent::Show)
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        const int wanted = titleWidth(dialog_.windowTitle(), dialog_.font());
+        // A message box sets its own fixed size from its layout's minimum as it shows; its button
+        // row spans every column, so a row that wide makes the box that wide.
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog_)) {
+            auto* buttons = box->findChild<QDialogButtonBox*>(QStringLiteral("qt_msgbox_buttonbox"));
+            if (!buttons)
+                return;
+            const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
+            buttons->setMinimumWidth(std::max(0, wanted - margins.left() - margins.right()));
+            return;
+        }
+        if (wanted <= dialog_.minimumWidth())
+            return;
+        if (dialog_.minimumWidth() == dialog_.maximumWidth())
+            dialog_.setFixedWidth(wanted);
+        else
+            dialog_.setMinimumWidth(wanted);
+    }
+
+    QDialog& dialog_;
+};
+
+} // namespace
+
+int titleWidth(const QString& title, const QFont& font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + titleBarRoom;
+}
+
+void fitTitle(QDialog& dialog)
+{
+    dialog.installEventFilter(new TitleFit(dialog));
+}
+
+int widestLine(const QWidget& box)
+{
+    const QScreen* screen = box.screen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    const int widestBox = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    int room = 2 * slack;
+    if (const QLayout* layout = box.layout()) {
+        const QMargins margins = layout->contentsMargins();
+        room += margins.left() + margins.right() + 2 * std::max(0, layout->spacing());
+    }
+    if (const auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        room += icon->sizeHint().width();
+    return std::max(0, widestBox - room);
+}
+
+QString pathWithin(const QString& before, const QString& path, const QString& after, const QFont& font, int width)
+{
+    const QFontMetrics metrics(font);
+    const int room = width - metrics.horizontalAdvance(before + after) - slack;
+    if (metrics.horizontalAdvance(path) <= room)
+        return path;
+    return metrics.elidedText(path, Qt::ElideMiddle, std::max(0, room));
+}
+
+void keepOnOneLine(QMessageBox& box, const QString& line)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!label)
+        return;
+    const int wanted = QFontMetrics(label->font()).horizontalAdvance(line) + slack;
+    label->setMinimumWidth(std::max(label->minimumWidth(), wanted));
+}
+
+} // namespace Tavlen::DialogFit
