@@ -1,6 +1,7 @@
 // The windows from the keyboard alone, keys sent through XTest as a person presses them: F10
 // opens the library window's first menu, the Menu key opens the main window's menu under its
-// title bar, and Ctrl+W and Esc close the library window.
+// title bar, Ctrl+W and Esc close the library window, and Ctrl+D doubles the windows' size and
+// back.
 #include "EndToEndSession.h"
 #include "XInput.h"
 
@@ -103,6 +104,18 @@ TEST_F(EndToEndKeyboard, CtrlWAndEscCloseTheLibraryWindow)
         XInput::key(key);
         EXPECT_TRUE(waitFor([this] { return !libraryWindow().has_value(); })) << key.toStdString() << " left it open";
         EXPECT_TRUE(mainWindow().has_value()) << key.toStdString() << " closed the main window";
+    }
+}
+
+TEST_F(EndToEndKeyboard, CtrlDDoublesTheWindowsAndBack)
+{
+    writeReturningUser();
+    launch();
+    for (const QSize size : {QSize(550, 232), QSize(275, 116)}) {
+        keyOnMain(QStringLiteral("ctrl+d"));
+        EXPECT_TRUE(waitFor([&] { return mainWindow() && mainWindow()->geometry.size() == size; }))
+            << "Ctrl+D did not make the main window " << size.width() << " x " << size.height();
+        keep(QStringLiteral("ctrl-d-%1").arg(size.width()), display->screenshot());
     }
 }
 
