@@ -19,6 +19,10 @@
 
 #include "Support/CheckedNumbers.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHash>
 #include <QMenu>
 #include <QSet>
@@ -53,6 +57,21 @@ QImage controllerCovered(const QImage& outline, const QImage& covered)
     return both;
 }
 
+// A drag event of `from` handed on to `target` at the same place on screen; its answer (accepted,
+// the drop action) becomes the answer of the original. The target's handler is called directly:
+// QApplication (Qt 6.4) delivers every drag move and drop to the widget that took the drag's enter,
+// here `from`, so an event sent to `target` through the application would come back to `from`
+// without end.
+template <typename DragEvent>
+void controllerForwardDrag(QWidget& from, QWidget& target, DragEvent& event)
+{
+    DragEvent onTarget(target.mapFrom(&from, event.position().toPoint()), event.possibleActions(),
+                       event.mimeData(), event.buttons(), event.modifiers());
+    static_cast<QObject&>(target).event(&onTarget);
+    event.setDropAction(onTarget.dropAction());
+    event.setAccepted(onTarget.isAccepted());
+}
+
 } // namespace
 
 SkinWindowController::SkinWindowController(SkinWindowKind kind, WindowState& model,
@@ -84,6 +103,9 @@ SkinWindowController::SkinWindowController(SkinWindowKind kind, WindowState& mod
         root_ = new QWidget();
     root_->setParent(shape_);
     root_->setGeometry(shape_->rect());
+    // Drops on the layers above the root (overlays, drag strip), which take none, reach the window
+    // and from there the root.
+    window_->setAcceptDrops(root_->acceptDrops());
 
     if (kind_.windowKind() == WindowDocking::WindowKind::playlist && overlays) {
         overlays_ = overlays(shape_);
@@ -501,10 +523,41 @@ bool SkinWindowController::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WinIdChange:
         watchScreen();
         break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        if (forwardDrag(event))
+            return true;
+        break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool SkinWindowController::forwardDrag(QEvent* event)
+{
+    if (!root_->acceptDrops())
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+        controllerForwardDrag(*window_, *root_, static_cast<QDragEnterEvent&>(*event));
+        return true;
+    case QEvent::DragMove:
+        controllerForwardDrag(*window_, *root_, static_cast<QDragMoveEvent&>(*event));
+        return true;
+    case QEvent::Drop:
+        controllerForwardDrag(*window_, *root_, static_cast<QDropEvent&>(*event));
+        return true;
+    case QEvent::DragLeave: {
+        QDragLeaveEvent leave;
+        static_cast<QObject*>(root_)->event(&leave);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 // MARK: TitleBarDragging

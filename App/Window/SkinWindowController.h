@@ -13,6 +13,11 @@
 // group inside the screen; a window without a coordinator is kept on its screen by itself when its
 // shade mode changes.
 //
+// Drops: a drag over the window's own layers (the shape view, the playlist overlays, the drag
+// strip), which take no drops themselves, reaches the window, which hands it to the root view when
+// the root takes drops; so a file dropped anywhere on the window lands where one dropped on the
+// root's own views does.
+//
 // Main thread only.
 #pragma once
 
@@ -130,6 +135,9 @@ private:
     static void joinApplicationMenu(QMenu& own, QMenu& application);
     void constrainToScreen();
     void watchScreen();
+    // A drag event the window got as its own target, handed on to the root view; false when the
+    // root takes no drops.
+    bool forwardDrag(QEvent* event);
 
     SkinWindowKind kind_;
     WindowState& model_;
