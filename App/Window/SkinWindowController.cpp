@@ -376,7 +376,7 @@ void SkinWindowController::performLayout()
         };
         if (overlays_.list) {
             overlays_.list->setGeometry(scaled({12, 23, wp - 12 - 20, (hp - 20) - 38 - 6}));
-            overlays_.list->setVisible(!shade);
+            showPlaylistList(!shade);
         }
         if (overlays_.resize) {
             overlays_.resize->setGeometry(scaled(shade ? QRectF(wp - 29, 3, 9, 9)
@@ -439,6 +439,18 @@ void SkinWindowController::constrainToScreen()
         y = screen.top();
     if (x != own.x || y != own.y)
         window_->move(int(x), int(y));
+}
+
+void SkinWindowController::showPlaylistList(bool shown)
+{
+    // The list's keys work whichever way the window became active: a click anywhere on the
+    // window, or the keyboard, gives the focus to the list. The proxy goes before the list hides,
+    // so the focus the list had falls back to the window and its hotkeys, never to a hidden view.
+    if (!shown)
+        window_->setFocusProxy(nullptr);
+    overlays_.list->setVisible(shown);
+    if (shown && window_->focusProxy() != overlays_.list)
+        window_->setFocusProxy(overlays_.list);
 }
 
 double SkinWindowController::titleBarHeight() const

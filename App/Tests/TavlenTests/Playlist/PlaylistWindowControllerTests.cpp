@@ -1,7 +1,8 @@
 // The playlist window as its controller builds it, over the real root view, list input and resize
 // grip: files dropped anywhere on the window are added, whichever layer lies under the drop (the
 // list's input overlay, the title bar's drag strip, the grip or the skin-drawn views), at scale 1
-// and 2. Drags go to the window's QWindow, so Qt's own dispatch picks the widget that gets them.
+// and 2; and the list's keys work however the window became active. Drags, clicks and keys go to
+// the window's QWindow, so Qt's own dispatch picks the widget that gets them.
 #include "PlaylistWindowRig.h"
 
 #include "../Window/WindowTestDoubles.h"
@@ -21,10 +22,14 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace PlaylistWindowTesting;
 
@@ -60,6 +65,14 @@ struct PlaylistWindowHost {
     QWidget* list() const { return controller->playlistOverlays().list; }
     QWidget* grip() const { return controller->playlistOverlays().resize; }
     QPoint at(QPointF skin) const { return (skin * rig.scale).toPoint(); }
+    void click(QPointF skin) { QTest::mouseClick(handle(), Qt::LeftButton, {}, at(skin)); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(handle(), key, modifiers); }
+    QList<int> selected()
+    {
+        QList<int> rows = rig.model().playlist().selectedIndices().values();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
 };
 
 // Places on the playlist window at steps zero (275 × 116 skin pixels), and what lies there.
@@ -67,6 +80,8 @@ enum class HostLayer { listOverlay, dragStrip, resizeGrip, skinViews };
 
 const PlaylistLayout hostLayout(PlaylistLayout::Steps::zero());
 const QPointF hostList = hostLayout.trackArea().center();
+// Below the three rows the tests enqueue, still inside the list.
+const QPointF hostBelowRows(100, 70);
 const QPointF hostTitleBar(100, 10);
 const QPointF hostScrollBar = hostLayout.scrollTrack().center();
 // Between the bottom bar's menu buttons and its action buttons, no button under it.
@@ -172,6 +187,90 @@ TEST(SkinWindowDrops, aWindowWhoseRootTakesNoDropsRefusesThemEverywhere)
         EXPECT_FALSE(answers.entered);
         EXPECT_FALSE(answers.dropped);
     }
+}
+
+struct PlaylistFocusCase {
+    const char* id;
+    std::function<void(PlaylistWindowHost&)> activate;
+};
+
+class PlaylistWindowKeys : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Scales, PlaylistWindowKeys, ::testing::Values(1, 2));
+
+TEST_P(PlaylistWindowKeys, theListsKeysWorkHoweverTheWindowBecameActive)
+{
+    const PlaylistFocusCase cases[] = {
+        {"a click on the title bar", [](PlaylistWindowHost& host) { host.click(hostTitleBar); }},
+        {"a click on the bottom bar", [](PlaylistWindowHost& host) { host.click(hostBottomBar); }},
+        {"a click on the scroll bar", [](PlaylistWindowHost& host) { host.click(hostScrollBar); }},
+        {"a click on the list below its rows", [](PlaylistWindowHost& host) { host.click(hostBelowRows); }},
+        {"a click on the title bar, another window, then back from the keyboard",
+         [](PlaylistWindowHost& host) {
+             host.click(hostTitleBar);
+             QWidget other;
+             other.show();
+             QApplication::setActiveWindow(&other);
+             QCoreApplication::processEvents();
+             QApplication::setActiveWindow(&host.window());
+         }},
+        {"Tab in the window", [](PlaylistWindowHost& host) { host.key(Qt::Key_Tab); }},
+    };
+    // Files that play, so the row Return plays stays the current one.
+    TestSupport::TemporaryFolder folder;
+    AudioCoreTestSupport::TestAudioFormat format;
+    format.frames = 44100 * 10;
+    QList<AudioCore::Track> tracks;
+    for (int i = 1; i <= 3; ++i) {
+        AudioCore::Track track = PlaylistWindowRig::track(QStringLiteral("Track %1").arg(i));
+        track.source.filePath = AudioCoreTestSupport::writeWav(folder.path(), QStringLiteral("%1.wav").arg(i), format);
+        tracks << track;
+    }
+    for (const PlaylistFocusCase& row : cases) {
+        SCOPED_TRACE(row.id);
+        PlaylistWindowHost host(GetParam());
+        host.rig.fixture.player->enqueue(tracks);
+        row.activate(host);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(host.window().isActiveWindow());
+
+        // Without a row to go from, Down starts at the top row.
+        host.key(Qt::Key_Down);
+        host.key(Qt::Key_Down);
+        EXPECT_EQ(host.selected(), QList<int>({1}));
+        host.key(Qt::Key_Return);
+        EXPECT_EQ(host.rig.fixture.player->queue().currentIndex(), 1);
+        host.key(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(host.selected(), QList<int>({0, 1, 2}));
+        host.key(Qt::Key_Delete);
+        EXPECT_TRUE(host.rig.fixture.player->queue().tracks().isEmpty());
+    }
+}
+
+// While shaded the list is hidden: the window holds the focus and its hotkeys work; the list takes
+// the focus back when the window leaves shade mode.
+TEST(PlaylistWindowShadedKeys, whileShadedTheWindowKeepsTheFocusForItsHotkeys)
+{
+    PlaylistWindowHost host(1);
+    host.rig.enqueue(3);
+    host.click(hostTitleBar);
+    EXPECT_EQ(QApplication::focusWidget(), host.list());
+
+    host.rig.model().windowState().setShaded(WindowDocking::WindowKind::playlist, true);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(host.list()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), &host.window());
+    QSignalSpy hotkeys(&host.window(), &Tavlen::SkinWindow::hotkeyPressed);
+    host.key(Qt::Key_Down);
+    EXPECT_EQ(hotkeys.count(), 1);
+    EXPECT_TRUE(host.selected().isEmpty());
+
+    host.rig.model().windowState().setShaded(WindowDocking::WindowKind::playlist, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), host.list());
+    host.key(Qt::Key_Down);
+    EXPECT_EQ(host.selected(), QList<int>({0}));
+    EXPECT_EQ(hotkeys.count(), 1);
 }
 
 } // namespace
