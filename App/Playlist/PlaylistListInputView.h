@@ -2,7 +2,8 @@
 // paints nothing and takes the list's pointer and key input: click, Ctrl-click, Shift-click,
 // double click to play, drag to reorder, wheel, Return, Delete, Select All, and the keys that move
 // the selection (Up, Down, Page Up, Page Down, Home, End; Shift extends). It takes the window's
-// focus when it shows, so the keys work without a click first. Its frame (skin
+// focus when it shows, and while it shows the window controller makes it the window's focus proxy,
+// so the keys work however the window became active, without a click on the list. Its frame (skin
 // (12, 23), 243 + 25w x 52 + 29h, hidden when shaded) and scale come from the window controller;
 // points become skin pixels by dividing by the scale.
 //

@@ -77,7 +77,8 @@ AppMenus::AppMenus(PlayerModel& model, Actions actions, QObject* parent)
     add(*window_, QStringLiteral("Playlist Editor"), QKeySequence(Qt::CTRL | Qt::Key_3),
         [this] { model_.windowState().setPlaylistWindowOpen(!model_.windowState().isPlaylistWindowOpen()); });
     alwaysOnTop_ = add(*window_, QStringLiteral("Always on Top"), {}, [this] { model_.windowState().toggleAlwaysOnTop(); });
-    doubleSize_ = add(*window_, QStringLiteral("Double Size"), {}, [this] { model_.windowState().toggleDoubleSize(); });
+    doubleSize_ = add(*window_, QStringLiteral("Double Size"), QKeySequence(Qt::CTRL | Qt::Key_D),
+                      [this] { model_.windowState().toggleDoubleSize(); });
     alwaysOnTop_->setCheckable(true);
     doubleSize_->setCheckable(true);
     followChecks();

@@ -10,7 +10,7 @@
 //   Playback (PlaybackCommands; its Library item opens the library window)
 //   Window   Library | — | Player Ctrl+1 | Windowshade Meta+Ctrl+W | Equalizer Ctrl+2 |
 //            EQ Windowshade Meta+Ctrl+E | Playlist Windowshade Meta+Ctrl+P | Playlist Editor Ctrl+3 |
-//            Always on Top, Double Size (checkable)
+//            Always on Top (checkable) | Double Size Ctrl+D (checkable)
 //   Help     Welcome to Tavlen…
 //
 // Every title and item has a mnemonic unique within its menu (Alt plus the letter opens a menu

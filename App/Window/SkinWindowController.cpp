@@ -19,6 +19,10 @@
 
 #include "Support/CheckedNumbers.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHash>
 #include <QMenu>
 #include <QSet>
@@ -51,6 +55,21 @@ QImage controllerCovered(const QImage& outline, const QImage& covered)
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     painter.drawImage(0, 0, covered);
     return both;
+}
+
+// A drag event of `from` handed on to `target` at the same place on screen; its answer (accepted,
+// the drop action) becomes the answer of the original. The target's handler is called directly:
+// QApplication (Qt 6.4) delivers every drag move and drop to the widget that took the drag's enter,
+// here `from`, so an event sent to `target` through the application would come back to `from`
+// without end.
+template <typename DragEvent>
+void controllerForwardDrag(QWidget& from, QWidget& target, DragEvent& event)
+{
+    DragEvent onTarget(target.mapFrom(&from, event.position().toPoint()), event.possibleActions(),
+                       event.mimeData(), event.buttons(), event.modifiers());
+    static_cast<QObject&>(target).event(&onTarget);
+    event.setDropAction(onTarget.dropAction());
+    event.setAccepted(onTarget.isAccepted());
 }
 
 } // namespace
@@ -88,6 +107,9 @@ SkinWindowController::SkinWindowController(SkinWindowKind kind, WindowState& mod
         root_ = new QWidget();
     root_->setParent(shape_);
     root_->setGeometry(shape_->rect());
+    // Drops on the layers above the root (overlays, drag strip), which take none, reach the window
+    // and from there the root.
+    window_->setAcceptDrops(root_->acceptDrops());
 
     if (kind_.windowKind() == WindowDocking::WindowKind::playlist && overlays) {
         overlays_ = overlays(shape_);
@@ -358,7 +380,7 @@ void SkinWindowController::performLayout()
         };
         if (overlays_.list) {
             overlays_.list->setGeometry(scaled({12, 23, wp - 12 - 20, (hp - 20) - 38 - 6}));
-            overlays_.list->setVisible(!shade);
+            showPlaylistList(!shade);
         }
         if (overlays_.resize) {
             overlays_.resize->setGeometry(scaled(shade ? QRectF(wp - 29, 3, 9, 9)
@@ -421,6 +443,18 @@ void SkinWindowController::constrainToScreen()
         y = screen.top();
     if (x != own.x || y != own.y)
         window_->move(int(x), int(y));
+}
+
+void SkinWindowController::showPlaylistList(bool shown)
+{
+    // The list's keys work whichever way the window became active: a click anywhere on the
+    // window, or the keyboard, gives the focus to the list. The proxy goes before the list hides,
+    // so the focus the list had falls back to the window and its hotkeys, never to a hidden view.
+    if (!shown)
+        window_->setFocusProxy(nullptr);
+    overlays_.list->setVisible(shown);
+    if (shown && window_->focusProxy() != overlays_.list)
+        window_->setFocusProxy(overlays_.list);
 }
 
 double SkinWindowController::titleBarHeight() const
@@ -505,10 +539,41 @@ bool SkinWindowController::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WinIdChange:
         watchScreen();
         break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        if (forwardDrag(event))
+            return true;
+        break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool SkinWindowController::forwardDrag(QEvent* event)
+{
+    if (!root_->acceptDrops())
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+        controllerForwardDrag(*window_, *root_, static_cast<QDragEnterEvent&>(*event));
+        return true;
+    case QEvent::DragMove:
+        controllerForwardDrag(*window_, *root_, static_cast<QDragMoveEvent&>(*event));
+        return true;
+    case QEvent::Drop:
+        controllerForwardDrag(*window_, *root_, static_cast<QDropEvent&>(*event));
+        return true;
+    case QEvent::DragLeave: {
+        QDragLeaveEvent leave;
+        static_cast<QObject*>(root_)->event(&leave);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 // MARK: TitleBarDragging

@@ -13,6 +13,13 @@
 // group inside the screen; a window without a coordinator is kept on its screen by itself when its
 // shade mode changes.
 //
+// Drops: a drag over the window's own layers (the shape view, the playlist overlays, the drag
+// strip), which take no drops themselves, reaches the window, which hands it to the root view when
+// the root takes drops; so a file dropped anywhere on the window lands where one dropped on the
+// root's own views does. Keys: while the playlist's list input shows, it is the window's focus
+// proxy, so the list's keys work however the window became active (a click anywhere on it, the
+// keyboard); while shaded the window keeps the focus itself and its hotkeys work.
+//
 // Main thread only.
 #pragma once
 
@@ -130,6 +137,10 @@ private:
     static void joinApplicationMenu(QMenu& own, QMenu& application);
     void constrainToScreen();
     void watchScreen();
+    void showPlaylistList(bool shown);
+    // A drag event the window got as its own target, handed on to the root view; false when the
+    // root takes no drops.
+    bool forwardDrag(QEvent* event);
 
     SkinWindowKind kind_;
     WindowState& model_;

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -221,6 +223,17 @@ QList<XWindow> EndToEndSession::openAllThree()
     keyOnMain(QStringLiteral("ctrl+3"));
     EXPECT_TRUE(waitFor([this] { return skinnedWindows().size() == 3; })) << "Ctrl+3 opened no playlist";
     return skinnedWindows();
+}
+
+std::optional<int> EndToEndSession::storedQueueLength() const
+{
+    QFile file(user->dataFolder() + QStringLiteral("/queue.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument queue = QJsonDocument::fromJson(file.readAll());
+    if (!queue[QLatin1String("items")].isArray())
+        return std::nullopt;
+    return int(queue[QLatin1String("items")].toArray().size());
 }
 
 void EndToEndSession::clickMain(QPoint skinPixel)

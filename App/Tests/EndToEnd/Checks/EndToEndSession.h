@@ -72,6 +72,10 @@ protected:
     // Opens the equalizer and the playlist with their shortcuts; the three skinned windows.
     QList<XWindow> openAllThree();
 
+    // How many tracks the stored queue (queue.json, written a moment after each change) holds;
+    // none while it is missing or unreadable.
+    std::optional<int> storedQueueLength() const;
+
     // Clicks and keys aimed at the main window, at skin pixels (scale 1).
     void clickMain(QPoint skinPixel);
     void keyOnMain(const QString& combination);

@@ -1,7 +1,11 @@
 // The windows from the keyboard alone, keys sent through XTest as a person presses them: F10
 // opens the library window's first menu, the Menu key opens the main window's menu under its
-// title bar, and Ctrl+W and Esc close the library window.
+// title bar, Ctrl+W and Esc close the library window, Ctrl+D doubles the windows' size and back,
+// and the playlist's keys work once its window is active, whether a click anywhere on it or the
+// keyboard made it so.
+#include "EndToEndFixtures.h"
 #include "EndToEndSession.h"
+#include "MprisRemote.h"
 #include "XInput.h"
 
 #include <algorithm>
@@ -105,6 +109,59 @@ TEST_F(EndToEndKeyboard, CtrlWAndEscCloseTheLibraryWindow)
         EXPECT_TRUE(waitFor([this] { return !libraryWindow().has_value(); })) << key.toStdString() << " left it open";
         EXPECT_TRUE(mainWindow().has_value()) << key.toStdString() << " closed the main window";
     }
+}
+
+TEST_F(EndToEndKeyboard, CtrlDDoublesTheWindowsAndBack)
+{
+    writeReturningUser();
+    launch();
+    for (const QSize size : {QSize(550, 232), QSize(275, 116)}) {
+        keyOnMain(QStringLiteral("ctrl+d"));
+        EXPECT_TRUE(waitFor([&] { return mainWindow() && mainWindow()->geometry.size() == size; }))
+            << "Ctrl+D did not make the main window " << size.width() << " x " << size.height();
+        keep(QStringLiteral("ctrl-d-%1").arg(size.width()), display->screenshot());
+    }
+}
+
+// The playlist's title bar is clicked, as a person brings a window forward; on the bare display
+// server, where no window manager gives a clicked window the keyboard, the test gives it as one
+// would. Later the keyboard alone comes back to the window from the main window.
+TEST_F(EndToEndKeyboard, ThePlaylistsKeysWorkOnceItsWindowIsActive)
+{
+    writeReturningUser();
+    const QStringList music = EndToEndFixtures::writeMusic(user->musicFolder());
+    launch({writeFirstSkin()});
+    ASSERT_EQ(runSecond({music[0], music[1], music[2]}), std::optional<int>(0));
+    ASSERT_TRUE(waitFor([] { return MprisRemote::title() == EndToEndFixtures::titles()[0]; }));
+    keyOnMain(QStringLiteral("ctrl+3"));
+    ASSERT_TRUE(waitFor([this] { return skinnedWindows().size() == 2; })) << "Ctrl+3 opened no playlist";
+    const XWindow playlist = skinnedWindows().constLast();
+
+    XInput::click(playlist.geometry.topLeft() + QPoint(100, 10));
+    if (!windowManager)
+        XInput::focus(playlist.id);
+    settlePlayer();
+    // Nothing is selected: Down starts at the top row, the second Down reaches the second track.
+    XInput::key(QStringLiteral("Down"));
+    XInput::key(QStringLiteral("Down"));
+    XInput::key(QStringLiteral("Return"));
+    EXPECT_TRUE(waitFor([] { return MprisRemote::title() == EndToEndFixtures::titles()[1]; }))
+        << "Down, Down and Return after a click on the title bar did not play the second track: "
+        << MprisRemote::title().toStdString();
+    keep(QStringLiteral("second-track"), display->screenshot());
+
+    const std::optional<XWindow> main = mainWindow();
+    ASSERT_TRUE(main.has_value());
+    XInput::focus(main->id);
+    settlePlayer();
+    XInput::focus(playlist.id);
+    settlePlayer();
+    XInput::key(QStringLiteral("ctrl+a"));
+    XInput::key(QStringLiteral("Delete"));
+    EXPECT_TRUE(waitFor([this] { return storedQueueLength() == 0; }))
+        << "Ctrl+A and Delete after coming back by the keyboard left " << storedQueueLength().value_or(-1)
+        << " tracks";
+    keep(QStringLiteral("emptied"), display->screenshot());
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST(ShellAppMenus, TheMenusHoldTheirRowsWithTheirShortcutsAndNothingIsDisabled)
     EXPECT_EQ(appMenusRows(*menus[4]),
               QStringList({"Library|", "-", "Player|Ctrl+1", "Windowshade|Meta+Ctrl+W", "Equalizer|Ctrl+2",
                            "EQ Windowshade|Meta+Ctrl+E", "Playlist Windowshade|Meta+Ctrl+P",
-                           "Playlist Editor|Ctrl+3", "Always on Top|", "Double Size|"}));
+                           "Playlist Editor|Ctrl+3", "Always on Top|", "Double Size|Ctrl+D"}));
     EXPECT_EQ(appMenusRows(*menus[5]), QStringList({"Welcome to Tavlen…|"}));
     EXPECT_EQ(appMenusRows(*menus[0]), QStringList({"About Tavlen|", "Check for Updates…|", "-", "Settings…|Ctrl+,",
                                                     "Quit Tavlen|Ctrl+Q"}));
@@ -151,24 +151,51 @@ TEST(ShellAppMenus, HelpShowsTheWelcomeWindowWithoutTheMuseum)
     EXPECT_EQ(rig.delegate->registry().window(QStringLiteral("skins")), nullptr);
 }
 
-TEST(ShellAppMenus, CtrlTwoWorksFromASkinnedWindowTheLibraryAndTheWelcomeWindow)
+TEST(ShellAppMenus, CtrlTwoAndCtrlDWorkFromTheSkinnedWindowsTheLibraryAndTheWelcomeWindow)
 {
     ShellRig rig({{"firstRunVersion", qint64(1)}});
     rig.launch();
     rig.delegate->menus().action(QStringLiteral("Library"))->trigger();
     rig.delegate->welcome().show(false);
-    QWidget* windows[] = {&rig.delegate->player().window(), rig.delegate->registry().window(QStringLiteral("library")),
-                          rig.delegate->welcome().window()};
-    bool expected = rig.model().windowState().isEQWindowOpen();
-    for (QWidget* window : windows) {
-        SCOPED_TRACE(window->objectName().toStdString());
-        window->show();
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        ShellRig::settle();
-        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_2));
-        expected = !expected;
-        EXPECT_EQ(rig.model().windowState().isEQWindowOpen(), expected);
+    rig.model().windowState().setPlaylistWindowOpen(true);
+    ShellRig::settle();
+    QWidget* windows[] = {&rig.delegate->player().window(), &rig.delegate->playlist().window(),
+                          rig.delegate->registry().window(QStringLiteral("library")), rig.delegate->welcome().window()};
+    struct {
+        Qt::Key key;
+        std::function<bool()> flag;
+    } const shortcuts[] = {
+        {Qt::Key_2, [&rig] { return rig.model().windowState().isEQWindowOpen(); }},
+        {Qt::Key_D, [&rig] { return rig.model().windowState().isDoubleSize(); }},
+    };
+    for (const auto& shortcut : shortcuts) {
+        bool expected = shortcut.flag();
+        for (QWidget* window : windows) {
+            SCOPED_TRACE(QKeySequence(Qt::CTRL | shortcut.key).toString().toStdString() + " in "
+                         + window->objectName().toStdString());
+            window->show();
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+            ShellRig::settle();
+            QTest::keySequence(window, QKeySequence(Qt::CTRL | shortcut.key));
+            expected = !expected;
+            EXPECT_EQ(shortcut.flag(), expected);
+        }
+    }
+}
+
+// Two items of one shortcut would both do nothing: Qt takes an ambiguous shortcut for neither.
+TEST(ShellAppMenus, NoTwoItemsShareAShortcut)
+{
+    ShellRig rig({{"firstRunVersion", qint64(1)}});
+    QHash<QString, QString> owners;
+    for (const QAction* action : rig.delegate->menus().actions()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        const QString key = action->shortcut().toString();
+        EXPECT_FALSE(owners.contains(key)) << key.toStdString() << ": " << owners.value(key).toStdString() << " and "
+                                           << action->text().toStdString();
+        owners.insert(key, action->text());
     }
 }
 

@@ -1,6 +1,7 @@
 // The skinned windows from the keyboard, keys sent to the window as a person presses them: the
 // Menu key and Shift+F10 open the main menu at the window's focus point (under the title bar's
-// left end, or at the view that has the focus), Ctrl+W closes the window as its close button does.
+// left end, or at the view that has the focus: on the playlist window its list, which takes the
+// window's focus), Ctrl+W closes the window as its close button does.
 #include "WindowTestRig.h"
 
 #include "Window/SkinWindow.h"
@@ -17,7 +18,7 @@ namespace {
 using namespace TavlenTests;
 using Tavlen::SkinWindowKind;
 
-enum class Outcome { menuUnderTitle, menuAtFocusedView, closed };
+enum class Outcome { menuUnderTitle, menuAtFocusedView, menuAtPlaylistList, closed };
 
 struct SkinKeyCase {
     const char* id;
@@ -26,8 +27,7 @@ struct SkinKeyCase {
     Qt::KeyboardModifiers modifiers;
     bool focusOnView;
     Outcome outcome;
-    // Skin pixels below the window's top where the title bar ends.
-    int titleHeight = 14;
+    bool shaded = false;
 };
 
 void skinKeysCloseMenus()
@@ -48,7 +48,9 @@ TEST(SkinWindowKeyboard, MenuKeysOpenTheMainMenuAtTheFocusAndCtrlWCloses)
         {"equalizer Shift+F10", SkinWindowKind::equalizer(), Qt::Key_F10, Qt::ShiftModifier, false,
          Outcome::menuUnderTitle},
         {"equalizer Ctrl+W", SkinWindowKind::equalizer(), Qt::Key_W, Qt::ControlModifier, false, Outcome::closed},
-        {"playlist Menu", SkinWindowKind::playlist({0, 0}), Qt::Key_Menu, {}, false, Outcome::menuUnderTitle, 20},
+        {"playlist Menu", SkinWindowKind::playlist({0, 0}), Qt::Key_Menu, {}, false, Outcome::menuAtPlaylistList},
+        {"playlist Menu while shaded", SkinWindowKind::playlist({0, 0}), Qt::Key_Menu, {}, false,
+         Outcome::menuUnderTitle, true},
         {"playlist Shift+F10 on a focused view", SkinWindowKind::playlist({0, 0}), Qt::Key_F10, Qt::ShiftModifier,
          true, Outcome::menuAtFocusedView},
         {"playlist Ctrl+W", SkinWindowKind::playlist({0, 0}), Qt::Key_W, Qt::ControlModifier, false, Outcome::closed},
@@ -56,6 +58,7 @@ TEST(SkinWindowKeyboard, MenuKeysOpenTheMainMenuAtTheFocusAndCtrlWCloses)
     for (const SkinKeyCase& row : cases) {
         SCOPED_TRACE(row.id);
         WindowTestRig rig;
+        rig.model.state.setShaded(row.kind.windowKind(), row.shaded);
         auto controller = rig.make(row.kind);
         QSignalSpy closes(controller.get(), &Tavlen::SkinWindowController::closed);
         Tavlen::SkinWindow& window = controller->window();
@@ -77,12 +80,16 @@ TEST(SkinWindowKeyboard, MenuKeysOpenTheMainMenuAtTheFocusAndCtrlWCloses)
         switch (row.outcome) {
         case Outcome::menuUnderTitle:
             ASSERT_NE(menu, nullptr);
-            EXPECT_EQ(menu->pos(), origin + QPoint(6, row.titleHeight));
+            EXPECT_EQ(menu->pos(), origin + QPoint(6, 14));
             EXPECT_TRUE(window.isVisible());
             break;
         case Outcome::menuAtFocusedView:
             ASSERT_NE(menu, nullptr);
             EXPECT_EQ(menu->pos(), origin + QPoint(20, 30));
+            break;
+        case Outcome::menuAtPlaylistList:
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(menu->pos(), origin + QPoint(12, 23));
             break;
         case Outcome::closed:
             EXPECT_EQ(menu, nullptr);
