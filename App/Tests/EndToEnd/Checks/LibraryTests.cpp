@@ -22,7 +22,8 @@ constexpr double libraryTestsLoud = 0.05;
 // The library window is drawn by Qt's own style: a selected row is filled with the palette's
 // highlight, the only saturated colour of its lists (text, frames and the artwork placeholder are
 // grey). The columns are found from the window's width: the sidebar on the left at its usual
-// width, the content and detail columns sharing the rest.
+// width, the content and detail columns sharing the rest. A list that is still loading shows a
+// progress bar in its middle and takes no focus: a key meant for it waits until its rows show.
 class EndToEndLibrary : public EndToEndSession {
 protected:
     static constexpr int sidebarWidth = 160;
@@ -84,6 +85,49 @@ protected:
         return selectedRow(shot(*window), column(*window, columnIndex));
     }
 
+    // The lines of text the column shows from `top` to `bottom` (window pixels): runs of pixel
+    // rows with dark pixels in them. Text is dark; the rows' backgrounds, frames, artwork
+    // placeholders and progress bars are lighter.
+    int textLinesOf(int columnIndex, int top, int bottom) const
+    {
+        const std::optional<XWindow> window = libraryWindow();
+        if (!window)
+            return 0;
+        const QImage image = shot(*window);
+        const auto [left, right] = column(*window, columnIndex);
+        int lines = 0;
+        bool inLine = false;
+        for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y) {
+            int dark = 0;
+            for (int x = left; x < right; ++x)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            const bool text = dark >= 2;
+            lines += text && !inLine ? 1 : 0;
+            inLine = text;
+        }
+        return lines;
+    }
+
+    // The albums list shows its first album (title and artist) at the top of the content column,
+    // which starts level with the sidebar's first row.
+    bool albumsListed(int listsTop) const { return textLinesOf(1, listsTop - 10, listsTop + 40) > 0; }
+
+    // The detail column lists the album's tracks below its title, heading and summary (at least a
+    // line of text each); while they load it shows the title and a progress bar.
+    bool tracksListed(int listsTop) const
+    {
+        return textLinesOf(2, listsTop, listsTop + 250) >= 3 + int(EndToEndFixtures::titles().size());
+    }
+
+    // The banner offering to find Music Assistant servers shows below the content column's list
+    // (a user who prefers Music Assistant and reaches no server sees it); its button is the next
+    // Tab stop after the list.
+    bool discoveryBannerShown(const XWindow& library) const
+    {
+        const int bottom = library.geometry.height();
+        return textLinesOf(1, bottom - 60, bottom) > 0;
+    }
+
     void clickLibrary(QPoint windowPixel)
     {
         const std::optional<XWindow> window = libraryWindow();
@@ -112,6 +156,10 @@ protected:
                 return now && now->top() >= artists->bottom();
             })) {
             ADD_FAILURE() << "a click on the sidebar's second row did not select Albums";
+            return std::nullopt;
+        }
+        if (!waitFor([&] { return albumsListed(artists->top()); })) {
+            ADD_FAILURE() << "the albums list shows no album";
             return std::nullopt;
         }
         const QPair<int, int> content = column(library, 1);
@@ -252,7 +300,8 @@ TEST_F(EndToEndLibrary, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuAtTheRow)
 
 // A returning user works the player from the keyboard alone: the library window from Ctrl+L, a
 // track played from its list with Return, the Skins window from Ctrl+K and a skin applied from its
-// grid with Return. Each key waits for what the one before it shows.
+// grid with Return. Each key waits for what the one before it shows, and for the state it acts on:
+// the window it goes to has the keyboard, the list it goes to shows its rows.
 TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
 {
     EndToEndFixtures::writeMusic(user->musicFolder());
@@ -269,26 +318,30 @@ TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
     std::optional<QRect> artists;
     ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
         << "the sidebar shows no selected section";
+    ASSERT_TRUE(waitForKeyboard(library)) << "the library window did not get the keyboard";
     XInput::key(QStringLiteral("Down"));
     ASSERT_TRUE(waitFor([&] {
         const std::optional<QRect> now = selectedRowOf(0);
         return now && now->top() >= artists->bottom();
     })) << "Down in the sidebar did not go to Albums";
 
-    // Tab goes to the albums list; Space chooses its one album once the folder's albums are in.
+    // Once the folder's album is listed, Tab goes to the albums list (the first row current, none
+    // selected) and Space chooses the album.
+    const int listsTop = artists->top();
+    ASSERT_TRUE(waitFor([&] { return albumsListed(listsTop); })) << "the albums list shows no album";
     XInput::key(QStringLiteral("Tab"));
-    EXPECT_TRUE(waitFor([&] {
-        XInput::key(QStringLiteral("space"));
-        return waitFor([&] { return selectedRowOf(1).has_value(); }, 1000);
-    })) << "Space in the albums list chose no album";
+    XInput::key(QStringLiteral("space"));
+    ASSERT_TRUE(waitFor([&] { return selectedRowOf(1).has_value(); })) << "Space in the albums list chose no album";
     keep(QStringLiteral("album-chosen"), shot(library));
 
-    // Tab goes to the album's tracks; Down goes to the second track once they are in, Return plays it.
-    XInput::key(QStringLiteral("Tab"));
-    EXPECT_TRUE(waitFor([&] {
-        XInput::key(QStringLiteral("Down"));
-        return waitFor([&] { return selectedRowOf(2).has_value(); }, 1000);
-    })) << "Down in the track list selected no track";
+    // Once the album's tracks are listed, Tab goes to them (the first current), past the discovery
+    // banner's button when it shows; Down selects the second track and Return plays it.
+    ASSERT_TRUE(waitFor([&] { return tracksListed(listsTop); })) << "the album's tracks are not listed";
+    const int tabs = discoveryBannerShown(library) ? 2 : 1;
+    for (int i = 0; i < tabs; ++i)
+        XInput::key(QStringLiteral("Tab"));
+    XInput::key(QStringLiteral("Down"));
+    ASSERT_TRUE(waitFor([&] { return selectedRowOf(2).has_value(); })) << "Down in the track list selected no track";
     XInput::key(QStringLiteral("Return"));
     EXPECT_TRUE(waitFor([] { return MprisRemote::playbackStatus() == QStringLiteral("Playing"); }))
         << "Return on a track did not play it: " << MprisRemote::playbackStatus().toStdString();
@@ -318,6 +371,7 @@ TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
                     return true;
         return false;
     })) << "the Skins window shows no thumbnail of the second skin";
+    ASSERT_TRUE(waitForKeyboard(skins)) << "the Skins window did not get the keyboard";
     for (int i = 0; i < 3; ++i)
         XInput::key(QStringLiteral("Tab"));
     XInput::key(QStringLiteral("Right"));
