@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string>
 
 namespace TavlenEndToEnd {
 
@@ -164,7 +165,14 @@ std::optional<int> EndToEndSession::runSecond(const QStringList& arguments)
     const std::unique_ptr<PlayerProcess> second = startSecond(arguments);
     if (!second->started())
         return std::nullopt;
-    return second->waitForExit(patience);
+    const std::optional<int> status = second->waitForExit(patience);
+    if (!status) {
+        std::cerr << "the second tavlen (pid " << second->pid() << ") "
+                  << (second->running() ? "had not ended " + std::to_string(patience) + " ms after it started"
+                                        : std::string("ended by a signal"))
+                  << "\n";
+    }
+    return status;
 }
 
 std::unique_ptr<PlayerProcess> EndToEndSession::startSecond(const QStringList& arguments)
