@@ -14,8 +14,47 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string>
 
 namespace TavlenEndToEnd {
+
+namespace {
+
+// The first failures of a test that get a screenshot of their own.
+constexpr int endToEndSessionFailureShots = 3;
+
+// Where a failed test leaves its files, and the test's name they start with.
+QString endToEndSessionOutputFolder()
+{
+    return QStringLiteral(TAVLEN_END_TO_END_OUTPUT);
+}
+
+QString endToEndSessionTestName()
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    return QStringLiteral("%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()));
+}
+
+} // namespace
+
+// Photographs the screen when a check of the running test fails: the state that made it fail,
+// which the test's later steps and the player's end have replaced by the time the test ends.
+class EndToEndSession::FailureShots : public testing::EmptyTestEventListener {
+public:
+    explicit FailureShots(EndToEndSession& session) : session_(session) {}
+
+    void OnTestPartResult(const testing::TestPartResult& result) override
+    {
+        if (!result.failed() || !session_.display || session_.failuresShot_ >= endToEndSessionFailureShots)
+            return;
+        ++session_.failuresShot_;
+        session_.keep(QStringLiteral("failure-%1-line-%2").arg(session_.failuresShot_).arg(result.line_number()),
+                      session_.display->screenshot());
+    }
+
+private:
+    EndToEndSession& session_;
+};
 
 void EndToEndSession::SetUp()
 {
@@ -25,6 +64,8 @@ void EndToEndSession::SetUp()
     ASSERT_TRUE(XInput::available()) << "xdotool is missing (scripts/setup installs it)";
     display = std::make_unique<XDisplay>();
     ASSERT_TRUE(display->isOpen()) << "cannot connect to the display server";
+    failureShots_ = new FailureShots(*this);
+    testing::UnitTest::GetInstance()->listeners().Append(failureShots_);
     user = std::make_unique<EndToEndUser>();
     if (const QString program = qEnvironmentVariable("TAVLEN_END_TO_END_WINDOW_MANAGER"); !program.isEmpty()) {
         ASSERT_FALSE(display->hasWindowManager()) << "another window manager runs on the display";
@@ -41,12 +82,20 @@ void EndToEndSession::SetUp()
 
 void EndToEndSession::TearDown()
 {
+    if (failureShots_)
+        delete testing::UnitTest::GetInstance()->listeners().Release(failureShots_);
+    failureShots_ = nullptr;
     const bool failed = HasFailure();
+    const QString name = endToEndSessionTestName();
+    const QString folder = endToEndSessionOutputFolder();
+    if (failed) {
+        // An earlier failure's files would pass for this one's.
+        QDir output(folder);
+        const QStringList earlier = {name + QStringLiteral(".*"), name + QStringLiteral("-*")};
+        for (const QString& file : output.entryList(earlier, QDir::Files))
+            output.remove(file);
+    }
     if (failed && display) {
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        const QString name = QStringLiteral("%1.%2").arg(QLatin1String(test->test_suite_name()),
-                                                         QLatin1String(test->name()));
-        const QString folder = QStringLiteral(TAVLEN_END_TO_END_OUTPUT);
         QDir().mkpath(folder);
         display->screenshot().save(QStringLiteral("%1/%2.png").arg(folder, name));
         for (const auto& [what, image] : kept_)
@@ -62,8 +111,15 @@ void EndToEndSession::TearDown()
     player.reset();
     if ((failed || crashed) && user) {
         QFile log(logPath());
-        if (log.open(QIODevice::ReadOnly))
-            std::cerr << "player output:\n" << log.readAll().right(20000).toStdString() << "\n";
+        if (log.open(QIODevice::ReadOnly)) {
+            const QByteArray output = log.readAll();
+            std::cerr << "player output:\n" << output.right(20000).toStdString() << "\n";
+            QDir().mkpath(folder);
+            QFile kept(QStringLiteral("%1/%2.log").arg(folder, name));
+            if (kept.open(QIODevice::WriteOnly))
+                kept.write(output);
+            std::cerr << "the player's whole output: " << kept.fileName().toStdString() << "\n";
+        }
     }
     sound.reset();
     windowManager.reset();
@@ -111,7 +167,14 @@ std::optional<int> EndToEndSession::runSecond(const QStringList& arguments)
     const std::unique_ptr<PlayerProcess> second = startSecond(arguments);
     if (!second->started())
         return std::nullopt;
-    return second->waitForExit(patience);
+    const std::optional<int> status = second->waitForExit(patience);
+    if (!status) {
+        std::cerr << "the second tavlen (pid " << second->pid() << ") "
+                  << (second->running() ? "had not ended " + std::to_string(patience) + " ms after it started"
+                                        : std::string("ended by a signal"))
+                  << "\n";
+    }
+    return status;
 }
 
 std::unique_ptr<PlayerProcess> EndToEndSession::startSecond(const QStringList& arguments)
@@ -130,6 +193,11 @@ std::optional<int> EndToEndSession::quitWithShortcut()
 bool EndToEndSession::waitFor(const std::function<bool()>& condition, int milliseconds)
 {
     return QTest::qWaitFor(condition, milliseconds);
+}
+
+bool EndToEndSession::waitForKeyboard(const XWindow& window)
+{
+    return waitFor([&] { return display->focusedWindow() == window.id; });
 }
 
 void EndToEndSession::settlePlayer()

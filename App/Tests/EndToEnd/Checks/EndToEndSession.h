@@ -1,8 +1,9 @@
 // The fixture of every end-to-end test: a new user, the display (with the window manager that
 // TAVLEN_END_TO_END_WINDOW_MANAGER names, when it names one), a private sound sink, and the
 // player launched as that user. Waits are on conditions, polled and bounded. A failed test leaves
-// a screenshot of the whole screen, and every image it kept, as PNG files named after the test in
-// the EndToEndScreenshots folder beside the executable's build output.
+// a screenshot of the whole screen at its end and at each of its first failures, every image it
+// kept, and the player's output (its log and error stream) as files named after the test in the
+// EndToEndScreenshots folder beside the executable's build output.
 #pragma once
 
 #include "EndToEndFixtures.h"
@@ -42,6 +43,10 @@ protected:
     std::optional<int> quitWithShortcut();
 
     bool waitFor(const std::function<bool()>& condition, int milliseconds = patience);
+    // Waits until the window has the keyboard focus. A window the player opens gets it from the
+    // window manager, or from the player itself on the bare display server, some time after it
+    // maps and draws: a key sent before goes to the window that had the focus.
+    bool waitForKeyboard(const XWindow& window);
     // Returns once the player has handled what it was sent and what it posted itself before: two
     // calls over the session bus, each answered from its event loop, so work queued before them
     // has run and its requests have reached the display server.
@@ -89,10 +94,14 @@ protected:
     std::unique_ptr<PlayerProcess> player;
 
 private:
+    class FailureShots;
+
     QProcessEnvironment environment() const;
     QString logPath() const;
 
     QList<QPair<QString, QImage>> kept_;
+    FailureShots* failureShots_ = nullptr; // owned by GoogleTest's listeners while the test runs
+    int failuresShot_ = 0;
     int launches_ = 0;
 };
 

@@ -22,7 +22,8 @@ constexpr double libraryTestsLoud = 0.05;
 // The library window is drawn by Qt's own style: a selected row is filled with the palette's
 // highlight, the only saturated colour of its lists (text, frames and the artwork placeholder are
 // grey). The columns are found from the window's width: the sidebar on the left at its usual
-// width, the content and detail columns sharing the rest.
+// width, the content and detail columns sharing the rest. A list that is still loading shows a
+// progress bar in its middle and takes no focus: a key meant for it waits until its rows show.
 class EndToEndLibrary : public EndToEndSession {
 protected:
     static constexpr int sidebarWidth = 160;
@@ -84,6 +85,49 @@ protected:
         return selectedRow(shot(*window), column(*window, columnIndex));
     }
 
+    // The lines of text the column shows from `top` to `bottom` (window pixels): runs of pixel
+    // rows with dark pixels in them. Text is dark; the rows' backgrounds, frames, artwork
+    // placeholders and progress bars are lighter.
+    int textLinesOf(int columnIndex, int top, int bottom) const
+    {
+        const std::optional<XWindow> window = libraryWindow();
+        if (!window)
+            return 0;
+        const QImage image = shot(*window);
+        const auto [left, right] = column(*window, columnIndex);
+        int lines = 0;
+        bool inLine = false;
+        for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y) {
+            int dark = 0;
+            for (int x = left; x < right; ++x)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            const bool text = dark >= 2;
+            lines += text && !inLine ? 1 : 0;
+            inLine = text;
+        }
+        return lines;
+    }
+
+    // The content column's list (artists or albums) shows its first row, level with the sidebar's
+    // first row.
+    bool firstRowListed(int listsTop) const { return textLinesOf(1, listsTop - 10, listsTop + 40) > 0; }
+
+    // The detail column lists the album's tracks below its title, heading and summary (at least a
+    // line of text each); while they load it shows the title and a progress bar.
+    bool tracksListed(int listsTop) const
+    {
+        return textLinesOf(2, listsTop, listsTop + 250) >= 3 + int(EndToEndFixtures::titles().size());
+    }
+
+    // The banner offering to find Music Assistant servers shows below the content column's list
+    // (a user who prefers Music Assistant and reaches no server sees it); its button is the next
+    // Tab stop after the list.
+    bool discoveryBannerShown(const XWindow& library) const
+    {
+        const int bottom = library.geometry.height();
+        return textLinesOf(1, bottom - 60, bottom) > 0;
+    }
+
     void clickLibrary(QPoint windowPixel)
     {
         const std::optional<XWindow> window = libraryWindow();
@@ -112,6 +156,10 @@ protected:
                 return now && now->top() >= artists->bottom();
             })) {
             ADD_FAILURE() << "a click on the sidebar's second row did not select Albums";
+            return std::nullopt;
+        }
+        if (!waitFor([&] { return firstRowListed(artists->top()); })) {
+            ADD_FAILURE() << "the albums list shows no album";
             return std::nullopt;
         }
         const QPair<int, int> content = column(library, 1);
@@ -264,22 +312,13 @@ TEST_F(EndToEndLibrary, AnArtistOpenedFromTheKeysHandsThemToItsAlbums)
     std::optional<QRect> artists;
     ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
         << "the sidebar shows no selected section";
-    // The artists are in once the content column's first row shows its name (dark text where the
-    // sidebar's selected row is): Tab then lands on the list, not past it.
-    ASSERT_TRUE(waitFor([&] {
-        const QImage image = shot(library);
-        const auto [left, right] = column(library, 1);
-        for (int y = artists->top(); y <= artists->bottom(); ++y)
-            for (int x = left; x < right; ++x)
-                if (qGray(image.pixel(x, y)) < 80)
-                    return true;
-        return false;
-    })) << "the artists list shows no artist";
+    // Once the artists are in (the content column's first row shows its name), Tab lands on the
+    // list, not past it.
+    ASSERT_TRUE(waitFor([&] { return firstRowListed(artists->top()); })) << "the artists list shows no artist";
+    ASSERT_TRUE(waitForKeyboard(library)) << "the library window did not get the keyboard";
     XInput::key(QStringLiteral("Tab"));
-    EXPECT_TRUE(waitFor([&] {
-        XInput::key(QStringLiteral("space"));
-        return waitFor([&] { return selectedRowOf(1).has_value(); }, 1000);
-    })) << "Space in the artists list chose no artist";
+    XInput::key(QStringLiteral("space"));
+    ASSERT_TRUE(waitFor([&] { return selectedRowOf(1).has_value(); })) << "Space in the artists list chose no artist";
     keep(QStringLiteral("artist-opened"), shot(library));
     // The albums may still be coming in: Return on no row does nothing, and is pressed again.
     EXPECT_TRUE(waitFor([&] {
@@ -294,7 +333,8 @@ TEST_F(EndToEndLibrary, AnArtistOpenedFromTheKeysHandsThemToItsAlbums)
 
 // A returning user works the player from the keyboard alone: the library window from Ctrl+L, a
 // track played from its list with Return, the Skins window from Ctrl+K and a skin applied from its
-// grid with Return. Each key waits for what the one before it shows.
+// grid with Return. Each key waits for what the one before it shows, and for the state it acts on:
+// the window it goes to has the keyboard, the list it goes to shows its rows.
 TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
 {
     EndToEndFixtures::writeMusic(user->musicFolder());
@@ -311,26 +351,26 @@ TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
     std::optional<QRect> artists;
     ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
         << "the sidebar shows no selected section";
+    ASSERT_TRUE(waitForKeyboard(library)) << "the library window did not get the keyboard";
     XInput::key(QStringLiteral("Down"));
     ASSERT_TRUE(waitFor([&] {
         const std::optional<QRect> now = selectedRowOf(0);
         return now && now->top() >= artists->bottom();
     })) << "Down in the sidebar did not go to Albums";
 
-    // Tab goes to the albums list; Space opens its one album once the folder's albums are in, and
-    // the album's tracks take the focus.
+    // Once the folder's album is listed, Tab goes to the albums list (the first row current, none
+    // selected); Space opens the album, and its tracks take the keys.
+    const int listsTop = artists->top();
+    ASSERT_TRUE(waitFor([&] { return firstRowListed(listsTop); })) << "the albums list shows no album";
     XInput::key(QStringLiteral("Tab"));
-    EXPECT_TRUE(waitFor([&] {
-        XInput::key(QStringLiteral("space"));
-        return waitFor([&] { return selectedRowOf(1).has_value(); }, 1000);
-    })) << "Space in the albums list chose no album";
+    XInput::key(QStringLiteral("space"));
+    ASSERT_TRUE(waitFor([&] { return selectedRowOf(1).has_value(); })) << "Space in the albums list chose no album";
     keep(QStringLiteral("album-chosen"), shot(library));
 
-    // Down goes to the second track once they are in, Return plays it.
-    EXPECT_TRUE(waitFor([&] {
-        XInput::key(QStringLiteral("Down"));
-        return waitFor([&] { return selectedRowOf(2).has_value(); }, 1000);
-    })) << "Down in the track list selected no track";
+    // Once the album's tracks are listed, Down selects the second track and Return plays it.
+    ASSERT_TRUE(waitFor([&] { return tracksListed(listsTop); })) << "the album's tracks are not listed";
+    XInput::key(QStringLiteral("Down"));
+    ASSERT_TRUE(waitFor([&] { return selectedRowOf(2).has_value(); })) << "Down in the track list selected no track";
     XInput::key(QStringLiteral("Return"));
     EXPECT_TRUE(waitFor([] { return MprisRemote::playbackStatus() == QStringLiteral("Playing"); }))
         << "Return on a track did not play it: " << MprisRemote::playbackStatus().toStdString();
@@ -360,6 +400,7 @@ TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
                     return true;
         return false;
     })) << "the Skins window shows no thumbnail of the second skin";
+    ASSERT_TRUE(waitForKeyboard(skins)) << "the Skins window did not get the keyboard";
     for (int i = 0; i < 3; ++i)
         XInput::key(QStringLiteral("Tab"));
     XInput::key(QStringLiteral("Right"));

@@ -151,6 +151,17 @@ bool XDisplay::hasWindowManager() const
     return window && windowProperty(*window, check) == window;
 }
 
+std::optional<std::uint32_t> XDisplay::focusedWindow() const
+{
+    if (!isOpen())
+        return std::nullopt;
+    XDisplayReply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    if (!reply || reply->focus == XCB_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return std::nullopt;
+    return reply->focus;
+}
+
 QImage XDisplay::screenshot(const QRect& area) const
 {
     const QRect clipped = area.intersected(QRect(QPoint(0, 0), screenSize_));

@@ -1,9 +1,10 @@
 // The display server as the tests see it, through xcb: the top-level windows of a process (by the
 // _NET_WM_PID every Qt window carries) in their stacking order, their geometry on screen and
-// whether they are mapped, screenshots of the screen, and the close request a desktop's close
-// button sends (WM_DELETE_WINDOW). Without a window manager top-level windows are the root's
-// children; a window manager puts each managed window into a frame of its own, and the frames are
-// the root's children: the order of the root's children is then the order of the frames.
+// whether they are mapped, the window that has the keyboard focus, screenshots of the screen, and
+// the close request a desktop's close button sends (WM_DELETE_WINDOW). Without a window manager
+// top-level windows are the root's children; a window manager puts each managed window into a
+// frame of its own, and the frames are the root's children: the order of the root's children is
+// then the order of the frames.
 #pragma once
 
 #include <QImage>
@@ -45,6 +46,9 @@ public:
     QList<XWindow> windowsOf(qint64 pid) const;
     // A window manager has announced itself on the root window (_NET_SUPPORTING_WM_CHECK).
     bool hasWindowManager() const;
+    // The window the server sends key presses to (the program's own window, not a frame, when a
+    // window manager gave it the focus); nothing when no window has it.
+    std::optional<std::uint32_t> focusedWindow() const;
     // The screen's pixels inside the rectangle (clipped to the screen), as RGB32.
     QImage screenshot(const QRect& area) const;
     QImage screenshot() const;
