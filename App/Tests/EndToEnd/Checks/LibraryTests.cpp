@@ -135,6 +135,18 @@ protected:
         XInput::click(window->geometry.topLeft() + windowPixel);
     }
 
+    // Ctrl+L on the main window; the library window it opens (nothing, with the failure reported,
+    // when none opens).
+    std::optional<XWindow> openLibraryWithTheKeys()
+    {
+        keyOnMain(QStringLiteral("ctrl+l"));
+        if (!waitFor([this] { return libraryWindow().has_value(); })) {
+            ADD_FAILURE() << "Ctrl+L opened no library window";
+            return std::nullopt;
+        }
+        return libraryWindow();
+    }
+
     // Albums in the sidebar (the row below Artists, the section the window opens on), then the
     // fixture's one album, the content column's first row, selected by a click. Answers the album's
     // row and the top of the lists, in window pixels; nothing (with the failure reported) when a
@@ -203,9 +215,9 @@ TEST_F(EndToEndLibrary, MusicFolderChosenFromTheWelcomeWindowFillsTheLibraryWind
         return defaults.open(QIODevice::ReadOnly) && defaults.readAll().contains(user->musicFolder().toUtf8());
     })) << "the music folder was not stored";
 
-    keyOnMain(QStringLiteral("ctrl+l"));
-    ASSERT_TRUE(waitFor([this] { return libraryWindow().has_value(); })) << "Ctrl+L did not open the library window";
-    const XWindow library = *libraryWindow();
+    const std::optional<XWindow> opened = openLibraryWithTheKeys();
+    ASSERT_TRUE(opened.has_value());
+    const XWindow library = *opened;
     keep(QStringLiteral("library-opened"), shot(library));
 
     // Selecting the album lists its tracks.
@@ -262,9 +274,9 @@ TEST_F(EndToEndLibrary, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuAtTheRow)
     EndToEndFixtures::writeMusic(user->musicFolder());
     writeReturningUser({{QStringLiteral("LibraryFolderPath"), user->musicFolder()}});
     launch();
-    keyOnMain(QStringLiteral("ctrl+l"));
-    ASSERT_TRUE(waitFor([this] { return libraryWindow().has_value(); })) << "Ctrl+L did not open the library window";
-    const XWindow library = *libraryWindow();
+    const std::optional<XWindow> opened = openLibraryWithTheKeys();
+    ASSERT_TRUE(opened.has_value());
+    const XWindow library = *opened;
     EXPECT_FALSE(library.title.endsWith(QStringLiteral(" \u2014 Tavlen")))
         << "the toolkit named the application after the title: " << library.title.toStdString();
 
@@ -306,9 +318,9 @@ TEST_F(EndToEndLibrary, AnArtistOpenedFromTheKeysHandsThemToItsAlbums)
     EndToEndFixtures::writeMusic(user->musicFolder());
     writeReturningUser({{QStringLiteral("LibraryFolderPath"), user->musicFolder()}});
     launch();
-    keyOnMain(QStringLiteral("ctrl+l"));
-    ASSERT_TRUE(waitFor([this] { return libraryWindow().has_value(); })) << "Ctrl+L opened no library window";
-    const XWindow library = *libraryWindow();
+    const std::optional<XWindow> opened = openLibraryWithTheKeys();
+    ASSERT_TRUE(opened.has_value());
+    const XWindow library = *opened;
     std::optional<QRect> artists;
     ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
         << "the sidebar shows no selected section";
@@ -345,9 +357,9 @@ TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
     ASSERT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin())) << "the first skin was not drawn";
 
     // The library opens on Artists with the sidebar focused: Down goes to Albums.
-    keyOnMain(QStringLiteral("ctrl+l"));
-    ASSERT_TRUE(waitFor([this] { return libraryWindow().has_value(); })) << "Ctrl+L opened no library window";
-    const XWindow library = *libraryWindow();
+    const std::optional<XWindow> opened = openLibraryWithTheKeys();
+    ASSERT_TRUE(opened.has_value());
+    const XWindow library = *opened;
     std::optional<QRect> artists;
     ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
         << "the sidebar shows no selected section";

@@ -1,5 +1,7 @@
 #include "XDisplay.h"
 
+#include "XcbConnection.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -10,25 +12,16 @@ namespace TavlenEndToEnd {
 
 namespace {
 
-struct XDisplayFree {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T>
-using XDisplayReply = std::unique_ptr<T, XDisplayFree>;
 
 } // namespace
 
 XDisplay::XDisplay()
 {
-    int screenNumber = 0;
-    connection_ = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection_))
+    const xcb_screen_t* screen = xcbConnect(connection_);
+    if (!screen)
         return;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    root_ = screens.data->root;
-    screenSize_ = QSize(screens.data->width_in_pixels, screens.data->height_in_pixels);
+    root_ = screen->root;
+    screenSize_ = QSize(screen->width_in_pixels, screen->height_in_pixels);
 }
 
 XDisplay::~XDisplay()
@@ -49,14 +42,14 @@ QSize XDisplay::screenSize() const
 
 std::uint32_t XDisplay::atom(const char* name) const
 {
-    XDisplayReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection_, xcb_intern_atom(connection_, 0, std::uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : 0;
 }
 
 QString XDisplay::textProperty(std::uint32_t window, std::uint32_t property) const
 {
-    XDisplayReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
         nullptr));
     if (!reply || reply->format != 8)
@@ -67,7 +60,7 @@ QString XDisplay::textProperty(std::uint32_t window, std::uint32_t property) con
 
 std::optional<std::uint32_t> XDisplay::windowProperty(std::uint32_t window, std::uint32_t property) const
 {
-    XDisplayReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
     if (!reply || xcb_get_property_value_length(reply.get()) != 4)
         return std::nullopt;
@@ -76,7 +69,7 @@ std::optional<std::uint32_t> XDisplay::windowProperty(std::uint32_t window, std:
 
 bool XDisplay::ownedBy(std::uint32_t window, std::uint32_t pidAtom, qint64 pid) const
 {
-    XDisplayReply<xcb_get_property_reply_t> owner(xcb_get_property_reply(
+    XcbReply<xcb_get_property_reply_t> owner(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
     return owner && xcb_get_property_value_length(owner.get()) == 4
            && *static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) == std::uint32_t(pid);
@@ -89,7 +82,7 @@ std::optional<std::uint32_t> XDisplay::clientOf(std::uint32_t window, std::uint3
         return window;
     if (depth == 0)
         return std::nullopt;
-    XDisplayReply<xcb_query_tree_reply_t> tree(
+    XcbReply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
     if (!tree)
         return std::nullopt;
@@ -108,7 +101,7 @@ QList<XWindow> XDisplay::windowsOf(qint64 pid) const
         return windows;
     const std::uint32_t pidAtom = atom("_NET_WM_PID");
     const std::uint32_t nameAtom = atom("_NET_WM_NAME");
-    XDisplayReply<xcb_query_tree_reply_t> tree(
+    XcbReply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
     if (!tree)
         return windows;
@@ -118,13 +111,13 @@ QList<XWindow> XDisplay::windowsOf(qint64 pid) const
         const std::optional<std::uint32_t> client = clientOf(children[i], pidAtom, pid, 2);
         if (!client)
             continue;
-        XDisplayReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
             connection_, xcb_get_window_attributes(connection_, *client), nullptr));
-        XDisplayReply<xcb_get_geometry_reply_t> geometry(
+        XcbReply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, *client), nullptr));
-        XDisplayReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
             connection_, xcb_translate_coordinates(connection_, *client, root_, 0, 0), nullptr));
-        XDisplayReply<xcb_get_geometry_reply_t> outer(
+        XcbReply<xcb_get_geometry_reply_t> outer(
             xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, children[i]), nullptr));
         if (!attributes || !geometry || !origin || !outer || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
@@ -155,7 +148,7 @@ std::optional<std::uint32_t> XDisplay::focusedWindow() const
 {
     if (!isOpen())
         return std::nullopt;
-    XDisplayReply<xcb_get_input_focus_reply_t> reply(
+    XcbReply<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     if (!reply || reply->focus == XCB_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
         return std::nullopt;
@@ -167,7 +160,7 @@ QImage XDisplay::screenshot(const QRect& area) const
     const QRect clipped = area.intersected(QRect(QPoint(0, 0), screenSize_));
     if (!isOpen() || clipped.isEmpty())
         return {};
-    XDisplayReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+    XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
         connection_,
         xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, std::int16_t(clipped.x()),
                       std::int16_t(clipped.y()), std::uint16_t(clipped.width()), std::uint16_t(clipped.height()),

@@ -1,5 +1,7 @@
 #include "XDragSource.h"
 
+#include "XcbConnection.h"
+
 #include <QByteArray>
 
 #include <xcb/xcb.h>
@@ -20,26 +22,17 @@ namespace {
 
 constexpr std::uint32_t xdndVersion = 5;
 
-struct XDragFree {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T>
-using XDragReply = std::unique_ptr<T, XDragFree>;
 
 // One drag: a connection of its own, the source window and the atoms of the protocol.
 class XDragSession {
 public:
     XDragSession()
     {
-        int screenNumber = 0;
-        connection_ = xcb_connect(nullptr, &screenNumber);
-        if (xcb_connection_has_error(connection_))
+        const xcb_screen_t* screen = xcbConnect(connection_);
+        if (!screen)
             return;
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-        for (int i = 0; i < screenNumber && screens.rem; ++i)
-            xcb_screen_next(&screens);
         source_ = xcb_generate_id(connection_);
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, source_, screens.data->root, -10, -10, 1, 1, 0,
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, source_, screen->root, -10, -10, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         open_ = true;
     }
@@ -57,7 +50,7 @@ public:
 
     xcb_atom_t atom(const char* name) const
     {
-        XDragReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
             connection_, xcb_intern_atom(connection_, 0, std::uint16_t(std::strlen(name)), name), nullptr));
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
@@ -65,7 +58,7 @@ public:
     // The XDND version the window speaks, from its XdndAware property; none when it takes no drops.
     std::optional<std::uint32_t> awareVersion(xcb_window_t window) const
     {
-        XDragReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             connection_, xcb_get_property(connection_, 0, window, atom("XdndAware"), XCB_ATOM_ATOM, 0, 1), nullptr));
         if (!reply || xcb_get_property_value_length(reply.get()) != 4)
             return std::nullopt;
@@ -116,7 +109,7 @@ public:
                  const std::function<bool(const xcb_generic_event_t&)>& done)
     {
         while (true) {
-            XDragReply<xcb_generic_event_t> event(xcb_poll_for_event(connection_));
+            XcbReply<xcb_generic_event_t> event(xcb_poll_for_event(connection_));
             if (event) {
                 if (done(*event))
                     return true;
