@@ -33,8 +33,9 @@
 // answer starts the session again. A wake that is never signalled does not keep the session off
 // for good: the answer to any ping sent after the doubt (the keep-alive's, within one period)
 // counts as well. The sleep source holds the sleep back until the halt has finished, so a
-// session still opening its socket is dropped before the machine sleeps, not after it wakes. The session asks the backend for the endpoint before each
-// connection attempt (the configuration's currentEndpoint), so its retries follow the same rule.
+// session still opening its socket is dropped before the machine sleeps, not after it wakes.
+// The session asks the backend for the endpoint before each connection attempt (the
+// configuration's currentEndpoint), so its retries follow the same rule.
 // Sleep and wake reach the backend's link here rather than in the composition root: the proof
 // matters only to the endpoint this controller reads, and one handler keeps the order (doubt,
 // then halt; prove, then decide) without depending on the order of two connections.

@@ -514,7 +514,7 @@ QCoro::Task<void> MusicAssistantClient::readArrivals()
         workerBytes_ = bytes;
         auto reading = Support::runOnWorker([reader = frameReader_, text = std::move(*arrival->text)] { return reader(text); });
         std::optional<MAEnvelope> message;
-        std::optional<QString> failure;
+        std::exception_ptr failure;
         try {
             message = co_await std::move(reading);
         } catch (const CancelledError&) {
@@ -524,10 +524,8 @@ QCoro::Task<void> MusicAssistantClient::readArrivals()
                 reading_ = false;
             }
             co_return;
-        } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
         } catch (...) {
-            failure = QStringLiteral("unknown");
+            failure = std::current_exception();
         }
         if (!self)
             co_return;
@@ -535,7 +533,7 @@ QCoro::Task<void> MusicAssistantClient::readArrivals()
         if (failure) {
             // A replaced connection's frame is dropped as it would have been once read.
             if (isCurrent(link))
-                failedToRead(link, *failure);
+                failedToRead(link, failure);
             continue;
         }
         arrival->item.message = std::move(message);
@@ -549,19 +547,24 @@ void MusicAssistantClient::readHere(const std::shared_ptr<Link>& link, Arrival& 
     if (arrival.text) {
         try {
             arrival.item.message = frameReader_(*arrival.text);
-        } catch (const std::exception& error) {
-            failedToRead(link, QString::fromUtf8(error.what()));
-            return;
         } catch (...) {
-            failedToRead(link, QStringLiteral("unknown"));
+            failedToRead(link, std::current_exception());
             return;
         }
     }
     deliver(link, std::move(arrival.item));
 }
 
-void MusicAssistantClient::failedToRead(const std::shared_ptr<Link>& link, const QString& reason)
+void MusicAssistantClient::failedToRead(const std::shared_ptr<Link>& link, const std::exception_ptr& failure)
 {
+    QString reason = QStringLiteral("unknown");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        reason = QString::fromUtf8(error.what());
+    } catch (...) {
+        // Not a standard exception: there is no more to say than that the read failed.
+    }
     qCWarning(lcMusicAssistant, "a frame could not be read: %s", qUtf8Printable(reason));
     endReading(link, MusicAssistantError::transport(MusicAssistantError::readFailedCode));
 }

@@ -71,6 +71,7 @@
 
 #include <chrono>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -208,7 +209,7 @@ private:
     static bool readsWhereItArrives(const QString& text);
     static qsizetype textBytes(const QString& text);
     void dropReplacedArrivals();
-    void failedToRead(const std::shared_ptr<Link>& link, const QString& reason);
+    void failedToRead(const std::shared_ptr<Link>& link, const std::exception_ptr& failure);
     void endReading(const std::shared_ptr<Link>& link, const MusicAssistantError& error);
     void deliver(const std::shared_ptr<Link>& link, Inbound item);
     void activate(MAServerInfo info, const std::shared_ptr<Link>& link);

@@ -158,11 +158,9 @@ QCoro::Task<void> SendspinSession::runLoop(Support::CancellationToken token)
         // Asked at every attempt: since the last one, the owner may have stopped vouching for
         // whatever answers at the address.
         const std::optional<SendspinConnectionConfiguration::Endpoint> endpoint = configuration_.endpointNow();
-        if (!endpoint) {
-            // Nothing is sent; the attempt counts as a failed one and the next asks again.
-            qCInfo(lcSendspin, "Sendspin waits: no server to connect to");
-            ++attempt;
-        } else {
+        // No server now, or none any more once the socket had opened: nothing was sent.
+        bool withoutServer = !endpoint;
+        if (endpoint) {
             configuration_.baseURL = endpoint->baseURL;
             configuration_.token = endpoint->token;
             std::shared_ptr<SendspinTransport> transport = transports_->makeTransport(configuration_.sendspinURL());
@@ -181,11 +179,8 @@ QCoro::Task<void> SendspinSession::runLoop(Support::CancellationToken token)
             if (stopped_ || token.isCancelled())
                 break;
 
-            if (result.withdrawn) {
-                // As an attempt without an endpoint: nothing was sent, nothing is announced.
-                qCInfo(lcSendspin, "Sendspin waits: no server to connect to");
-                ++attempt;
-            } else {
+            withoutServer = result.withdrawn;
+            if (!withoutServer) {
                 qCInfo(lcSendspin, "Sendspin disconnected: %s",
                        qUtf8Printable(result.error ? result.error->caseText() : u"none"_s));
                 emitEvent(SendspinEvent::Disconnected{result.error});
@@ -198,6 +193,11 @@ QCoro::Task<void> SendspinSession::runLoop(Support::CancellationToken token)
                 }
                 attempt = result.established ? 1 : attempt + 1;
             }
+        }
+        if (withoutServer) {
+            // Nothing is announced; the attempt counts as a failed one and the next asks again.
+            qCInfo(lcSendspin, "Sendspin waits: no server to connect to");
+            ++attempt;
         }
         try {
             auto sleeping = sleeper_.sleep(reconnect_.delay(attempt), token);

@@ -88,8 +88,6 @@ SendspinSession::runConnection(std::shared_ptr<SendspinTransport> transport, Sup
     attempts_ = 0;
     pendingT1_.reset();
 
-    tokenSent_ = false;
-
     ConnectionResult result;
     try {
         transport->connect();
