@@ -190,8 +190,7 @@ LayoutRules::ShowPlacement LayoutRules::showPosition(WindowKind kind, const QSiz
             return false;
         const auto main = std::find_if(others.begin(), others.end(),
                                        [](const DockedWindow& window) { return window.kind == WindowKind::main; });
-        if (place.mainAt && main != others.end() && main->box.x == place.mainAt->x
-            && main->box.y == place.mainAt->y)
+        if (place.mainAt && main != others.end() && Offset{main->box.x, main->box.y} == *place.mainAt)
             return true;
         if (SnapUtils::abuts(remembered, below))
             return true;
@@ -242,7 +241,7 @@ LayoutRules::ShowPlacement LayoutRules::showPosition(WindowKind kind, const QSiz
         const Offset topLeft = inside.valueOr(window.kind, {window.box.x, window.box.y});
         const auto before = std::find_if(visible.begin(), visible.end(),
                                          [&](const DockedWindow& old) { return old.kind == window.kind; });
-        if (before != visible.end() && (topLeft.x != before->box.x || topLeft.y != before->box.y))
+        if (before != visible.end() && topLeft != Offset{before->box.x, before->box.y})
             placement.moved.insert(window.kind, topLeft);
     }
     return placement;

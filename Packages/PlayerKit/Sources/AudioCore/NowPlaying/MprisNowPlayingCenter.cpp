@@ -4,6 +4,7 @@
 #include "AudioCore/NowPlaying/MprisPlayerAdaptor.h"
 #include "AudioCore/NowPlaying/MprisRootAdaptor.h"
 #include "AudioCore/NowPlaying/NowPlayingLog.h"
+#include "AudioCore/Stream/StreamMicros.h"
 #include "Support/AppPaths.h"
 #include "Support/CheckedNumbers.h"
 #include "Support/Clock.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace AudioCore {
 
@@ -194,9 +194,7 @@ void MprisNowPlayingCenter::seek(qint64 offsetMicros)
 {
     if (!published_ || !isEnabled(RemoteCommand::changePlaybackPosition))
         return;
-    qint64 target = 0;
-    if (__builtin_add_overflow(positionMicros(), offsetMicros, &target))
-        target = offsetMicros > 0 ? std::numeric_limits<qint64>::max() : 0;
+    const qint64 target = StreamMicros::add(positionMicros(), offsetMicros);
     // A length of 0 is how a remote output shows an unknown duration (a stream): the output
     // decides where a seek on it ends.
     const std::optional<double> seconds = length(published_->info);
