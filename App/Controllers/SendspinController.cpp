@@ -146,8 +146,8 @@ void SendspinController::start()
             stopSession(SendspinGoodbyeReason::restart);
             // The halt is the newest operation: the machine may sleep once it has finished.
             readyForSleepAfter(sleepWake_, *work_);
-            // No wake may come (a lost signal): the first answer on the link after the doubt
-            // proves it as the wake's ping would.
+            // No wake may come (a lost signal): the first keep-alive answer on the link once the
+            // machine has slept and woken proves it as the wake's ping would.
             decideOnceProven(QPointer<SendspinController>(this), false);
         });
         connect(sleepWake_.get(), &SleepWakeSource::didWake, this, [this] {

@@ -13,7 +13,7 @@
 //                                        then the machine may sleep      readyForSleepAfter()
 //   did wake                           → the backend proves its link,    decideOnceProven()
 //                                        and decide() at once            reevaluate()
-//   the link answered after the doubt  → decide()                        decideOnceProven()
+//   the link answered after the wake   → decide()                        decideOnceProven()
 //   isEnabled changed                  → decide()                        reevaluate()
 //   server in use changes              → halt(restart) if running        stopSession() (composition root)
 //   application terminates             → shutdown(), outside the queue
@@ -31,8 +31,9 @@
 // machine may have woken on another network: the controller doubts the backend's link at sleep
 // and has it pinged at wake, the backend gives no endpoint until the server answers, and the
 // answer starts the session again. A wake that is never signalled does not keep the session off
-// for good: the answer to any ping sent after the doubt (the keep-alive's, within one period)
-// counts as well. The sleep source holds the sleep back until the halt has finished, so a
+// for good: the answer to a keep-alive ping sent once the machine has slept and woken (within one
+// period of the wake), or once the sleep was called off, counts as well; one sent between the
+// doubt and the suspend does not, whenever it is answered. The sleep source holds the sleep back until the halt has finished, so a
 // session still opening its socket is dropped before the machine sleeps, not after it wakes.
 // The session asks the backend for the endpoint before each connection attempt (the
 // configuration's currentEndpoint), so its retries follow the same rule.

@@ -317,6 +317,8 @@ AppServices::AppServices(Environment environment) : defaults_(standardDefaults()
         .sendspinController = sendspinController_.get(),
     });
 
+    connectTokenFailuresToNotices(*musicAssistantSettings_, *model_);
+
     // The system's media commands now reach the routing object.
     nowPlayingRouting_ = std::make_unique<NowPlayingRouting>(player, model_.get());
     nowPlayingBridge_->setCommandTarget(nowPlayingRouting_.get());
@@ -360,6 +362,18 @@ AppServices::RestoredQueue AppServices::restoreSavedQueue(LocalPlayback::LocalPl
     if (loaded && loaded->droppedItems > 0)
         restored.autosaver->saveNow();
     return restored;
+}
+
+void AppServices::connectTokenFailuresToNotices(MusicAssistantKit::MusicAssistantSettingsModel& settings,
+                                                PlayerModel& model)
+{
+    QObject::connect(&settings, &MusicAssistantKit::MusicAssistantSettingsModel::tokenNotSaved, &model,
+                     [&model](const QString& reason) { model.postNow(tokenNotSavedNotice(), reason); });
+}
+
+QString AppServices::tokenNotSavedNotice()
+{
+    return QStringLiteral("Music Assistant token not saved");
 }
 
 void AppServices::connectSkinLibraryToBrowsers(SkinLibraryModel& skinLibrary, SkinBrowsers& browsers)

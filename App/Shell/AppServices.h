@@ -177,6 +177,11 @@ public:
     static void connectWakeToSelection(SleepWakeSource& sleepWake,
                                        MusicAssistantKit::MusicAssistantSelectionController& selection,
                                        LibraryBrowser::LibraryFallbackController& fallback);
+    // A token save that failed with the Settings window closed (the save its closing made) is
+    // told as the player's notice.
+    static void connectTokenFailuresToNotices(MusicAssistantKit::MusicAssistantSettingsModel& settings,
+                                              PlayerModel& model);
+    static QString tokenNotSavedNotice();
     // A finished pass over the skins folder makes both skin grids read the index again; a skin
     // the library grid moved to the trash changes what the museum grid marks as downloaded.
     static void connectSkinLibraryToBrowsers(SkinLibraryModel& skinLibrary, SkinBrowsers& browsers);

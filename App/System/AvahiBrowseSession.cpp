@@ -20,7 +20,8 @@ namespace {
 
 void avahiSessionLogBrowserFailed(int error)
 {
-    qCInfo(lcMusicAssistantDiscovery).noquote() << QStringLiteral("browser failed %1").arg(long(error));
+    qCInfo(lcMusicAssistantDiscovery).noquote()
+        << QStringLiteral("browser failed %1 (%2)").arg(long(error)).arg(QString::fromUtf8(avahi_strerror(error)));
 }
 
 } // namespace

@@ -36,6 +36,12 @@ LogindSleepWakeSource::LogindSleepWakeSource(QDBusConnection bus, QObject* paren
 
 void LogindSleepWakeSource::readyForSleep()
 {
+    if (sleepsNotReady_ > 0)
+        --sleepsNotReady_;
+    // A halt that finishes after the wake keeps the wake's lock; one that finishes while a later
+    // sleep still waits for its own halt keeps that sleep's.
+    if (!asleep_ || sleepsNotReady_ > 0)
+        return;
     // Closing the last copy of the descriptor releases the lock.
     delayLock_.reset();
 }
@@ -44,6 +50,7 @@ void LogindSleepWakeSource::prepareForSleep(bool starting)
 {
     asleep_ = starting;
     if (starting) {
+        ++sleepsNotReady_;
         Q_EMIT willSleep();
         return;
     }

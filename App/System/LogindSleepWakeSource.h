@@ -4,7 +4,9 @@
 // While awake the source holds a "delay" inhibitor lock on sleep (Manager.Inhibit("sleep", …,
 // "delay"), a file descriptor that holds the lock until it is closed): logind then announces a
 // sleep and waits, up to its own bound (InhibitDelayMaxSec, 5 s by default), until the lock is
-// released. readyForSleep() releases it; the wake takes a new one.
+// released. readyForSleep() releases it once every announced sleep has been answered, and only
+// while the machine is going to sleep: an answer that comes after the wake keeps the wake's lock.
+// The wake takes a new one.
 //
 //   awake, lock held ──PrepareForSleep(true)──▶ willSleep() ──readyForSleep()──▶ lock released
 //        ▲                                                                            │
@@ -46,6 +48,7 @@ private:
     QDBusConnection bus_;
     std::optional<QDBusUnixFileDescriptor> delayLock_;
     bool asleep_ = false;      // between PrepareForSleep(true) and (false): no new lock
+    int sleepsNotReady_ = 0;   // willSleep() emitted, readyForSleep() not yet called for it
     quint64 lockRequests_ = 0; // a reply to an older request than the newest is dropped
     bool refusalLogged_ = false;
 };

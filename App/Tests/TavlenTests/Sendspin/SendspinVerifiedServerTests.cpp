@@ -259,8 +259,10 @@ TEST(SendspinVerifiedServer, ASocketStillOpeningAtSleepNeverCarriesTheToken)
 }
 
 // A wake that is never signalled does not keep the session off for good: the first keep-alive
-// after the sleep pings the server, and its answer brings the session back.
-TEST(SendspinVerifiedServer, WithoutAWakeTheKeepAliveAnswerBringsTheSessionBack)
+// after the machine slept pings the server, and its answer brings the session back. A keep-alive
+// sent between the sleep signal and the freeze, and answered before it, brings nothing back: a
+// session started then could still be opening its socket after the wake.
+TEST(SendspinVerifiedServer, WithoutAWakeOnlyAKeepAliveAnswerAfterTheSleepBringsTheSessionBack)
 {
     VerifiedServerRig rig;
     TestSupport::runTask(rig.backend->connect({}));
@@ -270,7 +272,21 @@ TEST(SendspinVerifiedServer, WithoutAWakeTheKeepAliveAnswerBringsTheSessionBack)
     ASSERT_TRUE(rig.callsBecome({rig.start(), QStringLiteral("stop restart")}));
     EXPECT_FALSE(rig.backend->sendspinEndpoint());
 
+    // Before the freeze: a keep-alive is answered at once.
+    rig.factory->holdPongs(true);
+    const int pongs = rig.factory->pongs();
     rig.clock.advance(25s);
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.factory->pongs() == pongs + 1; }));
+    rig.factory->deliverHeldPongs();
+    rig.clock.suspend(8h);
+    TestSupport::runPending();
+    EXPECT_FALSE(rig.backend->sendspinEndpoint());
+    EXPECT_EQ(rig.sessions.calls(), (QStringList{rig.start(), QStringLiteral("stop restart")}));
+
+    // After the wake, which no signal announced, the next keep-alive's answer proves the link.
+    rig.clock.advance(25s);
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return rig.factory->pongs() == pongs + 2; }));
+    rig.factory->deliverHeldPongs();
     EXPECT_TRUE(rig.callsBecome({rig.start(), QStringLiteral("stop restart"), rig.start()}));
     EXPECT_TRUE(rig.backend->sendspinEndpoint());
 }

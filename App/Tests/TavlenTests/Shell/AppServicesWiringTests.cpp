@@ -2,8 +2,8 @@
 // saved server list reaches the selection, a configured server found at a new address becomes a
 // proposal of the settings model, an unreachable Music Assistant server makes the selection give
 // it up (after the fallback's own handler), a change of the server in use stops the Sendspin
-// session for a restart, and a wake makes the selection choose again and the fallback probe at
-// once.
+// session for a restart, a wake makes the selection choose again and the fallback probe at once,
+// and a token save that failed with the Settings window closed becomes the player's notice.
 #include "Controllers/SendspinController.h"
 #include "LibraryBrowser/FailurePhase.h"
 #include "LibraryBrowser/LibraryFallbackController.h"
@@ -228,4 +228,23 @@ TEST(AppServicesWiringSendspinTest, OnlyAChangeOfServerStopsTheSendspinSessionFo
     EXPECT_EQ(restarts(), 1);
     sendspin.shutdown();
     TestSupport::runPending();
+}
+
+// A token save that fails with the Settings window closed (the save its closing made) reaches the
+// player as a notice, with the keyring's reason as its detail.
+TEST_F(AppServicesWiringTest, ATokenNotSavedAsTheSettingsCloseIsPostedAsANotice)
+{
+    Tavlen::AppServices::connectTokenFailuresToNotices(*settings, *f.model);
+    MusicAssistantServerStore(f.defaults).save(
+        {wiringServer(QStringLiteral("Kitchen"), QStringLiteral("http://kitchen:8095"))});
+    settings->appeared();
+    TestSupport::runTask(settings->waitForKeychain());
+    keychain->setFailure(MusicAssistantKit::InMemoryMusicAssistantTokenStore::Operation::save, 19);
+
+    settings->setTokenText(QStringLiteral("typed"));
+    settings->disappeared();
+    TestSupport::runTask(settings->waitForKeychain());
+    ASSERT_TRUE(f.model->notice());
+    EXPECT_EQ(f.model->notice()->text, Tavlen::AppServices::tokenNotSavedNotice());
+    EXPECT_EQ(f.model->notice()->detail, QStringLiteral("The keyring refused the request (unknown error, status 19)."));
 }

@@ -152,6 +152,51 @@ TEST(LogindSleepWakeSourceTest, TheSleepWaitsForReadyForSleepAndTheWakeTakesANew
     logind.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
 }
 
+// A halt may finish only after the wake (the machine slept without waiting, logind's bound having
+// passed): its answer must not drop the lock the wake took, nor the lock of a sleep announced
+// again after that wake and not yet answered itself.
+TEST(LogindSleepWakeSourceTest, AnAnswerAfterTheWakeKeepsTheWakesLock)
+{
+    DBusTestSupport::PrivateSessionBus& bus = DBusTestSupport::PrivateSessionBus::shared();
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection logind = bus.connect(QStringLiteral("logind"));
+    LogindInhibitFake fake;
+    ASSERT_TRUE(logind.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &fake));
+    ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+    LogindSleepWakeSource source(bus.connect(QStringLiteral("sleepWake")));
+    int sleeps = 0;
+    int wakes = 0;
+    QObject::connect(&source, &LogindSleepWakeSource::willSleep, [&sleeps] { ++sleeps; });
+    QObject::connect(&source, &LogindSleepWakeSource::didWake, [&wakes] { ++wakes; });
+    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return source.holdsSleepDelay(); }));
+
+    // Slept and woke before the first halt finished (the lock, never released, serves the wake):
+    // it is held after the answer.
+    logindSend(logind, logindManager, {true});
+    logindSend(logind, logindManager, {false});
+    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return wakes == 1; }));
+    source.readyForSleep();
+    EXPECT_TRUE(source.holdsSleepDelay());
+    EXPECT_TRUE(fake.held(fake.locks() - 1));
+
+    // Two sleeps announced, the second after a wake: the first answer keeps the second's lock,
+    // the second releases it.
+    logindSend(logind, logindManager, {true});
+    logindSend(logind, logindManager, {false});
+    logindSend(logind, logindManager, {true});
+    ASSERT_TRUE(PlayerModelFixture::waitUntil([&] { return sleeps == 3 && wakes == 2; }));
+    const qsizetype lock = fake.locks() - 1;
+    source.readyForSleep();
+    EXPECT_TRUE(source.holdsSleepDelay());
+    EXPECT_TRUE(fake.held(lock));
+    source.readyForSleep();
+    EXPECT_FALSE(source.holdsSleepDelay());
+    EXPECT_FALSE(fake.held(lock));
+
+    logind.unregisterService(QStringLiteral("org.freedesktop.login1"));
+    logind.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
+}
+
 TEST(LogindSleepWakeSourceTest, ARefusedLockIsLoggedAndSleepAndWakeAreStillFollowed)
 {
     DBusTestSupport::PrivateSessionBus& bus = DBusTestSupport::PrivateSessionBus::shared();

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -164,7 +165,8 @@ void InotifyFolderWatcher::run(std::shared_ptr<State> state)
         pollfd fds[2] = {{s.inotifyFd, POLLIN, 0}, {s.wakeFd, POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeoutMs);
         if (ready < 0 && errno != EINTR) {
-            qCWarning(lcFolderBackend, "folder watcher: poll failed (errno %d)", errno);
+            const int error = errno;
+            qCWarning(lcFolderBackend, "folder watcher: poll failed (errno %d, %s)", error, std::strerror(error));
             break;
         }
         if (ready > 0 && fds[1].revents != 0)

@@ -1,6 +1,7 @@
 // FFmpeg's own log: on a damaged MP3 decoded through the segment decoder, as the engine plays it,
 // FFmpeg's complaints reach the FFmpeg log category as warnings, a few per decoding context, and
-// nothing reaches standard error; the levels and the per-context bound, with contexts of our own.
+// nothing reaches standard error; text from a file reaches it without control characters; the
+// levels and the per-context bound, with contexts of our own, however many of them write.
 #include "AudioCore/Engine/SegmentDecoder.h"
 #include "AudioCore/Import/AudioFile.h"
 #include "AudioCore/Import/FFmpegLog.h"
@@ -178,6 +179,77 @@ TEST(FFmpegLog, ADamagedFileWritesAFewWarningsToTheCategoryAndNothingToStandardE
     }
 }
 
+QStringList ffmpegTexts(const QList<FFmpegLogLine>& lines)
+{
+    QStringList texts;
+    for (const FFmpegLogLine& line : lines)
+        texts.append(line.text);
+    return texts;
+}
+
+// An AIFF file of silence whose ID3 chunk holds a picture typed `pictureType`: FFmpeg names a
+// type it does not know in a warning, as the file has it.
+QByteArray aiffWithPictureType(const QByteArray& pictureType)
+{
+    const auto raw = [](std::initializer_list<int> values) {
+        QByteArray bytes;
+        for (const int value : values)
+            bytes.append(char(value));
+        return bytes;
+    };
+    const auto bigEndian32 = [&raw](quint32 value) {
+        return raw({int(value >> 24), int(value >> 16 & 0xff), int(value >> 8 & 0xff), int(value & 0xff)});
+    };
+    const auto chunk = [&bigEndian32](const char* id, const QByteArray& data) {
+        QByteArray bytes = QByteArray(id, 4) + bigEndian32(quint32(data.size())) + data;
+        if (data.size() % 2 != 0)
+            bytes.append('\0');
+        return bytes;
+    };
+    // ID3v2.3 with one APIC frame: Latin-1 text, the type, front cover, no description.
+    const QByteArray picture = QByteArray(1, '\0') + pictureType + QByteArray(1, '\0') + '\x03' + QByteArray(1, '\0')
+                               + QByteArray("\x89PNG\r\n\x1a\n", 8);
+    const QByteArray frame = QByteArray("APIC") + bigEndian32(quint32(picture.size())) + QByteArray(2, '\0') + picture;
+    const quint32 size = quint32(frame.size()); // under 128: its syncsafe form is itself
+    const QByteArray tag = QByteArray("ID3\x03\0\0", 6) + raw({0, 0, 0, int(size)}) + frame;
+
+    constexpr quint32 frames = 4410;
+    // Mono, 16-bit, 44100 Hz as an 80-bit extended float: exponent 16383 + 15, 44100 << 48.
+    const QByteArray common = raw({0, 1}) + bigEndian32(frames) + raw({0, 16})
+                              + QByteArray("\x40\x0e\xac\x44\0\0\0\0\0\0", 10);
+    const QByteArray sound = QByteArray(8, '\0') + QByteArray(qsizetype(frames) * 2, '\0');
+    const QByteArray chunks = chunk("COMM", common) + chunk("ID3 ", tag) + chunk("SSND", sound);
+    return QByteArray("FORM") + bigEndian32(quint32(4 + chunks.size())) + QByteArray("AIFF") + chunks;
+}
+
+// Text from a file reaches FFmpeg's lines (here a picture's type, which FFmpeg names when it does
+// not know it): its control characters become "?", so no file sends an escape sequence to the
+// terminal that shows the log.
+TEST(FFmpegLog, ControlCharactersFromAFileReachTheLogAsQuestionMarks)
+{
+    QTemporaryDir folder;
+    const QString path = AudioCoreTestSupport::writeFile(
+        folder.path(), QStringLiteral("escapes.aiff"), aiffWithPictureType("image/\x1b]0;owned\x07\x1b[2J\r\t\x7f"));
+
+    FFmpegLogCapture log;
+    StandardErrorCapture standardError;
+    Support::applyDebugLogRules();
+    {
+        const AudioFile file = AudioFile::open(path);
+    }
+    Support::applyDefaultLogRules();
+
+    const QStringList texts = ffmpegTexts(log.lines());
+    const QStringList named = texts.filter(QStringLiteral("Unknown attached picture mimetype"));
+    ASSERT_EQ(named.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(named[0].endsWith(QStringLiteral("mimetype: image/?]0;owned??[2J???, skipping."))) << named[0].toStdString();
+    for (const QString& line : texts) {
+        for (const QChar character : line)
+            EXPECT_FALSE(character.unicode() < 0x20 || character.unicode() == 0x7F) << line.toStdString();
+    }
+    EXPECT_EQ(standardError.text(), QByteArray());
+}
+
 // A context as FFmpeg's log takes it: a struct that starts with its class.
 struct FakeFFmpegContext {
     const AVClass* avClass;
@@ -199,14 +271,6 @@ const AVClass* fakeFFmpegClass()
 QString prefixOf(const FakeFFmpegContext& context)
 {
     return QStringLiteral("[probe @ 0x%1] ").arg(quintptr(&context), 0, 16);
-}
-
-QStringList ffmpegTexts(const QList<FFmpegLogLine>& lines)
-{
-    QStringList texts;
-    for (const FFmpegLogLine& line : lines)
-        texts.append(line.text);
-    return texts;
 }
 
 TEST(FFmpegLog, ErrorsShowByDefaultAndTheRestOnlyAsDebugLines)
@@ -264,6 +328,24 @@ TEST(FFmpegLog, EachContextWritesAFewLinesAndAForgottenOneStartsAfresh)
     EXPECT_TRUE(log.lines().last().text.endsWith(QStringLiteral("first again")));
     FFmpegLog::forget(&first);
     FFmpegLog::forget(&second);
+}
+
+// More contexts than the table holds: those that find it full share one budget, so the log stays
+// bounded however many write.
+TEST(FFmpegLog, ContextsPastTheTableShareOneBudget)
+{
+    FFmpegLog::install();
+    std::vector<FakeFFmpegContext> contexts(3 * FFmpegLog::contextsWithOwnBudget, FakeFFmpegContext{fakeFFmpegClass()});
+    FFmpegLogCapture log;
+    for (int round = 0; round < 5; ++round) {
+        for (FakeFFmpegContext& context : contexts)
+            av_log(&context, AV_LOG_ERROR, "packet %d is damaged\n", round);
+    }
+    const qsizetype bound = (FFmpegLog::contextsWithOwnBudget + 1) * (FFmpegLog::linesPerContext + 1);
+    EXPECT_LE(log.lines().size(), bound);
+    EXPECT_GE(log.lines().size(), FFmpegLog::linesPerContext + 1);
+    for (FakeFFmpegContext& context : contexts)
+        FFmpegLog::forget(&context);
 }
 
 TEST(FFmpegLog, ThreadsLoggingAtOnceStayWithinTheirBounds)

@@ -446,9 +446,14 @@ protected:
     void SetUp() override
     {
         CallTest::SetUp();
-        client = std::make_unique<MusicAssistantClient>(server.baseURL(), counting, http, clock, 25s, 10s, 15s,
-                                                        exactPolicy());
+        client = makeCountingClient();
         connectNow();
+    }
+
+    std::unique_ptr<MusicAssistantClient> makeCountingClient()
+    {
+        return std::make_unique<MusicAssistantClient>(server.baseURL(), counting, http, clock, 25s, 10s, 15s,
+                                                      exactPolicy());
     }
 
     bool waitForFrames(int count)
@@ -575,22 +580,46 @@ TEST_F(FrameReadingTest, AServerSendingFasterThanTheClientReadsIsCutOff)
 }
 
 // A frame that cannot be read (the reader throws, as a failed allocation for a large frame
-// would), where it arrives or on a worker, ends the connection as a read backlog does: the
-// waiting call fails with the error that says so, and the client reconnects and reads again.
-TEST_F(FrameReadingTest, AFrameThatCannotBeReadEndsTheConnectionAndTheClientReadsAgainAfterTheReconnect)
+// would), or whose handling throws once read, where it arrives or on a worker, ends the connection
+// as a read backlog does: the waiting call fails with the error that says so, and the client
+// reconnects and reads again (a reader left marked busy would queue every later frame unread).
+TEST_F(FrameReadingTest, AFrameThatCannotBeReadOrHandledEndsTheConnectionAndTheClientReadsAgainAfterTheReconnect)
 {
     const QString marker = QStringLiteral("unreadable");
-    client->setFrameReader([marker](const QString& frame) {
-        if (frame.contains(marker))
-            throw std::bad_alloc();
-        return MAEnvelope::parse(frame);
-    });
+    const auto hasMarker = [marker](const MAEnvelope& message) {
+        const auto* result = std::get_if<MAEnvelope::Result>(&message.value);
+        return result && result->result.stringData() && result->result.stringData()->endsWith(marker);
+    };
+    struct Case {
+        const char* name;
+        bool readerThrows; // else the message probe, once the frame is read
+        qsizetype length;
+    };
+    const Case cases[] = {
+        {"read here", true, 100},
+        {"read on a worker", true, MusicAssistantClient::inlineReadLength},
+        {"handled after reading here", false, 100},
+        {"handled after reading on a worker", false, MusicAssistantClient::inlineReadLength},
+    };
     const MusicAssistantError unreadable = MusicAssistantError::transport(MusicAssistantError::readFailedCode);
-    const std::pair<const char*, qsizetype> places[] = {{"here", 100}, {"on a worker", MusicAssistantClient::inlineReadLength}};
-    for (const auto& [where, length] : places) {
-        SCOPED_TRACE(where);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = makeCountingClient();
+        if (c.readerThrows) {
+            client->setFrameReader([marker](const QString& frame) {
+                if (frame.contains(marker))
+                    throw std::bad_alloc();
+                return MAEnvelope::parse(frame);
+            });
+        } else {
+            client->setMessageProbe([hasMarker](const MAEnvelope& message) {
+                if (hasMarker(message))
+                    throw std::bad_alloc();
+            });
+        }
+        connectNow();
         Started<MAJSON> waiting(client->call(MARequest::playersAll()));
-        QString frame = replyOfLength(waitForRequest(requests.size() + 1), length);
+        QString frame = replyOfLength(waitForRequest(requests.size() + 1), c.length);
         frame.replace(frame.size() - 2 - marker.size(), marker.size(), marker);
         server.send(frame);
         ASSERT_TRUE(waiting.waitDone());
@@ -600,35 +629,73 @@ TEST_F(FrameReadingTest, AFrameThatCannotBeReadEndsTheConnectionAndTheClientRead
 
         clock.advance(1s);
         ASSERT_TRUE(waitForState(State::connected()));
-        Started<MAJSON> next(client->call(MARequest::playersAll()));
-        server.send(replyOfLength(waitForRequest(requests.size() + 1), length));
-        ASSERT_TRUE(next.waitDone());
-        EXPECT_TRUE(next.value().stringData());
+        for (const qsizetype length : {qsizetype(100), MusicAssistantClient::inlineReadLength}) {
+            Started<MAJSON> next(client->call(MARequest::playersAll()));
+            server.send(replyOfLength(waitForRequest(requests.size() + 1), length));
+            ASSERT_TRUE(next.waitDone());
+            EXPECT_TRUE(next.value().stringData());
+        }
     }
     EXPECT_EQ(unreadable.description(), QStringLiteral("Tavlen could not read what the Music Assistant server sent."));
 }
 
 // A wake that never comes (a lost signal, or a sleep signalled after the last wake) does not
-// leave a doubted link doubted for good: the answer to the first ping sent after the doubt, the
-// keep-alive's, proves it; the answer to a ping sent before the doubt does not.
-TEST_F(CallTest, WithoutAWakeTheAnswerToTheNextKeepAliveProvesADoubtedLink)
+// leave a doubted link doubted for good, yet no answer to a ping sent before the machine actually
+// slept proves it: not one sent before the doubt, nor a keep-alive's sent between the sleep signal
+// and the freeze, whether answered before the freeze or read out of a buffer after the wake (the
+// address may lead elsewhere by then). A keep-alive ping proves once the machine has slept and
+// woken, or has stayed awake a minute since the doubt (the sleep was called off).
+TEST_F(CallTest, WithoutAWakeOnlyAKeepAliveSentAfterTheSleepProvesADoubtedLink)
 {
-    auto states = recordStates();
-    factory.holdPongs(true);
-    clock.advance(25s);
-    ASSERT_EQ(factory.pings(), 1);
-    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return factory.pongs() == 1; }));
-    client->linkMayBeStale();
-    factory.deliverHeldPongs();
-    EXPECT_FALSE(client->isLinkProven());
+    enum class Sleep { answeredBeforeTheFreeze, answeredAfterTheWake, calledOff };
+    struct Case {
+        const char* name;
+        Sleep sleep;
+        int provingPing; // counted from the one sent before the doubt
+    };
+    const Case cases[] = {
+        {"the gap's ping answered before the freeze", Sleep::answeredBeforeTheFreeze, 3},
+        {"the gap's ping answered out of a buffer after the wake", Sleep::answeredAfterTheWake, 3},
+        // Keep-alives 25 s and 50 s after the doubt are within the minute, 75 s past it.
+        {"the sleep called off", Sleep::calledOff, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = makeClient(server.baseURL());
+        connectNow();
+        auto states = recordStates();
+        factory.holdPongs(true);
+        const int pingsBefore = factory.pings();
+        const int pongsBefore = factory.pongs();
+        const auto keepAliveAnswered = [&](int ping) {
+            clock.advance(25s);
+            EXPECT_EQ(factory.pings(), pingsBefore + ping);
+            return NetworkTestSupport::spinUntil([&] { return factory.pongs() == pongsBefore + ping; });
+        };
 
-    clock.advance(25s);
-    ASSERT_EQ(factory.pings(), 2);
-    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return factory.pongs() == 2; }));
-    EXPECT_FALSE(client->isLinkProven());
-    factory.deliverHeldPongs();
-    EXPECT_TRUE(client->isLinkProven());
-    EXPECT_EQ(*states, QList<State>{State::connected()});
+        // A ping sent before the doubt, answered after it.
+        ASSERT_TRUE(keepAliveAnswered(1));
+        client->linkMayBeStale();
+        factory.deliverHeldPongs();
+        EXPECT_FALSE(client->isLinkProven());
+
+        // The keep-alive's next ping goes out before the machine freezes.
+        ASSERT_TRUE(keepAliveAnswered(2));
+        if (c.sleep == Sleep::answeredAfterTheWake)
+            clock.suspend(8h);
+        factory.deliverHeldPongs();
+        if (c.sleep == Sleep::answeredBeforeTheFreeze)
+            clock.suspend(8h);
+        EXPECT_FALSE(client->isLinkProven());
+
+        for (int ping = 3; ping <= c.provingPing; ++ping) {
+            ASSERT_TRUE(keepAliveAnswered(ping));
+            EXPECT_FALSE(client->isLinkProven());
+            factory.deliverHeldPongs();
+            EXPECT_EQ(client->isLinkProven(), ping == c.provingPing) << "ping " << ping;
+        }
+        EXPECT_EQ(*states, QList<State>{State::connected()});
+    }
 }
 
 // After a wake's proof is asked for, only the pong to a ping sent after it proves the link: not

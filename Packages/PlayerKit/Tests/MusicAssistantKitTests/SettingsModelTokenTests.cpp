@@ -105,6 +105,54 @@ TEST_F(SettingsModelTokens, AnEditWhileTheSaveIsQueuedIsKept)
     EXPECT_EQ(model->tokenText(), QString());
 }
 
+// A desktop whose keyring cannot store (no Secret Service, a locked keyring, a call cancelled at
+// its bound): the token typed before the window closes is saved as it closes, and that save
+// fails with nobody looking. The failure is told then (tokenNotSaved, which the application posts
+// as a notice), the draft stays for the next opening, and its text under the token field is not
+// cleared by the checks made on opening; it goes once the token is stored or changed.
+TEST_F(SettingsModelTokens, ATokenSaveThatFailsAsTheWindowClosesIsToldAndKept)
+{
+    const auto a = settingsModelServer("a", "http://a:8095");
+    appear({a});
+    QStringList told;
+    QObject::connect(model.get(), &MusicAssistantSettingsModel::tokenNotSaved,
+                     [&told](const QString& reason) { told.append(reason); });
+    keychain->setFailure(SettingsModelOperation::save, -25293);
+
+    model->setTokenText(QStringLiteral("typed"));
+    model->disappeared();
+    TestSupport::runTask(model->waitForKeychain());
+    EXPECT_EQ(told, QStringList{settingsModelTokensRefusal});
+    EXPECT_EQ(keychain->token(a.keychainAccount()), std::nullopt);
+
+    // Opened again: the checks answer, and the failure and the draft are still there.
+    model->appeared();
+    TestSupport::runTask(model->waitForKeychain());
+    EXPECT_EQ(model->tokenStoreError(), settingsModelTokensRefusal);
+    EXPECT_EQ(model->tokenText(), "typed");
+
+    // A failure while the window shows is seen where it is: no notice.
+    model->submitToken();
+    TestSupport::runTask(model->waitForKeychain());
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(model->tokenStoreError(), settingsModelTokensRefusal);
+
+    // Changing the token takes the old failure away; storing it clears it for good.
+    model->setTokenText(QStringLiteral("typed again"));
+    EXPECT_EQ(model->tokenStoreError(), std::nullopt);
+    model->disappeared();
+    TestSupport::runTask(model->waitForKeychain());
+    EXPECT_EQ(told.size(), 2);
+    keychain->setFailure(SettingsModelOperation::save, std::nullopt);
+    model->appeared();
+    model->submitToken();
+    TestSupport::runTask(model->waitForKeychain());
+    EXPECT_EQ(keychain->token(a.keychainAccount()), "typed again");
+    EXPECT_EQ(model->tokenStoreError(), std::nullopt);
+    EXPECT_EQ(model->tokenText(), QString());
+    EXPECT_EQ(told.size(), 2);
+}
+
 TEST_F(SettingsModelTokens, AnEmptyAddressFailsWithoutATest)
 {
     appear({settingsModelServer("a", "http://a:8095")});

@@ -51,6 +51,20 @@ QCoro::Task<void> ManualClock::sleep(std::chrono::nanoseconds duration, Cancella
     co_await done.wait(std::move(token));
 }
 
+std::chrono::nanoseconds ManualClock::suspendedTime() const
+{
+    std::lock_guard lock(mutex_);
+    return suspended_;
+}
+
+void ManualClock::suspend(std::chrono::nanoseconds duration)
+{
+    if (duration <= std::chrono::nanoseconds::zero())
+        return;
+    std::lock_guard lock(mutex_);
+    suspended_ += duration;
+}
+
 void ManualClock::advance(std::chrono::nanoseconds duration)
 {
     if (duration <= std::chrono::nanoseconds::zero())

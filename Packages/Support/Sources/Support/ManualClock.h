@@ -39,6 +39,7 @@ public:
     // Sleeper
     QCoro::Task<void> sleep(std::chrono::nanoseconds duration,
                             CancellationToken token = {}) override;
+    std::chrono::nanoseconds suspendedTime() const override;
 
     // Moves time forward by `duration` (nothing happens for zero or less). Each sleep whose
     // deadline falls within the step is resumed here, one at a time in deadline order (sleeps
@@ -48,6 +49,10 @@ public:
     // deadline. Deadlines and times past the last representable time point stay at it.
     void advance(std::chrono::nanoseconds duration);
 
+    // The machine sleeps for `duration` and wakes: suspendedTime() grows by it, while now() and
+    // the sleeps' deadlines stand still, as a monotonic clock does across a suspend.
+    void suspend(std::chrono::nanoseconds duration);
+
     // Sleeps that have started and have neither finished nor been cancelled.
     int pendingSleepCount() const;
 
@@ -56,6 +61,7 @@ private:
 
     mutable std::mutex mutex_;
     TimePoint now_;
+    std::chrono::nanoseconds suspended_{0};
     std::uint64_t started_ = 0;
     std::map<Key, Completion<void>> sleeps_;
 };

@@ -20,6 +20,12 @@ public:
     // loop. Durations are nanoseconds; any std::chrono duration converts.
     virtual QCoro::Task<void> sleep(std::chrono::nanoseconds duration,
                                     CancellationToken token = {}) = 0;
+
+    // How long the machine has spent suspended since it started. A sleep counts waking time
+    // only (a suspend moves no deadline), so this is how a waiter learns that the machine slept
+    // between two moments: the value grew by the suspend's length (readings taken while awake
+    // may differ by a fraction of a millisecond). Any thread.
+    virtual std::chrono::nanoseconds suspendedTime() const = 0;
 };
 
 } // namespace Support

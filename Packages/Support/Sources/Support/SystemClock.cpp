@@ -3,7 +3,10 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
+
+#include <time.h>
 
 namespace Support {
 
@@ -17,6 +20,13 @@ std::chrono::milliseconds timerStep(std::chrono::nanoseconds duration)
     if (duration >= longest)
         return longest;
     return std::chrono::ceil<std::chrono::milliseconds>(duration);
+}
+
+std::chrono::nanoseconds readClock(clockid_t id)
+{
+    timespec now{};
+    ::clock_gettime(id, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 Clock::TimePoint deadlineAfter(Clock::TimePoint from, std::chrono::nanoseconds duration)
@@ -37,6 +47,27 @@ SystemClock& SystemClock::shared()
 Clock::TimePoint SystemClock::now() const
 {
     return std::chrono::steady_clock::now();
+}
+
+std::chrono::nanoseconds SystemClock::suspendedTime() const
+{
+    // The two clocks are read one after the other: a reading taken between two monotonic
+    // readings that lie close together is off by less than their distance. A thread preempted
+    // between them tries again, a few times at most.
+    std::chrono::nanoseconds best = std::chrono::nanoseconds::max();
+    std::chrono::nanoseconds suspended{0};
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const auto before = readClock(CLOCK_MONOTONIC);
+        const auto boot = readClock(CLOCK_BOOTTIME);
+        const auto after = readClock(CLOCK_MONOTONIC);
+        if (after - before < best) {
+            best = after - before;
+            suspended = std::max(boot - after, std::chrono::nanoseconds::zero());
+        }
+        if (best < std::chrono::microseconds(100))
+            break;
+    }
+    return suspended;
 }
 
 QCoro::Task<void> SystemClock::sleep(std::chrono::nanoseconds duration, CancellationToken token)

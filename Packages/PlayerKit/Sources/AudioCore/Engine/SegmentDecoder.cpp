@@ -102,7 +102,7 @@ struct SegmentDecoder::State {
 
     ~State()
     {
-        swr_free(&resampler);
+        FFmpegLog::freeResampler(&resampler);
         av_channel_layout_uninit(&resamplerLayout);
         av_frame_free(&frame);
         av_packet_free(&packet);
@@ -204,7 +204,7 @@ struct SegmentDecoder::State {
     // is gone then.
     bool setUpResampler(QByteArray& reason)
     {
-        swr_free(&resampler);
+        FFmpegLog::freeResampler(&resampler);
         av_channel_layout_uninit(&resamplerLayout);
         const int channels = frame->ch_layout.nb_channels;
         if (channels <= 0 || frame->sample_rate <= 0) {
@@ -227,7 +227,7 @@ struct SegmentDecoder::State {
                                               AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&input);
         if (error < 0 || !resampler) {
-            swr_free(&resampler);
+            FFmpegLog::freeResampler(&resampler);
             reason = "could not set up the resampler: " + ffmpegText(error);
             return false;
         }
@@ -237,18 +237,18 @@ struct SegmentDecoder::State {
             matrix[0] = 1;
             matrix[size_t(channels) + 1] = 1;
             if (swr_set_matrix(resampler, matrix.data(), channels) < 0) {
-                swr_free(&resampler);
+                FFmpegLog::freeResampler(&resampler);
                 reason = "could not set up the resampler";
                 return false;
             }
         }
         if (int initError = swr_init(resampler); initError < 0) {
-            swr_free(&resampler);
+            FFmpegLog::freeResampler(&resampler);
             reason = "could not set up the resampler: " + ffmpegText(initError);
             return false;
         }
         if (av_channel_layout_copy(&resamplerLayout, &frame->ch_layout) < 0) {
-            swr_free(&resampler);
+            FFmpegLog::freeResampler(&resampler);
             reason = "out of memory";
             return false;
         }
@@ -346,7 +346,7 @@ struct SegmentDecoder::State {
     {
         if (resampler && !drainResampler() && failure.isEmpty())
             failure = "could not convert: " + ffmpegText(convertError);
-        swr_free(&resampler);
+        FFmpegLog::freeResampler(&resampler);
         const qint64 target = GaplessScheduler::nodeFrames(fileFramesRead, fileRate, nodeRate);
         const qint64 wanted = std::max<qint64>(target - emitted, 0);
         pendingLeft.resize(size_t(wanted), 0.0f);

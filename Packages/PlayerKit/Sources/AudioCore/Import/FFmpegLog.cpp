@@ -9,6 +9,7 @@
 
 extern "C" {
 #include <libavutil/log.h>
+#include <libswresample/swresample.h>
 }
 
 TAVLEN_LOGGING_CATEGORY(lcFFmpeg, "FFmpeg")
@@ -18,11 +19,11 @@ namespace AudioCore::FFmpegLog {
 namespace {
 
 constexpr int formattedLineBytes = 1024;
-constexpr int budgetSlots = 64;
 
 enum class LogVerdict { write, writeLast, drop };
 
-// Lines written per context, in a table that never grows.
+// Lines written per context, in a table that never grows; the contexts that find it full share
+// one more budget.
 class LogBudgets {
 public:
     LogVerdict take(const void* context)
@@ -31,11 +32,10 @@ public:
         Slot* slot = find(context);
         if (!slot) {
             slot = freeSlot();
-            if (!slot) {
-                slot = &slots_[size_t(next_)];
-                next_ = (next_ + 1) % budgetSlots;
-            }
-            *slot = Slot{context, 0, true};
+            if (slot)
+                *slot = Slot{context, 0, true};
+            else
+                slot = &overflow_;
         }
         if (slot->lines >= linesPerContext)
             return LogVerdict::drop;
@@ -74,8 +74,8 @@ private:
     }
 
     QMutex mutex_;
-    std::array<Slot, budgetSlots> slots_{};
-    int next_ = 0;
+    std::array<Slot, contextsWithOwnBudget> slots_{};
+    Slot overflow_;
 };
 
 LogBudgets& logBudgets()
@@ -85,7 +85,9 @@ LogBudgets& logBudgets()
 }
 
 // One line as FFmpeg would print it, prefixed with the context's name and address, without its
-// line break; cut to the buffer. Empty when the message is.
+// line break; cut to the buffer. Empty when the message is. File names, tags and addresses reach
+// FFmpeg's lines as they are: control characters become "?", as FFmpeg's own printer does, so a
+// line can move no terminal's cursor nor start an escape sequence.
 QString formattedLine(void* context, int level, const char* format, va_list arguments)
 {
     char line[formattedLineBytes];
@@ -94,7 +96,14 @@ QString formattedLine(void* context, int level, const char* format, va_list argu
     size_t length = std::strlen(line);
     while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
         --length;
-    return QString::fromUtf8(line, qsizetype(length));
+    QString text = QString::fromUtf8(line, qsizetype(length));
+    for (QChar& character : text) {
+        const char16_t unit = character.unicode();
+        // C0 controls and DEL, and the C1 controls some terminals also obey.
+        if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F))
+            character = u'?';
+    }
+    return text;
 }
 
 QString formattedNote(void* context, int level, const char* format, ...)
@@ -143,7 +152,16 @@ void install()
 
 void forget(const void* context)
 {
-    logBudgets().forget(context);
+    // Lines written without a context keep their one budget.
+    if (context)
+        logBudgets().forget(context);
+}
+
+void freeResampler(SwrContext** resampler)
+{
+    if (*resampler)
+        forget(*resampler);
+    swr_free(resampler);
 }
 
 } // namespace AudioCore::FFmpegLog

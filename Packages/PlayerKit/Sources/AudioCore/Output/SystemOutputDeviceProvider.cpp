@@ -9,6 +9,7 @@
 #include "AudioCore/Output/PulseQueries.h"
 
 #include <pulse/context.h>
+#include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/subscribe.h>
 
@@ -141,7 +142,8 @@ Support::Channel<quint32> SystemOutputDeviceProvider::defaultOutputDeviceChanges
         failure = PA_ERR_CONNECTIONREFUSED;
     }
     if (!share || failure || !share->subscribed) {
-        qCWarning(lcAudioOutput, "could not listen for default output changes: %d", failure ? failure : PA_ERR_UNKNOWN);
+        const int error = failure ? failure : PA_ERR_UNKNOWN;
+        qCWarning(lcAudioOutput, "could not listen for default output changes: %d (%s)", error, pa_strerror(error));
         sender.finish();
         return std::move(channel);
     }

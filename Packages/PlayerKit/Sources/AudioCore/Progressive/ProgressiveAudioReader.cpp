@@ -76,7 +76,7 @@ struct ProgressiveAudioReader::Media {
 
     ~Media()
     {
-        swr_free(&resampler);
+        FFmpegLog::freeResampler(&resampler);
         FFmpegLog::forget(codec);
         avcodec_free_context(&codec);
         av_packet_free(&packet);
@@ -348,12 +348,12 @@ SwrContext* makeResampler(AVChannelLayout input, AVSampleFormat inputFormat, int
         matrix[0] = 1.0; // left from the first channel
         matrix[size_t(channels) + (channels > 1 ? 1 : 0)] = 1.0; // right from the second
         if (swr_set_matrix(resampler, matrix.data(), channels) < 0) {
-            swr_free(&resampler);
+            FFmpegLog::freeResampler(&resampler);
             return nullptr;
         }
     }
     if (swr_init(resampler) < 0)
-        swr_free(&resampler);
+        FFmpegLog::freeResampler(&resampler);
     return resampler;
 }
 
@@ -372,7 +372,7 @@ void ProgressiveAudioReader::applyClientFormatLocked(double sampleRate)
                                           media_->codec->sample_rate, *rate);
     if (!resampler)
         throwRecordedOr(ProgressiveError::formatUnsupported());
-    swr_free(&media_->resampler);
+    FFmpegLog::freeResampler(&media_->resampler);
     media_->resampler = resampler;
     media_->clientRate = sampleRate;
     media_->inputFormat = media_->codec->sample_fmt;

@@ -1,6 +1,7 @@
 #include "AudioCore/Stream/PCMStreamDecoder.h"
 
 #include "AudioCore/Engine/PcmBuffer.h"
+#include "AudioCore/Import/FFmpegLog.h"
 #include "Support/CheckedNumbers.h"
 
 #include <cmath>
@@ -40,13 +41,16 @@ SwrContext* makeResampler(double inputRate, double outputRate)
     const auto output = Support::roundedInt<int>(outputRate, 1, std::numeric_limits<int>::max());
     if (!input || !output)
         return nullptr;
+    // The resampler logs through FFmpeg from its first call: into the log category, not onto
+    // standard error.
+    FFmpegLog::install();
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     SwrContext* resampler = nullptr;
     if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLTP, *output, &stereo,
                             AV_SAMPLE_FMT_FLTP, *input, 0, nullptr)
             < 0
         || swr_init(resampler) < 0)
-        swr_free(&resampler);
+        FFmpegLog::freeResampler(&resampler);
     return resampler;
 }
 
@@ -82,7 +86,7 @@ PCMStreamDecoder::PCMStreamDecoder(const StreamFormat& format, AudioFormat sourc
 
 PCMStreamDecoder::~PCMStreamDecoder()
 {
-    swr_free(&resampler_);
+    FFmpegLog::freeResampler(&resampler_);
 }
 
 quint32 PCMStreamDecoder::outputCapacity(int64_t frames) const

@@ -161,8 +161,9 @@ public:
     // client, reconnecting, a configuration never verified, a link not answered since a sleep).
     std::optional<MusicAssistantSendspinEndpoint> sendspinEndpoint() const;
     // The machine is going to sleep: the held client's link counts as unproven (no Sendspin
-    // endpoint) until the server answers a ping sent after this (proveLink()'s, or the
-    // keep-alive's) or a reconnect checks the server again.
+    // endpoint) until the server answers a ping sent after the wake (proveLink()'s, or a
+    // keep-alive ping once the machine has slept and woken or the sleep was called off) or a
+    // reconnect checks the server again.
     void linkMayBeStale();
     // The machine woke: pings the held server at once. True when it answers on the held link;
     // false when that link is lost, replaced or doubted again first, or no client is held.

@@ -20,6 +20,7 @@
 #include "Support/ThreadHop.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -132,6 +133,11 @@ struct MusicAssistantClient::Link {
     Proof proof = Proof::proven;
     bool provingPingSent = false; // doubted or proving: the ping whose pong proves the link is out
     std::optional<Support::SharedCompletion<bool>> proofWaiters; // the proveLink() calls
+    // Doubted: the machine's time suspended at the doubt, and whether it has since stayed awake
+    // for sleepCalledOffAfter (no suspend came: the sleep was called off).
+    std::chrono::nanoseconds suspendedAtDoubt{0};
+    bool sleepCalledOff = false;
+    Support::ClockTimer sleepCalledOffTimer;
 
     // Tells the proveLink() calls waiting on this link whether it answered.
     void settleProof(bool proven)
@@ -149,6 +155,7 @@ struct MusicAssistantClient::Link {
         authBound.cancel();
         pingTimer.cancel();
         pongTimer.cancel();
+        sleepCalledOffTimer.cancel();
         settleProof(false);
     }
     std::exception_ptr abandonedWith;
@@ -498,6 +505,14 @@ void MusicAssistantClient::arrive(std::unique_ptr<Arrival> arrival)
 QCoro::Task<void> MusicAssistantClient::readArrivals()
 {
     QPointer self(this);
+    // However the loop ends, a throw included, the next frame that arrives starts reading again:
+    // a flag left set would queue every later frame until the backlog bound cut each connection.
+    const auto readingEnds = qScopeGuard([self] {
+        if (self) {
+            self->workerBytes_.reset();
+            self->reading_ = false;
+        }
+    });
     while (!arrivals_.empty()) {
         std::unique_ptr<Arrival> arrival = std::move(arrivals_.front());
         arrivals_.pop_front();
@@ -519,10 +534,6 @@ QCoro::Task<void> MusicAssistantClient::readArrivals()
             message = co_await std::move(reading);
         } catch (const CancelledError&) {
             // The worker pool is going away with the application.
-            if (self) {
-                workerBytes_.reset();
-                reading_ = false;
-            }
             co_return;
         } catch (...) {
             failure = std::current_exception();
@@ -537,9 +548,8 @@ QCoro::Task<void> MusicAssistantClient::readArrivals()
             continue;
         }
         arrival->item.message = std::move(message);
-        deliver(link, std::move(arrival->item));
+        deliverRead(link, std::move(arrival->item));
     }
-    reading_ = false;
 }
 
 void MusicAssistantClient::readHere(const std::shared_ptr<Link>& link, Arrival& arrival)
@@ -552,7 +562,20 @@ void MusicAssistantClient::readHere(const std::shared_ptr<Link>& link, Arrival& 
             return;
         }
     }
-    deliver(link, std::move(arrival.item));
+    deliverRead(link, std::move(arrival.item));
+}
+
+void MusicAssistantClient::deliverRead(const std::shared_ptr<Link>& link, Inbound item)
+{
+    try {
+        deliver(link, std::move(item));
+    } catch (...) {
+        // Handling what was read failed (a failed allocation while merging a large reply, say):
+        // the connection cannot go on from a frame half taken in, and ends as for an unreadable
+        // one. A connection replaced meanwhile has nothing left to end.
+        if (isCurrent(link))
+            failedToRead(link, std::current_exception());
+    }
 }
 
 void MusicAssistantClient::failedToRead(const std::shared_ptr<Link>& link, const std::exception_ptr& failure)
@@ -572,6 +595,11 @@ void MusicAssistantClient::failedToRead(const std::shared_ptr<Link>& link, const
 void MusicAssistantClient::setFrameReader(FrameReader reader)
 {
     frameReader_ = std::move(reader);
+}
+
+void MusicAssistantClient::setMessageProbe(MessageProbe probe)
+{
+    messageProbe_ = std::move(probe);
 }
 
 bool MusicAssistantClient::readsWhereItArrives(const QString& text)
@@ -620,10 +648,13 @@ void MusicAssistantClient::deliver(const std::shared_ptr<Link>& link, Inbound it
     if (link->generation != generation_ || link->abandonedWith)
         return;
     if (link->live) {
-        if (item.message)
+        if (item.message) {
+            if (messageProbe_)
+                messageProbe_(*item.message);
             handleMessage(*item.message);
-        else
+        } else {
             loseConnection(link->generation, item.error.value_or(MusicAssistantError::disconnected()));
+        }
         return;
     }
     if (link->waiter)
@@ -712,7 +743,7 @@ void MusicAssistantClient::schedulePing(const std::shared_ptr<Link>& link)
 void MusicAssistantClient::sendPing(const std::shared_ptr<Link>& link)
 {
     const quint64 g = link->generation;
-    link->provingPingSent = link->proof != Link::Proof::proven;
+    link->provingPingSent = answerWouldProve(*link);
     link->pongTimer.start(clock_, pongTimeout_, [this, g] { loseConnection(g); });
     try {
         link->transport->ping();
@@ -737,10 +768,21 @@ void MusicAssistantClient::pongArrived(const std::shared_ptr<Link>& link)
             sendPing(link);
             return;
         }
-        // Doubted, and the answer to a ping sent before the doubt: it proves nothing, and the
-        // keep-alive's next ping is the one that can.
+        // Doubted, and the answer to a ping sent before the machine slept (it may have been
+        // answered just before the freeze): it proves nothing, and a later keep-alive ping can.
     }
     schedulePing(link);
+}
+
+bool MusicAssistantClient::answerWouldProve(const Link& link) const
+{
+    switch (link.proof) {
+    case Link::Proof::proven: return false;
+    case Link::Proof::proving: return true;
+    case Link::Proof::doubted:
+        return link.sleepCalledOff || clock_.suspendedTime() - link.suspendedAtDoubt >= suspendNoticed;
+    }
+    return false;
 }
 
 bool MusicAssistantClient::isLinkProven() const
@@ -755,6 +797,13 @@ void MusicAssistantClient::linkMayBeStale()
         return;
     link_->proof = Link::Proof::doubted;
     link_->provingPingSent = false;
+    link_->suspendedAtDoubt = clock_.suspendedTime();
+    link_->sleepCalledOff = false;
+    std::weak_ptr<Link> weak = link_;
+    link_->sleepCalledOffTimer.start(clock_, sleepCalledOffAfter, [weak] {
+        if (auto link = weak.lock())
+            link->sleepCalledOff = true;
+    });
     link_->settleProof(false);
 }
 

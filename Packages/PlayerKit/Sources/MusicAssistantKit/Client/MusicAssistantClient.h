@@ -22,14 +22,15 @@
 // frame past either bound ends the connection at once, with transport(readBacklogCode) for the
 // calls that waited, and what waited is dropped unread; a live connection then reconnects as
 // after any loss, a handshake fails with that error. A read that fails (the reader throws, say
-// for want of memory on a large frame, here or on the worker) ends the connection the same way,
-// with transport(readFailedCode).
+// for want of memory on a large frame, here or on the worker), or whose handling throws, ends the
+// connection the same way, with transport(readFailedCode); reading goes on with the next frame.
 //
 // Whether the link still reaches the server it checked (isLinkProven), per link:
 //
 //   proven ──linkMayBeStale()──▶ doubted ──proveLink()──▶ proving ──pong to a ping sent──▶ proven
 //     │                            │                        ▲        after proveLink()
-//     │                            └──pong to a ping sent after the doubt (keep-alive)──▶ proven
+//     │                            └──pong to a keep-alive ping sent after the machine slept
+//     │                               and woke, or after sleepCalledOffAfter awake──▶ proven
 //     └──────────────────────proveLink()────────────────────┘
 //
 //   a new link starts proven (its handshake checked the server); a doubt or proof asked for
@@ -38,9 +39,14 @@
 //   proveLink       proving; pings now, or after the pong of a ping on its way (sendPing), as
 //                   that pong may have waited in a buffer since before the doubt
 //   proveLink(false) waits for the proof without pinging (true at once when proven)
-//   pongArrived     the pong to a ping sent after the doubt (doubted) or after proveLink()
-//                   (proving): proven, the waiting calls get true. So a wake that is never
-//                   signalled leaves the link doubted for one keep-alive period at most.
+//   pongArrived     the pong to a ping sent after proveLink() (proving), or, while doubted,
+//                   to one sent once the machine has been suspended since the doubt (the
+//                   sleeper's suspendedTime() grew) or has stayed awake for sleepCalledOffAfter
+//                   (the sleep was called off): proven, the waiting calls get true. A ping sent
+//                   between the doubt and the suspend proves nothing, however its answer comes
+//                   (before the freeze, or out of a buffer after the wake): after the wake the
+//                   address may lead elsewhere. So a wake that is never signalled leaves the
+//                   link doubted for one keep-alive period after the wake at most.
 //   a lost, replaced or closed link gives every waiting call false; a missing pong ends the
 //   link after pongTimeout whatever its proof
 //
@@ -111,6 +117,12 @@ public:
     // behind a large reply.
     static constexpr qsizetype maxWaitingFrames = 10000;
     static constexpr qsizetype maxWaitingBytes = 64 * 1024 * 1024;
+    // A doubted link with no suspend for this long of waking time: the sleep was called off
+    // (logind lets a sleep wait 5 s by default), and a keep-alive answer proves the link again.
+    static constexpr Duration sleepCalledOffAfter = std::chrono::seconds(60);
+    // The least growth of the time suspended that counts as a suspend: the clocks it is read
+    // from are read one after the other.
+    static constexpr Duration suspendNoticed = std::chrono::milliseconds(10);
 
     MusicAssistantClient(QUrl baseURL, MAWebSocketTransportFactory& transports, MAHTTPTransport& http,
                          Support::Sleeper& clock, Duration pingInterval = std::chrono::seconds(25),
@@ -159,8 +171,9 @@ public:
     // Connected, and the link known to reach the server it checked (see above).
     bool isLinkProven() const;
     // The link may no longer reach the server (the machine is going to sleep): it counts as
-    // unproven until the server answers a ping sent after this (proveLink()'s or the
-    // keep-alive's) or a reconnect checks the server. Sends nothing.
+    // unproven until the server answers a ping sent after proveLink(), or a keep-alive ping sent
+    // after the machine slept and woke (or stayed awake for sleepCalledOffAfter), or a
+    // reconnect checks the server. Sends nothing.
     void linkMayBeStale();
     // Pings at once and returns true once the server answers that ping on this link; false
     // when the link is lost, replaced or doubted again first, or there is none. The link counts
@@ -180,6 +193,11 @@ public:
     using FrameReader = std::function<MAEnvelope(const QString& frame)>;
     // Replaces the frame reader (a test's may throw); before connect().
     void setFrameReader(FrameReader reader);
+    // Called on the client's thread with each message of the live connection just before it is
+    // handled. For tests: a probe may throw, as a failed allocation while a large reply is
+    // merged would, and the connection then ends as for a frame that cannot be read.
+    using MessageProbe = std::function<void(const MAEnvelope& message)>;
+    void setMessageProbe(MessageProbe probe);
 
     // The largest "/info" body read: the server's information is a few hundred bytes.
     static constexpr qsizetype maxServerInfoBytes = 64 * 1024;
@@ -212,11 +230,16 @@ private:
     void failedToRead(const std::shared_ptr<Link>& link, const std::exception_ptr& failure);
     void endReading(const std::shared_ptr<Link>& link, const MusicAssistantError& error);
     void deliver(const std::shared_ptr<Link>& link, Inbound item);
+    // deliver(), ending the connection as for an unreadable frame when handling what was read
+    // throws.
+    void deliverRead(const std::shared_ptr<Link>& link, Inbound item);
     void activate(MAServerInfo info, const std::shared_ptr<Link>& link);
     void handleMessage(const MAEnvelope& envelope);
     void schedulePing(const std::shared_ptr<Link>& link);
     void sendPing(const std::shared_ptr<Link>& link);
     void pongArrived(const std::shared_ptr<Link>& link);
+    // Whether the answer to a ping sent now would prove the link (see above).
+    bool answerWouldProve(const Link& link) const;
     void loseConnection(quint64 generation, const MusicAssistantError& cause = MusicAssistantError::disconnected());
     std::unique_ptr<Pending> takePending(const QString& id);
     void timeOutCall(const QString& id, quint64 generation);
@@ -247,6 +270,7 @@ private:
     std::optional<qsizetype> workerBytes_;          // text bytes of the frame on the worker
     bool reading_ = false;                          // readArrivals() runs; until it ends, frames get in line
     FrameReader frameReader_ = &MAEnvelope::parse;
+    MessageProbe messageProbe_;
     std::unique_ptr<Support::CancellationSource> reconnectStop_;
     qint64 nextMessageID_ = 1;
     std::map<QString, std::unique_ptr<Pending>> pending_;

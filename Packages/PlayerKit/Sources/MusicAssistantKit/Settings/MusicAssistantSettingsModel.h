@@ -104,7 +104,9 @@ public:
     const QHash<QUuid, MusicAssistantSettingsStatus>& status() const { return status_; }
     // Per configuration: whether the keychain holds a token; no entry while not yet checked.
     const QHash<QUuid, bool>& hasStoredToken() const { return hasStoredToken_; }
-    // The last keychain failure, shown under the token field.
+    // The last keychain failure, shown under the token field. A failed save of the token draft
+    // stays until the token is stored or changed (edited, removed): the checks made on appearing
+    // do not clear it.
     const std::optional<QString>& tokenStoreError() const { return tokenStoreError_; }
     const std::optional<MusicAssistantLocationMessage>& locationMessage() const { return locationMessage_; }
     // Address moves reported by the discovery, one per configuration, until confirmed,
@@ -161,7 +163,8 @@ public:
     // Loads the stored list, keeps the selection in it, reloads the address draft and queues the
     // keychain checks of every configuration.
     void appeared();
-    // Commits the drafts and cancels the test.
+    // Commits the drafts and cancels the test. The token draft stays while its save is on its
+    // way and after it failed, so a failed save loses nothing typed.
     void disappeared();
     // Saves the token draft now (Return in the token field).
     void submitToken();
@@ -188,6 +191,10 @@ Q_SIGNALS:
     // After every save of the list the store took (serversChanged also follows loads and edits
     // that were not saved).
     void serversSaved();
+    // A save of the token draft failed while the settings were not on screen (the save the
+    // closing window made): nobody sees the text under the token field then. `reason` is that
+    // text.
+    void tokenNotSaved(const QString& reason);
 
 private:
     // The answer of one existence check made by appeared(): present, or the check threw.
@@ -243,6 +250,8 @@ private:
     // is to be saved, which counts as a success with nothing done.
     std::optional<Support::SharedCompletion<bool>> commitToken();
     void noteStoreFailure(std::exception_ptr error);
+    // The token was changed (edited, removed): a failed save of the one before is no longer news.
+    void forgetFailedTokenSave();
     void queueTokenDelete(const QUuid& id, const QString& account);
     // Applies a test's outcome up to the save of its typed token: the save the test must await
     // before finishConnected(), or none when the outcome is fully applied.
@@ -280,6 +289,8 @@ private:
     std::optional<TestTask> testTask_;
     bool tokenDirty_ = false;
     std::optional<PendingSave> pendingSave_;
+    bool shown_ = false;           // between appeared() and disappeared()
+    bool tokenSaveFailed_ = false; // tokenStoreError tells of a failed save of the token draft
     Support::SharedCompletion<void> keychainApplied_;
 
     // Observed.

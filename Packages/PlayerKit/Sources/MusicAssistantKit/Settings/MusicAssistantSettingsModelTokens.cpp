@@ -52,7 +52,8 @@ void settingsModelLogDeleteFailure(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const MusicAssistantTokenStoreError& refused) {
-        qCInfo(lcMusicAssistantSettings, "token delete failed %d", int(refused.status()));
+        qCInfo(lcMusicAssistantSettings, "token delete failed %d (%s)", int(refused.status()),
+               qUtf8Printable(refused.message()));
     } catch (...) {
         qCInfo(lcMusicAssistantSettings, "token delete failed");
     }
@@ -77,6 +78,7 @@ QCoro::Task<void> MusicAssistantSettingsModel::waitForKeychain()
 
 void MusicAssistantSettingsModel::appeared()
 {
+    shown_ = true;
     // 1.
     setServers(store_.load());
     // 2. Set directly: nothing committed, no test cancelled, the token draft kept.
@@ -125,12 +127,16 @@ QCoro::Task<void> MusicAssistantSettingsModel::applyTokenChecks(QPointer<MusicAs
         if (self->isListed(check.id))
             self->setStoredToken(check.id, *check.exists);
     }
-    self->setTokenStoreError(failed > 0 ? std::optional<QString>(settingsModelCheckFailedText()) : std::nullopt);
+    // A failed save of the token draft is news until the token is stored or changed: an
+    // answered check does not clear it.
+    if (!self->tokenSaveFailed_)
+        self->setTokenStoreError(failed > 0 ? std::optional<QString>(settingsModelCheckFailedText()) : std::nullopt);
     qCInfo(lcMusicAssistantSettings, "appeared: %ld servers, %ld token checks failed", long(checks.size()), failed);
 }
 
 void MusicAssistantSettingsModel::disappeared()
 {
+    shown_ = false;
     commitAddress();
     commitToken();
     cancelTest();
@@ -144,6 +150,7 @@ void MusicAssistantSettingsModel::setTokenText(const QString& text)
         return;
     setEnteredToken(text);
     tokenDirty_ = true;
+    forgetFailedTokenSave();
     invalidate();
 }
 
@@ -205,12 +212,17 @@ QCoro::Task<void> MusicAssistantSettingsModel::applyTokenSave(QPointer<MusicAssi
         co_return;
     }
     if (failure) {
-        // The draft and tokenDirty stay, so the next commit tries again.
+        // The draft and tokenDirty stay, so the next commit tries again; the failure stays shown
+        // until the token is stored or changed, and one the closing window made is told at once.
         self->noteStoreFailure(failure);
+        self->tokenSaveFailed_ = true;
+        if (!self->shown_ && self->tokenStoreError_)
+            Q_EMIT self->tokenNotSaved(*self->tokenStoreError_);
         result.resolve(false);
         co_return;
     }
     self->setStoredToken(id, true);
+    self->tokenSaveFailed_ = false;
     self->setTokenStoreError(std::nullopt);
     // Only the draft the save was made from is cleared, and only on its own row.
     if (self->selection_ == id && self->enteredToken_ == draft) {
@@ -227,13 +239,21 @@ void MusicAssistantSettingsModel::noteStoreFailure(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const MusicAssistantTokenStoreError& refused) {
         setTokenStoreError(refused.description());
-        qCInfo(lcMusicAssistantSettings, "token store failed %d", int(refused.status()));
+        qCInfo(lcMusicAssistantSettings, "token store failed %d (%s)", int(refused.status()),
+               qUtf8Printable(refused.message()));
     } catch (const Support::UserFacingError& other) {
         const QString description = other.description();
         setTokenStoreError(description.isEmpty() ? settingsModelUnusableText() : description);
     } catch (...) {
         setTokenStoreError(settingsModelUnusableText());
     }
+}
+
+void MusicAssistantSettingsModel::forgetFailedTokenSave()
+{
+    if (!std::exchange(tokenSaveFailed_, false))
+        return;
+    setTokenStoreError(std::nullopt);
 }
 
 void MusicAssistantSettingsModel::removeToken()
@@ -247,6 +267,7 @@ void MusicAssistantSettingsModel::removeToken()
     cancelTest();
     setEnteredToken(QString());
     tokenDirty_ = false;
+    forgetFailedTokenSave();
     // 4, when the keychain answers.
     queueTokenDelete(id, servers_.at(*index).keychainAccount());
     // 5.
@@ -313,6 +334,7 @@ void MusicAssistantSettingsModel::replaceIdentity()
     // 4.
     setEnteredToken(QString());
     tokenDirty_ = false;
+    forgetFailedTokenSave();
     // 5, when the keychain answers.
     queueTokenDelete(id, account);
     // 6, 7.
