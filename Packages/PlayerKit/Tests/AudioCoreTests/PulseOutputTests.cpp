@@ -151,11 +151,11 @@ TEST_F(PulseOutputTest, BindingChoosesAndMovesTheSink)
     EXPECT_EQ(devices.boundDevice(output), b);
     EXPECT_EQ(output.outputFormat(0).sampleRate, server.sinkRate("tavlen_b"));
     engine->start();
-    EXPECT_EQ(server.sinkOfFirstInput(), b - 1);
+    EXPECT_EQ(server.sinkOfOwnInput(), b - 1);
     EXPECT_EQ(devices.boundDevice(output), b);
 
     devices.bind(a, output); // running: the stream moves
-    EXPECT_TRUE(waitUntil([&] { return server.sinkOfFirstInput() == a - 1; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return server.sinkOfOwnInput() == a - 1; }, 3s));
     EXPECT_EQ(devices.boundDevice(output), a);
 
     try {
@@ -456,7 +456,7 @@ TEST_F(PulseOutputTest, SinkRateWatchReportsEachRateChange)
         // The stream's own arrival, before it was ready, is no change of the sink it plays to.
         EXPECT_EQ(source->configurationChanges(), 0);
         // Gone from the sink, which is idle again for the next rate.
-        EXPECT_TRUE(waitUntil([&] { return !server.sinkOfFirstInput(); }, 5s));
+        EXPECT_TRUE(waitUntil([&] { return !server.sinkOfOwnInput(); }, 5s));
     };
     playAt(48000);
     EXPECT_TRUE(waitUntil([&] { return reports.load() >= 1; }, 5s));
@@ -484,7 +484,7 @@ TEST_F(PulseOutputTest, OnlyARateChangeOfTheSinkWePlayToIsAConfigurationChange)
 
     // Our move to the idle 44.1 kHz sink switches it to our 48 kHz: no change for us.
     output.bindDevice(sink.device());
-    ASSERT_TRUE(waitUntil([&] { return server.sinkOfFirstInput() == sink.device() - 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return server.sinkOfOwnInput() == sink.device() - 1; }, 5s));
     EXPECT_TRUE(waitUntil([&] { return server.sinkRate("tavlen_rate_move") == 48000; }, 5s));
     ASSERT_TRUE(server.pactl({"set-sink-volume", "tavlen_rate_move", "50%"}));
     settle();

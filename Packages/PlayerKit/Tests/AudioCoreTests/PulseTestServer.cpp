@@ -92,6 +92,8 @@ std::optional<QString> PulseTestServer::pactl(const QStringList& arguments) cons
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("PULSE_SERVER", QString::fromUtf8(address_));
+    // The listings are read by their English words.
+    environment.insert("LC_ALL", "C");
     process.setProcessEnvironment(environment);
     process.start("pactl", arguments);
     if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
@@ -129,15 +131,23 @@ std::optional<double> PulseTestServer::sinkRate(const QString& name) const
     return std::nullopt;
 }
 
-std::optional<quint32> PulseTestServer::sinkOfFirstInput() const
+std::optional<quint32> PulseTestServer::sinkOfOwnInput() const
 {
-    const auto listed = pactl({"list", "short", "sink-inputs"});
+    // The long listing: one block per input, its "Sink:" line, then its properties, among them
+    // the process that plays it.
+    const auto listed = pactl({"list", "sink-inputs"});
     if (!listed)
         return std::nullopt;
-    for (const QString& line : listed->split('\n')) {
-        const QStringList fields = line.split('\t');
-        if (fields.size() > 1)
-            return fields[1].toUInt();
+    const QString ownProcess = QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
+    std::optional<quint32> sink;
+    for (const QString& raw : listed->split('\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QStringLiteral("Sink Input #")))
+            sink.reset();
+        else if (line.startsWith(QStringLiteral("Sink:")))
+            sink = line.mid(5).trimmed().toUInt();
+        else if (line == ownProcess && sink)
+            return sink;
     }
     return std::nullopt;
 }

@@ -33,8 +33,9 @@ public:
     std::optional<quint32> sinkIndex(const QString& name) const;
     // The sink's current rate as the server lists it (it may switch rates while idle).
     std::optional<double> sinkRate(const QString& name) const;
-    // The sink index our sink inputs play on (the first one listed).
-    std::optional<quint32> sinkOfFirstInput() const;
+    // The sink index this process's sink inputs play on (the first one listed). Other test
+    // processes may play on the same server at the same time: their inputs are not counted.
+    std::optional<quint32> sinkOfOwnInput() const;
 
 private:
     PulseTestServer();
