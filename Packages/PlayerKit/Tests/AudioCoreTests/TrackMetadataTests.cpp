@@ -1,5 +1,5 @@
-// Reading one file into a track over generated, TagLib-tagged files, and the pure rules behind
-// it: the playlist hint and the bit rate.
+// Reading one file into a track over generated, TagLib-tagged files (WAV INFO chunks and an AIFF
+// file built here), and the pure rules behind it: the playlist hint and the bit rate.
 #include "AudioCore/Import/AudioFileError.h"
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/Import/TrackTagReader.h"
@@ -7,9 +7,13 @@
 #include "AudioCoreTestSupport/TestTags.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QDataStream>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+
+#include <taglib/wavfile.h>
 
 #include <cmath>
 
@@ -164,6 +168,86 @@ TEST_F(TrackMetadata, AnID3v2TagHoldingOnlyTheDiscGivesTheDisc)
         EXPECT_EQ(tags.trackNumber, std::nullopt) << path.toStdString();
         EXPECT_EQ(tags.discNumber, std::optional<QString>("2/2")) << path.toStdString();
     }
+}
+
+// A WAV file's tags where most tools write them, in its RIFF INFO chunk, fill what its ID3v2 chunk
+// leaves blank (the track from "IPRT", else "ITRK"); an AIFF file's tags are its ID3 chunk.
+TEST_F(TrackMetadata, WavInfoAndAiffID3ChunksGiveTheTags)
+{
+    // One second of a WAV file with the INFO fields and, where given, ID3v2 fields.
+    const auto wav = [this](const char* name, const QList<std::pair<const char*, const char*>>& info,
+                            const TestTags& id3 = {}) {
+        const QString path = AudioCoreTestSupport::writeWav(folder.path(), name, oneSecond());
+        if (id3.title || id3.trackNumber)
+            EXPECT_TRUE(AudioCoreTestSupport::writeTags(path, id3));
+        TagLib::RIFF::WAV::File file(QFile::encodeName(path).constData());
+        for (const auto& [field, text] : info)
+            file.InfoTag()->setFieldText(field, TagLib::String(text, TagLib::String::UTF8));
+        EXPECT_TRUE(file.save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone));
+        return path;
+    };
+    // An AIFF file of 16-bit mono silence whose ID3 chunk holds the tags.
+    const auto aiff = [this](const char* name, const TestTags& tags) {
+        QByteArray common;
+        QDataStream commonData(&common, QIODevice::WriteOnly);
+        commonData << quint16(1) << quint32(4410) << quint16(16);
+        common.append(QByteArray::fromHex("400EAC44000000000000")); // 44100 as an 80-bit float
+        QByteArray sound(8 + 2 * 4410, '\0');
+        QByteArray form("AIFF");
+        QDataStream formData(&form, QIODevice::Append);
+        formData.writeRawData("COMM", 4);
+        formData << quint32(common.size());
+        formData.writeRawData(common.constData(), int(common.size()));
+        formData.writeRawData("SSND", 4);
+        formData << quint32(sound.size());
+        formData.writeRawData(sound.constData(), int(sound.size()));
+        QByteArray bytes("FORM");
+        QDataStream(&bytes, QIODevice::Append) << quint32(form.size());
+        const QString path = folder.write(name, bytes + form);
+        EXPECT_TRUE(AudioCoreTestSupport::writeTags(path, tags));
+        return path;
+    };
+
+    struct FormatTagsCase {
+        const char* id;
+        QString path;
+        TrackTags expected;
+    };
+    const auto tags = [](const char* title, const char* artist, const char* album, const char* track) {
+        TrackTags expected;
+        expected.title = QString::fromUtf8(title);
+        expected.artist = QString::fromUtf8(artist);
+        expected.album = QString::fromUtf8(album);
+        expected.trackNumber = QString::fromUtf8(track);
+        return expected;
+    };
+    const FormatTagsCase cases[] = {
+        {"wavInfo",
+         wav("info.wav", {{"INAM", "Info Title"}, {"IART", "Info Artist"}, {"IPRD", "Info Album"}, {"IPRT", "3"}}),
+         tags("Info Title", "Info Artist", "Info Album", "3")},
+        {"wavInfoITRK", wav("itrk.wav", {{"INAM", "Numbered"}, {"ITRK", "7/12"}}), tags("Numbered", "", "", "7/12")},
+        {"wavID3v2BeforeInfo",
+         wav("both.wav", {{"INAM", "Info Title"}, {"IART", "Info Artist"}, {"IPRT", "3"}},
+             {"ID3 Title", {}, {}, "5", {}}),
+         tags("ID3 Title", "Info Artist", "", "5")},
+        {"aiffID3Chunk", aiff("chunk.aiff", {"AIFF Title", "AIFF Artist", "AIFF Album", "4", {}}),
+         tags("AIFF Title", "AIFF Artist", "AIFF Album", "4")},
+    };
+    for (const FormatTagsCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        const TrackTags read = TrackTagReader::read(c.path);
+        EXPECT_TRUE(read.opened);
+        EXPECT_EQ(read.title, c.expected.title);
+        EXPECT_EQ(read.artist, c.expected.artist);
+        EXPECT_EQ(read.album, c.expected.album);
+        EXPECT_EQ(read.trackNumber, c.expected.trackNumber);
+    }
+
+    // What the player shows of the INFO-tagged WAV file.
+    const Track track = LocalTrackLoader::loadTrack(cases[0].path);
+    EXPECT_EQ(track.title, "Info Title");
+    EXPECT_EQ(track.artist, "Info Artist");
+    EXPECT_EQ(track.album, std::optional<QString>("Info Album"));
 }
 
 // --- Pure rules -------------------------------------------------------------------------------

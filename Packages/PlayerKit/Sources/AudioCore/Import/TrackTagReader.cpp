@@ -5,6 +5,7 @@
 #include <taglib/aifffile.h>
 #include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/wavfile.h>
 #include <taglib/tpropertymap.h>
@@ -44,6 +45,35 @@ const TagLib::ID3v2::Tag* id3v2Tag(TagLib::File* file)
     return nullptr;
 }
 
+// The RIFF INFO chunk of a WAV file, when it has one. Most tools write a WAV's tags there, while
+// TagLib 1.13's tag() of a WAV file is its ID3v2 chunk alone. (An AIFF file's tag() is its ID3
+// chunk, "ID3 " or "id3 ", already.)
+const TagLib::RIFF::Info::Tag* infoTag(TagLib::File* file)
+{
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file))
+        return wav->hasInfoTag() ? wav->InfoTag() : nullptr;
+    return nullptr;
+}
+
+// `text` where `value` is blank.
+void fillBlank(QString& value, const TagLib::String& text)
+{
+    if (value.trimmed().isEmpty() && !text.isEmpty())
+        value = toQString(text);
+}
+
+// The INFO chunk's track number: "IPRT", which TagLib reads and writes as the track, else "ITRK",
+// which other tools write.
+std::optional<QString> infoTrackNumber(const TagLib::RIFF::Info::Tag& info)
+{
+    for (const char* field : {"IPRT", "ITRK"}) {
+        const TagLib::String text = info.fieldText(field);
+        if (!text.isEmpty())
+            return toQString(text);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TrackTags TrackTagReader::read(const QString& path)
@@ -71,6 +101,14 @@ TrackTags TrackTagReader::read(const QString& path)
     const TagLib::PropertyMap properties = id3 ? id3->properties() : file.file()->properties();
     tags.trackNumber = firstValue(properties, "TRACKNUMBER");
     tags.discNumber = firstValue(properties, "DISCNUMBER");
+    // A WAV file's INFO chunk fills what its ID3v2 chunk leaves blank.
+    if (const TagLib::RIFF::Info::Tag* info = infoTag(file.file())) {
+        fillBlank(tags.title, info->title());
+        fillBlank(tags.artist, info->artist());
+        fillBlank(tags.album, info->album());
+        if (!tags.trackNumber || tags.trackNumber->trimmed().isEmpty())
+            tags.trackNumber = infoTrackNumber(*info);
+    }
     return tags;
 }
 

@@ -1,7 +1,8 @@
 // Reads a local audio file's tags and audio properties through TagLib, in one parse: the title,
 // artist and album texts, the length, the estimated data rate, and the raw texts of the first
 // TRACKNUMBER and DISCNUMBER values (for every format TagLib reads; for a file with an ID3v2 tag,
-// from that tag's own property map). Texts come back as stored,
+// from that tag's own property map). A WAV file's RIFF INFO chunk gives the title, artist, album
+// and track number its ID3v2 chunk leaves blank. Texts come back as stored,
 // untrimmed; deciding what counts as missing is the caller's.
 //
 // Embedded pictures above TagTrim's cap are never read (they are left out with a log line), so
