@@ -18,6 +18,28 @@ namespace {
 // Room for rounding between font metrics and the text layout.
 constexpr int slack = 4;
 
+// The width of the available area of the screen `widget` is on.
+int availableWidth(const QWidget& widget)
+{
+    const QScreen* screen = widget.screen();
+    return screen ? screen->availableGeometry().width() : 1024;
+}
+
+// The widest Qt 6.4 makes a message box on a screen `screenWidth` wide: the screen, less 480 px
+// on a screen wider than 1024 px, and never wider than 1000 px.
+int widestMessageBox(int screenWidth)
+{
+    return screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+}
+
+// The widest `dialog` may be: a message box as Qt makes it at most, another dialog the screen's
+// available width.
+int widestBox(const QDialog& dialog)
+{
+    const int screenWidth = availableWidth(dialog);
+    return qobject_cast<const QMessageBox*>(&dialog) ? widestMessageBox(screenWidth) : screenWidth;
+}
+
 // Widens its dialog to its title each time the dialog shows, before the dialog sizes itself.
 class TitleFit final : public QObject {
 public:
@@ -34,7 +56,16 @@ protected:
 private:
     void fit()
     {
-        const int wanted = titleWidth(dialog_.windowTitle(), dialog_.font());
+        // A title too wide for the widest box the screen allows (a long name it quotes) is cut in
+        // its middle, so that its start and its end show.
+        const int widest = widestBox(dialog_);
+        QFont bold = dialog_.font();
+        bold.setBold(true);
+        if (titleWidth(dialog_.windowTitle(), dialog_.font()) > widest) {
+            dialog_.setWindowTitle(QFontMetrics(bold).elidedText(dialog_.windowTitle(), Qt::ElideMiddle,
+                                                                 std::max(0, widest - titleBarRoom)));
+        }
+        const int wanted = std::min(titleWidth(dialog_.windowTitle(), dialog_.font()), widest);
         // A message box sets its own fixed size from its layout's minimum as it shows; its button
         // row spans every column, so a row that wide makes the box that wide.
         if (auto* box = qobject_cast<QMessageBox*>(&dialog_)) {
@@ -72,9 +103,6 @@ void fitTitle(QDialog& dialog)
 
 int widestLine(const QWidget& box)
 {
-    const QScreen* screen = box.screen();
-    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
-    const int widestBox = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
     int room = 2 * slack;
     if (const QLayout* layout = box.layout()) {
         const QMargins margins = layout->contentsMargins();
@@ -82,7 +110,7 @@ int widestLine(const QWidget& box)
     }
     if (const auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
         room += icon->sizeHint().width();
-    return std::max(0, widestBox - room);
+    return std::max(0, widestMessageBox(availableWidth(box)) - room);
 }
 
 QString pathWithin(const QString& before, const QString& path, const QString& after, const QFont& font, int width)

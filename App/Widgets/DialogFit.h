@@ -5,7 +5,9 @@
 // and buttons, and cuts it short when the window is narrower. QMessageBox (Qt 6.4) leaves 50 px
 // beside the title for all that, so openbox showed "Clear th…folder?" over a 213 px box.
 // fitTitle() keeps the dialog at least titleWidth() wide, measured each time it shows, so a title
-// set after the call counts too.
+// set after the call counts too; but never wider than the widest box the screen allows (a message
+// box as wide as Qt makes one at most, another dialog the screen's available width). A title too
+// wide for that (the delete question quoting a long playlist name) is cut in its middle.
 //
 // Paths: word wrap breaks a path after any "/" (Qt's line breaking), so a box's informative text
 // showed a path broken after its first folder. keepOnOneLine() widens the informative label so a
@@ -31,8 +33,10 @@ inline constexpr int titleBarRoom = 120;
 // and titleBarRoom.
 int titleWidth(const QString& title, const QFont& font);
 
-// Keeps `dialog` at least titleWidth() of its title and font wide whenever it shows. A message
-// box is widened through its button row, which spans the box: it sizes itself when it shows.
+// Keeps `dialog` at least titleWidth() of its title and font wide whenever it shows, up to the
+// widest box its screen allows, cutting the title in its middle where even that is too narrow. A
+// message box is widened through its button row, which spans the box: it sizes itself when it
+// shows.
 void fitTitle(QDialog& dialog);
 
 // The widest line of text a message box on the screen of `box` (or of its parent) holds: Qt 6.4

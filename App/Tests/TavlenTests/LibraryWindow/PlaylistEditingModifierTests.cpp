@@ -1,12 +1,13 @@
 // Playlist management dialogs of the library window over the real playlists model and the fake
 // Music Assistant backend: the name sheet alone (titles, pre-fill, trimming, blank names, Return
 // and Escape), the window's presentation of it (create, create with items, rename, replacement by
-// another request, clearing on every close), the delete confirmation, the "Delete Playlist"
-// action with its Ctrl+Backspace shortcut (and a focused search field keeping that key), and a
-// source switch with a dialog open.
+// another request, clearing on every close), the delete confirmation (a long name cut in its
+// title), the "Delete Playlist" action with its Ctrl+Backspace shortcut (and a focused search
+// field keeping that key), and a source switch with a dialog open.
 #include "LibraryWindow/LibraryWindowView.h"
 #include "LibraryWindow/PlaylistEditingModifier.h"
 #include "LibraryWindow/PlaylistNameSheet.h"
+#include "Widgets/DialogFit.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/PlaylistsModel.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
@@ -20,6 +21,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -345,6 +347,45 @@ TEST(PlaylistEditingModifierTest, DeleteConfirmationDeletesOnlyOnDelete)
     EXPECT_TRUE(h.f.musicAssistant->callsOf(PlaylistEditingOp::deletePlaylist).first().arguments.join(' ').contains("1"));
     TavlenTestSupport::settleViews();
     EXPECT_EQ(h.confirmation(), nullptr);
+}
+
+// A server's playlist name of 400 characters: the box stays as wide as the screen allows at most,
+// with its buttons inside it, and its title keeps the name's start and end, cut in its middle.
+// The question inside the box holds the whole name.
+TEST(PlaylistEditingModifierTest, ALongNameIsCutInTheMiddleOfTheDeleteTitleAndTheBoxFitsTheScreen)
+{
+    PlaylistEditingHarness h;
+    QString name;
+    for (int part = 1; name.size() < 400; ++part)
+        name += QStringLiteral("Songs for the long road %1 ").arg(part);
+    name = name.left(399) + QLatin1Char('Z');
+    ASSERT_EQ(name.size(), 400);
+    h.playlists().setPendingDelete(playlistEditingPlaylist("3", name));
+    TavlenTestSupport::settleViews();
+    QMessageBox* box = h.confirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Delete \u201C") + name + QStringLiteral("\u201D?"));
+
+    EXPECT_LE(box->width(), box->screen()->availableGeometry().width());
+    for (const char* id : {"library.playlist.delete", "library.playlist.delete.cancel"}) {
+        const auto* button = box->findChild<QPushButton*>(QString::fromLatin1(id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_TRUE(box->rect().contains(QRect(button->mapTo(box, QPoint(0, 0)), button->size())))
+            << id << " lies outside the box";
+    }
+
+    const QString title = box->windowTitle();
+    const QString start = QStringLiteral("Delete \u201C") + name.left(20);
+    const QString end = name.right(20) + QStringLiteral("\u201D?");
+    EXPECT_TRUE(title.startsWith(start)) << title.toStdString();
+    EXPECT_TRUE(title.endsWith(end)) << title.toStdString();
+    const qsizetype cut = title.indexOf(QStringLiteral("\u2026"));
+    ASSERT_GE(cut, 0) << title.toStdString();
+    // About as much of the name before the cut as after it.
+    const qsizetype before = cut - QStringLiteral("Delete \u201C").size();
+    const qsizetype after = title.size() - cut - 1 - QStringLiteral("\u201D?").size();
+    EXPECT_TRUE(before >= after / 2 && after >= before / 2) << before << " letters before the cut, " << after << " after";
+    EXPECT_LE(Tavlen::DialogFit::titleWidth(title, box->font()), box->width()) << "the title is cut short";
 }
 
 // The "Delete Playlist" action ---------------------------------------------------------------------
