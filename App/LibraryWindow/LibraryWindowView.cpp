@@ -137,6 +137,8 @@ LibraryWindowView::LibraryWindowView(PlayerModel& player, LibraryBrowser::Librar
     for (QWidget* page : {detailNothing_, static_cast<QWidget*>(detailPlaceholder_),
                           static_cast<QWidget*>(artistAlbums_), static_cast<QWidget*>(trackList_), favoritesDetail_})
         detailStack_->addWidget(page);
+    // An artist or album result opened from the keys hands them on to what it shows.
+    connect(&searchResults_->list(), &LibraryListView::opened, this, &LibraryWindowView::focusDetail);
 
     auto* contentColumn = new QWidget(splitter_);
     contentColumn_ = contentColumn;

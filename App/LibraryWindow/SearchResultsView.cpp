@@ -106,10 +106,11 @@ Qt::ItemFlags SearchResultsModel::flags(const QModelIndex& index) const
     switch (rows_.at(index.row()).kind) {
     case Kind::header:
         return Qt::NoItemFlags;
+    // Artist and album rows are selectable so that the list's keys reach them.
     case Kind::artist:
-        return Qt::ItemIsEnabled;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     case Kind::album:
-        return Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     case Kind::track:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     }
@@ -145,7 +146,15 @@ SearchResultsView::SearchResultsView(PlayerModel& player, AlbumArtView::ActiveCa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(host);
 
-    connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { rowClicked(index.row()); });
+    // A click, Return or Space opens an artist or album row; Return and a double-click play tracks.
+    list_->setOpensRow([this](int row) {
+        if (row < 0 || row >= results_->rows().size())
+            return false;
+        const Kind kind = results_->rows().at(row).kind;
+        return kind == Kind::artist || kind == Kind::album;
+    });
+    connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
+    connect(list_, &LibraryListView::opened, this, &SearchResultsView::openRow);
     connect(list_, &LibraryListView::primaryAction, this, &SearchResultsView::primary);
     connect(list_, &LibraryListView::contextMenuRequested, this,
             [this](int row, const QList<int>& rows, const QPoint& position) {
@@ -265,7 +274,7 @@ QMimeData* SearchResultsView::dragPayload(int row) const
     return nullptr;
 }
 
-void SearchResultsView::rowClicked(int row)
+void SearchResultsView::openRow(int row)
 {
     if (!library_ || row < 0 || row >= results_->rows().size())
         return;

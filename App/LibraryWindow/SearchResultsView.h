@@ -1,12 +1,14 @@
 // The content column while a search is active, by the browser model's search phase: "Searching…"
 // (idle or searching), "Search failed" with the message verbatim and "Retry" ("library.retry",
 // searchNow()), the no-results placeholder ("magnifyingglass", "No results for “text”"), or one
-// list with the sections Artists (the result's artists merged by ArtistGrouper; a click selects
-// the group), Albums (AlbumRow with the artist; a click selects the album, a right-click opens the
-// album menu, a row drags its one id) and Tracks (title and artist line; the list's track
-// actions over the result's tracks, no album: menu, double-click or Return, dragging one id).
-// Header rows cannot be selected; only track rows take part in the selection (the view's own,
-// kept across new results). Named "library.results" in every state.
+// list with the sections Artists (the result's artists merged by ArtistGrouper; a click, Return or
+// Space selects the group), Albums (AlbumRow with the artist; a click, Return or Space selects the
+// album, a right-click opens the album menu, a row drags its one id) and Tracks (title and artist
+// line; the list's track actions over the result's tracks, no album: menu, double-click or
+// Return, dragging one id). Header rows cannot be selected; artist, album and track rows can, so
+// Tab and the arrows reach every result, but the track actions act on the selected tracks alone
+// (the selection is the view's own; its tracks are kept across new results). Named
+// "library.results" in every state.
 //
 // Main thread.
 #pragma once
@@ -88,8 +90,8 @@ public:
     // The menu of a right-click on `row` (-1: empty space) with the track rows acted on.
     QList<MenuEntry> menu(int row, const QList<int>& actedRows) const;
     QMimeData* dragPayload(int row) const;
-    // What a click on a row does: selects an artist group or an album.
-    void rowClicked(int row);
+    // What a click, Return or Space on a row does: selects an artist group or an album.
+    void openRow(int row);
     // The primary action on the acted-on rows.
     void primary(const QList<int>& actedRows);
 

@@ -383,7 +383,7 @@ void LibraryListView::mouseDoubleClickEvent(QMouseEvent* event)
     if (!self || event->button() != Qt::LeftButton)
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (!index.isValid() || !(index.flags() & Qt::ItemIsSelectable))
+    if (!index.isValid() || !(index.flags() & Qt::ItemIsSelectable) || opens(index.row()))
         return;
     Q_EMIT primaryAction(actedRows(index.row()));
 }
@@ -406,7 +406,8 @@ void LibraryListView::keyPressEvent(QKeyEvent* event)
         Q_EMIT primaryAction(rows);
         return;
     }
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && !ownSelection_) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier
+        && (!ownSelection_ || opens(currentIndex().row()))) {
         event->accept();
         actOnFocusedRow(false);
         return;
@@ -441,7 +442,7 @@ bool LibraryListView::actOnFocusedRow(bool primary)
         if (!self || selectedRow_ != row)
             return true;
     }
-    if (primary && isSignalConnected(QMetaMethod::fromSignal(&LibraryListView::primaryAction)))
+    if (primary && !opens(row) && isSignalConnected(QMetaMethod::fromSignal(&LibraryListView::primaryAction)))
         Q_EMIT primaryAction(actedRows(row));
     else
         Q_EMIT opened(row);

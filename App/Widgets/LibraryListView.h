@@ -26,7 +26,9 @@
 // Space, which selects). Opening is told through opened, and the owner shows what the row opens
 // and hands it the focus.
 // Lists whose selection is their own (track lists) turn on ownSelection: several rows may be
-// selected and the owner's row is not re-applied.
+// selected and the owner's row is not re-applied. Where such a list mixes rows that play with
+// rows that open (search results' artists and albums), the owner names the latter (opensRow):
+// Return and Space open them, and a double-click on one runs no primary action.
 //
 // Drops (lists that take library items): the owner's drop rule answers, for the payload and the
 // place under the pointer, whether a drag may drop there, and performs the drop; a taken drop is
@@ -89,6 +91,8 @@ public:
     // Several rows selectable, the selection the view's own (never re-applied from the owner).
     void setOwnSelection(bool own);
     bool ownsSelection() const { return ownSelection_; }
+    // The rows Return and Space open rather than act on (see above); none without it.
+    void setOpensRow(std::function<bool(int row)> opens) { opensRow_ = std::move(opens); }
     // The selected rows, ascending.
     QList<int> selectedRowsInOrder() const;
     // The rows a gesture on `row` acts on: the selection when `row` is selected, else `row` alone;
@@ -167,6 +171,7 @@ private:
     bool isChoosable(const QModelIndex& index) const;
     // Return and Space on the focused row; false when there is none to act on.
     bool actOnFocusedRow(bool primary);
+    bool opens(int row) const { return opensRow_ && opensRow_(row); }
 
     std::optional<int> selectedRow_;
     std::optional<std::pair<int, int>> visible_;
@@ -176,6 +181,7 @@ private:
     bool ownSelection_ = false;
     int pressedRow_ = -1;
     std::function<QMimeData*(int row)> dragPayload_;
+    std::function<bool(int row)> opensRow_;
     DropRule dropRule_;
     HeartAccessible heartAccessible_;
 };

@@ -343,6 +343,45 @@ TEST_F(EndToEndLibrary, AnArtistOpenedFromTheKeysHandsThemToItsAlbums)
     EXPECT_EQ(quitWithShortcut(), std::optional<int>(0));
 }
 
+// A search from the keys: Shift+Tab from the sidebar reaches the search field, Return runs the
+// search, Tab goes round to the results (the first artist), Down to the album found and Return opens
+// it: the detail column lists its tracks.
+TEST_F(EndToEndLibrary, AnAlbumFoundBySearchIsOpenedFromTheKeys)
+{
+    EndToEndFixtures::writeMusic(user->musicFolder());
+    writeReturningUser({{QStringLiteral("LibraryFolderPath"), user->musicFolder()}});
+    launch();
+    const std::optional<XWindow> opened = openLibraryWithTheKeys();
+    ASSERT_TRUE(opened.has_value());
+    const XWindow library = *opened;
+    std::optional<QRect> artists;
+    ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
+        << "the sidebar shows no selected section";
+    const int listsTop = artists->top();
+    ASSERT_TRUE(waitFor([&] { return firstRowListed(listsTop); })) << "the artists list shows no artist";
+    ASSERT_TRUE(waitForKeyboard(library)) << "the library window did not get the keyboard";
+
+    // "Fixture" finds the artist and the album, no track: four rows with their two headers.
+    XInput::key(QStringLiteral("shift+Tab"));
+    XInput::type(QStringLiteral("Fixture"));
+    XInput::key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor([&] { return textLinesOf(1, listsTop - 10, listsTop + 120) >= 4; }))
+        << "the search shows no artist and album";
+    keep(QStringLiteral("results"), shot(library));
+    EXPECT_FALSE(tracksListed(listsTop)) << "an album shows before one was opened";
+
+    XInput::key(QStringLiteral("Tab"));
+    XInput::key(QStringLiteral("Tab"));
+    XInput::key(QStringLiteral("Down"));
+    std::optional<QRect> album;
+    ASSERT_TRUE(waitFor([&] { return (album = selectedRowOf(1)).has_value() && album->top() > listsTop + 50; }))
+        << "Tab and Down did not reach the album result";
+    XInput::key(QStringLiteral("Return"));
+    EXPECT_TRUE(waitFor([&] { return tracksListed(listsTop); })) << "Return on the album result did not open it";
+    keep(QStringLiteral("album-opened"), shot(library));
+    EXPECT_EQ(quitWithShortcut(), std::optional<int>(0));
+}
+
 // A returning user works the player from the keyboard alone: the library window from Ctrl+L, a
 // track played from its list with Return, the Skins window from Ctrl+K and a skin applied from its
 // grid with Return. Each key waits for what the one before it shows, and for the state it acts on:

@@ -28,6 +28,7 @@
 #include "TavlenTestSupport/SettleViews.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
 #include <QMainWindow>
@@ -778,4 +779,67 @@ TEST(SearchResultsViewTest, SectionsClicksPlaysMenusAndDrags)
     EXPECT_EQ(browserViewsPayload(view->dragPayload(7)),
               QStringLiteral("{\"ids\":[{\"kind\":\"track\",\"rawValue\":\"t3\"}]}"));
     EXPECT_EQ(view->dragPayload(0), nullptr);
+}
+
+// The keys reach every result, as in every library list: Tab lands on the first artist, the arrows
+// step over the headers, Return and Space open an artist or an album as a click does (a
+// double-click on one plays nothing), and on a track Return plays it.
+TEST(SearchResultsViewTest, TheKeysReachArtistAndAlbumResultsAndOpenThem)
+{
+    BrowserViewsHarness h;
+    MusicBackendKit::SearchResults results;
+    results.artists = {LibraryArtist(MediaID(MediaKind::artist, QStringLiteral("x1")), QStringLiteral("ABBA"),
+                                     std::nullopt, std::nullopt)};
+    results.albums = {browserViewsAlbum("a1", "Gold", QStringLiteral("ABBA"), 1992),
+                      browserViewsAlbum("a2", "More Gold", QStringLiteral("ABBA"), 1993)};
+    results.tracks = {browserViewsTrack(1), browserViewsTrack(2)};
+    h.f.musicAssistant->library.searchResults.insert(QStringLiteral("abba"), results);
+    h.connect();
+    auto* view = new Tavlen::SearchResultsView(*h.f.model, h.artwork());
+    view->setLibrary(h.browser);
+    h.browser->setSearchText(QStringLiteral("abba"));
+    h.show(view);
+    ASSERT_EQ(view->state(), Tavlen::SearchResultsView::State::list);
+    // Artists, ABBA, Albums, Gold, More Gold, Tracks, Track 1, Track 2.
+    ASSERT_EQ(view->results().rowCount(), 8);
+    auto& list = view->list();
+    QList<int> opened;
+    QObject::connect(&list, &Tavlen::LibraryListView::opened, &list, [&](int row) { opened << row; });
+    const auto selectedAlbum = [&] { return h.browser->selectedAlbum() ? h.browser->selectedAlbum()->id.rawValue : QString(); };
+
+    QApplication::setActiveWindow(&h.host);
+    list.setFocus(Qt::TabFocusReason);
+    settleViews();
+    ASSERT_TRUE(list.hasFocus());
+    EXPECT_EQ(list.currentIndex().row(), 1) << "Tab lands on the artist";
+    QTest::keyClick(&list, Qt::Key_Return);
+    settleViews();
+    ASSERT_TRUE(h.browser->selectedArtistGroup());
+    EXPECT_EQ(h.browser->selectedArtistGroup()->name, QStringLiteral("ABBA"));
+
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.currentIndex().row(), 3) << "Down steps over the header to the first album";
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, Qt::Key_Space);
+    settleViews();
+    EXPECT_EQ(selectedAlbum(), QStringLiteral("a2"));
+    QTest::keyClick(&list, Qt::Key_Up);
+    QTest::keyClick(&list, Qt::Key_Return);
+    settleViews();
+    EXPECT_EQ(selectedAlbum(), QStringLiteral("a1"));
+    EXPECT_EQ(opened, (QList<int>{1, 4, 3}));
+    EXPECT_EQ(view->state(), Tavlen::SearchResultsView::State::list) << "the results stay";
+
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, BrowserViewsHarness::center(list, 4));
+    settleViews();
+    EXPECT_EQ(selectedAlbum(), QStringLiteral("a2"));
+    EXPECT_TRUE(h.plays().isEmpty()) << "opening a result played something";
+
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.currentIndex().row(), 6);
+    QTest::keyClick(&list, Qt::Key_Return);
+    settleViews();
+    ASSERT_FALSE(h.plays().isEmpty());
+    EXPECT_EQ(h.plays().last(), (QStringList{"replace=0", "track:t1"}));
+    EXPECT_EQ(opened, (QList<int>{1, 4, 3})) << "a track is played, not opened";
 }
