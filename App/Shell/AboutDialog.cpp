@@ -75,11 +75,14 @@ AboutDialog::AboutDialog(const QString& version, QWidget* parent) : QDialog(pare
     layout->addWidget(buttons);
 }
 
-AboutDialog* AboutDialog::present(const QString& version)
+AboutDialog* AboutDialog::present(const QString& version, const std::function<void(QWidget& box)>& created)
 {
     static QPointer<AboutDialog> open;
-    if (!open)
+    if (!open) {
         open = new AboutDialog(version, DialogOwner::active().window);
+        if (created)
+            created(*open);
+    }
     open->show();
     open->raise();
     open->activateWindow();

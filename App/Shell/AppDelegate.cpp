@@ -34,6 +34,7 @@
 #include "Window/SkinWindow.h"
 #include "Window/SkinWindowController.h"
 #include "Window/WindowDockingCoordinator.h"
+#include "WindowPlacer.h"
 #include "WindowRegistry.h"
 #include "SkinsWindow/SkinBrowserWindowView.h"
 #include "LibraryWindow/ChooseLibraryFolder.h"
@@ -153,8 +154,20 @@ AppDelegate::AppDelegate(Services services, std::function<void()> terminate, QOb
     // The desktop's media controls: Raise brings the player back as a reopen does.
     if (AudioCore::MprisNowPlayingCenter* centre = services_.nowPlayingCenter)
         DesktopMediaControls::connect(*centre, *model_, *this, [this] { reopen(); });
-    connect(&FileInfoPanel::shared(), &FileInfoPanel::windowCreated, this,
-            [this](QWidget& panel) { menus_->addActionsTo(panel); });
+    // The ordinary windows open clear of the player's windows, each placed as it first shows.
+    placer_ = std::make_unique<WindowPlacer>([this] {
+        QList<QWidget*> windows;
+        for (SkinWindowController* controller : {player_.get(), equalizer_.get(), playlist_.get()})
+            windows << (controller ? &controller->window() : nullptr);
+        return windows;
+    });
+    connect(registry_.get(), &WindowRegistry::windowCreated, placer_.get(), &WindowPlacer::placeOnFirstShow);
+    connect(&FileInfoPanel::shared(), &FileInfoPanel::windowCreated, this, [this](QWidget& panel) {
+        menus_->addActionsTo(panel);
+        placer_->placeOnFirstShow(panel);
+    });
+    if (DesktopWorkspace* workspace = services_.workspace)
+        connect(workspace, &DesktopWorkspace::windowCreated, placer_.get(), &WindowPlacer::placeOnFirstShow);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -220,16 +233,10 @@ WelcomeWindowController& AppDelegate::welcome()
                 defaults.set(LibraryBrowser::FirstRunPolicy::defaultsKey(),
                              qint64(LibraryBrowser::FirstRunPolicy::currentVersion));
             });
-        connect(welcome_.get(), &WelcomeWindowController::windowCreated, this,
-                [this](QWidget& window) { menus_->addActionsTo(window); });
-        welcome_->playerFrame = [this] {
-            QRect frame;
-            for (const SkinWindowController* controller : {player_.get(), equalizer_.get(), playlist_.get()}) {
-                if (controller && controller->window().isVisible())
-                    frame |= controller->window().frameGeometry();
-            }
-            return frame;
-        };
+        connect(welcome_.get(), &WelcomeWindowController::windowCreated, this, [this](QWidget& window) {
+            menus_->addActionsTo(window);
+            placer_->placeOnFirstShow(window);
+        });
     }
     return *welcome_;
 }

@@ -1,6 +1,7 @@
 // The app shell over the player model and the objects AppServices built (in tests, a fixture's
 // model with the real objects the test needs): the window registry, the menus, the updater's menu
-// item, the quit controller, and on launch the three skinned windows with their controllers and the docking
+// item, the quit controller, the placer of the ordinary windows (clear of the skinned ones as each
+// first shows), and on launch the three skinned windows with their controllers and the docking
 // coordinator. It opens files handed to the application, answers a reopen (also the
 // desktop media controls' Raise), and quits in two phases through the QuitController, which
 // closing the main window asks as well (closing the equalizer or the playlist only closes it). It
@@ -76,6 +77,7 @@ class QuitController;
 class SkinWindowController;
 class WelcomeWindowController;
 class WindowDockingCoordinator;
+class WindowPlacer;
 class WindowRegistry;
 
 class AppDelegate final : public QObject {
@@ -171,6 +173,7 @@ private:
     std::unique_ptr<UpdateCommands> updateCommands_;
     std::unique_ptr<QtDockingDesktop> desktop_;
     std::unique_ptr<WindowRegistry> registry_;
+    std::unique_ptr<WindowPlacer> placer_;
     std::unique_ptr<AppMenus> menus_;
     std::unique_ptr<QuitController> quit_;
     std::unique_ptr<WelcomeWindowController> welcome_;

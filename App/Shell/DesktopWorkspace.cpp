@@ -33,7 +33,7 @@ void DesktopWorkspace::showFileInfo(const AudioCore::TrackInfo& info)
 
 void DesktopWorkspace::showAbout()
 {
-    AboutDialog::present(QCoreApplication::applicationVersion());
+    AboutDialog::present(QCoreApplication::applicationVersion(), [this](QWidget& box) { Q_EMIT windowCreated(box); });
 }
 
 void DesktopWorkspace::requestTerminate()

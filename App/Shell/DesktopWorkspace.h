@@ -1,6 +1,7 @@
 // The desktop as the player model reaches it: URLs open with the system's default handler, files
 // through the default application opener, which reports when none started; a file is shown through the file manager's D-Bus interface (FileManagerReveal on the session bus); file
-// information goes to the application's one file-information panel. Main thread.
+// information goes to the application's one file-information panel. Each new About box is told
+// through windowCreated before it shows, so the shell places it. Main thread.
 #pragma once
 
 #include "PlayerModel/Workspace.h"
@@ -26,6 +27,8 @@ public:
 
 Q_SIGNALS:
     void terminateRequested();
+    // A new About box, before it first shows.
+    void windowCreated(QWidget& window);
 
 private:
     DefaultAppOpener opener_;

@@ -3,9 +3,6 @@
 #include "FileInfoView.h"
 #include "Widgets/WindowClosingKeys.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 namespace Tavlen {
 
 FileInfoPanel& FileInfoPanel::shared()
@@ -16,8 +13,7 @@ FileInfoPanel& FileInfoPanel::shared()
 
 void FileInfoPanel::show(const AudioCore::TrackInfo& info)
 {
-    const bool created = !window_;
-    if (created) {
+    if (!window_) {
         window_ = new QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         window_->setObjectName(QStringLiteral("fileInfo"));
         window_->setWindowTitle(QStringLiteral("File Info"));
@@ -30,13 +26,6 @@ void FileInfoPanel::show(const AudioCore::TrackInfo& info)
     view_->move(0, 0);
     view_->show();
     window_->setFixedSize(view_->size());
-    if (created) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = window_->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            window_->move(frame.topLeft());
-        }
-    }
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -1,5 +1,6 @@
-// The application's one "File Info" panel: a tool window 320 wide, created on the first show and
-// centred then only, kept when closed (closing hides it). Each show puts a new FileInfoView of the
+// The application's one "File Info" panel: a tool window 320 wide, created on the first show
+// (told through windowCreated before it shows, so the shell places it), kept when closed (closing
+// hides it). Each show puts a new FileInfoView of the
 // record into it and brings it forward; it does not follow later changes of the track.
 //
 // Main thread only.
@@ -27,7 +28,8 @@ public:
     QWidget* window() const { return window_; }
     FileInfoView* view() const { return view_; }
 Q_SIGNALS:
-    // With each new window, so the application's menu actions reach it.
+    // With each new window, before it first shows, so the application's menu actions reach it and
+    // the shell places it.
     void windowCreated(QWidget& window);
 
 private:

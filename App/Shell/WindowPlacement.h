@@ -1,23 +1,31 @@
-// Where the welcome window opens: centred on the primary screen's available area, unless the
-// player's windows (centred there too at a first launch) lie under that place; then beside them,
-// right, left, below or above (the first of these that fits on the area), so neither window
-// hides the other's controls. Where none fits, centred. Pure geometry in Qt's global coordinates.
+// Where an ordinary window (library, skins, settings, welcome, file info, about) opens the first
+// time it shows in a run, so that it does not hide the player's skinned windows:
+//
+//   1. centred on the screen's available area, when that place is clear of every player window;
+//   2. else beside the player's group (the rectangle around its windows), on the side with the
+//      most room first (right, left, below, above on a tie), lined up with the centred place
+//      along the other axis as far as the area allows: the first side where the window fits on
+//      the area;
+//   3. else, the screen having no room clear of the group, the place on the area that covers the
+//      least of the player's windows (the nearest to the centred place among equals).
+//
+// Clear means `gap` pixels apart, room for a window manager's frame around the new window, whose
+// size is not known before it first shows. Pure geometry in Qt's global coordinates.
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 
 namespace Tavlen {
 
-struct WelcomePlacement {
-    // Space kept between the welcome window and the player's windows, for a window manager's
-    // frame around the welcome window.
+struct WindowPlacement {
     static constexpr int gap = 24;
 
-    // The top-left corner for a window of `size` on `available`, clear of `occupied` (empty when
-    // no player window is shown).
-    static QPoint topLeft(QSize size, const QRect& available, const QRect& occupied);
+    // The top-left corner for a window of `size` on `available`, given the frames of the player's
+    // shown windows (none: centred).
+    static QPoint topLeft(QSize size, const QRect& available, const QList<QRect>& players);
 };
 
 } // namespace Tavlen

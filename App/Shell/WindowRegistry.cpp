@@ -73,6 +73,7 @@ QWidget* WindowRegistry::openSettings()
             if (QWidget* content = makeSettingsView_(settings))
                 layout->addWidget(content);
         }
+        Q_EMIT windowCreated(*settings);
     }
     present(*settings);
     return settings;
@@ -103,6 +104,7 @@ QWidget* WindowRegistry::make(const QString& id)
             menus_->addActionsTo(*window);
         }
         windows_.insert(id, window);
+        Q_EMIT windowCreated(*window);
         return window;
     }
     return nullptr;

@@ -1,7 +1,8 @@
 // The application's ordinary windows by identifier: "library" (960 × 600, "Library") and "skins"
 // (920 × 640, "Skins"), each a QMainWindow with the application's menu bar, and the one Settings
 // window. open(id) creates the window or raises and activates the one there is; windows are kept
-// when closed, with objectName = identifier.
+// when closed, with objectName = identifier. Each new window is told through windowCreated before
+// it first shows, so the shell can place it.
 //
 // The library, skins and settings views come from the factories the shell sets; without one a
 // window holds an empty placeholder of its title and size.
@@ -48,6 +49,10 @@ public:
     void setSettingsViewFactory(std::function<QWidget*(QWidget* window)> make) { makeSettingsView_ = std::move(make); }
     // Makes the view the "skins" window holds (null keeps the placeholder).
     void setSkinsViewFactory(std::function<QWidget*(QWidget* window)> make) { makeSkinsView_ = std::move(make); }
+
+Q_SIGNALS:
+    // A window was made and is about to show for the first time.
+    void windowCreated(QWidget& window);
 
 private:
     QWidget* make(const QString& id);

@@ -1,15 +1,12 @@
 #include "WelcomeWindowController.h"
 
-#include "WelcomePlacement.h"
 #include "WelcomeView.h"
 
 #include "Widgets/WindowClosingKeys.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -70,8 +67,7 @@ WelcomeWindowController::~WelcomeWindowController() = default;
 
 void WelcomeWindowController::show(bool openMuseum)
 {
-    const bool created = !window_;
-    if (created) {
+    if (!window_) {
         window_ = std::make_unique<WelcomeWindow>(
             [this] {
                 if (onDismiss_)
@@ -102,12 +98,6 @@ void WelcomeWindowController::show(bool openMuseum)
         },
         model_, models_, registry_, defaults_, window_.get());
     window_->layout()->addWidget(view_);
-    if (created) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect occupied = playerFrame ? playerFrame() : QRect();
-            window_->move(WelcomePlacement::topLeft(window_->size(), screen->availableGeometry(), occupied));
-        }
-    }
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -1,7 +1,7 @@
 // Owns the welcome window, the first-run window: created by the first show (520 × 560, "Welcome to
-// Tavlen", objectName "welcome", title and close button only, not resizable, centred on the
-// primary screen's available area or beside the player's windows where they lie there,
-// WelcomePlacement), kept for the life of the controller; closing hides it. Every show puts a
+// Tavlen", objectName "welcome", title and close button only, not resizable; told through
+// windowCreated before it shows, so the shell places it), kept for the life of the controller;
+// closing hides it. Every show puts a
 // newly built WelcomeView into it and brings it forward and active. Return and Enter that no
 // focused button takes press the view's "Continue"; Esc and Ctrl+W close the window as its close
 // button does. Every close runs onDismiss once (the application stores the completed first-run
@@ -15,7 +15,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -49,12 +48,10 @@ public:
     // The window; null before the first show.
     QWidget* window() const { return window_.get(); }
     WelcomeView* view() const { return view_; }
-    // The frame of the player's shown windows together (empty when none is shown), which the
-    // window is placed clear of when it is created.
-    std::function<QRect()> playerFrame;
 
 Q_SIGNALS:
-    // With the window when it is created, so the application's menu actions reach it.
+    // With the window when it is created, before it first shows, so the application's menu
+    // actions reach it and the shell places it.
     void windowCreated(QWidget& window);
 
 private:

@@ -1,4 +1,5 @@
-// The first launch of a new user, and the skin drawn on screen as the skin engine draws it.
+// The first launch of a new user: where its first windows open beside the player, and the skin
+// drawn on screen as the skin engine draws it.
 #include "EndToEndFixtures.h"
 #include "EndToEndSession.h"
 #include "XInput.h"
@@ -12,11 +13,42 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 
 namespace TavlenEndToEnd {
 namespace {
 
 using EndToEndFirstLaunch = EndToEndSession;
+
+// The area of the player's windows that `place` covers.
+qint64 firstLaunchCovered(const QRect& place, const QList<QRect>& players)
+{
+    qint64 covered = 0;
+    for (const QRect& player : players) {
+        const QRect both = place & player;
+        covered += both.isEmpty() ? 0 : qint64(both.width()) * both.height();
+    }
+    return covered;
+}
+
+// The least of the player's windows that a window of `size` covers anywhere on the screen.
+qint64 firstLaunchLeastCovered(QSize screen, QSize size, const QList<QRect>& players)
+{
+    qint64 least = firstLaunchCovered(QRect(QPoint(0, 0), size), players);
+    for (int y = 0; y + size.height() <= screen.height(); ++y)
+        for (int x = 0; x + size.width() <= screen.width(); ++x)
+            least = std::min(least, firstLaunchCovered(QRect(QPoint(x, y), size), players));
+    return least;
+}
+
+QList<QRect> firstLaunchFrames(const QList<XWindow>& windows)
+{
+    QList<QRect> frames;
+    for (const XWindow& window : windows)
+        frames << window.frame;
+    return frames;
+}
 
 TEST_F(EndToEndFirstLaunch, MainAndWelcomeMapThenEqualizerAndPlaylistOpenBelowMain)
 {
@@ -49,6 +81,49 @@ TEST_F(EndToEndFirstLaunch, MainAndWelcomeMapThenEqualizerAndPlaylistOpenBelowMa
     EXPECT_EQ(equalizer.frame.topLeft(), main->frame.bottomLeft() + QPoint(0, 1)) << "equalizer below main";
     EXPECT_EQ(playlist.frame.topLeft(), equalizer.frame.bottomLeft() + QPoint(0, 1))
         << "playlist below the equalizer";
+}
+
+// The windows a new user opens first stand clear of the centred main window where the screen has
+// room: the welcome window, then Settings (Ctrl+Comma); the library window (Ctrl+L), too wide to
+// stand beside it, covers no more of it than a window of its size must.
+TEST_F(EndToEndFirstLaunch, TheWelcomeLibraryAndSettingsWindowsOpenClearOfThePlayer)
+{
+    launch();
+    ASSERT_TRUE(waitFor([this] { return windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
+        << "the welcome window did not appear";
+    const XWindow welcome = *windowTitled(QStringLiteral("Welcome to Tavlen"));
+    const QList<QRect> players = firstLaunchFrames(skinnedWindows());
+    ASSERT_FALSE(players.isEmpty());
+    EXPECT_EQ(firstLaunchCovered(welcome.frame, players), 0) << "the welcome window covers the player";
+    display->requestClose(welcome);
+    ASSERT_TRUE(waitFor([this] { return !windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }));
+
+    const auto libraryWindow = [this]() -> std::optional<XWindow> {
+        for (const XWindow& window : windows())
+            if (window.title.startsWith(QStringLiteral("Library")) && !isSettingsWindow(window))
+                return window;
+        return std::nullopt;
+    };
+    const auto settingsWindow = [this]() -> std::optional<XWindow> {
+        for (const XWindow& window : windows())
+            if (isSettingsWindow(window))
+                return window;
+        return std::nullopt;
+    };
+    keyOnMain(QStringLiteral("ctrl+l"));
+    ASSERT_TRUE(waitFor([&] { return libraryWindow().has_value(); })) << "Ctrl+L opened no library window";
+    keyOnMain(QStringLiteral("ctrl+comma"));
+    ASSERT_TRUE(waitFor([&] { return settingsWindow().has_value(); })) << "Ctrl+Comma opened no Settings window";
+    settlePlayer();
+    keep(QStringLiteral("opened"), display->screenshot());
+    EXPECT_EQ(firstLaunchFrames(skinnedWindows()), players) << "the player's windows moved";
+
+    const XWindow settings = *settingsWindow();
+    EXPECT_EQ(firstLaunchCovered(settings.frame, players), 0) << "the Settings window covers the player";
+    const XWindow library = *libraryWindow();
+    const qint64 forced = firstLaunchLeastCovered(display->screenSize(), library.frame.size(), players);
+    EXPECT_LE(firstLaunchCovered(library.frame, players), forced)
+        << "the library window covers more of the player than the screen forces";
 }
 
 TEST_F(EndToEndFirstLaunch, ReturnInTheWelcomeWindowContinuesAndRecordsTheFirstRun)

@@ -1,11 +1,11 @@
-// The one File Info panel: created and centred on the first show, kept (and where the user put
-// it) afterwards, 320 wide with a height that follows the rows, values selectable plain text.
+// The one File Info panel: created on the first show, kept (and where the user put it)
+// afterwards, 320 wide with a height that follows the rows, values selectable plain text. Where it
+// first opens is the shell's (ShellWindowPlacement).
 #include "Shell/FileInfoPanel.h"
 #include "Shell/FileInfoView.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ AudioCore::TrackInfo fileInfoRecord(const QString& title, bool full)
 
 } // namespace
 
-TEST(ShellFileInfoPanel, OnePanelCentredOnCreationKeepsItsPlaceAndFollowsTheRows)
+TEST(ShellFileInfoPanel, OnePanelKeepsItsPlaceAndFollowsTheRows)
 {
     FileInfoPanel& panel = FileInfoPanel::shared();
     EXPECT_EQ(&panel, &FileInfoPanel::shared());
@@ -37,9 +37,6 @@ TEST(ShellFileInfoPanel, OnePanelCentredOnCreationKeepsItsPlaceAndFollowsTheRows
     EXPECT_EQ(window->windowTitle(), QStringLiteral("File Info"));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::Tool));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_LE((window->frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center())
-                  .manhattanLength(),
-              4);
     EXPECT_EQ(window->width(), 320);
     const int fullHeight = window->height();
 

@@ -3,11 +3,12 @@
 // controller (home and index in a temporary folder; its index opener fails, so a pass ends with
 // `skinIndexError` as the controller's error message), the music-folder settings model over a real folder backend (fake watchers), and the
 // real source and fallback controllers over the fixture's two backends, and the build's software
-// updater over the model's defaults, which the model reads as AppServices wires it. The folder
-// panel answers `panelAnswer` and records where it was opened.
+// updater over the model's defaults, which the model reads as AppServices wires it, and a real
+// desktop workspace. The folder panel answers `panelAnswer` and records where it was opened.
 #pragma once
 
 #include "Shell/AppDelegate.h"
+#include "Shell/DesktopWorkspace.h"
 #include "PlayerModel/PlayerModel.h"
 #include "Controllers/SkinLibraryModel.h"
 #include "Shell/Welcome/WelcomeModels.h"
@@ -80,6 +81,7 @@ struct ShellRig {
                         },
                     },
                 .panels = fixture.panels.get(),
+                .workspace = &workspace,
                 .updater = updater.get(),
             },
             [this] { ++terminations; });
@@ -130,6 +132,8 @@ struct ShellRig {
     std::unique_ptr<FolderBackendKit::FolderSettingsModel> folderSettings;
     std::unique_ptr<TavlenTestSupport::RealLibraryObjects> library;
     std::unique_ptr<Tavlen::SoftwareUpdater> updater;
+    // The desktop the shell follows: its About box and its quit requests.
+    Tavlen::DesktopWorkspace workspace;
     std::optional<QString> panelAnswer;
     QStringList panelCalls;
     int terminations = 0;
