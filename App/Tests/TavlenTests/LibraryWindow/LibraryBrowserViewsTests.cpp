@@ -830,6 +830,8 @@ TEST(SearchResultsViewTest, TheKeysReachArtistAndAlbumResultsAndOpenThem)
     EXPECT_EQ(opened, (QList<int>{1, 4, 3}));
     EXPECT_EQ(view->state(), Tavlen::SearchResultsView::State::list) << "the results stay";
 
+    // A double-click: its first click opens the album, the second plays nothing.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, BrowserViewsHarness::center(list, 4));
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, BrowserViewsHarness::center(list, 4));
     settleViews();
     EXPECT_EQ(selectedAlbum(), QStringLiteral("a2"));

@@ -7,6 +7,7 @@
 #include "Shell/Welcome/WelcomeWindowController.h"
 #include "Shell/WindowPlacement.h"
 #include "Shell/WindowRegistry.h"
+#include "Window/SkinWindow.h"
 #include "Window/SkinWindowController.h"
 
 #include <QApplication>

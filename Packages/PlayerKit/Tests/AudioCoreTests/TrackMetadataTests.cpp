@@ -178,8 +178,9 @@ TEST_F(TrackMetadata, WavInfoAndAiffID3ChunksGiveTheTags)
     const auto wav = [this](const char* name, const QList<std::pair<const char*, const char*>>& info,
                             const TestTags& id3 = {}) {
         const QString path = AudioCoreTestSupport::writeWav(folder.path(), name, oneSecond());
-        if (id3.title || id3.trackNumber)
+        if (id3.title || id3.trackNumber) {
             EXPECT_TRUE(AudioCoreTestSupport::writeTags(path, id3));
+        }
         TagLib::RIFF::WAV::File file(QFile::encodeName(path).constData());
         for (const auto& [field, text] : info)
             file.InfoTag()->setFieldText(field, TagLib::String(text, TagLib::String::UTF8));
