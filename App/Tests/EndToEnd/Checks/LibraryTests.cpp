@@ -147,6 +147,39 @@ protected:
         return libraryWindow();
     }
 
+    // A returning user who chose the fixtures' music folder: the library window opened with
+    // Ctrl+L, on Artists with the folder's artist listed and the keyboard on the window. Once the
+    // artists are in (the content column's first row shows its name), Tab lands on the list, not
+    // past it. Answers the window and the top of its lists; nothing (with the failure reported)
+    // when a step does not take.
+    struct ListedLibrary {
+        XWindow window;
+        int listsTop = 0;
+    };
+    std::optional<ListedLibrary> openListedLibrary()
+    {
+        EndToEndFixtures::writeMusic(user->musicFolder());
+        writeReturningUser({{QStringLiteral("LibraryFolderPath"), user->musicFolder()}});
+        launch();
+        const std::optional<XWindow> library = openLibraryWithTheKeys();
+        if (!library)
+            return std::nullopt;
+        std::optional<QRect> artists;
+        if (!waitFor([&] { return (artists = selectedRowOf(0)).has_value(); })) {
+            ADD_FAILURE() << "the sidebar shows no selected section";
+            return std::nullopt;
+        }
+        if (!waitFor([&] { return firstRowListed(artists->top()); })) {
+            ADD_FAILURE() << "the artists list shows no artist";
+            return std::nullopt;
+        }
+        if (!waitForKeyboard(*library)) {
+            ADD_FAILURE() << "the library window did not get the keyboard";
+            return std::nullopt;
+        }
+        return ListedLibrary{*library, artists->top()};
+    }
+
     // Albums in the sidebar (the row below Artists, the section the window opens on), then the
     // fixture's one album, the content column's first row, selected by a click. Answers the album's
     // row and the top of the lists, in window pixels; nothing (with the failure reported) when a
@@ -315,19 +348,9 @@ TEST_F(EndToEndLibrary, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuAtTheRow)
 // take the keys: Return there plays the focused album, from its first track.
 TEST_F(EndToEndLibrary, AnArtistOpenedFromTheKeysHandsThemToItsAlbums)
 {
-    EndToEndFixtures::writeMusic(user->musicFolder());
-    writeReturningUser({{QStringLiteral("LibraryFolderPath"), user->musicFolder()}});
-    launch();
-    const std::optional<XWindow> opened = openLibraryWithTheKeys();
-    ASSERT_TRUE(opened.has_value());
-    const XWindow library = *opened;
-    std::optional<QRect> artists;
-    ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
-        << "the sidebar shows no selected section";
-    // Once the artists are in (the content column's first row shows its name), Tab lands on the
-    // list, not past it.
-    ASSERT_TRUE(waitFor([&] { return firstRowListed(artists->top()); })) << "the artists list shows no artist";
-    ASSERT_TRUE(waitForKeyboard(library)) << "the library window did not get the keyboard";
+    const std::optional<ListedLibrary> listed = openListedLibrary();
+    ASSERT_TRUE(listed.has_value());
+    const XWindow library = listed->window;
     XInput::key(QStringLiteral("Tab"));
     XInput::key(QStringLiteral("space"));
     ASSERT_TRUE(waitFor([&] { return selectedRowOf(1).has_value(); })) << "Space in the artists list chose no artist";
@@ -348,18 +371,10 @@ TEST_F(EndToEndLibrary, AnArtistOpenedFromTheKeysHandsThemToItsAlbums)
 // it: the detail column lists its tracks.
 TEST_F(EndToEndLibrary, AnAlbumFoundBySearchIsOpenedFromTheKeys)
 {
-    EndToEndFixtures::writeMusic(user->musicFolder());
-    writeReturningUser({{QStringLiteral("LibraryFolderPath"), user->musicFolder()}});
-    launch();
-    const std::optional<XWindow> opened = openLibraryWithTheKeys();
-    ASSERT_TRUE(opened.has_value());
-    const XWindow library = *opened;
-    std::optional<QRect> artists;
-    ASSERT_TRUE(waitFor([&] { return (artists = selectedRowOf(0)).has_value(); }))
-        << "the sidebar shows no selected section";
-    const int listsTop = artists->top();
-    ASSERT_TRUE(waitFor([&] { return firstRowListed(listsTop); })) << "the artists list shows no artist";
-    ASSERT_TRUE(waitForKeyboard(library)) << "the library window did not get the keyboard";
+    const std::optional<ListedLibrary> listed = openListedLibrary();
+    ASSERT_TRUE(listed.has_value());
+    const XWindow library = listed->window;
+    const int listsTop = listed->listsTop;
 
     // "Fixture" finds the artist and the album, no track: four rows with their two headers.
     XInput::key(QStringLiteral("shift+Tab"));
