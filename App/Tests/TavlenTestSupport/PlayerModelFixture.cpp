@@ -108,7 +108,7 @@ PlayerModelFixture::PlayerModelFixture(QVariantMap stored, BackendCapabilities m
     folder->setSharedLog(callLog);
     musicAssistant->setSharedLog(callLog);
 
-    makeLibraryObjects();
+    makeLibraryObjects(launch.folderLibrary ? launch.folderLibrary : folder);
 
     player = rig.player.get();
     localPlayback.player = std::move(rig.player);
@@ -304,7 +304,7 @@ bool PlayerModelFixture::waitUntil(const std::function<bool()>& condition, std::
     return condition();
 }
 
-LibraryBrowser::LibrarySource::Probe PlayerModelFixture::probe(std::shared_ptr<FakeMusicBackend> backend)
+LibraryBrowser::LibrarySource::Probe PlayerModelFixture::probe(std::shared_ptr<MusicBackendKit::MusicBackend> backend)
 {
     return LibraryBrowser::SourceProbes::checking([this, backend](Support::CancellationToken token) {
         fallbackProbes << backend->sourceID();
@@ -314,7 +314,7 @@ LibraryBrowser::LibrarySource::Probe PlayerModelFixture::probe(std::shared_ptr<F
     });
 }
 
-void PlayerModelFixture::makeLibraryObjects()
+void PlayerModelFixture::makeLibraryObjects(std::shared_ptr<MusicBackendKit::MusicBackend> folderLibrary)
 {
     // The application's browser models, made with the settings the test has set.
     LibraryBrowser::LibrarySourceController::BrowserModels models = Tavlen::libraryBrowserModels();
@@ -329,7 +329,7 @@ void PlayerModelFixture::makeLibraryObjects()
         QList<LibraryBrowser::LibrarySource>{
             LibraryBrowser::LibrarySource(musicAssistant, [this] { return musicAssistantConfigured; },
                                           probe(musicAssistant)),
-            LibraryBrowser::LibrarySource(folder, [this] { return folderConfigured; }, probe(folder))},
+            LibraryBrowser::LibrarySource(folderLibrary, [this] { return folderConfigured; }, probe(folderLibrary))},
         musicAssistant->sourceID(), defaults, browserSettings.pageSize, browserSettings.searchDelay,
         browserSettings.searchLimit, qint64(1) << 20, 100, rig.clock, std::move(models));
     fallback = std::make_shared<LibraryBrowser::LibraryFallbackController>(

@@ -93,6 +93,9 @@ public:
         // The library grid reads the skin library's own index, as in the application, in place of
         // `skinReader`.
         bool skinGridOverTheLibrary = false;
+        // The "folder" source browses this backend (a real folder backend) in place of `folder`,
+        // which still stands for This Mac's playback.
+        std::shared_ptr<MusicBackendKit::MusicBackend> folderLibrary;
     };
     PlayerModelFixture(QVariantMap stored, LaunchSetup launch);
     ~PlayerModelFixture();
@@ -231,8 +234,8 @@ public:
 private:
     void makeSkinObjects(Support::Defaults& store, bool gridOverTheLibrary);
     std::optional<Tavlen::PlayerModel::Dependencies> pendingDependencies_;
-    void makeLibraryObjects();
-    LibraryBrowser::LibrarySource::Probe probe(std::shared_ptr<MusicBackendKitTestSupport::FakeMusicBackend> backend);
+    void makeLibraryObjects(std::shared_ptr<MusicBackendKit::MusicBackend> folderLibrary);
+    LibraryBrowser::LibrarySource::Probe probe(std::shared_ptr<MusicBackendKit::MusicBackend> backend);
     PlayerModelFixture(QVariantMap stored, MusicBackendKit::BackendCapabilities musicAssistantCapabilities,
                        Support::Defaults* store, LaunchSetup launch);
 };
