@@ -1,6 +1,8 @@
 #include "FolderBackendKit/FolderIndexCoding.h"
 
 #include "FolderBackendKit/FolderIndexCache.h"
+#include "FolderBackendKit/FolderIndexDirectReader.h"
+#include "FolderBackendKit/FolderIndexDirectWriter.h"
 #include "Support/CheckedNumbers.h"
 
 #include <QJsonArray>
@@ -275,10 +277,22 @@ QJsonArray arrayFrom(const QList<T>& list, Write write)
 
 QByteArray FolderIndexCoding::encode(const FolderIndex& index)
 {
-    return QJsonDocument(indexObject(index)).toJson(QJsonDocument::Compact);
+    return FolderIndexDirectWriter::write(index);
 }
 
 std::optional<FolderIndex> FolderIndexCoding::decode(const QByteArray& bytes)
+{
+    if (std::optional<FolderIndex> index = FolderIndexDirectReader::read(QByteArrayView(bytes)))
+        return index;
+    return decodeWithQt(bytes);
+}
+
+QByteArray FolderIndexCoding::encodeWithQt(const FolderIndex& index)
+{
+    return QJsonDocument(indexObject(index)).toJson(QJsonDocument::Compact);
+}
+
+std::optional<FolderIndex> FolderIndexCoding::decodeWithQt(const QByteArray& bytes)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);

@@ -7,6 +7,11 @@
 // is not integral or does not fit, or an unknown media kind rejects the whole input. Null reads
 // as absent; unknown keys are ignored. Writing leaves out every absent optional value and
 // refuses a duration or sample rate that is not finite (Qt would write null).
+//
+// The whole file goes through the direct reader and writer (FolderIndexDirectReader and
+// FolderIndexDirectWriter), which read and write the text without Qt's JSON objects; what the
+// direct reader declines is read through Qt's reader, which decides. The forms through Qt's JSON
+// objects stay as the reference the direct ones are held to.
 #pragma once
 
 #include "FolderBackendKit/FolderIndex.h"
@@ -23,6 +28,9 @@ public:
     // Compact JSON of the top-level object. Throws FolderIndexCache::EncodingError.
     static QByteArray encode(const FolderIndex& index);
     static std::optional<FolderIndex> decode(const QByteArray& bytes);
+    // The same through Qt's JSON document and objects.
+    static QByteArray encodeWithQt(const FolderIndex& index);
+    static std::optional<FolderIndex> decodeWithQt(const QByteArray& bytes);
 
     static QJsonObject indexObject(const FolderIndex& index);
     static std::optional<FolderIndex> index(const QJsonObject& object);
