@@ -40,3 +40,24 @@ TEST(NameOrder, AnswersPositionsOfTheGivenList)
 {
     EXPECT_EQ(NameOrder::sorted({"c", "a", "b"}), (QList<int>{1, 2, 0}));
 }
+
+// Short lists are sorted by comparing names, long ones by collation keys: the same order, also
+// among names the collation holds equal.
+TEST(NameOrder, ComparedAndKeyedListsSortAlike)
+{
+    const QStringList pieces = {"Track ", "track ", "10", "9", "2", "b", "B", "é", "e", "-", " ", "Ä"};
+    QStringList names;
+    for (int i = 0; i < 3 * int(NameOrder::longestComparedList); ++i)
+        names.append(pieces[i % pieces.size()] + pieces[(i * 7 + 3) % pieces.size()] + pieces[(i * 5) % pieces.size()]);
+    const NameOrder order;
+    const QList<int> keyed = order.order(names);
+    ASSERT_GT(names.size(), NameOrder::longestComparedList);
+    for (qsizetype size = 2; size <= NameOrder::longestComparedList; size += 7) {
+        const QStringList head = names.mid(0, size);
+        QList<int> expected;
+        for (const int index : keyed)
+            if (index < size)
+                expected.append(index);
+        EXPECT_EQ(order.order(head), expected) << size;
+    }
+}
