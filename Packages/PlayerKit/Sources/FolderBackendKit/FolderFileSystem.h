@@ -48,6 +48,7 @@ public:
         bool isDirectory = false; // a real folder; never true for a symbolic link
         bool isSymlink = false;
         bool isDanglingLink = false; // a link whose target cannot be read
+        bool isRegularFile = false; // a plain file: no link, folder, pipe, device or socket
         qint64 size = 0; // bytes; a link's target's when it can be read
         FolderDate modified = FolderDates::distantPast; // likewise
         std::optional<Identity> identity; // of a folder

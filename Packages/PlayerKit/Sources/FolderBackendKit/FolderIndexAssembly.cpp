@@ -21,7 +21,7 @@ namespace {
 
 struct BuiltAlbum {
     LibraryAlbum album;
-    QList<FolderTrack> tracks;
+    std::vector<qsizetype> jobs; // the album's tracks by job, in playing order
     qsizetype artistKey = 0; // the artist's index in the walk
     qsizetype artistOrder = 0;
     bool synthetic = false;
@@ -35,10 +35,10 @@ struct ArtistEntry {
 
 // Each name's place in the file browser's order; equal names rank in their given order, so
 // sorting by rank is a stable sort by name.
-std::vector<qsizetype> ranksOf(const QStringList& names)
+std::vector<qsizetype> ranksOf(const Support::NameOrder& nameOrder, const QStringList& names)
 {
     std::vector<qsizetype> ranks(size_t(names.size()));
-    const QList<int> order = Support::NameOrder::sorted(names);
+    const QList<int> order = nameOrder.order(names);
     for (qsizetype place = 0; place < order.size(); ++place)
         ranks[size_t(order[place])] = place;
     return ranks;
@@ -49,93 +49,101 @@ QString assemblyNFC(const QString& text)
     return text.normalized(QString::NormalizationForm_C);
 }
 
+// An album's jobs in playing order: by disc (none as 0), then track number (none after every
+// number), then path in the file browser's order, equal paths in job order. Paths are compared
+// only among tracks whose disc and number agree.
+void sortInPlayingOrder(std::vector<qsizetype>& jobs, const std::vector<const FolderTrack*>& tracks,
+                        const Support::NameOrder& nameOrder)
+{
+    const auto numbers = [&tracks](qsizetype job) {
+        const auto& library = tracks[size_t(job)]->library;
+        return std::pair(library.discNumber.value_or(0),
+                         library.trackNumber.value_or(std::numeric_limits<qint64>::max()));
+    };
+    std::stable_sort(jobs.begin(), jobs.end(), [&](qsizetype a, qsizetype b) { return numbers(a) < numbers(b); });
+    for (auto run = jobs.begin(); run != jobs.end();) {
+        const auto runEnd = std::find_if(run, jobs.end(), [&](qsizetype job) { return numbers(job) != numbers(*run); });
+        if (runEnd - run > 1) {
+            QStringList paths;
+            paths.reserve(runEnd - run);
+            for (auto job = run; job != runEnd; ++job)
+                paths.append(tracks[size_t(*job)]->relativePath);
+            const std::vector<qsizetype> tied(run, runEnd);
+            const QList<int> order = nameOrder.order(paths);
+            for (qsizetype place = 0; place < order.size(); ++place)
+                run[place] = tied[size_t(order[place])];
+        }
+        run = runEnd;
+    }
+}
+
 } // namespace
 
-FolderIndex FolderIndexAssembly::assemble(const FolderWalk& walk,
-                                          const QHash<qsizetype, FolderTrack>& tracks,
+FolderIndex FolderIndexAssembly::assemble(const FolderWalk& walk, const std::vector<const FolderTrack*>& tracks,
                                           QList<FolderSkippedFile> skipped, const QString& rootPath,
                                           const std::optional<FolderIndex>& previous,
                                           const ArtworkProbe& probe,
                                           const Support::CancellationToken& token)
 {
-    // 1. Tracks by album, in job order.
-    std::vector<QList<FolderTrack>> albumTracks(size_t(walk.albums.size()));
-    for (qsizetype job = 0; job < walk.jobs.size(); ++job) {
-        if (const auto found = tracks.constFind(job); found != tracks.cend())
-            albumTracks[size_t(walk.jobs[job].albumKey)].append(*found);
+    const Support::NameOrder nameOrder;
+
+    // 1. The jobs with a track record, by album, in job order.
+    std::vector<std::vector<qsizetype>> albumJobs(size_t(walk.albums.size()));
+    qsizetype trackCount = 0;
+    for (qsizetype job = 0; job < walk.jobs.size() && size_t(job) < tracks.size(); ++job) {
+        if (tracks[size_t(job)]) {
+            albumJobs[size_t(walk.jobs[job].albumKey)].push_back(job);
+            ++trackCount;
+        }
     }
 
     // 2. What the previous pass decided.
-    QHash<MediaID, LibraryAlbum> previousAlbums;
+    QHash<MediaID, const LibraryAlbum*> previousAlbums;
     QSet<QString> previousPaths;
     if (previous) {
+        previousAlbums.reserve(previous->albums.size());
         for (const LibraryAlbum& album : previous->albums) {
             if (!previousAlbums.contains(album.id))
-                previousAlbums.insert(album.id, album);
+                previousAlbums.insert(album.id, &album);
         }
+        previousPaths.reserve(previous->tracks.size());
         for (const FolderTrack& track : previous->tracks)
             previousPaths.insert(assemblyNFC(track.relativePath));
     }
-
-    // The paths of all tracks ranked once, album after album.
-    QStringList paths;
-    std::vector<qsizetype> firstPath(albumTracks.size() + 1, 0);
-    for (size_t album = 0; album < albumTracks.size(); ++album) {
-        firstPath[album] = paths.size();
-        for (const FolderTrack& track : albumTracks[album])
-            paths.append(track.relativePath);
-    }
-    const std::vector<qsizetype> pathRanks = ranksOf(paths);
 
     // 3. The albums that have tracks, in walk order.
     std::vector<BuiltAlbum> built;
     QStringList titles;
     for (qsizetype key = 0; key < walk.albums.size(); ++key) {
         const FolderWalk::Album& walkAlbum = walk.albums[key];
-        const QList<FolderTrack>& unsorted = albumTracks[size_t(key)];
-        if (unsorted.isEmpty())
+        std::vector<qsizetype>& jobs = albumJobs[size_t(key)];
+        if (jobs.empty())
             continue;
-
-        std::vector<qsizetype> order(size_t(unsorted.size()));
-        std::iota(order.begin(), order.end(), 0);
-        const auto sortKey = [&](qsizetype i) {
-            const auto& library = unsorted[i].library;
-            return std::tuple(library.discNumber.value_or(0),
-                              library.trackNumber.value_or(std::numeric_limits<qint64>::max()),
-                              pathRanks[size_t(firstPath[size_t(key)] + i)]);
-        };
-        std::stable_sort(order.begin(), order.end(),
-                         [&](qsizetype a, qsizetype b) { return sortKey(a) < sortKey(b); });
-        QList<FolderTrack> sorted;
-        sorted.reserve(unsorted.size());
-        for (const qsizetype i : order)
-            sorted.append(unsorted[i]);
+        sortInPlayingOrder(jobs, tracks, nameOrder);
 
         token.throwIfCancelled();
 
         std::optional<ArtworkRef> artwork = FolderArtwork::imageRef(walkAlbum);
         if (!artwork) {
-            const QString& firstFile = sorted.first().relativePath;
+            const QString& firstFile = tracks[size_t(jobs.front())]->relativePath;
             const auto previousAlbum = previousAlbums.constFind(walkAlbum.id);
             if (previousPaths.contains(assemblyNFC(firstFile)) && previousAlbum != previousAlbums.cend())
-                artwork = previousAlbum->artwork;
+                artwork = (*previousAlbum)->artwork;
             else if (probe(rootPath + u'/' + firstFile))
                 artwork = ArtworkRef(QStringLiteral("embedded:") + firstFile);
         }
-        for (FolderTrack& track : sorted)
-            track.library.artwork = artwork;
 
         const FolderWalk::Artist& artist = walk.artists[walkAlbum.artistKey];
         BuiltAlbum album;
-        album.album = LibraryAlbum(walkAlbum.id, walkAlbum.title, artist.id, artist.name,
-                                   walkAlbum.year, sorted.size(), artwork);
-        album.tracks = std::move(sorted);
+        album.album = LibraryAlbum(walkAlbum.id, walkAlbum.title, artist.id, artist.name, walkAlbum.year,
+                                   qint64(jobs.size()), std::move(artwork));
+        album.jobs = std::move(jobs);
         album.synthetic = walkAlbum.synthetic;
         album.artistKey = walkAlbum.artistKey;
         titles.append(walkAlbum.title);
         built.push_back(std::move(album));
     }
-    const std::vector<qsizetype> titleRanks = ranksOf(titles);
+    const std::vector<qsizetype> titleRanks = ranksOf(nameOrder, titles);
     for (size_t i = 0; i < built.size(); ++i)
         built[i].titleRank = titleRanks[i];
 
@@ -153,7 +161,7 @@ FolderIndex FolderIndexAssembly::assemble(const FolderWalk& walk,
         entries.push_back(ArtistEntry{key, LibraryArtist(artist.id, artist.name, artist.sortName, std::nullopt)});
         sortNames.append(artist.sortName);
     }
-    const std::vector<qsizetype> nameRanks = ranksOf(sortNames);
+    const std::vector<qsizetype> nameRanks = ranksOf(nameOrder, sortNames);
     std::vector<size_t> artistOrder(entries.size());
     std::iota(artistOrder.begin(), artistOrder.end(), size_t(0));
     const auto isUnknown = [&](size_t i) { return entries[i].artist.id.rawValue == QLatin1String("."); };
@@ -175,34 +183,55 @@ FolderIndex FolderIndexAssembly::assemble(const FolderWalk& walk,
         return key(a) < key(b);
     });
 
-    // 8. Each artist takes its first album's artwork, none included.
+    // 8. Each artist takes the artwork of the first album, in browsing order, with its id, none
+    // included.
+    QHash<MediaID, std::optional<ArtworkRef>> firstAlbumArtwork;
+    firstAlbumArtwork.reserve(qsizetype(entries.size()));
+    for (const BuiltAlbum& album : built) {
+        if (album.album.artistID && !firstAlbumArtwork.contains(*album.album.artistID))
+            firstAlbumArtwork.insert(*album.album.artistID, album.album.artwork);
+    }
     QList<LibraryArtist> artists;
     artists.reserve(qsizetype(artistOrder.size()));
     for (const size_t i : artistOrder) {
-        LibraryArtist artist = entries[i].artist;
-        for (const BuiltAlbum& album : built) {
-            if (album.album.artistID == artist.id) {
-                artist.artwork = album.album.artwork;
-                break;
-            }
-        }
+        LibraryArtist artist = std::move(entries[i].artist);
+        artist.artwork = firstAlbumArtwork.value(artist.id);
         artists.append(std::move(artist));
     }
 
     // 9. Skipped files by path.
     QStringList skippedPaths;
+    skippedPaths.reserve(skipped.size());
     for (const FolderSkippedFile& file : skipped)
         skippedPaths.append(file.relativePath);
     QList<FolderSkippedFile> sortedSkipped;
     sortedSkipped.reserve(skipped.size());
-    for (const int i : Support::NameOrder::sorted(skippedPaths))
+    for (const int i : nameOrder.order(skippedPaths))
         sortedSkipped.append(std::move(skipped[i]));
 
+    // The records, copied once into the index: album after album, each album's tracks taking its
+    // artwork. The album and artist texts a file's tags repeat across its album are held once, by
+    // the album's first track.
     QList<LibraryAlbum> albums;
+    albums.reserve(qsizetype(built.size()));
     QList<FolderTrack> allTracks;
+    allTracks.reserve(trackCount); // never grows below: `first` stays valid
     for (BuiltAlbum& album : built) {
+        const FolderTrack* first = nullptr;
+        for (const qsizetype job : album.jobs) {
+            allTracks.append(*tracks[size_t(job)]);
+            FolderTrack& track = allTracks.last();
+            track.library.artwork = album.album.artwork;
+            if (first) {
+                if (track.album == first->album)
+                    track.album = first->album;
+                if (track.library.artistName == first->library.artistName)
+                    track.library.artistName = first->library.artistName;
+            } else {
+                first = &track;
+            }
+        }
         albums.append(std::move(album.album));
-        allTracks.append(std::move(album.tracks));
     }
     return FolderIndex(FolderIndex::formatVersion, rootPath, FolderDates::now(), std::move(artists),
                        std::move(albums), std::move(allTracks), std::move(sortedSkipped));

@@ -5,7 +5,11 @@
 // the album's first file is unchanged, else the picture embedded in its first file; artists
 // and albums are put in browsing order, each artist taking its first album's artwork; the
 // skipped files are sorted. Orders of texts are the file browser's (Support::NameOrder), with
-// each list's keys made once.
+// each list's keys made once; a track's path is compared only with the paths of its album's
+// tracks whose disc and number are the same.
+//
+// Sized for folders of some 100,000 tracks: the albums are sorted by job index, and each track
+// record is copied once, straight into the index.
 //
 // Blocking (the embedded-artwork probes read files): runs on the pass's worker thread.
 #pragma once
@@ -15,10 +19,10 @@
 #include "Support/CancellationToken.h"
 
 #include <QByteArray>
-#include <QHash>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace FolderBackendKit {
 
@@ -28,10 +32,11 @@ public:
     // after another on the assembly's thread.
     using ArtworkProbe = std::function<std::optional<QByteArray>(const QString& path)>;
 
-    // `tracks` by job index; `rootPath` the resolved music folder (stored as the index's root);
+    // `tracks`: one per job of the walk, the job's record (copied into the index), null for a job
+    // whose file was skipped. `rootPath` the resolved music folder (stored as the index's root);
     // `previous` the previous index of the same folder. Throws CancelledError, tested at each
     // album that has tracks.
-    static FolderIndex assemble(const FolderWalk& walk, const QHash<qsizetype, FolderTrack>& tracks,
+    static FolderIndex assemble(const FolderWalk& walk, const std::vector<const FolderTrack*>& tracks,
                                 QList<FolderSkippedFile> skipped, const QString& rootPath,
                                 const std::optional<FolderIndex>& previous, const ArtworkProbe& probe,
                                 const Support::CancellationToken& token = {});

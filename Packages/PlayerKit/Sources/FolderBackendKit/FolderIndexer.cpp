@@ -69,46 +69,34 @@ QCoro::Task<FolderIndex> FolderIndexer::build(QString root, std::optional<Folder
     if (previous && indexerNFC(previous->root) != indexerNFC(rootPath))
         previous.reset();
 
-    auto walking = Support::runOnWorker([rootPath, token] {
-        FolderWalk walk;
-        walk.run(rootPath, token);
-        return walk;
+    // The records point into the previous index's lists, which stay where they are while the
+    // pass keeps the index.
+    auto walking = Support::runOnWorker([rootPath, token, previous = std::move(previous)]() mutable {
+        Pass pass;
+        const PreviousRecords records(previous);
+        pass.walk.run(rootPath, token, FolderWalk::defaultFileSystem(),
+                      [&records](const QString& relativePath, qint64 size, FolderDate modified) {
+                          const QString path = indexerNFC(relativePath);
+                          return records.unchangedTrack(path, size, modified)
+                              || records.unchangedSkip(path, size, modified);
+                      });
+        token.throwIfCancelled();
+        pass.outcomes = plan(pass.walk.jobs, records);
+        pass.previous = std::move(previous);
+        return pass;
     });
-    FolderWalk walk = co_await std::move(walking);
+    Pass pass = co_await std::move(walking);
     token.throwIfCancelled();
 
-    auto reading = readJobs(walk.jobs, rootPath, previous, loader, maxConcurrent, token);
-    std::vector<Outcome> outcomes = co_await std::move(reading);
+    auto reading = readJobs(pass.walk.jobs, std::move(pass.outcomes), rootPath, loader, maxConcurrent, token);
+    pass.outcomes = co_await std::move(reading);
     token.throwIfCancelled();
 
-    QHash<qsizetype, FolderTrack> tracks;
-    QList<FolderSkippedFile> skipped = walk.skipped;
-    qint64 reused = 0;
-    qint64 read = 0;
-    for (size_t job = 0; job < outcomes.size(); ++job) {
-        Outcome& outcome = outcomes[job];
-        switch (outcome.kind) {
-        case Outcome::Kind::reused:
-            ++reused;
-            tracks.insert(qsizetype(job), std::move(*outcome.track));
-            break;
-        case Outcome::Kind::loaded:
-            ++read;
-            tracks.insert(qsizetype(job), std::move(*outcome.track));
-            break;
-        case Outcome::Kind::skipped:
-            ++(outcome.wasRead ? read : reused);
-            skipped.append(std::move(*outcome.skip));
-            break;
-        }
-    }
-
-    auto assembling = Support::runOnWorker(
-        [walk = std::move(walk), tracks = std::move(tracks), skipped = std::move(skipped), rootPath,
-         previous = std::move(previous), probe, token]() mutable {
-            return FolderIndexAssembly::assemble(walk, tracks, std::move(skipped), rootPath, previous,
-                                                 probe, token);
-        });
+    const qint64 reused = pass.outcomes.reused;
+    const qint64 read = pass.outcomes.read;
+    auto assembling = Support::runOnWorker([pass = std::move(pass), rootPath, probe, token]() mutable {
+        return assemble(std::move(pass), rootPath, probe, token);
+    });
     FolderIndex index = co_await std::move(assembling);
     index.builtAt = FolderDates::now();
     index.summary.builtAt = index.builtAt;
@@ -120,51 +108,75 @@ QCoro::Task<FolderIndex> FolderIndexer::build(QString root, std::optional<Folder
     co_return index;
 }
 
-QCoro::Task<std::vector<FolderIndexer::Outcome>> FolderIndexer::readJobs(
-    QList<FolderWalk::Job> jobs, QString root, std::optional<FolderIndex> previous, Loader loader,
-    int maxConcurrent, Support::CancellationToken token)
+FolderIndexer::PreviousRecords::PreviousRecords(const std::optional<FolderIndex>& previous)
 {
-    // 1. The previous records by path (NFC); the first of a path wins.
-    QHash<QString, const FolderTrack*> previousTracks;
-    QHash<QString, const FolderSkippedFile*> previousSkips;
-    if (previous) {
-        for (const FolderTrack& track : previous->tracks) {
-            const QString path = indexerNFC(track.relativePath);
-            if (!previousTracks.contains(path))
-                previousTracks.insert(path, &track);
-        }
-        for (const FolderSkippedFile& file : previous->skipped) {
-            const QString path = indexerNFC(file.relativePath);
-            if (!previousSkips.contains(path))
-                previousSkips.insert(path, &file);
-        }
+    if (!previous)
+        return;
+    tracks.reserve(previous->tracks.size());
+    for (const FolderTrack& track : previous->tracks) {
+        const QString path = indexerNFC(track.relativePath);
+        if (!tracks.contains(path))
+            tracks.insert(path, &track);
     }
+    for (const FolderSkippedFile& file : previous->skipped) {
+        const QString path = indexerNFC(file.relativePath);
+        if (!skips.contains(path))
+            skips.insert(path, &file);
+    }
+}
 
-    // 2.-3. Reuse what is unchanged; the rest is pending.
-    std::vector<Outcome> slots(size_t(jobs.size()));
-    QList<qsizetype> pending;
+const FolderTrack* FolderIndexer::PreviousRecords::unchangedTrack(const QString& path, qint64 size,
+                                                                  FolderDate modified) const
+{
+    const auto track = tracks.constFind(path);
+    if (track == tracks.cend() || (*track)->fileSize != size || !sameDate((*track)->modified, modified))
+        return nullptr;
+    return *track;
+}
+
+const FolderSkippedFile* FolderIndexer::PreviousRecords::unchangedSkip(const QString& path, qint64 size,
+                                                                       FolderDate modified) const
+{
+    const auto skip = skips.constFind(path);
+    if (skip == skips.cend() || (*skip)->fileSize != size || !(*skip)->modified
+        || !sameDate(*(*skip)->modified, modified))
+        return nullptr;
+    return *skip;
+}
+
+FolderIndexer::Outcomes FolderIndexer::plan(const QList<FolderWalk::Job>& jobs, const PreviousRecords& previous)
+{
+    Outcomes outcomes;
+    outcomes.records.resize(size_t(jobs.size()));
+    const bool hasPrevious = !previous.tracks.isEmpty() || !previous.skips.isEmpty();
     for (qsizetype i = 0; i < jobs.size(); ++i) {
         const FolderWalk::Job& job = jobs[i];
-        const QString path = previous ? indexerNFC(job.relativePath) : QString();
-        if (const auto track = previousTracks.constFind(path); track != previousTracks.cend()
-            && (*track)->fileSize == job.fileSize && sameDate((*track)->modified, job.modified)) {
-            slots[size_t(i)] = Outcome{Outcome::Kind::reused, **track, std::nullopt, false};
-        } else if (const auto skip = previousSkips.constFind(path); skip != previousSkips.cend()
-                   && (*skip)->fileSize == job.fileSize && (*skip)->modified
-                   && sameDate(*(*skip)->modified, job.modified)) {
-            slots[size_t(i)] = Outcome{Outcome::Kind::skipped, std::nullopt, **skip, false};
+        const QString path = hasPrevious ? indexerNFC(job.relativePath) : QString();
+        if (const FolderTrack* track = previous.unchangedTrack(path, job.fileSize, job.modified)) {
+            outcomes.records[size_t(i)] = track;
+            ++outcomes.reused;
+        } else if (const FolderSkippedFile* skip = previous.unchangedSkip(path, job.fileSize, job.modified)) {
+            outcomes.skips.emplace_back(i, *skip);
+            ++outcomes.reused;
         } else {
-            pending.append(i);
+            outcomes.pending.push_back(i);
         }
     }
+    return outcomes;
+}
 
+QCoro::Task<FolderIndexer::Outcomes> FolderIndexer::readJobs(QList<FolderWalk::Job> jobs, Outcomes outcomes,
+                                                              QString root, Loader loader, int maxConcurrent,
+                                                              Support::CancellationToken token)
+{
     // 4.-7. The reads: at most maxConcurrent children, the next one added as each ends. The
     // pool is declared before the group, so that it is destroyed after it and waits for any
     // read still running.
+    const std::vector<qsizetype>& pending = outcomes.pending;
     QThreadPool pool;
     pool.setMaxThreadCount(maxConcurrent);
-    Support::TaskGroup<std::pair<qsizetype, Outcome>> group(token);
-    qsizetype nextPending = 0;
+    Support::TaskGroup<std::pair<qsizetype, ReadOutcome>> group(token);
+    size_t nextPending = 0;
     const auto addNext = [&] {
         const qsizetype index = pending[nextPending++];
         group.add([job = jobs[index], index, root, loader, token, pool = &pool](const Support::CancellationToken&) {
@@ -176,21 +188,27 @@ QCoro::Task<std::vector<FolderIndexer::Outcome>> FolderIndexer::readJobs(
                 pool);
         });
     };
-    while (nextPending < std::min<qsizetype>(maxConcurrent, pending.size()))
+    while (nextPending < std::min(size_t(maxConcurrent), pending.size()))
         addNext();
     for (;;) {
         auto taking = group.next();
-        std::optional<Support::FinishedChild<std::pair<qsizetype, Outcome>>> finished = co_await std::move(taking);
+        std::optional<Support::FinishedChild<std::pair<qsizetype, ReadOutcome>>> finished = co_await std::move(taking);
         if (!finished)
             break;
-        slots[size_t(finished->value.first)] = std::move(finished->value.second);
+        const qsizetype index = finished->value.first;
+        ReadOutcome& outcome = finished->value.second;
+        ++outcomes.read;
+        if (FolderTrack* track = std::get_if<FolderTrack>(&outcome))
+            outcomes.records[size_t(index)] = &outcomes.loaded.emplace_back(std::move(*track));
+        else
+            outcomes.skips.emplace_back(index, std::get<FolderSkippedFile>(std::move(outcome)));
         if (nextPending < pending.size() && !token.isCancelled())
             addNext();
     }
-    co_return slots;
+    co_return outcomes;
 }
 
-FolderIndexer::Outcome FolderIndexer::read(const FolderWalk::Job& job, const QString& root, const Loader& loader)
+FolderIndexer::ReadOutcome FolderIndexer::read(const FolderWalk::Job& job, const QString& root, const Loader& loader)
 {
     const QString path = root + u'/' + job.relativePath;
     QString reason;
@@ -198,7 +216,7 @@ FolderIndexer::Outcome FolderIndexer::read(const FolderWalk::Job& job, const QSt
         AudioCore::LocalTrackLoader::LoadedTrack loaded = loader(path);
         const FolderTrackNumbers::Numbers numbers =
             FolderTrackNumbers::numbers(loaded.trackNumber, loaded.discNumber);
-        return Outcome{Outcome::Kind::loaded, makeTrack(job, loaded.track, numbers), std::nullopt, true};
+        return makeTrack(job, loaded.track, numbers);
     } catch (const Support::CancelledError& error) {
         reason = descriptionOf(error);
     } catch (const std::exception& error) {
@@ -206,8 +224,23 @@ FolderIndexer::Outcome FolderIndexer::read(const FolderWalk::Job& job, const QSt
         qCCritical(lcFolderIndexer, "Skipping %s: %s", qUtf8Printable(AudioCore::PathParts::fileName(path)),
                    qUtf8Printable(reason));
     }
-    return Outcome{Outcome::Kind::skipped, std::nullopt,
-                   FolderSkippedFile{job.relativePath, reason, job.fileSize, job.modified}, true};
+    return FolderSkippedFile{job.relativePath, reason, job.fileSize, job.modified};
+}
+
+FolderIndex FolderIndexer::assemble(Pass pass, const QString& rootPath, const ArtworkProbe& probe,
+                                    const Support::CancellationToken& token)
+{
+    // 8. The skipped files: the walk's own, then those of the jobs in job order.
+    Outcomes& outcomes = pass.outcomes;
+    std::sort(outcomes.skips.begin(), outcomes.skips.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<FolderSkippedFile> skipped = std::move(pass.walk.skipped);
+    skipped.reserve(skipped.size() + qsizetype(outcomes.skips.size()));
+    for (auto& [job, file] : outcomes.skips)
+        skipped.append(std::move(file));
+    // 9. The index.
+    return FolderIndexAssembly::assemble(pass.walk, outcomes.records, std::move(skipped), rootPath, pass.previous,
+                                         probe, token);
 }
 
 FolderTrack FolderIndexer::makeTrack(const FolderWalk::Job& job, const AudioCore::Track& track,

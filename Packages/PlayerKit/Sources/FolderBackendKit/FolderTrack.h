@@ -33,3 +33,7 @@ struct FolderTrack {
 };
 
 } // namespace FolderBackendKit
+
+// Implicitly shared Qt values and plain numbers, which move by copying their bytes: an index's
+// list of tracks grows by reallocation instead of moving each record.
+Q_DECLARE_TYPEINFO(FolderBackendKit::FolderTrack, Q_RELOCATABLE_TYPE);

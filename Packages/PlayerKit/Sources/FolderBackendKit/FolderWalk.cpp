@@ -111,14 +111,14 @@ QString FolderWalk::sortName(const QString& name)
 }
 
 void FolderWalk::run(const QString& root, const Support::CancellationToken& token,
-                     const FolderFileSystem& fileSystem)
+                     const FolderFileSystem& fileSystem, KnownAudio knownAudio)
 {
     if (!fileSystem.isReadable(root)) {
         throw MusicBackendKit::MusicBackendError::unreachable(
             QStringLiteral("The music folder “") + walkLastComponent(root)
             + QStringLiteral("” can't be read."));
     }
-    Pass pass{fileSystem, token, {}};
+    Pass pass{fileSystem, token, std::move(knownAudio), {}, {}};
     const QList<Entry> entries = list(pass, root, true);
     for (const Entry& entry : entries) {
         if (refusedName(entry, entry.name))
@@ -128,7 +128,7 @@ void FolderWalk::run(const QString& root, const Support::CancellationToken& toke
                 walkArtist(pass, entry);
             continue;
         }
-        const FileKind kind = fileKind(entry);
+        const FileKind kind = fileKind(pass, entry, entry.name);
         if (kind == FileKind::passedOver)
             continue;
         if (kind == FileKind::audio) {
@@ -154,13 +154,18 @@ void FolderWalk::run(const QString& root, const Support::CancellationToken& toke
     }
 }
 
-FolderWalk::FileKind FolderWalk::fileKind(const Entry& entry)
+FolderWalk::FileKind FolderWalk::fileKind(const Pass& pass, const Entry& entry, const QString& relativePath)
 {
-    // A link is followed only to audio; a sidecar file is never asked about.
+    // A link is followed only to audio; a sidecar file is never asked about; a plain file an
+    // earlier pass found to be audio, unchanged since, is audio without the test.
     const bool sidecar = hasSidecarExtension(entry.name);
     bool audio = false;
-    if ((entry.isSymlink && !entry.isDanglingLink) || (!entry.isSymlink && !sidecar))
+    if (entry.isSymlink && !entry.isDanglingLink) {
         audio = AudioCore::LocalTrackLoader::isAudio(entry.url);
+    } else if (!entry.isSymlink && !sidecar) {
+        audio = (entry.isRegularFile && pass.knownAudio && pass.knownAudio(relativePath, entry.size, entry.modified))
+            || AudioCore::LocalTrackLoader::isAudio(entry.url);
+    }
     if (entry.isSymlink && !audio)
         return FileKind::passedOver;
     return !sidecar && audio ? FileKind::audio : FileKind::other;
@@ -193,7 +198,7 @@ void FolderWalk::walkArtist(Pass& pass, const Entry& entry)
             walkAlbum(pass, child, path, std::nullopt, albumKey, true);
             continue;
         }
-        const FileKind kind = fileKind(child);
+        const FileKind kind = fileKind(pass, child, path);
         if (kind == FileKind::passedOver)
             continue;
         if (kind == FileKind::audio) {
@@ -227,7 +232,7 @@ void FolderWalk::walkAlbum(Pass& pass, const Entry& entry, const QString& rel,
             folders.append(&child);
             continue;
         }
-        const FileKind kind = fileKind(child);
+        const FileKind kind = fileKind(pass, child, path);
         if (kind == FileKind::passedOver)
             continue;
         if (kind == FileKind::other) {
@@ -313,7 +318,7 @@ QList<FolderWalk::Entry> FolderWalk::list(Pass& pass, const QString& path, bool 
         names.append(item.name);
     QList<Entry> files;
     QList<Entry> folders;
-    for (const int index : Support::NameOrder::sorted(names)) {
+    for (const int index : pass.nameOrder.order(names)) {
         const FolderFileSystem::Item& item = listing.items[index];
         Entry entry;
         entry.url = path + u'/' + item.name;
@@ -323,6 +328,7 @@ QList<FolderWalk::Entry> FolderWalk::list(Pass& pass, const QString& path, bool 
             entry.isSymlink = item.isSymlink;
             entry.isDanglingLink = item.isSymlink && item.isDanglingLink;
             entry.isDirectory = item.isDirectory && !item.isSymlink;
+            entry.isRegularFile = item.isRegularFile && !item.isSymlink;
             entry.size = item.size;
             entry.modified = item.modified;
             entry.identity = item.identity;

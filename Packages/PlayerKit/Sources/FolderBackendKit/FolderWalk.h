@@ -23,11 +23,13 @@
 #include "FolderBackendKit/FolderSkippedFile.h"
 #include "MusicBackendKit/MediaID.h"
 #include "Support/CancellationToken.h"
+#include "Support/NameOrder.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -74,11 +76,17 @@ public:
     std::optional<qsizetype> unknownArtistKey;
     std::optional<qsizetype> unknownAlbumKey;
 
+    // Whether a plain file, by its path below the music folder and its listed size and date,
+    // is one an earlier pass found to be audio and that has not changed since: such a file
+    // is taken as audio without the audio test (which, asked of every file of a large folder,
+    // costs most of a pass that changes nothing). Called on the walk's thread.
+    using KnownAudio = std::function<bool(const QString& relativePath, qint64 size, FolderDate modified)>;
+
     // Walks the folder at `root` (an absolute, resolved path). Throws MusicBackendError
     // unreachable when the folder cannot be read, the listing error when it cannot be listed,
     // and CancelledError at each artist and album folder once `token` is cancelled. Blocking.
     void run(const QString& root, const Support::CancellationToken& token = {},
-             const FolderFileSystem& fileSystem = defaultFileSystem());
+             const FolderFileSystem& fileSystem = defaultFileSystem(), KnownAudio knownAudio = {});
 
     // Title and year from an album folder's name ("1969 - Title", "Title (1969)"); a year only
     // within 1900...2100.
@@ -99,6 +107,7 @@ private:
         bool isDirectory = false;
         bool isSymlink = false;
         bool isDanglingLink = false;
+        bool isRegularFile = false;
         qint64 size = 0;
         FolderDate modified = FolderDates::distantPast;
         bool nameIsValid = true;
@@ -109,7 +118,9 @@ private:
     struct Pass {
         const FolderFileSystem& fileSystem;
         Support::CancellationToken token;
+        KnownAudio knownAudio;
         QSet<std::pair<quint64, quint64>> walkedFolders;
+        Support::NameOrder nameOrder; // one collator for every listing
     };
 
     void walkArtist(Pass& pass, const Entry& entry);
@@ -119,7 +130,7 @@ private:
     // What a file (not a folder) of a listing is to the walk: audio to read, another file to
     // note, or a link to something other than audio, passed over.
     enum class FileKind { audio, other, passedOver };
-    static FileKind fileKind(const Entry& entry);
+    static FileKind fileKind(const Pass& pass, const Entry& entry, const QString& relativePath);
     static QList<Entry> list(Pass& pass, const QString& path, bool strict);
 
     // False (and a log line) for a folder this pass has walked already; else notes it.
@@ -131,3 +142,7 @@ private:
 };
 
 } // namespace FolderBackendKit
+
+// Implicitly shared Qt values and plain numbers, which move by copying their bytes: a walk's
+// list of jobs, 100,000 long for a large folder, grows by reallocation instead of moving each job.
+Q_DECLARE_TYPEINFO(FolderBackendKit::FolderWalk::Job, Q_RELOCATABLE_TYPE);

@@ -73,6 +73,7 @@ FolderFileSystem::Listing PosixFolderFileSystem::list(const QString& path) const
             item.attributesRead = true;
             item.isSymlink = S_ISLNK(status.st_mode);
             item.isDirectory = S_ISDIR(status.st_mode);
+            item.isRegularFile = S_ISREG(status.st_mode);
             item.size = qint64(status.st_size);
             item.modified = modifiedOf(status);
             if (item.isDirectory)

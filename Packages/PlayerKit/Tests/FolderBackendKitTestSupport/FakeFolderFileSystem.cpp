@@ -10,6 +10,7 @@ FakeFolderFileSystem::Item FakeFolderFileSystem::file(const QString& name, qint6
     Item item;
     item.name = name;
     item.attributesRead = true;
+    item.isRegularFile = true;
     item.size = size;
     item.modified = modified;
     return item;

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <deque>
+
 using namespace FolderBackendKit;
 using FolderBackendKitTestSupport::CountingArtworkProbe;
 using FolderBackendKitTestSupport::FakeTrackLoader;
@@ -29,7 +31,7 @@ protected:
         EXPECT_TRUE(MusicFolderTree::build(folder.path(), lines));
         FolderWalk walk;
         walk.run(folder.path());
-        QHash<qsizetype, FolderTrack> tracks;
+        std::vector<const FolderTrack*> tracks(size_t(walk.jobs.size()));
         QList<FolderSkippedFile> skipped = walk.skipped;
         for (qsizetype i = 0; i < walk.jobs.size(); ++i) {
             const FolderWalk::Job& job = walk.jobs[i];
@@ -37,8 +39,8 @@ protected:
                 skipped.append({job.relativePath, QStringLiteral("broken"), job.fileSize, job.modified});
                 continue;
             }
-            tracks.insert(i, FolderIndexer::makeTrack(job, FakeTrackLoader::plainTrack(job.relativePath),
-                                                      numbers.value(job.relativePath)));
+            tracks[size_t(i)] = &records.emplace_back(FolderIndexer::makeTrack(
+                job, FakeTrackLoader::plainTrack(job.relativePath), numbers.value(job.relativePath)));
         }
         return FolderIndexAssembly::assemble(walk, tracks, skipped, folder.path(), previous, probe.probe());
     }
@@ -70,6 +72,7 @@ protected:
 
     TestSupport::TemporaryFolder folder;
     CountingArtworkProbe probe;
+    std::deque<FolderTrack> records; // the tracks made, which the assembly copies
 };
 
 TEST_F(FolderIndexAssemblyTest, AnAlbumWhoseFilesAllFailedIsDropped)
@@ -168,7 +171,8 @@ TEST_F(FolderIndexAssemblyTest, CancellationEndsTheAssembly)
     ASSERT_TRUE(MusicFolderTree::build(folder.path(), {"A/Album/a.mp3"}));
     FolderWalk walk;
     walk.run(folder.path());
-    QHash<qsizetype, FolderTrack> tracks{{0, FolderIndexer::makeTrack(walk.jobs[0], FakeTrackLoader::plainTrack("a.mp3"), {})}};
+    const FolderTrack track = FolderIndexer::makeTrack(walk.jobs[0], FakeTrackLoader::plainTrack("a.mp3"), {});
+    const std::vector<const FolderTrack*> tracks{&track};
     Support::CancellationSource source;
     source.cancel();
     EXPECT_THROW(FolderIndexAssembly::assemble(walk, tracks, {}, folder.path(), std::nullopt, probe.probe(), source.token()),

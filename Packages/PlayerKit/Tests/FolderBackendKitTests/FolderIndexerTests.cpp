@@ -102,6 +102,38 @@ TEST_F(FolderIndexerTest, AFailedReadIsSkippedThenKeptUntilTheFileChanges)
     EXPECT_TRUE(log.contains(QStringLiteral("skipped 1, reused 2, read 0,")));
 }
 
+// A file an earlier pass took as audio stays audio while it is unchanged, without the audio
+// test (here a name the test refuses); once its date moves, the test decides again.
+TEST_F(FolderIndexerTest, AnUnchangedTrackIsAudioWithoutTheAudioTest)
+{
+    tree({"A/Album/a.mp3", "A/Album/b.dat"});
+    const QString dat = root() + QStringLiteral("/A/Album/b.dat");
+    ASSERT_TRUE(MusicFolderTree::setModified(dat, 1700000000, 250000000));
+    const FolderIndex first = build();
+    ASSERT_EQ(first.tracks.size(), 1);
+    ASSERT_EQ(first.skipped.size(), 1);
+
+    FolderIndex previous = first;
+    FolderTrack read = first.tracks[0];
+    read.relativePath = QStringLiteral("A/Album/b.dat");
+    read.library.id = MusicBackendKit::MediaID(MusicBackendKit::MediaKind::track, read.relativePath);
+    read.modified = FolderDates::fromUnix(1700000000, 250000000);
+    previous.tracks.append(read);
+    previous.skipped.clear();
+    const FolderIndex second = build(previous);
+    ASSERT_EQ(second.tracks.size(), 2);
+    EXPECT_EQ(second.tracks[1].relativePath, "A/Album/b.dat");
+    EXPECT_TRUE(second.skipped.isEmpty());
+    EXPECT_EQ(loader.calls("b.dat"), 0);
+
+    ASSERT_TRUE(MusicFolderTree::setModified(dat, 1700000001, 250000000));
+    const FolderIndex changed = build(previous);
+    EXPECT_EQ(changed.tracks.size(), 1);
+    ASSERT_EQ(changed.skipped.size(), 1);
+    EXPECT_EQ(changed.skipped[0].reason, "not an audio file");
+    EXPECT_EQ(loader.calls("b.dat"), 0);
+}
+
 TEST_F(FolderIndexerTest, AFolderWithoutAudioCountsOnlyItsSkippedFiles)
 {
     tree({"a.docx", "b.pdf", "A/Album/c.xyz", "A/Album/cover.jpg"});

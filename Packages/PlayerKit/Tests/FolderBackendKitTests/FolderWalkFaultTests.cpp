@@ -1,5 +1,6 @@
 // The walk's error paths through a file system in memory: tests run as root, where permission
-// bits stop nothing, and a folder inside itself needs a bind mount.
+// bits stop nothing, and a folder inside itself needs a bind mount. Also what the walk asks of an
+// earlier pass's knowledge of audio files, with items it could not make on disk.
 #include "FolderBackendKit/FolderWalk.h"
 #include "FolderBackendKitTestSupport/FakeFolderFileSystem.h"
 #include "MusicBackendKit/MusicBackendError.h"
@@ -103,6 +104,38 @@ TEST(FolderWalkFaults, AFolderReachedAgainIsWalkedOnceAndLoggedOnce)
     EXPECT_EQ(files.listings(QStringLiteral("/m/A/Album")), 1);
     EXPECT_EQ(log.lines().filter(QStringLiteral("Skipping Loop: folder already walked")).size(), 1);
     EXPECT_EQ(log.lines().filter(QStringLiteral("Skipping Up: folder already walked")).size(), 1);
+}
+
+// The known-audio test is asked about plain files only, with their listed size and date, and
+// what it knows makes a file audio that the audio test refuses; links, sidecar files and items
+// without attributes are left to the usual rules.
+TEST(FolderWalkFaults, KnownAudioIsAskedAboutPlainFilesOnly)
+{
+    FakeFolderFileSystem files;
+    files.addFolder(QStringLiteral("/m"), 1, {FakeFolderFileSystem::folder(QStringLiteral("A"), 2)});
+    files.addFolder(QStringLiteral("/m/A"), 2, {FakeFolderFileSystem::folder(QStringLiteral("Album"), 3)});
+    FakeFolderFileSystem::Item link = FakeFolderFileSystem::file(QStringLiteral("link.dat"));
+    link.isSymlink = true;
+    link.isRegularFile = false;
+    files.addFolder(QStringLiteral("/m/A/Album"), 3,
+                    {FakeFolderFileSystem::file(QStringLiteral("known.dat"), 7, 20.5),
+                     FakeFolderFileSystem::file(QStringLiteral("other.dat"), 7, 20.5),
+                     FakeFolderFileSystem::file(QStringLiteral("cover.jpg")), link,
+                     FakeFolderFileSystem::unreadableItem(QStringLiteral("gone.dat"))});
+    QStringList asked;
+
+    FolderWalk walk;
+    walk.run(QStringLiteral("/m"), {}, files, [&asked](const QString& path, qint64 size, FolderDate modified) {
+        asked.append(QStringLiteral("%1 %2 %3").arg(path).arg(size).arg(modified));
+        return path == QLatin1String("A/Album/known.dat");
+    });
+
+    EXPECT_EQ(asked, (QStringList{"A/Album/known.dat 7 20.5", "A/Album/other.dat 7 20.5"}));
+    EXPECT_EQ(walkFaultJobs(walk), (QStringList{"A/Album/known.dat"}));
+    QStringList skipped;
+    for (const FolderSkippedFile& file : walk.skipped)
+        skipped.append(file.relativePath);
+    EXPECT_EQ(skipped, (QStringList{"A/Album/gone.dat", "A/Album/other.dat"}));
 }
 
 } // namespace
