@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <sys/stat.h>
 
@@ -166,10 +167,17 @@ void FolderBackend::setStatus(FolderIndexStatus status)
         sender.push(status_);
 }
 
-void FolderBackend::adopt(std::optional<FolderIndex> index)
+void FolderBackend::adopt(std::optional<Served> served)
 {
-    lookup_ = index ? Lookup(*index) : Lookup();
-    index_ = std::move(index);
+    QThreadPool::globalInstance()->start(
+        [index = std::exchange(index_, std::nullopt), lookup = std::exchange(lookup_, Lookup())]() mutable {
+            index.reset();
+            lookup = Lookup();
+        });
+    if (served) {
+        index_ = std::move(served->index);
+        lookup_ = std::move(served->lookup);
+    }
 }
 
 FolderBackend::Lookup::Lookup(const FolderIndex& index)
@@ -258,15 +266,21 @@ QCoro::Task<void> FolderBackend::connect(Token token)
     disconnectNow();
     root_ = resolved;
     const QString cacheDirectory = cacheDirectory_;
-    auto loading = Support::runOnWorker([resolved, cacheDirectory] { return FolderIndexCache::load(resolved, cacheDirectory); });
-    std::optional<FolderIndex> cached = co_await std::move(loading);
+    auto loading = Support::runOnWorker([resolved, cacheDirectory]() -> std::optional<Served> {
+        std::optional<FolderIndex> index = FolderIndexCache::load(resolved, cacheDirectory);
+        if (!index)
+            return std::nullopt;
+        Lookup lookup(*index);
+        return Served{std::move(*index), std::move(lookup)};
+    });
+    std::optional<Served> cached = co_await std::move(loading);
     if (!self)
         throw CancelledError();
     if (root_ != resolved)
         co_return; // another connect or a disconnect ran meanwhile
 
     if (cached) {
-        const std::optional<FolderIndexSummary> summary = cached->summary;
+        const std::optional<FolderIndexSummary> summary = cached->index.summary;
         adopt(std::move(cached));
         setStatus(FolderIndexStatus::indexing(summary));
         startWatching(resolved);
@@ -447,9 +461,19 @@ QCoro::Task<void> FolderBackend::performScan(bool full, QUuid token, Support::Ca
     if (scanToken_ != token || root_ != folder)
         co_return;
 
-    const bool changed = !index_ || !built->hasSameContent(*index_);
-    const FolderIndex adopted = *built;
-    adopt(std::move(built));
+    // The comparison with the index served and the new maps, on a worker.
+    auto preparing = Support::runOnWorker([index = std::move(*built), current = index_]() mutable {
+        const bool changed = !current || !index.hasSameContent(*current);
+        current.reset();
+        Lookup lookup(index);
+        return std::pair(changed, Served{std::move(index), std::move(lookup)});
+    });
+    std::pair<bool, Served> prepared = co_await std::move(preparing);
+    if (!self || scanToken_ != token || root_ != folder)
+        co_return;
+    const bool changed = prepared.first;
+    const FolderIndex adopted = prepared.second.index;
+    adopt(std::move(prepared.second));
     const QString cacheDirectory = cacheDirectory_;
     if (!changed) {
         auto checking = Support::runOnWorker([folder, cacheDirectory] { return FolderIndexCache::exists(folder, cacheDirectory); });

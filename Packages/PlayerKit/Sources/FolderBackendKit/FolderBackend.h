@@ -6,7 +6,10 @@
 // (the folder checks, the cache read, exists and save, the indexer's reads, artwork, the
 // existence checks of play, the search's match scan) runs on a worker and comes back as a
 // value; every operation re-checks its state after each wait. So the UI never waits on the disk
-// and browse calls are answered from the current index while a scan runs.
+// and browse calls are answered from the current index while a scan runs. What grows with the
+// folder stays off the main thread too: an index comes with its browse maps made on a worker
+// (and, after a scan, the comparison with the index it replaces), and an index let go is freed
+// on a worker, so that a folder of 100,000 tracks costs the main thread no more than a small one.
 //
 // Connection states (the status stream's value in brackets):
 //
@@ -160,6 +163,12 @@ private:
         QHash<MusicBackendKit::MediaID, qsizetype> trackIndex; // -> index.tracks, first wins
     };
 
+    // An index and its browse maps, made together on a worker.
+    struct Served {
+        FolderIndex index;
+        Lookup lookup;
+    };
+
     // A running scan loop or debounce: cancelled by disconnect (or a newer debounce), settles
     // `done` when it ends.
     struct Run {
@@ -181,7 +190,8 @@ private:
     static QString unreadableText(const QString& name);
 
     void setStatus(FolderIndexStatus status);
-    void adopt(std::optional<FolderIndex> index);
+    // Serves the index with its maps (none: nothing); the ones replaced are freed on a worker.
+    void adopt(std::optional<Served> served);
     void disconnectNow();
     void startWatching(const QString& path);
     void folderChanged(FolderChange change);
