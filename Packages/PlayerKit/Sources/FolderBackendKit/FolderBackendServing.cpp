@@ -1,7 +1,8 @@
 // The folder backend's serving half: pages of the index through the lookup maps, search,
 // artwork, the This Mac output and playback. Browsing answers from memory on the main thread;
-// search scans an implicitly shared copy of the index on a worker, artwork and the existence
-// checks of play run on a worker too, and play hands its items to the output on the main thread.
+// search scans an implicitly shared copy of the index on a worker (and stops when its caller
+// cancels it), artwork and the existence checks of play run on a worker too, and play hands its
+// items to the output on the main thread.
 #include "FolderBackendKit/FolderArtwork.h"
 #include "FolderBackendKit/FolderBackend.h"
 #include "FolderBackendKit/FolderBackendLog.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace FolderBackendKit {
 
@@ -44,15 +47,29 @@ QString folderSearchFolded(const QString& text)
     return kept.toCaseFolded();
 }
 
+// Whether the folded form of `text` contains `folded` (a folded query). A text of ASCII
+// characters alone is its own decomposition without marks, and Qt's case-insensitive search
+// folds each character as toCaseFolded does, so such a text is searched as it stands, without
+// making its folded copy.
+bool folderSearchContains(const QString& text, const QString& folded)
+{
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.contains(folded, Qt::CaseInsensitive);
+    return folderSearchFolded(text).contains(folded);
+}
+
+// The first `limit` records whose field matches, in list order. A search that a newer one has
+// replaced stops: on a large folder each scans its lists for a while.
 template <typename T, typename Field>
-QList<T> folderSearchMatches(const QList<T>& list, const QString& folded, qint64 limit, Field field)
+QList<T> folderSearchMatches(const QList<T>& list, const QString& folded, qint64 limit,
+                             const Support::CancellationToken& token, Field field)
 {
     QList<T> found;
-    for (const T& item : list) {
-        if (found.size() >= limit)
-            break;
-        if (folderSearchFolded(field(item)).contains(folded))
-            found.append(item);
+    for (qsizetype i = 0; i < list.size() && found.size() < limit; ++i) {
+        if (i % 4096 == 0)
+            token.throwIfCancelled();
+        if (folderSearchContains(field(list[i]), folded))
+            found.append(list[i]);
     }
     return found;
 }
@@ -141,7 +158,7 @@ QCoro::Task<QList<LibraryTrack>> FolderBackend::tracksOfPlaylist(MediaID, Token)
     co_return {};
 }
 
-QCoro::Task<SearchResults> FolderBackend::search(QString query, qint64 limit, Token)
+QCoro::Task<SearchResults> FolderBackend::search(QString query, qint64 limit, Token token)
 {
     if (!index_)
         throw MusicBackendError::notConnected();
@@ -149,15 +166,15 @@ QCoro::Task<SearchResults> FolderBackend::search(QString query, qint64 limit, To
     if (trimmed.isEmpty() || limit <= 0)
         co_return SearchResults::empty();
     const FolderIndex index = *index_; // implicitly shared: the lists are not copied
-    auto matching = Support::runOnWorker([index, trimmed, limit] {
+    auto matching = Support::runOnWorker([index, trimmed, limit, token] {
         const QString folded = folderSearchFolded(trimmed);
         SearchResults results;
-        results.artists = folderSearchMatches(index.artists, folded, limit,
+        results.artists = folderSearchMatches(index.artists, folded, limit, token,
                                               [](const LibraryArtist& a) -> const QString& { return a.name; });
-        results.albums = folderSearchMatches(index.albums, folded, limit,
+        results.albums = folderSearchMatches(index.albums, folded, limit, token,
                                              [](const LibraryAlbum& a) -> const QString& { return a.title; });
         const QList<FolderTrack> tracks = folderSearchMatches(
-            index.tracks, folded, limit, [](const FolderTrack& t) -> const QString& { return t.library.title; });
+            index.tracks, folded, limit, token, [](const FolderTrack& t) -> const QString& { return t.library.title; });
         for (const FolderTrack& track : tracks)
             results.tracks.append(track.library);
         return results;

@@ -8,6 +8,8 @@
 #include "MusicBackendKit/MusicBackendError.h"
 #include "MusicBackendKit/PlayMode.h"
 #include "MusicBackendKit/TransportCommand.h"
+#include "Support/CancellationSource.h"
+#include "Support/CancelledError.h"
 #include "TestSupport/LogCapture.h"
 
 #include <QFile>
@@ -130,6 +132,34 @@ TEST_F(FolderServingTest, SearchFoldsCaseAndAccentsAndKeepsIndexOrder)
     const auto error = backendFailure(rig.backend->search(QStringLiteral("  \n"), 10, {}));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), MusicBackendError::Kind::notConnected);
+}
+
+// Titles of ASCII characters are searched without making their folded copy: queries whose
+// folded form is plain ASCII find them as folding both sides does, one that keeps another
+// character finds none of them. A search its caller cancelled ends with CancelledError.
+TEST_F(FolderServingTest, SearchOfPlainTitlesAgreesWithFoldingAndStopsWhenCancelled)
+{
+    struct Case {
+        const char* id;
+        QString query;
+        qsizetype artists;
+        qsizetype tracks;
+    };
+    for (const Case& c : {Case{"long s folds to s", QStringLiteral("\u017Fong"), 0, 10},
+                          Case{"kelvin sign decomposes to K", QStringLiteral("\u212Aites"), 1, 0},
+                          Case{"accent dropped", QStringLiteral("s\u00F3ng"), 0, 10},
+                          Case{"upper case", QStringLiteral("FLYING"), 0, 1},
+                          Case{"another character kept", QStringLiteral("song\u00E6"), 0, 0}}) {
+        SCOPED_TRACE(c.id);
+        const auto found = TestSupport::runTask(rig.backend->search(c.query, 20, {}));
+        EXPECT_EQ(found.artists.size(), c.artists);
+        EXPECT_EQ(found.tracks.size(), c.tracks);
+    }
+
+    Support::CancellationSource cancelled;
+    cancelled.cancel();
+    EXPECT_THROW(TestSupport::runTask(rig.backend->search(QStringLiteral("song"), 10, cancelled.token())),
+                 Support::CancelledError);
 }
 
 TEST_F(FolderServingTest, PlayQueuesWhatIsOnDisk)
