@@ -2,8 +2,8 @@
 // (FolderBenchTree's folders). Counted from an empty heap count (HeapCounter): a folder backend as
 // the application makes it (the production loader, 4 reads, the inotify watcher) connects under a
 // library browser model that opens its first page of artists, as the library window does when it
-// opens; the count ends once the backend's scan has ended (its index adopted and saved) and the
-// first page is loaded. Two starts:
+// opens; the count ends once the backend's scan has ended (its index adopted and saved, the index
+// it replaced freed) and the first page is loaded. Two starts:
 //   - cached:0, no cache file: the first index is built, served and saved;
 //   - cached:1, a cache file of the folder's index (written before the count): it is served at
 //     once, then an incremental pass over the unchanged folder runs.
@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 
 using namespace FolderBackendKit;
@@ -48,6 +49,9 @@ void BM_FolderLibraryMemory(benchmark::State& state)
             const FolderIndexer indexer(&AudioCore::LocalTrackLoader::loadTrackWithNumbers, 4);
             FolderIndexCache::save(TestSupport::runTask(indexer.build(root, std::nullopt)), cache.path());
         }
+        // What earlier work left to free (an index let go is freed on a worker) is freed before
+        // the count, and what this work lets go is freed before it is read.
+        QThreadPool::globalInstance()->waitForDone();
         TestSupport::runPending();
 
         HeapCounter::start();
@@ -65,6 +69,7 @@ void BM_FolderLibraryMemory(benchmark::State& state)
             },
             std::chrono::minutes(5));
         TestSupport::runPending();
+        QThreadPool::globalInstance()->waitForDone();
         held = HeapCounter::held();
         peak = HeapCounter::peak();
         HeapCounter::stop();
