@@ -1,7 +1,7 @@
 #include "FolderBackendKit/FolderIndexDirectReader.h"
 
 #include "Support/CheckedNumbers.h"
-#include "Support/JSONLexing.h"
+#include "Support/JSONDirectCursor.h"
 
 #include <QHash>
 
@@ -21,10 +21,8 @@ using MusicBackendKit::LibraryArtist;
 using MusicBackendKit::LibraryTrack;
 using MusicBackendKit::MediaID;
 using MusicBackendKit::MediaKind;
-using namespace Support::JSONLexing;
-
-// Thrown when the text holds something this reader leaves to Qt's.
-struct Declined {};
+using Support::JSONDirectCursor;
+using Declined = JSONDirectCursor::Declined;
 
 // Every key the file's objects have; any other key is left to Qt's reader.
 enum class Key {
@@ -103,7 +101,25 @@ constexpr KeyName keyNames[] = {
     {"year", 4, Key::year},
 };
 
-// The set of keys an object has shown so far.
+// One of the file's keys, written plainly (no escapes); compared only with the names of its
+// length.
+int keyOf(QByteArrayView text)
+{
+    static const std::array<QList<const KeyName*>, 13> byLength = [] {
+        std::array<QList<const KeyName*>, 13> table;
+        for (const KeyName& name : keyNames)
+            table[size_t(name.size)].append(&name);
+        return table;
+    }();
+    if (text.size() < qsizetype(byLength.size())) {
+        for (const KeyName* name : byLength[size_t(text.size())])
+            if (name->text[0] == text.front() && std::memcmp(name->text, text.data(), size_t(text.size())) == 0)
+                return int(name->key);
+    }
+    throw Declined{};
+}
+
+// The set of keys an object has shown.
 using KeySet = quint64;
 
 constexpr KeySet bit(Key key)
@@ -121,7 +137,7 @@ enum class Sharing { own, shared };
 
 class Reader {
 public:
-    Reader(const unsigned char* begin, const unsigned char* end) : at_(begin), end_(end) {}
+    explicit Reader(QByteArrayView utf8) : cursor_(utf8) {}
 
     FolderIndex document()
     {
@@ -132,145 +148,41 @@ public:
         QList<LibraryAlbum> albums;
         QList<FolderTrack> tracks;
         QList<FolderSkippedFile> skipped;
-        skipSpace();
-        const KeySet keys = members([&](Key name) {
-            switch (name) {
+        cursor_.skipSpace();
+        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+            switch (Key(name)) {
             case Key::version: version = integer(); break;
-            case Key::root: root = string(Sharing::own); break;
-            case Key::builtAt: builtAt = number(); break;
-            case Key::artists: list(artists, [this] { return artist(); }); break;
-            case Key::albums: list(albums, [this] { return album(); }); break;
+            case Key::root: root = cursor_.string(); break;
+            case Key::builtAt: builtAt = cursor_.number(); break;
+            case Key::artists: cursor_.elements([&] { artists.append(artist()); }); break;
+            case Key::albums: cursor_.elements([&] { albums.append(album()); }); break;
             case Key::tracks:
                 // Room for every track at once: the writer puts the albums, whose track counts
                 // add up to the number of tracks, before them. A count beyond what the rest of
                 // the text could hold (no track takes fewer than 100 bytes) is not believed.
-                tracks.reserve(qsizetype(std::min<qint64>(albumTracks_, (end_ - at_) / 100)));
-                list(tracks, [this] { return track(); });
+                tracks.reserve(qsizetype(std::min<qint64>(albumTracks_, cursor_.rest().size() / 100)));
+                cursor_.elements([&] { tracks.append(track()); });
                 break;
-            case Key::skipped: list(skipped, [this] { return skippedFile(); }); break;
+            case Key::skipped: cursor_.elements([&] { skipped.append(skippedFile()); }); break;
             default: throw Declined{};
             }
         });
         if (!has(keys, bit(Key::version) | bit(Key::root) | bit(Key::builtAt) | bit(Key::artists)
                            | bit(Key::albums) | bit(Key::tracks) | bit(Key::skipped)))
             throw Declined{};
-        skipSpace();
-        if (at_ != end_)
+        cursor_.skipSpace();
+        if (!cursor_.atEnd())
             throw Declined{};
         return FolderIndex(version, std::move(root), builtAt, std::move(artists), std::move(albums),
                            std::move(tracks), std::move(skipped));
     }
 
 private:
-    unsigned char peek() const
-    {
-        if (at_ == end_)
-            throw Declined{};
-        return *at_;
-    }
-
-    void expect(char unit)
-    {
-        if (peek() != static_cast<unsigned char>(unit))
-            throw Declined{};
-        ++at_;
-    }
-
-    void skipSpace()
-    {
-        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
-            ++at_;
-    }
-
-    // An object's members: `member` reads the value of each, which stands next in the text.
-    // Returns the keys seen; a key seen twice is declined (Qt's reader picks among repeats).
-    template <typename Member>
-    KeySet members(Member&& member)
-    {
-        expect('{');
-        KeySet seen = 0;
-        skipSpace();
-        if (peek() == '}') {
-            ++at_;
-            return seen;
-        }
-        for (;;) {
-            skipSpace();
-            const Key name = key();
-            if (seen & bit(name))
-                throw Declined{};
-            seen |= bit(name);
-            skipSpace();
-            expect(':');
-            skipSpace();
-            member(name);
-            skipSpace();
-            const unsigned char next = peek();
-            ++at_;
-            if (next == '}')
-                return seen;
-            if (next != ',')
-                throw Declined{};
-        }
-    }
-
-    // One of the file's keys, written plainly (no escapes).
-    Key key()
-    {
-        expect('"');
-        const unsigned char* start = at_;
-        while (peek() != '"')
-            ++at_;
-        const qsizetype size = at_ - start;
-        ++at_;
-        if (size < qsizetype(keysByLength().size())) {
-            for (const KeyName* name : keysByLength()[size_t(size)])
-                if (name->text[0] == char(*start) && std::memcmp(name->text, start, size_t(size)) == 0)
-                    return name->key;
-        }
-        throw Declined{};
-    }
-
-    // The key names by length: a key is compared only with the names of its length.
-    static const std::array<QList<const KeyName*>, 13>& keysByLength()
-    {
-        static const std::array<QList<const KeyName*>, 13> table = [] {
-            std::array<QList<const KeyName*>, 13> byLength;
-            for (const KeyName& name : keyNames)
-                byLength[size_t(name.size)].append(&name);
-            return byLength;
-        }();
-        return table;
-    }
-
-    // An array of objects, each read by `element`.
-    template <typename T, typename Element>
-    void list(QList<T>& list, Element&& element)
-    {
-        expect('[');
-        skipSpace();
-        if (peek() == ']') {
-            ++at_;
-            return;
-        }
-        for (;;) {
-            skipSpace();
-            list.append(element());
-            skipSpace();
-            const unsigned char next = peek();
-            ++at_;
-            if (next == ']')
-                return;
-            if (next != ',')
-                throw Declined{};
-        }
-    }
-
     LibraryArtist artist()
     {
         LibraryArtist artist;
-        const KeySet keys = members([&](Key name) {
-            switch (name) {
+        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+            switch (Key(name)) {
             case Key::id: artist.id = mediaID(Sharing::shared); break;
             case Key::name: artist.name = string(Sharing::shared); break;
             case Key::sortName: artist.sortName = string(Sharing::shared); break;
@@ -286,8 +198,8 @@ private:
     LibraryAlbum album()
     {
         LibraryAlbum album;
-        const KeySet keys = members([&](Key name) {
-            switch (name) {
+        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+            switch (Key(name)) {
             case Key::id: album.id = mediaID(Sharing::shared); break;
             case Key::title: album.title = string(Sharing::shared); break;
             case Key::artistID: album.artistID = mediaID(Sharing::shared); break;
@@ -310,12 +222,12 @@ private:
     FolderTrack track()
     {
         FolderTrack track;
-        const KeySet keys = members([&](Key name) {
-            switch (name) {
+        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+            switch (Key(name)) {
             case Key::library: track.library = libraryTrack(); break;
-            case Key::relativePath: track.relativePath = string(Sharing::own); break;
+            case Key::relativePath: track.relativePath = cursor_.string(); break;
             case Key::fileSize: track.fileSize = integer(); break;
-            case Key::modified: track.modified = number(); break;
+            case Key::modified: track.modified = cursor_.number(); break;
             case Key::album: track.album = string(Sharing::shared); break;
             default: throw Declined{};
             }
@@ -330,19 +242,19 @@ private:
     LibraryTrack libraryTrack()
     {
         LibraryTrack track;
-        const KeySet keys = members([&](Key name) {
-            switch (name) {
+        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+            switch (Key(name)) {
             case Key::id: track.id = mediaID(Sharing::own); break;
-            case Key::title: track.title = string(Sharing::own); break;
+            case Key::title: track.title = cursor_.string(); break;
             case Key::artistID: track.artistID = mediaID(Sharing::shared); break;
             case Key::artistName: track.artistName = string(Sharing::shared); break;
             case Key::albumID: track.albumID = mediaID(Sharing::shared); break;
             case Key::albumName: track.albumName = string(Sharing::shared); break;
             case Key::trackNumber: track.trackNumber = integer(); break;
             case Key::discNumber: track.discNumber = integer(); break;
-            case Key::duration: track.duration = number(); break;
+            case Key::duration: track.duration = cursor_.number(); break;
             case Key::bitrate: track.bitrate = integer(); break;
-            case Key::sampleRate: track.sampleRate = number(); break;
+            case Key::sampleRate: track.sampleRate = cursor_.number(); break;
             case Key::channels: track.channels = integer(); break;
             case Key::artwork: track.artwork = artwork(); break;
             default: throw Declined{};
@@ -356,12 +268,12 @@ private:
     FolderSkippedFile skippedFile()
     {
         FolderSkippedFile file;
-        const KeySet keys = members([&](Key name) {
-            switch (name) {
-            case Key::relativePath: file.relativePath = string(Sharing::own); break;
+        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+            switch (Key(name)) {
+            case Key::relativePath: file.relativePath = cursor_.string(); break;
             case Key::reason: file.reason = string(Sharing::shared); break;
             case Key::fileSize: file.fileSize = integer(); break;
-            case Key::modified: file.modified = number(); break;
+            case Key::modified: file.modified = cursor_.number(); break;
             default: throw Declined{};
             }
         });
@@ -374,8 +286,8 @@ private:
     {
         std::optional<MediaKind> kind;
         QString rawValue;
-        const KeySet keys = members([&](Key name) {
-            switch (name) {
+        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+            switch (Key(name)) {
             case Key::kind: kind = mediaKind(); break;
             case Key::rawValue: rawValue = string(sharing); break;
             default: throw Declined{};
@@ -389,20 +301,15 @@ private:
     // A kind word written plainly; any other text is left to Qt's reader.
     MediaKind mediaKind()
     {
-        expect('"');
-        const unsigned char* start = at_;
-        while (peek() != '"')
-            ++at_;
-        const QByteArrayView word(start, at_ - start);
-        ++at_;
         static const QList<std::pair<QByteArray, MediaKind>> words = [] {
             QList<std::pair<QByteArray, MediaKind>> all;
             for (const MediaKind kind : MediaKind::allCases())
                 all.append({kind.rawValue().toUtf8(), kind});
             return all;
         }();
+        const std::optional<QByteArrayView> word = cursor_.plainString();
         for (const auto& [text, kind] : words)
-            if (word == text)
+            if (word && *word == text)
                 return kind;
         throw Declined{};
     }
@@ -413,90 +320,29 @@ private:
     // same bytes take the same string.
     QString string(Sharing sharing)
     {
-        expect('"');
-        const unsigned char* run = at_;
-        QString text;
-        bool escaped = false;
-        for (;;) {
-            // Plain ASCII runs in one sweep.
-            while (at_ != end_ && *at_ >= 0x20 && *at_ < 0x80 && *at_ != '"' && *at_ != '\\')
-                ++at_;
-            const unsigned char unit = peek();
-            if (unit == '"') {
-                break;
-            } else if (unit == '\\') {
-                text.append(decoded(run, at_));
-                ++at_;
-                const std::optional<char16_t> unitOfEscape = escapedUnit(at_, end_);
-                if (!unitOfEscape)
-                    throw Declined{};
-                text.append(QChar(*unitOfEscape));
-                run = at_;
-                escaped = true;
-            } else if (unit < 0x20) {
-                throw Declined{};
-            } else if (unit < 0x80) {
-                ++at_;
-            } else if (!skipUTF8Character(at_, end_)) {
-                throw Declined{};
-            }
-        }
-        const unsigned char* runEnd = at_;
-        ++at_;
-        if (escaped) {
-            text.append(decoded(run, runEnd));
-            return text;
-        }
         if (sharing == Sharing::own)
-            return decoded(run, runEnd);
-        const QByteArrayView bytes(run, runEnd - run);
-        const auto known = shared_.constFind(bytes);
+            return cursor_.string();
+        const std::optional<QByteArrayView> plain = cursor_.plainString();
+        if (!plain)
+            return cursor_.string();
+        const auto known = shared_.constFind(*plain);
         if (known != shared_.cend())
             return *known;
-        return *shared_.insert(bytes, decoded(run, runEnd));
-    }
-
-    static QString decoded(const unsigned char* begin, const unsigned char* end)
-    {
-        return QString::fromUtf8(reinterpret_cast<const char*>(begin), end - begin);
-    }
-
-    // A number in JSON's strict grammar, as the double Qt's reader gives for it. An integer
-    // literal of up to 15 digits is exact; any other number is read as the nearest double.
-    // "-0", longer integer literals, numbers out of range, zero written as a fraction or with an
-    // exponent, and subnormals are left to Qt.
-    double number()
-    {
-        const unsigned char* start = at_;
-        const std::optional<NumberText<unsigned char>> scanned = scanNumber(at_, end_);
-        if (!scanned)
-            throw Declined{};
-        if (scanned->integral) {
-            const std::optional<qint64> integer = integerValue(*scanned, 15);
-            if (!integer)
-                throw Declined{};
-            return double(*integer);
-        }
-        const std::optional<double> real = normalDoubleValue(start, at_);
-        if (!real)
-            throw Declined{};
-        return *real;
+        return *shared_.insert(*plain, JSONDirectCursor::decoded(*plain));
     }
 
     // A whole number that fits qint64, as the file's integers must be.
     qint64 integer()
     {
-        const std::optional<qint64> whole = Support::exactInt<qint64>(number());
+        const std::optional<qint64> whole = Support::exactInt<qint64>(cursor_.number());
         if (!whole)
             throw Declined{};
         return *whole;
     }
 
-    const unsigned char* at_;
-    const unsigned char* const end_;
+    JSONDirectCursor cursor_;
     QHash<QByteArrayView, QString> shared_;
     qint64 albumTracks_ = 0; // the albums' track counts so far, added up
-
 };
 
 } // namespace
@@ -504,10 +350,9 @@ private:
 
 std::optional<FolderIndex> FolderIndexDirectReader::read(QByteArrayView utf8)
 {
-    const auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
     try {
-        return directReading::Reader(begin, begin + utf8.size()).document();
-    } catch (const directReading::Declined&) {
+        return directReading::Reader(utf8).document();
+    } catch (const Support::JSONDirectCursor::Declined&) {
         return std::nullopt;
     }
 }

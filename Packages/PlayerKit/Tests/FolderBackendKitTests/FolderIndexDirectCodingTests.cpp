@@ -12,6 +12,7 @@
 #include "FolderBackendKitTestSupport/CountingArtworkProbe.h"
 #include "FolderBackendKitTestSupport/FakeTrackLoader.h"
 #include "FolderBackendKitTestSupport/MusicFolderTree.h"
+#include "TestSupport/DirectReaderChecks.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -111,20 +112,9 @@ testing::AssertionResult directCodingIdentical(const FolderIndex& a, const Folde
 // uses agrees with Qt's on every text. Returns whether the direct reader took the text.
 bool directCodingReadsAlike(const QByteArray& text)
 {
-    const std::optional<FolderIndex> direct = FolderIndexDirectReader::read(text);
-    const std::optional<FolderIndex> throughQt = FolderIndexCoding::decodeWithQt(text);
-    const std::optional<FolderIndex> combined = FolderIndexCoding::decode(text);
-    if (direct) {
-        EXPECT_TRUE(throughQt) << "taken directly, refused by Qt's reading: " << text.toStdString();
-        if (throughQt) {
-            EXPECT_TRUE(directCodingIdentical(*direct, *throughQt)) << text.toStdString();
-        }
-    }
-    EXPECT_EQ(combined.has_value(), throughQt.has_value()) << text.toStdString();
-    if (combined && throughQt) {
-        EXPECT_TRUE(directCodingIdentical(*combined, *throughQt)) << text.toStdString();
-    }
-    return direct.has_value();
+    return TestSupport::readsAlikeThroughQt(text, FolderIndexDirectReader::read(text),
+                                            FolderIndexCoding::decodeWithQt(text), FolderIndexCoding::decode(text),
+                                            directCodingIdentical);
 }
 
 TEST(FolderIndexDirectCoding, TheSeedFilesReadAsThroughQt)
@@ -273,21 +263,9 @@ public:
     // One to three edits of bytes and of whole tokens.
     QByteArray edited(QByteArray text)
     {
-        static const QByteArrayList tokens = {
-            "{", "}", "[", "]", ",", ":", "\"", "\\", " ", "null", "true", "-", "0", "1.5e3",
-            "\"id\":", "\"title\":", "\"kind\":", "\\u0041", QByteArray(1, '\0'), "\xc3", "\xff",
-            "\"library\":{}", "{\"kind\":\"album\",\"rawValue\":\"\"}"};
-        const int edits = pick(1, 3);
-        for (int i = 0; i < edits && !text.isEmpty(); ++i) {
-            const qsizetype at = pick(0, int(text.size()) - 1);
-            switch (pick(0, 3)) {
-            case 0: text.remove(at, pick(1, 4)); break;
-            case 1: text.insert(at, tokens[pick(0, int(tokens.size()) - 1)]); break;
-            case 2: text[at] = char(pick(0, 255)); break;
-            case 3: text.truncate(at); break;
-            }
-        }
-        return text;
+        return TestSupport::editedJSON(std::move(text), random_,
+                                       {"\"id\":", "\"title\":", "\"kind\":", "\"library\":{}",
+                                        "{\"kind\":\"album\",\"rawValue\":\"\"}"});
     }
 
 private:

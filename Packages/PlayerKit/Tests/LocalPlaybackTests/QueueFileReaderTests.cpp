@@ -5,6 +5,7 @@
 #include "LocalPlayback/QueueFileDirectReader.h"
 #include "LocalPlayback/QueueFileReader.h"
 #include "LocalPlayback/QueueStore.h"
+#include "TestSupport/DirectReaderChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,20 +70,8 @@ testing::AssertionResult identical(const StoredQueue& a, const StoredQueue& b)
 // uses agrees with Qt's on every text. Returns whether the direct reader took the text.
 bool readsAlike(const QByteArray& text)
 {
-    const std::optional<StoredQueue> direct = QueueFileDirectReader::read(text);
-    const std::optional<StoredQueue> throughQt = QueueFileReader::readWithQt(text);
-    const std::optional<StoredQueue> combined = QueueFileReader::read(text);
-    if (direct) {
-        EXPECT_TRUE(throughQt) << "taken directly, refused by Qt's reading: " << text.toStdString();
-        if (throughQt) {
-            EXPECT_TRUE(identical(*direct, *throughQt)) << text.toStdString();
-        }
-    }
-    EXPECT_EQ(combined.has_value(), throughQt.has_value()) << text.toStdString();
-    if (combined && throughQt) {
-        EXPECT_TRUE(identical(*combined, *throughQt)) << text.toStdString();
-    }
-    return direct.has_value();
+    return TestSupport::readsAlikeThroughQt(text, QueueFileDirectReader::read(text), QueueFileReader::readWithQt(text),
+                                            QueueFileReader::read(text), identical);
 }
 
 TEST(QueueFileReader, TheSeedFilesReadAsThroughQt)
@@ -233,21 +222,9 @@ public:
     // One to three edits of bytes and of whole tokens.
     QByteArray edited(QByteArray text)
     {
-        static const QByteArrayList tokens = {
-            "{", "}", "[", "]", ",", ":", "\"", "\\", " ", "null", "true", "-", "0", "1.5e3",
-            "\"id\":", "\"title\":", "\"kind\":", "\\u0041", QByteArray(1, '\0'), "\xc3", "\xff",
-            "\"source\":{}", "\"mediaID\":{\"kind\":\"album\",\"rawValue\":\"\"}"};
-        const int edits = pick(1, 3);
-        for (int i = 0; i < edits && !text.isEmpty(); ++i) {
-            const qsizetype at = pick(0, int(text.size()) - 1);
-            switch (pick(0, 3)) {
-            case 0: text.remove(at, pick(1, 4)); break;
-            case 1: text.insert(at, tokens[pick(0, int(tokens.size()) - 1)]); break;
-            case 2: text[at] = char(pick(0, 255)); break;
-            case 3: text.truncate(at); break;
-            }
-        }
-        return text;
+        return TestSupport::editedJSON(std::move(text), random_,
+                                       {"\"id\":", "\"title\":", "\"kind\":", "\"source\":{}",
+                                        "\"mediaID\":{\"kind\":\"album\",\"rawValue\":\"\"}"});
     }
 
 private:
