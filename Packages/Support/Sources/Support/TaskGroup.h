@@ -52,6 +52,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -75,7 +76,10 @@ class TaskGroup {
 
         CancellationToken outerToken;
         CancellationSource source;
-        std::vector<std::optional<Stored>> values;
+        // The values of the children that have finished and are not taken yet, by add() order:
+        // a group that runs many children a few at a time through next() holds only those.
+        std::map<std::size_t, Stored> values;
+        std::size_t added = 0;
         std::deque<std::size_t> finishedOrder; // for next(): finished, not yet taken
         std::size_t running = 0;
         std::exception_ptr firstFailure;
@@ -105,8 +109,7 @@ public:
     template <typename Work>
     void add(Work&& work)
     {
-        const std::size_t index = state_->values.size();
-        state_->values.emplace_back();
+        const std::size_t index = state_->added++;
         ++state_->running;
         runChild<std::decay_t<Work>>(state_, index, std::forward<Work>(work));
     }
@@ -124,8 +127,9 @@ public:
         if constexpr (!std::is_void_v<T>) {
             std::vector<T> results;
             results.reserve(state->values.size());
-            for (auto& value : state->values)
-                results.push_back(std::move(*value));
+            for (auto& entry : state->values)
+                results.push_back(std::move(entry.second));
+            state->values.clear();
             state->finishedOrder.clear();
             co_return results;
         }
@@ -155,7 +159,8 @@ public:
         }
         const std::size_t index = state->finishedOrder.front();
         state->finishedOrder.pop_front();
-        co_return FinishedChild<T>{index, std::move(*state->values[index])};
+        auto taken = state->values.extract(index);
+        co_return FinishedChild<T>{index, std::move(taken.mapped())};
     }
 
 private:
@@ -197,9 +202,10 @@ private:
             auto child = work(state->source.token());
             if constexpr (std::is_void_v<T>) {
                 co_await std::move(child);
-                state->values[index] = Unit{};
+                state->values.insert_or_assign(index, Unit{});
             } else {
-                state->values[index] = co_await std::move(child);
+                Stored value = co_await std::move(child);
+                state->values.insert_or_assign(index, std::move(value));
             }
             state->finishedOrder.push_back(index);
         } catch (...) {
