@@ -11,7 +11,8 @@
 // full index, the unchanged pass and the cache load report `growth` = their mean ÷ the 10,000
 // form's mean in the same run (timed by the 100,000 form itself when a filter left the 10,000
 // one out). Targets: growth <= 11 each; the unchanged pass <= 2.5 s and the cache load <= 1.5 s at
-// 100,000. Times are wall times: the passes run on worker threads.
+// 100,000. Times are wall times (the passes run on worker threads), each call's from a trimmed
+// heap, as at a launch (timedCall).
 #include "AudioCore/Import/LocalTrackLoader.h"
 #include "AudioCore/NowPlaying/EmbeddedArtworkLoader.h"
 #include "FolderBackendKit/FolderIndexCache.h"
@@ -26,6 +27,8 @@
 
 #include <taglib/fileref.h>
 #include <taglib/tpropertymap.h>
+
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -82,10 +85,10 @@ const FolderIndex& builtIndex(int tracks)
 }
 
 // The timed forms. Each is made over a folder size, its set-up done by the constructor, and
-// called once per iteration.
+// called once per iteration; it gives what it made, which is freed after the timing.
 struct FullIndexForm {
     explicit FullIndexForm(int tracks) : tracks(tracks) { benchFolder(tracks); }
-    void operator()() const { benchmark::DoNotOptimize(fullIndex(tracks)); }
+    FolderIndex operator()() const { return fullIndex(tracks); }
     int tracks;
 };
 
@@ -105,7 +108,7 @@ struct UnchangedPassForm {
               })
     {
     }
-    void operator()() const { benchmark::DoNotOptimize(TestSupport::runTask(indexer.build(root, previous))); }
+    FolderIndex operator()() const { return TestSupport::runTask(indexer.build(root, previous)); }
     void report(benchmark::State& state) const { state.counters["loaderCalls"] = double(calls->load()); }
     QString root;
     FolderIndex previous;
@@ -118,10 +121,24 @@ struct CacheLoadForm {
     {
         FolderIndexCache::save(builtIndex(tracks), cache.path());
     }
-    void operator()() const { benchmark::DoNotOptimize(FolderIndexCache::load(root, cache.path())); }
+    std::optional<FolderIndex> operator()() const { return FolderIndexCache::load(root, cache.path()); }
     QString root;
     QTemporaryDir cache;
 };
+
+// One call of a form, in wall seconds, from a trimmed heap: the heap's free memory goes back to
+// the system first, as a process at launch has none to reuse. Without it a 10,000 form reuses
+// the memory its previous call freed (below glibc's mmap threshold), while a 100,000 form's large
+// blocks are mapped afresh at every call, and the growth would compare a warm heap with a cold one.
+template <typename Form>
+double timedCall(const Form& form)
+{
+    ::malloc_trim(0);
+    const auto start = std::chrono::steady_clock::now();
+    const auto made = form();
+    benchmark::DoNotOptimize(made);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // Mean wall seconds per call of each 10,000 form in this run, by form name.
 std::map<std::string, double>& tenThousandSeconds()
@@ -138,11 +155,10 @@ double tenThousandReference(const std::string& name, int runs)
     if (const auto known = tenThousandSeconds().find(name); known != tenThousandSeconds().end())
         return known->second;
     const Form form(10000);
-    const auto start = std::chrono::steady_clock::now();
+    double total = 0;
     for (int run = 0; run < runs; ++run)
-        form();
-    return tenThousandSeconds()[name] =
-               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+        total += timedCall(form);
+    return tenThousandSeconds()[name] = total / runs;
 }
 
 // Times a form at 10,000 or 100,000 tracks (wall time, the work runs on worker threads). The
@@ -155,9 +171,9 @@ double timeForm(benchmark::State& state, const std::string& name, int tracks)
     const Form form(tracks);
     double total = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        form();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = timedCall(form);
+        state.SetIterationTime(seconds);
+        total += seconds;
     }
     const double mean = total / double(state.iterations());
     if constexpr (requires { form.report(state); })
@@ -176,28 +192,28 @@ void BM_FolderIndexFull(benchmark::State& state)
         state.counters["ratio"] = mean / floorSeconds();
     state.SetLabel("walk, reads at 4, probes, assembly; target ratio <= 1.3");
 }
-BENCHMARK(BM_FolderIndexFull)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FolderIndexFull)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void BM_FolderIndexFull100000(benchmark::State& state)
 {
     timeForm<FullIndexForm>(state, "full", 100000);
     state.SetLabel("target growth <= 11");
 }
-BENCHMARK(BM_FolderIndexFull100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FolderIndexFull100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void BM_FolderIndexIncremental(benchmark::State& state)
 {
     timeForm<UnchangedPassForm>(state, "unchanged", 10000);
     state.SetLabel("unchanged folder: no loader call, no probe");
 }
-BENCHMARK(BM_FolderIndexIncremental)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_FolderIndexIncremental)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 void BM_FolderIndexIncremental100000(benchmark::State& state)
 {
     timeForm<UnchangedPassForm>(state, "unchanged", 100000);
     state.SetLabel("unchanged folder; target <= 2.5 s, growth <= 11");
 }
-BENCHMARK(BM_FolderIndexIncremental100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FolderIndexIncremental100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void BM_FolderIndexCacheSave(benchmark::State& state)
 {
@@ -214,13 +230,13 @@ void BM_FolderIndexCacheLoad(benchmark::State& state)
     timeForm<CacheLoadForm>(state, "cacheLoad", 10000);
     state.SetLabel("10,000 tracks; most of the 200 ms reopen budget");
 }
-BENCHMARK(BM_FolderIndexCacheLoad)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_FolderIndexCacheLoad)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 void BM_FolderIndexCacheLoad100000(benchmark::State& state)
 {
     timeForm<CacheLoadForm>(state, "cacheLoad", 100000);
     state.SetLabel("target <= 1.5 s, growth <= 11");
 }
-BENCHMARK(BM_FolderIndexCacheLoad100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FolderIndexCacheLoad100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -77,6 +78,23 @@ void sortInPlayingOrder(std::vector<qsizetype>& jobs, const std::vector<const Fo
     }
 }
 
+// Whether the albums' tracks, in order and each with its album's artwork, are the previous
+// index's tracks as they stand: every record is the previous one at the same place.
+bool sameAsPrevious(const std::vector<BuiltAlbum>& built, const std::vector<const FolderTrack*>& tracks,
+                    const QList<FolderTrack>& previous)
+{
+    qsizetype place = 0;
+    for (const BuiltAlbum& album : built) {
+        for (const qsizetype job : album.jobs) {
+            if (place == previous.size() || tracks[size_t(job)] != previous.constData() + place
+                || previous[place].library.artwork != album.album.artwork)
+                return false;
+            ++place;
+        }
+    }
+    return place == previous.size();
+}
+
 } // namespace
 
 FolderIndex FolderIndexAssembly::assemble(const FolderWalk& walk, const std::vector<const FolderTrack*>& tracks,
@@ -97,19 +115,33 @@ FolderIndex FolderIndexAssembly::assemble(const FolderWalk& walk, const std::vec
         }
     }
 
-    // 2. What the previous pass decided.
+    // 2. What the previous pass decided. Whether a track's path is among the previous index's:
+    // a record taken over from it is; any other is looked up among its paths, made into a set
+    // at the first need.
     QHash<MediaID, const LibraryAlbum*> previousAlbums;
-    QSet<QString> previousPaths;
     if (previous) {
         previousAlbums.reserve(previous->albums.size());
         for (const LibraryAlbum& album : previous->albums) {
             if (!previousAlbums.contains(album.id))
                 previousAlbums.insert(album.id, &album);
         }
-        previousPaths.reserve(previous->tracks.size());
-        for (const FolderTrack& track : previous->tracks)
-            previousPaths.insert(assemblyNFC(track.relativePath));
     }
+    std::optional<QSet<QString>> previousPaths;
+    const auto isPreviousPath = [&](const FolderTrack* record) {
+        if (!previous)
+            return false;
+        const FolderTrack* const first = previous->tracks.constData();
+        const std::less<const FolderTrack*> before;
+        if (!before(record, first) && before(record, first + previous->tracks.size()))
+            return true;
+        if (!previousPaths) {
+            previousPaths.emplace();
+            previousPaths->reserve(previous->tracks.size());
+            for (const FolderTrack& track : previous->tracks)
+                previousPaths->insert(assemblyNFC(track.relativePath));
+        }
+        return previousPaths->contains(assemblyNFC(record->relativePath));
+    };
 
     // 3. The albums that have tracks, in walk order.
     std::vector<BuiltAlbum> built;
@@ -125,12 +157,12 @@ FolderIndex FolderIndexAssembly::assemble(const FolderWalk& walk, const std::vec
 
         std::optional<ArtworkRef> artwork = FolderArtwork::imageRef(walkAlbum);
         if (!artwork) {
-            const QString& firstFile = tracks[size_t(jobs.front())]->relativePath;
+            const FolderTrack* firstTrack = tracks[size_t(jobs.front())];
             const auto previousAlbum = previousAlbums.constFind(walkAlbum.id);
-            if (previousPaths.contains(assemblyNFC(firstFile)) && previousAlbum != previousAlbums.cend())
+            if (previousAlbum != previousAlbums.cend() && isPreviousPath(firstTrack))
                 artwork = (*previousAlbum)->artwork;
-            else if (probe(rootPath + u'/' + firstFile))
-                artwork = ArtworkRef(QStringLiteral("embedded:") + firstFile);
+            else if (probe(rootPath + u'/' + firstTrack->relativePath))
+                artwork = ArtworkRef(QStringLiteral("embedded:") + firstTrack->relativePath);
         }
 
         const FolderWalk::Artist& artist = walk.artists[walkAlbum.artistKey];
@@ -211,28 +243,33 @@ FolderIndex FolderIndexAssembly::assemble(const FolderWalk& walk, const std::vec
 
     // The records, copied once into the index: album after album, each album's tracks taking its
     // artwork. The album and artist texts a file's tags repeat across its album are held once, by
-    // the album's first track.
-    QList<LibraryAlbum> albums;
-    albums.reserve(qsizetype(built.size()));
-    QList<FolderTrack> allTracks;
-    allTracks.reserve(trackCount); // never grows below: `first` stays valid
-    for (BuiltAlbum& album : built) {
-        const FolderTrack* first = nullptr;
-        for (const qsizetype job : album.jobs) {
-            allTracks.append(*tracks[size_t(job)]);
-            FolderTrack& track = allTracks.last();
-            track.library.artwork = album.album.artwork;
-            if (first) {
-                if (track.album == first->album)
-                    track.album = first->album;
-                if (track.library.artistName == first->library.artistName)
-                    track.library.artistName = first->library.artistName;
-            } else {
-                first = &track;
+    // the album's first track. When that would copy the previous index's tracks as they are (a
+    // pass that found nothing changed), the index shares its list instead.
+    const bool unchanged = previous && sameAsPrevious(built, tracks, previous->tracks);
+    QList<FolderTrack> allTracks = unchanged ? previous->tracks : QList<FolderTrack>();
+    if (!unchanged) {
+        allTracks.reserve(trackCount); // never grows below: `first` stays valid
+        for (const BuiltAlbum& album : built) {
+            const FolderTrack* first = nullptr;
+            for (const qsizetype job : album.jobs) {
+                allTracks.append(*tracks[size_t(job)]);
+                FolderTrack& track = allTracks.last();
+                track.library.artwork = album.album.artwork;
+                if (first) {
+                    if (track.album == first->album)
+                        track.album = first->album;
+                    if (track.library.artistName == first->library.artistName)
+                        track.library.artistName = first->library.artistName;
+                } else {
+                    first = &track;
+                }
             }
         }
-        albums.append(std::move(album.album));
     }
+    QList<LibraryAlbum> albums;
+    albums.reserve(qsizetype(built.size()));
+    for (BuiltAlbum& album : built)
+        albums.append(std::move(album.album));
     return FolderIndex(FolderIndex::formatVersion, rootPath, FolderDates::now(), std::move(artists),
                        std::move(albums), std::move(allTracks), std::move(sortedSkipped));
 }

@@ -9,7 +9,8 @@
 // tracks whose disc and number are the same.
 //
 // Sized for folders of some 100,000 tracks: the albums are sorted by job index, and each track
-// record is copied once, straight into the index.
+// record is copied once, straight into the index; when the tracks come out as the previous
+// index's own, in its order (an unchanged folder), the index shares that list instead.
 //
 // Blocking (the embedded-artwork probes read files): runs on the pass's worker thread.
 #pragma once

@@ -161,10 +161,10 @@ FolderWalk::FileKind FolderWalk::fileKind(const Pass& pass, const Entry& entry, 
     const bool sidecar = hasSidecarExtension(entry.name);
     bool audio = false;
     if (entry.isSymlink && !entry.isDanglingLink) {
-        audio = AudioCore::LocalTrackLoader::isAudio(entry.url);
+        audio = AudioCore::LocalTrackLoader::isAudio(entry.url());
     } else if (!entry.isSymlink && !sidecar) {
         audio = (entry.isRegularFile && pass.knownAudio && pass.knownAudio(relativePath, entry.size, entry.modified))
-            || AudioCore::LocalTrackLoader::isAudio(entry.url);
+            || AudioCore::LocalTrackLoader::isAudio(entry.url());
     }
     if (entry.isSymlink && !audio)
         return FileKind::passedOver;
@@ -178,7 +178,7 @@ void FolderWalk::walkArtist(Pass& pass, const Entry& entry)
     artists.append(Artist{MediaID(MediaKind::artist, walkNFC(entry.name)), entry.name, sortName(entry.name)});
 
     std::optional<qsizetype> singlesKey;
-    const QList<Entry> entries = list(pass, entry.url, false);
+    const QList<Entry> entries = list(pass, entry.url(), false);
     for (const Entry& child : entries) {
         const QString path = entry.name + u'/' + child.name;
         if (refusedName(child, path))
@@ -222,7 +222,7 @@ void FolderWalk::walkAlbum(Pass& pass, const Entry& entry, const QString& rel,
                            std::optional<qint64> disc, qsizetype albumKey, bool top)
 {
     pass.token.throwIfCancelled();
-    const QList<Entry> entries = list(pass, entry.url, false);
+    const QList<Entry> entries = list(pass, entry.url(), false);
     QList<const Entry*> folders;
     for (const Entry& child : entries) {
         const QString path = rel + u'/' + child.name;
@@ -321,7 +321,7 @@ QList<FolderWalk::Entry> FolderWalk::list(Pass& pass, const QString& path, bool 
     for (const int index : pass.nameOrder.order(names)) {
         const FolderFileSystem::Item& item = listing.items[index];
         Entry entry;
-        entry.url = path + u'/' + item.name;
+        entry.folder = path;
         entry.name = item.name;
         entry.nameIsValid = item.nameIsValid;
         if (item.attributesRead) {

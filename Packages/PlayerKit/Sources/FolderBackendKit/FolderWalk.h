@@ -102,7 +102,9 @@ public:
 
 private:
     struct Entry {
-        QString url; // the item's path, a link unresolved
+        QString folder; // the listed folder's path
+        // The item's path, a link unresolved; made when asked, as most files never need it.
+        QString url() const { return folder + u'/' + name; }
         QString name;
         bool isDirectory = false;
         bool isSymlink = false;

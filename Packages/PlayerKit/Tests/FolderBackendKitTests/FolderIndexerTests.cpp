@@ -60,6 +60,7 @@ TEST_F(FolderIndexerTest, UnchangedFilesAreReusedByPathSizeAndDate)
     const FolderIndex unchanged = build(first);
     EXPECT_TRUE(unchanged.hasSameContent(first));
     EXPECT_FALSE(unchanged == first);
+    EXPECT_EQ(unchanged.tracks.constData(), first.tracks.constData()); // one list, not a copy
     EXPECT_EQ(loader.calls(), 6);
 }
 
