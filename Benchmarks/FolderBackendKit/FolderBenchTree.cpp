@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -44,9 +45,9 @@ QStringList benchAlbum(const QString& root, int artist, int album, const QByteAr
     return files;
 }
 
-FolderIndexBenchFolder* makeBenchFolder(int tracks)
+std::unique_ptr<FolderIndexBenchFolder> makeBenchFolder(int tracks)
 {
-    auto* made = new FolderIndexBenchFolder;
+    auto made = std::make_unique<FolderIndexBenchFolder>();
     const QByteArray audio = AudioCoreTestSupport::flacBytes(FolderBackendKitTestSupport::TaggedAudio::format(0.2));
     const QString root = made->root.path();
     // Each artist's folder by one of four writers; the files listed in artist order.
@@ -78,9 +79,9 @@ FolderIndexBenchFolder* makeBenchFolder(int tracks)
 
 const FolderIndexBenchFolder& benchFolder(int tracks)
 {
-    // Made on the main thread only, by the benchmarks' set-up.
-    static std::map<int, FolderIndexBenchFolder*> folders;
-    FolderIndexBenchFolder*& folder = folders[tracks];
+    // Made on the main thread only, by the benchmarks' set-up; removed as the process exits.
+    static std::map<int, std::unique_ptr<FolderIndexBenchFolder>> folders;
+    std::unique_ptr<FolderIndexBenchFolder>& folder = folders[tracks];
     if (!folder)
         folder = makeBenchFolder(tracks);
     return *folder;

@@ -41,8 +41,9 @@ struct PassBenchFolder {
 
 const PassBenchFolder& passBenchSkinFactoryFolder()
 {
-    static const PassBenchFolder* folder = [] {
-        auto* made = new PassBenchFolder;
+    // Removed as the process exits.
+    static const std::unique_ptr<PassBenchFolder> folder = [] {
+        auto made = std::make_unique<PassBenchFolder>();
         QDir().mkpath(made->skins());
         SkinFactory base;
         base.member("viscolor.txt", SkinFactory::visColorText(24))
