@@ -119,18 +119,9 @@ int keyOf(QByteArrayView text)
     throw Declined{};
 }
 
-// The set of keys an object has shown.
-using KeySet = quint64;
-
-constexpr KeySet bit(Key key)
-{
-    return KeySet(1) << int(key);
-}
-
-constexpr bool has(KeySet keys, KeySet wanted)
-{
-    return (keys & wanted) == wanted;
-}
+using Support::hasKeys;
+using Support::JSONKeySet;
+using Support::keyBit;
 
 // Whether a text is shared with the records that hold the same one (see the header).
 enum class Sharing { own, shared };
@@ -149,7 +140,7 @@ public:
         QList<FolderTrack> tracks;
         QList<FolderSkippedFile> skipped;
         cursor_.skipSpace();
-        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+        const JSONKeySet keys = cursor_.members(keyOf, [&](int name) {
             switch (Key(name)) {
             case Key::version: version = integer(); break;
             case Key::root: root = cursor_.string(); break;
@@ -167,8 +158,8 @@ public:
             default: throw Declined{};
             }
         });
-        if (!has(keys, bit(Key::version) | bit(Key::root) | bit(Key::builtAt) | bit(Key::artists)
-                           | bit(Key::albums) | bit(Key::tracks) | bit(Key::skipped)))
+        if (!hasKeys(keys, keyBit(Key::version) | keyBit(Key::root) | keyBit(Key::builtAt) | keyBit(Key::artists)
+                           | keyBit(Key::albums) | keyBit(Key::tracks) | keyBit(Key::skipped)))
             throw Declined{};
         cursor_.skipSpace();
         if (!cursor_.atEnd())
@@ -181,7 +172,7 @@ private:
     LibraryArtist artist()
     {
         LibraryArtist artist;
-        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+        const JSONKeySet keys = cursor_.members(keyOf, [&](int name) {
             switch (Key(name)) {
             case Key::id: artist.id = mediaID(Sharing::shared); break;
             case Key::name: artist.name = string(Sharing::shared); break;
@@ -190,7 +181,7 @@ private:
             default: throw Declined{};
             }
         });
-        if (!has(keys, bit(Key::id) | bit(Key::name)))
+        if (!hasKeys(keys, keyBit(Key::id) | keyBit(Key::name)))
             throw Declined{};
         return artist;
     }
@@ -198,7 +189,7 @@ private:
     LibraryAlbum album()
     {
         LibraryAlbum album;
-        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+        const JSONKeySet keys = cursor_.members(keyOf, [&](int name) {
             switch (Key(name)) {
             case Key::id: album.id = mediaID(Sharing::shared); break;
             case Key::title: album.title = string(Sharing::shared); break;
@@ -214,7 +205,7 @@ private:
             default: throw Declined{};
             }
         });
-        if (!has(keys, bit(Key::id) | bit(Key::title)))
+        if (!hasKeys(keys, keyBit(Key::id) | keyBit(Key::title)))
             throw Declined{};
         return album;
     }
@@ -222,7 +213,7 @@ private:
     FolderTrack track()
     {
         FolderTrack track;
-        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+        const JSONKeySet keys = cursor_.members(keyOf, [&](int name) {
             switch (Key(name)) {
             case Key::library: track.library = libraryTrack(); break;
             case Key::relativePath: track.relativePath = cursor_.string(); break;
@@ -232,7 +223,7 @@ private:
             default: throw Declined{};
             }
         });
-        if (!has(keys, bit(Key::library) | bit(Key::relativePath) | bit(Key::fileSize) | bit(Key::modified)))
+        if (!hasKeys(keys, keyBit(Key::library) | keyBit(Key::relativePath) | keyBit(Key::fileSize) | keyBit(Key::modified)))
             throw Declined{};
         if (track.relativePath == track.library.id.rawValue)
             track.relativePath = track.library.id.rawValue;
@@ -242,7 +233,7 @@ private:
     LibraryTrack libraryTrack()
     {
         LibraryTrack track;
-        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+        const JSONKeySet keys = cursor_.members(keyOf, [&](int name) {
             switch (Key(name)) {
             case Key::id: track.id = mediaID(Sharing::own); break;
             case Key::title: track.title = cursor_.string(); break;
@@ -260,7 +251,7 @@ private:
             default: throw Declined{};
             }
         });
-        if (!has(keys, bit(Key::id) | bit(Key::title) | bit(Key::artistName)))
+        if (!hasKeys(keys, keyBit(Key::id) | keyBit(Key::title) | keyBit(Key::artistName)))
             throw Declined{};
         return track;
     }
@@ -268,7 +259,7 @@ private:
     FolderSkippedFile skippedFile()
     {
         FolderSkippedFile file;
-        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+        const JSONKeySet keys = cursor_.members(keyOf, [&](int name) {
             switch (Key(name)) {
             case Key::relativePath: file.relativePath = cursor_.string(); break;
             case Key::reason: file.reason = string(Sharing::shared); break;
@@ -277,7 +268,7 @@ private:
             default: throw Declined{};
             }
         });
-        if (!has(keys, bit(Key::relativePath) | bit(Key::reason)))
+        if (!hasKeys(keys, keyBit(Key::relativePath) | keyBit(Key::reason)))
             throw Declined{};
         return file;
     }
@@ -286,14 +277,14 @@ private:
     {
         std::optional<MediaKind> kind;
         QString rawValue;
-        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+        const JSONKeySet keys = cursor_.members(keyOf, [&](int name) {
             switch (Key(name)) {
             case Key::kind: kind = mediaKind(); break;
             case Key::rawValue: rawValue = string(sharing); break;
             default: throw Declined{};
             }
         });
-        if (!has(keys, bit(Key::kind) | bit(Key::rawValue)))
+        if (!hasKeys(keys, keyBit(Key::kind) | keyBit(Key::rawValue)))
             throw Declined{};
         return MediaID(*kind, std::move(rawValue));
     }

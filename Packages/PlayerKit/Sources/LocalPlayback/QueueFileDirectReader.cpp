@@ -73,18 +73,9 @@ int keyOf(QByteArrayView text)
     throw Declined{};
 }
 
-// The set of keys an object has shown.
-using KeySet = quint64;
-
-constexpr KeySet bit(Key key)
-{
-    return KeySet(1) << int(key);
-}
-
-constexpr bool has(KeySet keys, KeySet wanted)
-{
-    return (keys & wanted) == wanted;
-}
+using Support::hasKeys;
+using Support::JSONKeySet;
+using Support::keyBit;
 
 // A whole number in the type's range, as the file's rules want for integers.
 template <typename T>
@@ -104,7 +95,7 @@ public:
     {
         StoredQueue stored;
         cursor_.skipSpace();
-        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+        const JSONKeySet keys = cursor_.members(keyOf, [&](int name) {
             switch (Key(name)) {
             case Key::version: stored.version = exactInteger<qint64>(cursor_.number()); break;
             case Key::currentIndex: stored.currentIndex = exactInteger<qint64>(cursor_.number()); break;
@@ -114,7 +105,7 @@ public:
             default: throw Declined{};
             }
         });
-        if (!has(keys, bit(Key::version) | bit(Key::shuffle) | bit(Key::repeat) | bit(Key::items)))
+        if (!hasKeys(keys, keyBit(Key::version) | keyBit(Key::shuffle) | keyBit(Key::repeat) | keyBit(Key::items)))
             throw Declined{};
         cursor_.skipSpace();
         if (!cursor_.atEnd())
@@ -138,7 +129,7 @@ private:
     {
         StoredQueue::Item item;
         AudioCore::Track& track = item.track;
-        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+        const JSONKeySet keys = cursor_.members(keyOf, [&](int name) {
             switch (Key(name)) {
             case Key::title: track.title = cursor_.string(); break;
             case Key::artist: track.artist = cursor_.string(); break;
@@ -153,7 +144,7 @@ private:
             default: throw Declined{};
             }
         });
-        if (!has(keys, bit(Key::title) | bit(Key::artist) | bit(Key::duration)))
+        if (!hasKeys(keys, keyBit(Key::title) | keyBit(Key::artist) | keyBit(Key::duration)))
             throw Declined{};
         return item;
     }
@@ -162,7 +153,7 @@ private:
     {
         QString kind;
         QString rawValue;
-        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+        const JSONKeySet keys = cursor_.members(keyOf, [&](int name) {
             switch (Key(name)) {
             case Key::kind: kind = cursor_.string(); break;
             case Key::rawValue: rawValue = cursor_.string(); break;
@@ -170,7 +161,7 @@ private:
             }
         });
         const std::optional<MediaKind> mediaKind = MediaKind::fromRawValue(kind);
-        if (!has(keys, bit(Key::kind) | bit(Key::rawValue)) || !mediaKind)
+        if (!hasKeys(keys, keyBit(Key::kind) | keyBit(Key::rawValue)) || !mediaKind)
             throw Declined{};
         return MediaID(*mediaKind, std::move(rawValue));
     }
@@ -181,14 +172,14 @@ private:
     {
         QString kind;
         QString path;
-        const KeySet keys = cursor_.members(keyOf, [&](int name) {
+        const JSONKeySet keys = cursor_.members(keyOf, [&](int name) {
             switch (Key(name)) {
             case Key::kind: kind = cursor_.string(); break;
             case Key::path: path = cursor_.string(); break;
             default: throw Declined{};
             }
         });
-        if (!has(keys, bit(Key::kind) | bit(Key::path)) || kind != QLatin1String("file"))
+        if (!hasKeys(keys, keyBit(Key::kind) | keyBit(Key::path)) || kind != QLatin1String("file"))
             return std::nullopt;
         return path;
     }

@@ -113,4 +113,18 @@ void JSONDirectCursor::elements(Element&& element)
     }
 }
 
+// The keys members() answers, one bit per key number.
+using JSONKeySet = quint64;
+
+template <typename Key>
+constexpr JSONKeySet keyBit(Key key)
+{
+    return JSONKeySet(1) << int(key);
+}
+
+constexpr bool hasKeys(JSONKeySet keys, JSONKeySet wanted)
+{
+    return (keys & wanted) == wanted;
+}
+
 } // namespace Support
