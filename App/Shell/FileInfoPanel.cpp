@@ -2,6 +2,11 @@
 
 #include "FileInfoView.h"
 #include "Widgets/WindowClosingKeys.h"
+#include "Widgets/WindowContentScroll.h"
+#include "Widgets/WindowFit.h"
+
+#include <QScreen>
+#include <QVBoxLayout>
 
 namespace Tavlen {
 
@@ -19,13 +24,20 @@ void FileInfoPanel::show(const AudioCore::TrackInfo& info)
         window_->setWindowTitle(QStringLiteral("File Info"));
         window_->setAttribute(Qt::WA_DeleteOnClose, false);
         WindowClosingKeys::install(*window_);
+        auto* layout = new QVBoxLayout(window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        scroll_ = new WindowContentScroll(nullptr, window_);
+        layout->addWidget(scroll_);
         Q_EMIT windowCreated(*window_);
     }
-    delete view_;
-    view_ = new FileInfoView(info, window_);
-    view_->move(0, 0);
-    view_->show();
-    window_->setFixedSize(view_->size());
+    // The new view replaces the old one.
+    view_ = new FileInfoView(info);
+    scroll_->setWidget(view_);
+    // The view's size, as far as the screen holds it; the rows scroll past that.
+    QSize size = view_->size();
+    if (const QScreen* on = window_->screen())
+        size = WindowFit::size(size, WindowFit::frame(*window_), WindowFit::area(*on));
+    window_->setFixedSize(size);
     window_->show();
     window_->raise();
     window_->activateWindow();

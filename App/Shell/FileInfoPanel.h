@@ -1,7 +1,8 @@
 // The application's one "File Info" panel: a tool window 320 wide, created on the first show
 // (told through windowCreated before it shows, so the shell places it), kept when closed (closing
-// hides it). Each show puts a new FileInfoView of the
-// record into it and brings it forward; it does not follow later changes of the track.
+// hides it). Each show puts a new FileInfoView of the record into it, sizes the panel to it as far
+// as the screen holds it (the rows scroll past that) and brings it forward; it does not follow
+// later changes of the track.
 //
 // Main thread only.
 #pragma once
@@ -14,6 +15,8 @@
 #include <QWidget>
 
 namespace Tavlen {
+
+class WindowContentScroll;
 
 class FileInfoPanel final : public QObject {
     Q_OBJECT
@@ -34,6 +37,7 @@ Q_SIGNALS:
 
 private:
     QPointer<QWidget> window_;
+    WindowContentScroll* scroll_ = nullptr; // the window's
     QPointer<FileInfoView> view_;
 };
 

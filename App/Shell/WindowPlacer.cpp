@@ -1,11 +1,13 @@
 #include "WindowPlacer.h"
 
 #include "WindowPlacement.h"
+#include "Widgets/WindowFit.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace Tavlen {
 
@@ -29,24 +31,71 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         watched->removeEventFilter(this);
         place(*static_cast<QWidget*>(watched));
+    } else if (event->type() == QEvent::Expose && framing_.contains(watched)
+               && static_cast<QWindow*>(watched)->isExposed()) {
+        watched->removeEventFilter(this);
+        const Framing framing = framing_.take(watched);
+        if (framing.window)
+            reframe(*framing.window, framing.wanted);
     }
     return QObject::eventFilter(watched, event);
 }
 
-void WindowPlacer::place(QWidget& window) const
+QScreen* WindowPlacer::screen() const
 {
     const QList<QWidget*> players = playerWindows_ ? playerWindows_() : QList<QWidget*>();
     QScreen* screen = !players.isEmpty() && players.first() ? players.first()->screen() : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+void WindowPlacer::place(QWidget& window)
+{
+    const QScreen* on = screen();
+    if (!on)
         return;
+    const QRect area = WindowFit::area(*on);
+    const QSize wanted = window.size();
+    resize(window, WindowFit::size(wanted, WindowFit::frame(window), area));
     QList<QRect> shown;
-    for (const QWidget* player : players) {
+    for (const QWidget* player : playerWindows_ ? playerWindows_() : QList<QWidget*>()) {
         if (player && player->isVisible() && !player->isMinimized())
             shown << player->frameGeometry();
     }
-    window.move(WindowPlacement::topLeft(window.frameGeometry().size(), screen->availableGeometry(), shown));
+    window.move(WindowPlacement::topLeft(window.frameGeometry().size(), area, shown));
+    if (QWindow* handle = window.windowHandle()) {
+        framing_.insert(handle, {&window, wanted});
+        handle->installEventFilter(this);
+        connect(handle, &QObject::destroyed, this, [this, handle] { framing_.remove(handle); });
+    }
+}
+
+void WindowPlacer::reframe(QWidget& window, QSize wanted) const
+{
+    const QScreen* on = window.screen() ? window.screen() : screen();
+    if (!on)
+        return;
+    const QRect area = WindowFit::area(*on);
+    const QMargins frame = WindowFit::frame(window);
+    resize(window, WindowFit::size(wanted, frame, area));
+    const QRect framed(window.frameGeometry().topLeft(), window.size().grownBy(frame));
+    const QPoint inside = WindowFit::inside(framed, area);
+    if (inside != framed.topLeft())
+        window.move(inside);
+}
+
+void WindowPlacer::resize(QWidget& window, QSize size)
+{
+    if (size == window.size())
+        return;
+    if (window.minimumSize() == window.maximumSize()) {
+        window.setFixedSize(size);
+        return;
+    }
+    // A content that cannot shrink that far scrolls (WindowContentScroll).
+    const QSize least = window.minimumSize().boundedTo(size);
+    if (least != window.minimumSize())
+        window.setMinimumSize(least);
+    window.resize(size);
 }
 
 } // namespace Tavlen

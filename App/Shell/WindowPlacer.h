@@ -1,17 +1,27 @@
 // Puts the application's ordinary windows (library, skins, settings, welcome, file info, about)
 // where WindowPlacement says, clear of the player's shown skinned windows, the first time each
 // shows in a run: on the available area of the main window's screen (the primary screen's while
-// it has none), with the window's size as it shows. After that a window keeps its place, where
-// the user moved it included, until the run ends.
+// it has none), with the window's size as it shows, cut to what fits on that area with a frame
+// around it (WindowFit). After that a window keeps its place, where the user moved it included,
+// until the run ends.
+//
+// A window manager frames a window only as it maps, so the first fit counts an assumed frame. Once
+// the window is exposed, with its real frame known, it is fitted again from the size it wanted
+// (growing back what the assumption took too much) and moved onto the area where its frame ends
+// past it.
 //
 // Main thread.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSize>
 
 #include <functional>
 
+class QScreen;
 class QWidget;
 
 namespace Tavlen {
@@ -31,9 +41,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void place(QWidget& window) const;
+    struct Framing {
+        QPointer<QWidget> window;
+        QSize wanted;
+    };
+
+    QScreen* screen() const;
+    void place(QWidget& window);
+    // The window fitted again with the frame it got, and kept on the area.
+    void reframe(QWidget& window, QSize wanted) const;
+    // Gives `window` `size`, also where its size is fixed.
+    static void resize(QWidget& window, QSize size);
 
     std::function<QList<QWidget*>()> playerWindows_;
+    // Placed windows waiting for their first expose, by their native window.
+    QHash<QObject*, Framing> framing_;
 };
 
 } // namespace Tavlen

@@ -4,6 +4,7 @@
 #include "AppMenus.h"
 #include "Settings/SettingsTab.h"
 #include "Widgets/WindowClosingKeys.h"
+#include "Widgets/WindowContentScroll.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -98,7 +99,8 @@ QWidget* WindowRegistry::make(const QString& id)
         // Skins window: its own view when the application gives one.
         if (id == QLatin1String("skins") && makeSkinsView_)
             content = makeSkinsView_(window);
-        window->setCentralWidget(content ? content : new QWidget(window));
+        // Scrolled where the screen is too small for the content's minimum size.
+        window->setCentralWidget(new WindowContentScroll(content ? content : new QWidget, window));
         if (menus_) {
             window->setMenuBar(menus_->makeMenuBar(window));
             menus_->addActionsTo(*window);

@@ -3,6 +3,7 @@
 #include "WelcomeView.h"
 
 #include "Widgets/WindowClosingKeys.h"
+#include "Widgets/WindowContentScroll.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -85,6 +86,9 @@ void WelcomeWindowController::show(bool openMuseum)
         WindowClosingKeys::install(*window_);
         auto* layout = new QVBoxLayout(window_.get());
         layout->setContentsMargins(0, 0, 0, 0);
+        // Scrolled where the screen is too small for the window.
+        scroll_ = new WindowContentScroll(nullptr, window_.get());
+        layout->addWidget(scroll_);
         Q_EMIT windowCreated(*window_);
     }
     // The old view goes first, so its hide hook runs while the new one is not yet shown.
@@ -97,7 +101,7 @@ void WelcomeWindowController::show(bool openMuseum)
                 controller->window_->close();
         },
         model_, models_, registry_, defaults_, window_.get());
-    window_->layout()->addWidget(view_);
+    scroll_->setWidget(view_);
     window_->show();
     window_->raise();
     window_->activateWindow();

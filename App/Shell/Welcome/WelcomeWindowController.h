@@ -28,6 +28,7 @@ class Defaults;
 namespace Tavlen {
 
 class PlayerModel;
+class WindowContentScroll;
 class WindowRegistry;
 
 class WelcomeWindowController final : public QObject {
@@ -61,6 +62,7 @@ private:
     Support::Defaults& defaults_;
     std::function<void()> onDismiss_;
     std::unique_ptr<QWidget> window_;
+    WindowContentScroll* scroll_ = nullptr; // the window's
     QPointer<WelcomeView> view_;
 };
 

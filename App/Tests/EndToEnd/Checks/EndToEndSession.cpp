@@ -140,6 +140,7 @@ QString EndToEndSession::logPath() const
 QProcessEnvironment EndToEndSession::environment() const
 {
     QProcessEnvironment environment = user->environment();
+    environment.insert(launchEnvironment);
     if (sound && sound->isRecording())
         environment.insert(QStringLiteral("PULSE_SINK"), sound->sinkName());
 #ifdef TAVLEN_END_TO_END_SANITIZED

@@ -13,6 +13,7 @@
 #include "XDisplay.h"
 
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QList>
 #include <QPair>
 #include <QVariantMap>
@@ -84,6 +85,9 @@ protected:
     // Clicks and keys aimed at the main window, at skin pixels (scale 1).
     void clickMain(QPoint skinPixel);
     void keyOnMain(const QString& combination);
+
+    // Variables the player is launched with besides the user's (QT_SCALE_FACTOR, say).
+    QProcessEnvironment launchEnvironment;
 
     std::unique_ptr<EndToEndUser> user;
     std::unique_ptr<XDisplay> display;

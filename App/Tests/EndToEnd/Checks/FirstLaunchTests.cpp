@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 
 
 namespace TavlenEndToEnd {
@@ -124,6 +125,49 @@ TEST_F(EndToEndFirstLaunch, TheWelcomeLibraryAndSettingsWindowsOpenClearOfThePla
     const qint64 forced = firstLaunchLeastCovered(display->screenSize(), library.frame.size(), players);
     EXPECT_LE(firstLaunchCovered(library.frame, players), forced)
         << "the library window covers more of the player than the screen forces";
+}
+
+// A 1080p screen at 200 % (960 × 540 points), as a laptop gives: the first windows are larger than
+// the screen at their default sizes, yet every window of the player stands inside it, frame
+// included, and Return still continues in the welcome window.
+TEST_F(EndToEndFirstLaunch, AtTwiceTheScaleEveryWindowOpensInsideTheScreen)
+{
+    launchEnvironment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    launch();
+    ASSERT_TRUE(waitFor([this] { return windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
+        << "the welcome window did not appear";
+    const auto shows = [this](const std::function<bool(const XWindow&)>& which) {
+        const QList<XWindow> shown = windows();
+        return std::any_of(shown.begin(), shown.end(), which);
+    };
+    keyOnMain(QStringLiteral("ctrl+l"));
+    ASSERT_TRUE(waitFor([&] {
+        return shows([](const XWindow& window) {
+            return window.title.startsWith(QStringLiteral("Library")) && !isSettingsWindow(window);
+        });
+    })) << "Ctrl+L opened no library window";
+    keyOnMain(QStringLiteral("ctrl+comma"));
+    ASSERT_TRUE(waitFor([&] { return shows(&isSettingsWindow); })) << "Ctrl+Comma opened no Settings window";
+    settlePlayer();
+    keep(QStringLiteral("opened"), display->screenshot());
+
+    const QRect screen(QPoint(0, 0), display->screenSize());
+    const QList<XWindow> shown = windows();
+    EXPECT_GE(shown.size(), 4) << "the main, welcome, library and Settings windows";
+    for (const XWindow& window : shown) {
+        if (window.overrideRedirect)
+            continue;
+        EXPECT_TRUE(screen.contains(window.frame))
+            << window.title.toStdString() << " stands at " << window.frame.x() << ", " << window.frame.y()
+            << " and ends at " << window.frame.right() << ", " << window.frame.bottom();
+    }
+
+    const XWindow welcome = *windowTitled(QStringLiteral("Welcome to Tavlen"));
+    XInput::focus(welcome.id);
+    ASSERT_TRUE(waitForKeyboard(welcome));
+    XInput::key(QStringLiteral("Return"));
+    EXPECT_TRUE(waitFor([this] { return !windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
+        << "Return left the welcome window open";
 }
 
 TEST_F(EndToEndFirstLaunch, ReturnInTheWelcomeWindowContinuesAndRecordsTheFirstRun)

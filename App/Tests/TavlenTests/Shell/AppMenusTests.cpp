@@ -4,6 +4,7 @@
 #include "ShellRig.h"
 
 #include "Shell/AppMenus.h"
+#include "Widgets/WindowFit.h"
 #include "Shell/PlaybackCommands.h"
 #include "SkinKit/Menus/MainMenu.h"
 #include "SkinKit/Menus/MainMenuState.h"
@@ -124,7 +125,9 @@ TEST(ShellAppMenus, LibraryOpensOneWindowAndASecondUseRaisesIt)
     ASSERT_NE(library, nullptr);
     EXPECT_TRUE(library->isVisible());
     EXPECT_EQ(library->windowTitle(), QStringLiteral("Library"));
-    EXPECT_EQ(library->size(), QSize(960, 600));
+    // Its default size, cut to the width of the offscreen screen (800 wide).
+    EXPECT_EQ(library->height(), 600);
+    EXPECT_TRUE(Tavlen::WindowFit::area(*library->screen()).contains(library->frameGeometry()));
     EXPECT_NE(qobject_cast<QMainWindow*>(library)->menuBar()->actions().size(), 0);
     library->close();
     // Ctrl+L, the Playback menu's first item.

@@ -1,0 +1,56 @@
+#include "WindowFit.h"
+
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tavlen {
+
+QRect WindowFit::area(const QRect& available, qreal devicePixelRatio)
+{
+    if (!(devicePixelRatio > 0) || devicePixelRatio == std::floor(devicePixelRatio))
+        return available;
+    // A native position rounds by half a native pixel, a native size by another half, and the
+    // logical area's size by half a logical pixel: at most 1 / ratio + 0.5 logical pixels past
+    // the right or bottom edge, half a pixel before the left or top one.
+    const int far = int(std::ceil(1.0 / devicePixelRatio + 0.5));
+    return available.adjusted(1, 1, -far, -far);
+}
+
+QRect WindowFit::area(const QScreen& screen)
+{
+    return area(screen.availableGeometry(), screen.devicePixelRatio());
+}
+
+QSize WindowFit::size(QSize wanted, const QMargins& frame, const QRect& area)
+{
+    const int widest = area.width() - frame.left() - frame.right();
+    const int tallest = area.height() - frame.top() - frame.bottom();
+    return {std::max(1, std::min(wanted.width(), widest)), std::max(1, std::min(wanted.height(), tallest))};
+}
+
+QPoint WindowFit::inside(const QRect& frame, const QRect& area)
+{
+    return {std::max(area.left(), std::min(frame.left(), area.right() - frame.width() + 1)),
+            std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height() + 1))};
+}
+
+QMargins WindowFit::frame(const QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    if (handle && handle->isExposed()) {
+        const QRect outer = window.frameGeometry();
+        const QRect inner = window.geometry();
+        return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                outer.bottom() - inner.bottom()};
+    }
+    const qreal ratio = window.devicePixelRatioF() > 0 ? window.devicePixelRatioF() : 1.0;
+    const auto logical = [ratio](int native) { return int(std::ceil(native / ratio)); };
+    return {logical(assumedNativeFrame.left()), logical(assumedNativeFrame.top()), logical(assumedNativeFrame.right()),
+            logical(assumedNativeFrame.bottom())};
+}
+
+} // namespace Tavlen
