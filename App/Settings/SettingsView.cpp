@@ -8,6 +8,7 @@
 
 #include "Support/Defaults.h"
 #include "Widgets/ReadingFocusOrder.h"
+#include "Widgets/WindowFit.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -22,13 +23,13 @@ namespace Tavlen {
 
 namespace {
 
-// A page's scroller. Every scroller asks for the height of the tallest page, up to the screen's
-// available height less room for the window's frame and tabs, so the window keeps one size on
-// every tab; a page taller than that scrolls, a shorter one stands at the top.
+// A page's scroller. Every scroller asks for the height of the tallest page, up to the room the
+// view gives a page (the window, frame included, no taller than its screen's area), so the window
+// keeps one size on every tab; a page taller than that scrolls, a shorter one stands at the top.
 class SettingsPageScroll final : public QScrollArea {
 public:
-    explicit SettingsPageScroll(const QList<QScrollArea*>& all, QWidget* parent = nullptr)
-        : QScrollArea(parent), all_(all)
+    SettingsPageScroll(const QList<QScrollArea*>& all, const int& room, QWidget* parent = nullptr)
+        : QScrollArea(parent), all_(all), room_(room)
     {
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
@@ -44,10 +45,8 @@ public:
         for (const QScrollArea* scroll : all_)
             tallest = std::max(tallest, pageHeight(*scroll));
         QSize wanted(SettingsView::contentWidth, tallest);
-        const QScreen* shown = screen();
-        const int cap = shown ? std::max(200, shown->availableGeometry().height() - 160) : wanted.height();
-        if (wanted.height() > cap) {
-            wanted.setHeight(cap);
+        if (wanted.height() > room_) {
+            wanted.setHeight(room_);
             wanted.rwidth() += verticalScrollBar()->sizeHint().width();
         }
         return wanted + QSize(2 * frameWidth(), 2 * frameWidth());
@@ -62,6 +61,7 @@ private:
     }
 
     const QList<QScrollArea*>& all_;
+    const int& room_;
 };
 
 } // namespace
@@ -75,7 +75,7 @@ SettingsView::SettingsView(const SettingsEnvironment& environment, QWidget* pare
     tabs_->setDocumentMode(false);
     layout->addWidget(tabs_);
     for (SettingsTab tab : SettingsTabs::all()) {
-        auto* holder = new SettingsPageScroll(holders_);
+        auto* holder = new SettingsPageScroll(holders_, pageRoom_);
         holder->setObjectName(QStringLiteral("settingsHolder.") + SettingsTabs::rawValue(tab));
         holders_.append(holder);
         pages_.append(nullptr);
@@ -226,6 +226,32 @@ void SettingsView::fitHost()
 {
     QWidget* host = window();
     host->setWindowTitle(SettingsTabs::windowTitle(currentTab()));
+    measure();
+    // The room a page has: what the window may be, frame included, on its screen's area, less what
+    // the window shows besides a page (its tab bar and margins).
+    if (const QScreen* on = host->screen()) {
+        const int besides = host->sizeHint().height() - holders_.first()->sizeHint().height();
+        const QMargins frame = WindowFit::frame(*host);
+        const int room = WindowFit::area(*on).height() - frame.top() - frame.bottom() - besides;
+        if (std::max(minimumPageRoom, room) != pageRoom_) {
+            pageRoom_ = std::max(minimumPageRoom, room);
+            measure();
+        }
+    }
+    const QSize size = host->sizeHint();
+    host->setFixedSize(size);
+    // Grown on screen: its bottom stays on the area, the window moving up as far as it has room.
+    if (const QScreen* on = host->screen(); on && host != this && host->isVisible()) {
+        const QRect framed(host->frameGeometry().topLeft(), size.grownBy(WindowFit::frame(*host)));
+        const QPoint inside = WindowFit::inside(framed, WindowFit::area(*on));
+        if (inside != framed.topLeft())
+            host->move(inside);
+    }
+}
+
+void SettingsView::measure()
+{
+    QWidget* host = window();
     for (int index = 0; index < pages_.size(); ++index) {
         if (QWidget* page = pages_.at(index); page && page->layout())
             page->layout()->activate();
@@ -234,16 +260,13 @@ void SettingsView::fitHost()
     tabs_->updateGeometry();
     if (layout())
         layout()->activate();
-    if (host == this) {
-        setFixedSize(sizeHint());
+    if (host == this)
         return;
-    }
     updateGeometry();
     if (host->layout()) {
         host->layout()->invalidate();
         host->layout()->activate();
     }
-    host->setFixedSize(host->sizeHint());
 }
 
 } // namespace Tavlen

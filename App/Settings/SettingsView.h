@@ -1,8 +1,9 @@
 // The Settings window's content: a tab view with Library, Music Assistant, Skins and Updates.
 // Every page is built with the view and kept. The host window keeps one size on every tab: as tall
 // as the tallest page (recomputed on every tab change and every layout request of a page), a
-// shorter page standing at the top; a page taller than the screen scrolls. The content is 480 px
-// wide.
+// shorter page standing at the top; a page taller than the room the screen leaves scrolls. The
+// window, frame included, stays on its screen's available area as it grows: it moves up as far
+// as it has room, and past that the page scrolls. The content is 480 px wide.
 //
 // The selected tab is read from "settingsSelectedTab" at construction and again on every change
 // of that key (absent, not text or an unknown text: Library), so writing the key and then opening
@@ -53,11 +54,16 @@ private:
     QWidget* make(SettingsTab tab);
     void scheduleFit();
     void fitHost();
+    // Lays the pages, the tabs and the host out again for the page room as it is.
+    void measure();
 
     SettingsEnvironment environment_;
     QTabWidget* tabs_;
     QList<QScrollArea*> holders_;
     QList<QWidget*> pages_;
+    // The height a page may take before it scrolls.
+    static constexpr int minimumPageRoom = 200;
+    int pageRoom_ = QWIDGETSIZE_MAX;
     bool programmatic_ = false;
     bool fitPending_ = false;
 };

@@ -5,6 +5,7 @@
 #include "SettingsTesting.h"
 
 #include "Settings/SettingsView.h"
+#include "Widgets/WindowFit.h"
 
 #include "FolderBackendKit/FolderBackend.h"
 #include "FolderBackendKit/FolderSettingsModel.h"
@@ -190,6 +191,30 @@ TEST_F(SettingsViewTest, ContentIs480WideAndTheWindowKeepsOneSizeOnEveryTab)
     const QSize grown = sizeOnEveryTab("with a selected server");
     EXPECT_GE(grown.height(), first.height());
     EXPECT_LE(host->window->height(), host->window->screen()->availableGeometry().height());
+}
+
+// Placed low on its screen, the window grows (a selected server adds two sections) and stays on
+// the screen's available area, frame included: it moves up as far as it must, and where the
+// screen is too short for it its page scrolls.
+TEST_F(SettingsViewTest, AWindowPlacedLowGrowsAndStaysOnItsScreen)
+{
+    open();
+    pick(SettingsTab::musicAssistant);
+    QWidget& window = *host->window;
+    const QRect area = WindowFit::area(*window.screen());
+    // As low as it fits: its frame's bottom on the area's.
+    window.move(area.left() + 40, area.bottom() + 1 - window.frameGeometry().height());
+    SettingsHost::settle();
+    ASSERT_TRUE(area.contains(window.frameGeometry()));
+    const int before = window.height();
+
+    fixture.settings->addServer();
+    SettingsHost::settle();
+    EXPECT_GT(window.height(), before) << "the window did not grow";
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << "the window stands at " << window.frameGeometry().y() << " and ends at " << window.frameGeometry().bottom()
+        << ", past the area's " << area.bottom();
+    EXPECT_EQ(window.x(), area.left() + 40) << "the window moved sideways";
 }
 
 TEST_F(SettingsViewTest, MusicAssistantTabAppearsOnceAndLeavesTheDiscoveryWithoutUsers)
