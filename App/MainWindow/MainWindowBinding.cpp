@@ -115,7 +115,7 @@ void MainWindowBinding::observe()
 
     const auto marquee = [this] {
         if (MainWindowView* view = face())
-            view->setMarqueeText(model_.marqueeText());
+            view->setMarqueeText(model_.marqueeText(), model_.notice().has_value());
     };
     connect(model, &PlayerModel::noticeChanged, this, marquee);
     connect(model, &PlayerModel::marqueeOverrideChanged, this, marquee);
@@ -279,6 +279,7 @@ MainWindowView* MainWindowBinding::makeFace(const SkinKit::Skin& skin, double sc
     values.alwaysOnTop = model_.windowState().isAlwaysOnTop();
     values.doubleSize = model_.windowState().isDoubleSize();
     values.marqueeText = model_.marqueeText();
+    values.marqueeIsNotice = model_.notice().has_value();
     values.shaded = model_.windowState().isShaded(WindowDocking::WindowKind::main);
     return new MainWindowView(skin, std::move(values), std::move(actions), environment_.sleeper,
                               environment_.visualizer, scale, parent);

@@ -135,7 +135,7 @@ void MainWindowView::buildBody()
     }
 
     visualizerView_ = new VisualizerView(skin, visualizer_, Layout::visualizer, s, body);
-    marquee_ = new MarqueeView(skin, values_.marqueeText, sleeper_, s, body);
+    marquee_ = new MarqueeView(skin, values_.marqueeText, sleeper_, s, body, values_.marqueeIsNotice);
     if (isVisible())
         body->show();
 }
@@ -235,11 +235,12 @@ void MainWindowView::setDoubleSize(bool on)
         clutterBar_->setDoubleSize(on);
 }
 
-void MainWindowView::setMarqueeText(const QString& text)
+void MainWindowView::setMarqueeText(const QString& text, bool notice)
 {
     values_.marqueeText = text;
+    values_.marqueeIsNotice = notice;
     if (marquee_)
-        marquee_->setText(text);
+        marquee_->setText(text, notice);
 }
 
 void MainWindowView::setShaded(bool shaded)

@@ -73,6 +73,7 @@ public:
         bool alwaysOnTop = false;
         bool doubleSize = false;
         QString marqueeText{};
+        bool marqueeIsNotice = false; // the text is a notice, shown from its first character
         bool shaded = false;
     };
 
@@ -92,7 +93,7 @@ public:
     void setToggle(SkinKit::MainSliders::Toggle toggle, bool on);
     void setAlwaysOnTop(bool on);
     void setDoubleSize(bool on);
-    void setMarqueeText(const QString& text);
+    void setMarqueeText(const QString& text, bool notice);
     void setShaded(bool shaded);
 
     // The position slider's fraction: the drag's while there is one, else elapsed ÷ duration

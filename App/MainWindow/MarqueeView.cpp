@@ -23,10 +23,10 @@ constexpr qint64 marqueeVisibleCells = MarqueeLayout::width / MarqueeLayout::cha
 } // namespace
 
 MarqueeView::MarqueeView(const SkinKit::Skin& skin, const QString& text, Support::Sleeper& sleeper,
-                         double scale, QWidget* parent)
+                         double scale, QWidget* parent, bool notice)
     : SkinWidget(skin, Layout::marqueeHitArea, scale, parent), sleeper_(sleeper)
 {
-    setText(text);
+    setText(text, notice);
 }
 
 MarqueeView::~MarqueeView()
@@ -35,10 +35,21 @@ MarqueeView::~MarqueeView()
     resumeTimer_.cancel();
 }
 
-void MarqueeView::setText(const QString& text)
+void MarqueeView::setText(const QString& text, bool notice)
 {
-    if (text == text_ && !loopText_.isEmpty())
+    const bool sameText = text == text_ && !loopText_.isEmpty();
+    if (sameText && notice == noticeStep_.has_value())
         return;
+    if (!notice) {
+        noticeStep_.reset();
+    } else if (!sameText || !noticeStep_) {
+        noticeStep_ = step_;
+        noticeDragPixels_ = dragPixels_;
+    }
+    if (sameText) {
+        update();
+        return;
+    }
     text_ = text;
     loopText_ = SkinKit::ComposedText::composed(MarqueeLayout::loopText(text));
     cellCount_ = SkinKit::ComposedText::cellCount(text);
@@ -52,9 +63,11 @@ qint64 MarqueeView::offset() const
     // MarqueeLayout::stepOffset with the kept count: the title is not measured again per step.
     if (cellCount_ < MarqueeLayout::maxLength)
         return 0;
+    const qint64 step = noticeStep_ ? step_ - *noticeStep_ : step_;
+    const qint64 drag = noticeStep_ ? dragPixels_ - noticeDragPixels_ : dragPixels_;
     const qint64 loop = (cellCount_ + MarqueeLayout::separator.size()) * MarqueeLayout::charWidth;
-    const qint64 stepPixels = (step_ % loop) * MarqueeLayout::charWidth % loop;
-    const qint64 shifted = (stepPixels + dragPixels_ % loop) % loop;
+    const qint64 stepPixels = (step % loop) * MarqueeLayout::charWidth % loop;
+    const qint64 shifted = (stepPixels + drag % loop) % loop;
     return (shifted + loop) % loop;
 }
 
@@ -85,6 +98,8 @@ void MarqueeView::mousePressEvent(QMouseEvent* event)
     pressX_ = skinPoint(event->position()).x();
     dragging_ = true;
     dragPixels_ = 0;
+    // A drag over a notice scrubs it from where the notice began.
+    noticeDragPixels_ = 0;
     stepping_ = false;
     stepTimer_.cancel();
     resumeTimer_.cancel();

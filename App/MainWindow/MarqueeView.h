@@ -7,6 +7,10 @@
 // starts afresh): step (only increases, also for texts that fit), dragPixels (the last drag's
 // offset), dragging, stepping. A new text keeps step and dragPixels.
 //
+// A notice is read from its first character: a notice that takes the strip, from the title or
+// from another notice, scrolls from offset 0, counting the steps and the drag since it came. The
+// title's step and drag go on underneath it, and hold again when the title comes back.
+//
 // Loops, both Support::ClockTimers on the injected sleeper, cancelled while hidden:
 //   stepping  --press-->  dragging (stepping false, step loop cancelled, resume cancelled)
 //   dragging  --release, or the drag cancelled (hidden, window deactivated)-->  waiting
@@ -24,6 +28,8 @@
 
 #include <QImage>
 
+#include <optional>
+
 namespace Support {
 class Sleeper;
 }
@@ -35,18 +41,19 @@ class MarqueeView : public SkinWidget {
 
 public:
     MarqueeView(const SkinKit::Skin& skin, const QString& text, Support::Sleeper& sleeper,
-                double scale, QWidget* parent);
+                double scale, QWidget* parent, bool notice = false);
     ~MarqueeView() override;
 
     const QString& text() const { return text_; }
-    void setText(const QString& text);
+    // `notice`: the text is a notice (see above).
+    void setText(const QString& text, bool notice = false);
 
     qint64 step() const { return step_; }
     qint64 dragPixels() const { return dragPixels_; }
     bool isDragging() const { return dragging_; }
     bool isStepping() const { return stepping_; }
     // The shift of the loop text in pixels: MarqueeLayout::stepOffset of text, step and
-    // dragPixels, from the cell count kept for the text.
+    // dragPixels (for a notice, those since it came), from the cell count kept for the text.
     qint64 offset() const;
 
 protected:
@@ -72,6 +79,9 @@ private:
     Support::ClockTimer resumeTimer_;
     qint64 step_ = 0;
     qint64 dragPixels_ = 0;
+    // The step and drag at which the notice shown took the strip; none while the title shows.
+    std::optional<qint64> noticeStep_;
+    qint64 noticeDragPixels_ = 0;
     bool dragging_ = false;
     bool stepping_ = true;
     double pressX_ = 0; // skin pixels

@@ -7,6 +7,7 @@
 
 #include "MainWindow/MainWindowBinding.h"
 #include "MainWindow/MainWindowStatusLayer.h"
+#include "MainWindow/MarqueeView.h"
 #include "SkinWidgets/NoSkinPlaceholder.h"
 #include "MainWindow/PlayerView.h"
 #include "SkinWidgets/SkinSlider.h"
@@ -17,6 +18,7 @@
 #include "SkinKit/Layout/MainShadeLayout.h"
 #include "SkinKit/Layout/MainSliders.h"
 #include "SkinKit/Layout/MainWindowLayout.h"
+#include "SkinKit/Text/MarqueeLayout.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -328,6 +330,31 @@ TEST(MainWindowBinding, theRemoteClockPacesTheTimeDisplayAndModelChangesAloneMov
     w.fixture.model->toggleTimeMode();
     EXPECT_EQ(w.binding().statusDate(), w.fixture.wallNow());
     EXPECT_EQ(w.face().statusLayer()->status().timeMode, SkinKit::TimeMode::remaining);
+}
+
+// A notice posted while a long title has scrolled many steps reaches the strip as a notice: drawn
+// from its first character. When it clears, the title goes on at its own step.
+TEST(MainWindowBinding, aNoticePostedWhileTheTitleScrollsIsShownFromItsFirstCharacter)
+{
+    BoundMainWindow w(1);
+    w.view->show();
+    w.playRemotely(10, QStringLiteral("A title long enough to scroll through the strip of the main window"));
+    TestSupport::runPending();
+    Tavlen::MarqueeView* marquee = w.face().marquee();
+    ASSERT_NE(marquee, nullptr);
+    w.fixture.clock().advance(SkinKit::MarqueeLayout::stepInterval * 23);
+    ASSERT_NE(marquee->offset(), 0);
+
+    w.fixture.model->postNow(QStringLiteral("Music Assistant token not saved"),
+                             QStringLiteral("The name org.freedesktop.secrets was not provided"));
+    TestSupport::runPending();
+    EXPECT_TRUE(marquee->text().startsWith(QStringLiteral("Music Assistant token not saved - ")));
+    EXPECT_EQ(marquee->offset(), 0) << "the notice is shown from the middle";
+
+    w.fixture.clock().advance(AudioCore::StatusNotice::duration);
+    TestSupport::runPending();
+    EXPECT_TRUE(marquee->text().contains(QStringLiteral("A title long enough")));
+    EXPECT_EQ(marquee->offset(), SkinKit::MarqueeLayout::stepOffset(marquee->text(), marquee->step(), 0));
 }
 
 TEST(MainWindowBinding, theRootFollowsTheSkinAndPassesDropsAndTheMuseumToTheEnvironment)

@@ -47,7 +47,7 @@ void windowMatchMarquee(MainWindowRig& rig, MainWindowState& state, int length, 
 {
     state.marqueeText = windowMatchTitle(length);
     state.marqueeStep = steps;
-    rig.view->setMarqueeText(state.marqueeText);
+    rig.view->setMarqueeText(state.marqueeText, false);
     rig.clock.advance(220ms * steps);
 }
 
@@ -79,7 +79,7 @@ TEST(MainWindowView, drawsWhatTheRendererDrawsForTheSameState)
     const std::vector<WindowMatchCase> cases{
         {"idle focused", true, [](MainWindowRig& rig, MainWindowState& state) {
              state.marqueeText = "Tavlen";
-             rig.view->setMarqueeText("Tavlen");
+             rig.view->setMarqueeText("Tavlen", false);
              rig.view->setVolume(state.volume);
          }},
         {"idle unfocused", false, [](MainWindowRig& rig, MainWindowState& state) {

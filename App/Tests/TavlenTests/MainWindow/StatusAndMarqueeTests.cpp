@@ -212,6 +212,50 @@ TEST(MarqueeView, aDragScrubsInSkinPixelsAndSteppingResumesOneSecondAfterTheLast
     EXPECT_EQ(host.marquee->offset(), SkinKit::MarqueeLayout::stepOffset(marqueeTitle(40), 1, 5));
 }
 
+// A notice takes the strip from its first character, however far the title had scrolled; so does
+// a notice that replaces another. The title's step goes on underneath, and the title comes back
+// where that step puts it.
+TEST(MarqueeView, aNoticeIsShownFromItsFirstCharacterAndTheTitleKeepsItsStep)
+{
+    const QString title = marqueeTitle(40);
+    const QString notice = QStringLiteral("Music Assistant token not saved - ") + marqueeTitle(60);
+    const QString second = QStringLiteral("Could not load skin - ") + marqueeTitle(50);
+    MarqueeHost host(title);
+    const auto step = [&](int steps) { host.clock.advance(SkinKit::MarqueeLayout::stepInterval * steps); };
+    const auto stripShowsFromItsStart = [&](const QString& text) {
+        const QImage ours = renderedWidget(host.window).copy(QRect(111, 27, 154, 6));
+        QImage reference(154, 6, QImage::Format_ARGB32_Premultiplied);
+        reference.fill(backdropColour);
+        QPainter painter(&reference);
+        painter.drawImage(0, 0, host.skin.skin.textImage(SkinKit::MarqueeLayout::loopText(text)));
+        painter.end();
+        return SkinKit::ImageDiff::compare(ours, reference, 0, {}).differing == 0;
+    };
+
+    step(17);
+    host.drag(200, 190, 1);
+    step(5); // the resume wait, then a step
+    const qint64 titleStep = host.marquee->step();
+    ASSERT_NE(host.marquee->offset(), 0);
+
+    host.marquee->setText(notice, true);
+    EXPECT_EQ(host.marquee->offset(), 0);
+    EXPECT_TRUE(stripShowsFromItsStart(notice)) << "the notice does not start at its first character";
+    step(3);
+    EXPECT_EQ(host.marquee->offset(), 15);
+    host.marquee->setText(notice, true); // the same notice again, as the model refreshes the strip
+    EXPECT_EQ(host.marquee->offset(), 15);
+
+    host.marquee->setText(second, true);
+    EXPECT_EQ(host.marquee->offset(), 0);
+    EXPECT_TRUE(stripShowsFromItsStart(second)) << "the second notice does not start at its first character";
+
+    step(2);
+    host.marquee->setText(title, false);
+    EXPECT_EQ(host.marquee->step(), titleStep + 5);
+    EXPECT_EQ(host.marquee->offset(), SkinKit::MarqueeLayout::stepOffset(title, titleStep + 5, 10));
+}
+
 TEST(MarqueeView, withoutATextSheetTheStripIsEmptyButStillPauses)
 {
     MarqueeHost host(marqueeTitle(40));
