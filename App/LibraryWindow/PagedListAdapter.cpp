@@ -14,6 +14,7 @@ PagedListAdapter::PagedListAdapter(std::shared_ptr<LibraryBrowser::PagedListBase
         count_ = rows_.count();
         connect(list_.get(), &PagedListBase::itemsAppended, this, &PagedListAdapter::appended);
         connect(list_.get(), &PagedListBase::itemInserted, this, &PagedListAdapter::inserted);
+        connect(list_.get(), &PagedListBase::itemAboutToBeRemoved, this, &PagedListAdapter::aboutToRemove);
         connect(list_.get(), &PagedListBase::itemRemoved, this, &PagedListAdapter::removed);
         connect(list_.get(), &PagedListBase::itemReplaced, this, &PagedListAdapter::replaced);
         connect(list_.get(), &PagedListBase::itemsReset, this, &PagedListAdapter::reset);
@@ -126,9 +127,13 @@ void PagedListAdapter::inserted(qsizetype index)
     endInsertRows();
 }
 
-void PagedListAdapter::removed(qsizetype index)
+void PagedListAdapter::aboutToRemove(qsizetype index)
 {
     beginRemoveRows({}, int(index), int(index));
+}
+
+void PagedListAdapter::removed(qsizetype)
+{
     --count_;
     endRemoveRows();
 }

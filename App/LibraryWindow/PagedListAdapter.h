@@ -136,6 +136,8 @@ public:
 private:
     void appended(qsizetype first, qsizetype count);
     void inserted(qsizetype index);
+    // A removal: announced while the list still holds the record, done once it has gone.
+    void aboutToRemove(qsizetype index);
     void removed(qsizetype index);
     void replaced(qsizetype index);
     void reset();

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QMetaMethod>
 #include <QItemSelectionModel>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -56,6 +57,9 @@ void LibraryListView::setModel(QAbstractItemModel* model)
         });
         connect(model, &QAbstractItemModel::rowsInserted, this, &LibraryListView::applySelection);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &LibraryListView::applySelection);
+        for (const auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(model, changed, this, &LibraryListView::keepFocusRowChoosable);
+        connect(model, &QAbstractItemModel::modelReset, this, &LibraryListView::keepFocusRowChoosable);
     }
     if (selectionModel())
         connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &LibraryListView::selectionEdited);
@@ -76,7 +80,7 @@ void LibraryListView::applySelection()
     applying_ = true;
     const QModelIndex index =
         selectedRow_ && *selectedRow_ < model()->rowCount() ? model()->index(*selectedRow_, 0) : QModelIndex();
-    if (index.isValid())
+    if (isChoosable(index))
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     else
         selectionModel()->clearSelection();
@@ -419,6 +423,43 @@ void LibraryListView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void LibraryListView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // Qt picks a first focus row only for a list that never had one; a click picks its own.
+    if (event->reason() != Qt::MouseFocusReason)
+        keepFocusRowChoosable();
+}
+
+void LibraryListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    if (current.isValid() && !isChoosable(current))
+        keepFocusRowChoosable();
+}
+
+void LibraryListView::keepFocusRowChoosable()
+{
+    if (!model() || !selectionModel())
+        return;
+    const QModelIndex current = currentIndex();
+    if (isChoosable(current) || (!current.isValid() && !hasFocus()))
+        return;
+    // The nearest row that can be chosen after the focus row, else before it; from the top for a
+    // list that has the focus and no focus row.
+    const int rows = model()->rowCount(rootIndex());
+    const int from = current.isValid() ? current.row() : -1;
+    QModelIndex found;
+    for (const int step : {1, -1}) {
+        for (int row = from + step; !found.isValid() && row >= 0 && row < rows; row += step) {
+            if (const QModelIndex index = model()->index(row, modelColumn(), rootIndex()); isChoosable(index))
+                found = index;
+        }
+    }
+    if (found != current)
+        selectionModel()->setCurrentIndex(found, QItemSelectionModel::NoUpdate);
 }
 
 bool LibraryListView::isChoosable(const QModelIndex& index) const

@@ -19,7 +19,10 @@
 //
 // Keyboard (as in a file manager): the focus and the selection move together. The arrows, Page Up
 // and Down, Home and End step over rows that cannot be selected (group headers, the footer), so
-// the focus never rests where the selection cannot follow. Return and Space act on the focused
+// the focus never rests where the selection cannot follow; nor does it when the rows change under
+// it (the row it was on removed, Qt moving it on to the footer): it goes to the nearest row that
+// can be chosen, after it first, and a list with the focus and no focus row takes its first such
+// row, as the rows come in and as the keys bring the focus to it. Return and Space act on the focused
 // row: they choose it first when it is not the selection, then Return runs the primary action on
 // it (on the rows acted on: the selection when the focused row is in it), or opens it where the
 // owner has no primary action; Space opens it (lists whose selection is their own keep Qt's
@@ -154,6 +157,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -169,6 +174,8 @@ private:
     bool dropRuleTakes(QDropEvent& event, bool perform);
     void requestMenu(const QModelIndex& index, const QPoint& globalPosition);
     bool isChoosable(const QModelIndex& index) const;
+    // Moves the focus row off a row that cannot be chosen (see above).
+    void keepFocusRowChoosable();
     // Return and Space on the focused row; false when there is none to act on.
     bool actOnFocusedRow(bool primary);
     bool opens(int row) const { return opensRow_ && opensRow_(row); }

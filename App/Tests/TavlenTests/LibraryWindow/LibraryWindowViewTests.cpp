@@ -658,6 +658,60 @@ TEST(LibraryWindowViewTest, ReturnAndSpaceOpenTheFocusedRowAndTheFocusFollowsWha
     }
 }
 
+// An artist found by a search and opened from the keys hands the focus to its albums on the first
+// album, not on the count below them: Down stays on the artist's only album and Return opens it.
+TEST(LibraryWindowViewTest, AnArtistOpenedFromTheSearchResultsHandsTheKeysToItsFirstAlbum)
+{
+    using MusicBackendKit::LibraryAlbum;
+    using MusicBackendKit::LibraryArtist;
+    using MusicBackendKit::MediaID;
+    using MusicBackendKit::MediaKind;
+    LibraryWindowHarness h;
+    auto& library = h.f.musicAssistant->library;
+    const LibraryArtist abba(MediaID(MediaKind::artist, QStringLiteral("abba")), QStringLiteral("ABBA"), std::nullopt,
+                             std::nullopt);
+    LibraryAlbum arrival;
+    arrival.id = MediaID(MediaKind::album, QStringLiteral("arrival"));
+    arrival.title = QStringLiteral("Arrival");
+    library.artists = {abba};
+    library.artistAlbums.insert(abba.id, {arrival});
+    MusicBackendKit::SearchResults found;
+    found.artists = {abba};
+    library.searchResults.insert(QStringLiteral("abba"), found);
+    h.show();
+    QApplication::setActiveWindow(&h.host);
+    auto* search = h.named<QLineEdit>("library.search");
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, QStringLiteral("abba"));
+    QTest::keyClick(search, Qt::Key_Return);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    auto* results = h.named<Tavlen::LibraryListView>("library.results.list");
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return results->model() && results->model()->rowCount() == 2; }));
+    results->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(results->currentIndex().row(), 1) << "the focus lands on the artist";
+
+    QTest::keyClick(h.host.windowHandle(), Qt::Key_Return);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    Tavlen::LibraryListView* albums = nullptr;
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        albums = qobject_cast<Tavlen::LibraryListView*>(QApplication::focusWidget());
+        bool inAlbums = false;
+        for (const QWidget* w = albums; w; w = w->parentWidget())
+            inAlbums = inAlbums || w->objectName() == QStringLiteral("library.artistAlbums.detail");
+        return inAlbums && albums->model() && albums->model()->rowCount() == 2;
+    })) << "the focus is on " << libraryWindowFocusName().toStdString();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(albums->currentIndex().row(), 0) << "the focus rests on the first album";
+
+    QTest::keyClick(h.host.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(h.host.windowHandle(), Qt::Key_Return);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_TRUE(NetworkTestSupport::spinUntil([&] {
+        return h.model().selectedAlbum() && h.model().selectedAlbum()->title == QStringLiteral("Arrival");
+    })) << "Down and Return did not open the artist's album";
+}
+
 // A source switch while gated connects are in flight, then the window closes and goes; the gates
 // open afterwards. Nothing the tasks touch may be gone (run it under the sanitizer preset), and
 // the new model is left alone.

@@ -276,6 +276,44 @@ TEST(PagedListViewTest, TheKeysStepOverTheFooterAndReturnAndSpaceOpenTheFocusedR
     }
 }
 
+// The only row goes and comes back (a live change of the library) while the list holds the
+// focus. Qt moves the focus row to the row after the one removed: the footer, which stays the
+// focus row as the album comes back before it. The focus never rests where the selection cannot
+// follow: with the keys back on the list, the album is the focus row, and Down and Return open it.
+TEST(PagedListViewTest, TheFocusRowNeverRestsOnTheFooterWhenTheRowsBeforeItGoAndCome)
+{
+    PagedListHarness h(1);
+    h.list->reload();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    auto& rows = h.view->list();
+    QObject::connect(h.view, &PagedListView::rowSelected, h.view, [&](int row) {
+        h.selectedID = QStringLiteral("album:%1").arg(row);
+        h.view->refreshSelection();
+    });
+    QList<int> opened;
+    QObject::connect(&rows, &Tavlen::LibraryListView::opened, &rows, [&](int row) { opened << row; });
+    QApplication::setActiveWindow(&h.window);
+    rows.setFocus(Qt::TabFocusReason);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    ASSERT_EQ(rows.currentIndex().row(), 0);
+
+    const LibraryAlbum album = h.list->items().first();
+    h.list->remove(album.id);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    h.list->insert(album, 0);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    ASSERT_EQ(rows.model()->rowCount(), 2) << "the album and the footer";
+    rows.setFocus(Qt::TabFocusReason);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    ASSERT_TRUE(rows.hasFocus());
+    EXPECT_EQ(rows.currentIndex().row(), 0) << "the focus row is row " << rows.currentIndex().row();
+
+    QTest::keyClick(&rows, Qt::Key_Down);
+    QTest::keyClick(&rows, Qt::Key_Return);
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    EXPECT_EQ(opened, QList<int>{0}) << "Down and Return did not open the album";
+}
+
 TEST(PagedListViewTest, SelectionFollowsTheOwnerAndIgnoresDeselection)
 {
     PagedListHarness h(150, QStringLiteral("album:120"));

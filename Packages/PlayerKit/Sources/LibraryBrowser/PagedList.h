@@ -175,6 +175,7 @@ public:
         const auto index = indexOf(id);
         if (!index)
             return std::nullopt;
+        Q_EMIT itemAboutToBeRemoved(*index);
         T removed = items_.takeAt(*index);
         index_.remove(id);
         renumberFrom(*index);

@@ -8,7 +8,8 @@
 // into row insertions and removals: itemsAppended(first, count) for an arrived page,
 // itemInserted(index), itemRemoved(index), itemReplaced(index), and itemsReset() when the
 // items were emptied by reload() or reset(). Each range signal comes right before its
-// itemsChanged().
+// itemsChanged(). A removal is also announced by itemAboutToBeRemoved(index) while the record is
+// still held, as an item model must announce it to its views.
 //
 // Threads: the main thread only.
 #pragma once
@@ -56,6 +57,7 @@ Q_SIGNALS:
 
     void itemsAppended(qsizetype first, qsizetype count);
     void itemInserted(qsizetype index);
+    void itemAboutToBeRemoved(qsizetype index);
     void itemRemoved(qsizetype index);
     void itemReplaced(qsizetype index);
     void itemsReset();
