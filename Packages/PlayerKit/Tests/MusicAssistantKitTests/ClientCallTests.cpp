@@ -639,6 +639,53 @@ TEST_F(FrameReadingTest, AFrameThatCannotBeReadOrHandledEndsTheConnectionAndTheC
     EXPECT_EQ(unreadable.description(), QStringLiteral("Tavlen could not read what the Music Assistant server sent."));
 }
 
+// A frame that came in while the handshake was finishing (behind the auth reply, before the
+// connection went live) is handled as every later frame: when its handling throws, the new
+// connection ends as for an unreadable frame and reconnects, while the connect that brought it
+// up has succeeded and no failed state follows connected.
+TEST_F(FrameReadingTest, AFrameFromTheHandshakeWhoseHandlingThrowsEndsTheConnectionNotTheConnect)
+{
+    client = makeCountingClient();
+    client->setMessageProbe([](const MAEnvelope& message) {
+        const auto* event = std::get_if<MAServerEvent>(&message.value);
+        if (event && event->event == QStringLiteral("unhandled"))
+            throw std::bad_alloc();
+    });
+    auto states = recordStates();
+    const std::optional<QString> authReply = std::exchange(server.authReply, std::nullopt);
+    TestSupport::LogCapture log;
+    HeldWorkers held;
+    const qsizetype received = server.received.size();
+    NetworkTestSupport::Started<MAServerInfo> connecting = startConnect();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.received.size() == received + 1; }));
+
+    // The auth reply is long enough to be read on a (held) worker, so the event behind it waits
+    // in line and reaches the handshake's inbox, not the live connection.
+    const int frames = counting.frames();
+    server.send(QStringLiteral(R"({"message_id":"1","result":{"authenticated":true,"padding":"%1"}})")
+                    .arg(QString(MusicAssistantClient::inlineReadLength, u'x')));
+    server.pushEvent(QStringLiteral("unhandled"));
+    ASSERT_TRUE(waitForFrames(frames + 2));
+    EXPECT_EQ(client->waitingFrameCount(), 2);
+    EXPECT_EQ(client->state(), State::authenticating());
+
+    held.release();
+    ASSERT_TRUE(connecting.waitDone());
+    ASSERT_FALSE(connecting.failure());
+    EXPECT_EQ(connecting.value().serverID, QStringLiteral("abc"));
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return states->size() == 5; }));
+    EXPECT_EQ(*states, (QList<State>{State::disconnected(), State::connecting(), State::authenticating(),
+                                     State::connected(), State::reconnecting(1)}));
+    EXPECT_TRUE(log.contains(QStringLiteral("a frame could not be read")));
+    const MusicAssistantError unreadable = MusicAssistantError::transport(MusicAssistantError::readFailedCode);
+    EXPECT_TRUE(log.contains(QStringLiteral("connection lost: ") + unreadable.debugText()));
+
+    // The reconnect's handshake is answered as usual.
+    server.authReply = authReply;
+    clock.advance(1s);
+    EXPECT_TRUE(waitForState(State::connected()));
+}
+
 // A wake that never comes (a lost signal, or a sleep signalled after the last wake) does not
 // leave a doubted link doubted for good, yet no answer to a ping sent before the machine actually
 // slept proves it: not one sent before the doubt, nor a keep-alive's sent between the sleep signal

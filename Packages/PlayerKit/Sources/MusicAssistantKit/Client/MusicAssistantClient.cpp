@@ -677,11 +677,13 @@ void MusicAssistantClient::activate(MAServerInfo info, const std::shared_ptr<Lin
     else
         schedulePing(link);
     publish(ConnectionState::connected());
-    // Frames that came in after the auth reply, while the handshake was finishing.
+    // Frames that came in after the auth reply, while the handshake was finishing: handled as
+    // every later frame, so one whose handling throws ends this connection as unreadable (and
+    // the loop with it), not the connect that has just published connected.
     while (!link->inbox.empty() && link_ == link && link->generation == generation_) {
         Inbound item = std::move(link->inbox.front());
         link->inbox.pop_front();
-        deliver(link, std::move(item));
+        deliverRead(link, std::move(item));
     }
 }
 
