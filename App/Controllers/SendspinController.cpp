@@ -45,6 +45,16 @@ QCoro::Task<void> sendspinShutdownStop(QPointer<SendspinPlayback::SendspinPlayer
         wait->loop->quit();
 }
 
+// Asks the sleep source whether the sleep it announced is still to come; none once it is gone.
+QCoro::Task<std::optional<bool>> askSleepPending(std::weak_ptr<SleepWakeSource> sleepWake)
+{
+    const std::shared_ptr<SleepWakeSource> source = sleepWake.lock();
+    if (!source)
+        co_return std::nullopt;
+    auto asking = source->sleepPending();
+    co_return co_await std::move(asking);
+}
+
 } // namespace
 
 QString SendspinController::systemHostName()
@@ -142,12 +152,16 @@ void SendspinController::start()
         // Doubted first: from here until the server answers after the wake, no decision and no
         // attempt of a session still running finds an endpoint.
         connect(sleepWake_.get(), &SleepWakeSource::willSleep, this, [this] {
-            musicAssistant_->linkMayBeStale();
+            // Whether the sleep is still to come decides what a keep-alive answer proves while
+            // the machine stays awake.
+            musicAssistant_->linkMayBeStale(
+                [sleepWake = std::weak_ptr<SleepWakeSource>(sleepWake_)] { return askSleepPending(sleepWake); });
             stopSession(SendspinGoodbyeReason::restart);
             // The halt is the newest operation: the machine may sleep once it has finished.
             readyForSleepAfter(sleepWake_, *work_);
             // No wake may come (a lost signal): the first keep-alive answer on the link once the
-            // machine has slept and woken proves it as the wake's ping would.
+            // machine has slept and woken, or once the sleep was called off, proves it as the
+            // wake's ping would.
             decideOnceProven(QPointer<SendspinController>(this), false);
         });
         connect(sleepWake_.get(), &SleepWakeSource::didWake, this, [this] {

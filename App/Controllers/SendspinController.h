@@ -32,9 +32,12 @@
 // and has it pinged at wake, the backend gives no endpoint until the server answers, and the
 // answer starts the session again. A wake that is never signalled does not keep the session off
 // for good: the answer to a keep-alive ping sent once the machine has slept and woken (within one
-// period of the wake), or once the sleep was called off, counts as well; one sent between the
-// doubt and the suspend does not, whenever it is answered. The sleep source holds the sleep back until the halt has finished, so a
-// session still opening its socket is dropped before the machine sleeps, not after it wakes.
+// period of the wake) counts as well, and so does a keep-alive answered before the sleep source
+// says that no sleep is pending (the sleep was called off; a source that cannot tell, such as a
+// bus without logind, leaves that to a minute awake); one sent between the doubt and the suspend
+// does not, whenever it is answered, however long the freeze is in coming. The sleep source
+// holds the sleep back until the halt has finished, so a session still opening its socket is
+// dropped before the machine sleeps, not after it wakes.
 // The session asks the backend for the endpoint before each connection attempt (the
 // configuration's currentEndpoint), so its retries follow the same rule.
 // Sleep and wake reach the backend's link here rather than in the composition root: the proof

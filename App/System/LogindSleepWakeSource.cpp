@@ -5,6 +5,9 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QPointer>
+#include <qcorodbuspendingcall.h>
 
 namespace Tavlen {
 
@@ -13,6 +16,21 @@ namespace {
 const QString logindService = QStringLiteral("org.freedesktop.login1");
 const QString logindPath = QStringLiteral("/org/freedesktop/login1");
 const QString logindManager = QStringLiteral("org.freedesktop.login1.Manager");
+const QString busProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// The boolean a Properties.Get reply carries; none for an error or any other value.
+std::optional<bool> logindBoolean(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+        return std::nullopt;
+    const QVariant argument = reply.arguments().constFirst();
+    if (argument.metaType() != QMetaType::fromType<QDBusVariant>())
+        return std::nullopt;
+    const QVariant value = qvariant_cast<QDBusVariant>(argument).variant();
+    if (value.metaType() != QMetaType::fromType<bool>())
+        return std::nullopt;
+    return value.toBool();
+}
 
 } // namespace
 
@@ -44,6 +62,24 @@ void LogindSleepWakeSource::readyForSleep()
         return;
     // Closing the last copy of the descriptor releases the lock.
     delayLock_.reset();
+}
+
+QCoro::Task<std::optional<bool>> LogindSleepWakeSource::sleepPending()
+{
+    if (!bus_.isConnected())
+        co_return std::nullopt;
+    QDBusMessage get = QDBusMessage::createMethodCall(logindService, logindPath, busProperties, QStringLiteral("Get"));
+    get << logindManager << QStringLiteral("PreparingForSleep");
+    const QDBusPendingCall call = bus_.asyncCall(get, int(sleepPendingBound.count()));
+    QPointer self(this);
+    auto waiting = qCoro(call).waitForFinished();
+    const QDBusMessage reply = co_await std::move(waiting);
+    const std::optional<bool> pending = logindBoolean(reply);
+    if (!pending && self && !std::exchange(self->sleepPendingUnknownLogged_, true))
+        qCInfo(SendspinKit::lcSendspin) << "logind does not say whether a sleep is pending:"
+                                        << (reply.type() == QDBusMessage::ErrorMessage ? reply.errorName()
+                                                                                       : QStringLiteral("not a boolean"));
+    co_return pending;
 }
 
 void LogindSleepWakeSource::prepareForSleep(bool starting)

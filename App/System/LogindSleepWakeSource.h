@@ -15,6 +15,11 @@
 // Without a connected bus it stays silent and logs one info line; a lock logind refuses is
 // logged once, and sleep and wake are still followed.
 //
+// sleepPending() reads the Manager's PreparingForSleep (true from the sleep's announcement until
+// the sleep is over or has failed) with Properties.Get, an asynchronous call bounded by
+// sleepPendingBound; no answer in time, an error or a value that is not a boolean cannot tell
+// (logged once).
+//
 // Main thread; `bus` is the system bus in production, a private bus in tests.
 #pragma once
 
@@ -23,6 +28,7 @@
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 
+#include <chrono>
 #include <optional>
 
 namespace Tavlen {
@@ -31,10 +37,13 @@ class LogindSleepWakeSource final : public SleepWakeSource {
     Q_OBJECT
 
 public:
+    static constexpr std::chrono::milliseconds sleepPendingBound{5000};
+
     explicit LogindSleepWakeSource(QDBusConnection bus, QObject* parent = nullptr);
 
     // SleepWakeSource
     void readyForSleep() override;
+    QCoro::Task<std::optional<bool>> sleepPending() override;
 
     // Whether the delay lock is held now.
     bool holdsSleepDelay() const { return delayLock_.has_value(); }
@@ -51,6 +60,7 @@ private:
     int sleepsNotReady_ = 0;   // willSleep() emitted, readyForSleep() not yet called for it
     quint64 lockRequests_ = 0; // a reply to an older request than the newest is dropped
     bool refusalLogged_ = false;
+    bool sleepPendingUnknownLogged_ = false;
 };
 
 } // namespace Tavlen

@@ -2,10 +2,12 @@
 // server on 127.0.0.1: this computer's Sendspin session (which sends the token as its first frame)
 // runs only while the backend's connection is up and its server verified, and after a sleep only
 // once that server has answered again (on the wake's ping, or on the keep-alive's when no wake
-// comes); a Sendspin socket still opening at sleep never carries the token.
+// comes, once the sleep is over or logind says it was called off); a Sendspin socket still
+// opening at sleep never carries the token.
 #include "Controllers/SendspinController.h"
 
 #include "AudioCoreTestSupport/PlayerRig.h"
+#include "DBusTestSupport/PrivateSessionBus.h"
 #include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 #include "MusicAssistantKit/Transport/URLSessionHTTPTransport.h"
 #include "NetworkTestSupport/ChannelRecorder.h"
@@ -18,8 +20,11 @@
 #include "SendspinKit/Transport/URLSessionSendspinTransportFactory.h"
 #include "Support/InMemoryDefaults.h"
 #include "Support/ManualClock.h"
+#include "System/LogindSleepWakeSource.h"
+#include "TavlenTestSupport/FakeLogind.h"
 #include "TavlenTestSupport/FakeSendspinSessions.h"
 #include "TavlenTestSupport/FakeSleepWake.h"
+#include "TestSupport/LogCapture.h"
 #include "TestSupport/RunTask.h"
 
 #include <QCoreApplication>
@@ -51,7 +56,8 @@ SendspinPlayback::SendspinPlayer::MakeSession realSendspinSessions(Support::Manu
 struct VerifiedServerRig {
     enum class Sessions { scripted, real };
 
-    explicit VerifiedServerRig(Sessions kind = Sessions::scripted)
+    // `source`: the controller's sleep and wake; sleepWake when none is given.
+    explicit VerifiedServerRig(Sessions kind = Sessions::scripted, std::shared_ptr<Tavlen::SleepWakeSource> source = nullptr)
         : player(*playerRig.player, std::chrono::milliseconds(0),
                  kind == Sessions::real ? realSendspinSessions(clock) : sessions.factory(), &playerRig.clock)
     {
@@ -66,7 +72,7 @@ struct VerifiedServerRig {
             [] { return true; }, factory, http, clock);
         controller = std::make_unique<Tavlen::SendspinController>(
             player, backend, defaults, QStringLiteral("Studio"),
-            QStringLiteral("1.2"), sleepWake, std::chrono::milliseconds(0));
+            QStringLiteral("1.2"), source ? std::move(source) : sleepWake, std::chrono::milliseconds(0));
         controller->start();
     }
     ~VerifiedServerRig()
@@ -289,4 +295,102 @@ TEST(SendspinVerifiedServer, WithoutAWakeOnlyAKeepAliveAnswerAfterTheSleepBrings
     rig.factory->deliverHeldPongs();
     EXPECT_TRUE(rig.callsBecome({rig.start(), QStringLiteral("stop restart"), rig.start()}));
     EXPECT_TRUE(rig.backend->sendspinEndpoint());
+}
+
+namespace {
+
+// The controller over logind's sleep and wake on the private bus, the fake logind serving them,
+// connected with a running session.
+struct LogindSleepRig {
+    LogindSleepRig()
+    {
+        EXPECT_TRUE(logind.isServing());
+        TestSupport::runTask(rig.backend->connect({}));
+        EXPECT_TRUE(rig.callsBecome({rig.start()}));
+    }
+
+    // logind announces a sleep: the session halts.
+    bool sleepAnnounced()
+    {
+        logind.prepareForSleep(true);
+        return rig.callsBecome({rig.start(), QStringLiteral("stop restart")});
+    }
+
+    // The next keep-alive goes out and is answered, and the client has asked logind whether the
+    // sleep is still to come and read the answer (`said`: "yes", "no" or "cannot tell"); false
+    // when the answer never comes, or the keep-alive's answer proved the link without a question.
+    bool keepAliveAnswered(const QString& said)
+    {
+        const QString line = QStringLiteral("sleep pending: ") + said;
+        const qsizetype before = log.lines().filter(line).size();
+        const auto answered = [&] { return log.lines().filter(line).size() == before + 1; };
+        rig.clock.advance(std::chrono::seconds(25));
+        NetworkTestSupport::spinUntil([&] {
+            TestSupport::runPending();
+            return answered() || rig.backend->sendspinEndpoint();
+        });
+        return answered();
+    }
+
+    TestSupport::LogCapture log;
+    TavlenTestSupport::FakeLogind logind;
+    std::shared_ptr<Tavlen::LogindSleepWakeSource> source = std::make_shared<Tavlen::LogindSleepWakeSource>(
+        DBusTestSupport::PrivateSessionBus::shared().connect(QStringLiteral("sleepWake")));
+    VerifiedServerRig rig{VerifiedServerRig::Sessions::scripted, source};
+};
+
+} // namespace
+
+// The freeze may come long after the sleep signal (sleep hooks, the filesystems' sync, a raised
+// InhibitDelayMaxSec): while logind says the sleep is still to come, no keep-alive answer brings
+// the session back, however long the machine stays awake.
+TEST(SendspinVerifiedServer, WhileLogindSaysTheSleepIsComingNoKeepAliveAnswerBringsTheSessionBack)
+{
+    LogindSleepRig sleep;
+    sleep.logind.setPreparingForSleep(true);
+    ASSERT_TRUE(sleep.sleepAnnounced());
+
+    // 125 s awake, each keep-alive answered.
+    for (int ping = 1; ping <= 5; ++ping) {
+        const bool answered = sleep.keepAliveAnswered(QStringLiteral("yes"));
+        ASSERT_FALSE(sleep.rig.backend->sendspinEndpoint()) << "keep-alive " << ping;
+        ASSERT_TRUE(answered) << "keep-alive " << ping;
+    }
+    TestSupport::runPending();
+    EXPECT_EQ(sleep.rig.sessions.calls(), (QStringList{sleep.rig.start(), QStringLiteral("stop restart")}));
+}
+
+// A sleep that logind calls off (it failed, or was cancelled) sends no wake: once logind says no
+// sleep is pending, the next keep-alive's answer brings the session back, without waiting a
+// minute.
+TEST(SendspinVerifiedServer, WhenLogindSaysTheSleepWasCalledOffTheNextKeepAliveBringsTheSessionBack)
+{
+    LogindSleepRig sleep;
+    sleep.logind.setPreparingForSleep(true);
+    ASSERT_TRUE(sleep.sleepAnnounced());
+    ASSERT_TRUE(sleep.keepAliveAnswered(QStringLiteral("yes")));
+    EXPECT_FALSE(sleep.rig.backend->sendspinEndpoint());
+
+    sleep.logind.setPreparingForSleep(false);
+    ASSERT_TRUE(sleep.keepAliveAnswered(QStringLiteral("no")));
+    EXPECT_TRUE(sleep.rig.callsBecome({sleep.rig.start(), QStringLiteral("stop restart"), sleep.rig.start()}));
+    EXPECT_TRUE(sleep.rig.backend->sendspinEndpoint());
+}
+
+// A logind that does not say whether a sleep is pending leaves the sleep counted as called off
+// after a minute awake: the keep-alive sent after that brings the session back.
+TEST(SendspinVerifiedServer, WhenLogindCannotTellAMinuteAwakeCallsTheSleepOff)
+{
+    LogindSleepRig sleep;
+    sleep.logind.setPreparingForSleep(std::nullopt);
+    ASSERT_TRUE(sleep.sleepAnnounced());
+    for (int ping = 1; ping <= 2; ++ping) {
+        ASSERT_TRUE(sleep.keepAliveAnswered(QStringLiteral("cannot tell"))) << ping;
+        EXPECT_FALSE(sleep.rig.backend->sendspinEndpoint()) << ping;
+    }
+    EXPECT_EQ(sleep.rig.sessions.calls(), (QStringList{sleep.rig.start(), QStringLiteral("stop restart")}));
+
+    // 75 s after the signal: the keep-alive proves the link.
+    sleep.rig.clock.advance(std::chrono::seconds(25));
+    EXPECT_TRUE(sleep.rig.callsBecome({sleep.rig.start(), QStringLiteral("stop restart"), sleep.rig.start()}));
 }

@@ -7,6 +7,7 @@
 #include "MusicAssistantKit/Transport/MAWebSocketTransport.h"
 
 #include "Support/CancellationSource.h"
+#include "Support/Completion.h"
 
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RunTask.h"
@@ -743,6 +744,107 @@ TEST_F(CallTest, WithoutAWakeOnlyAKeepAliveSentAfterTheSleepProvesADoubtedLink)
         }
         EXPECT_EQ(*states, QList<State>{State::connected()});
     }
+}
+
+namespace {
+
+// A SleepPending whose answers the test gives: `answer` at once or, while `hold` is on, only once
+// the test resolves the question kept in `held`.
+struct ScriptedSleepPending {
+    std::optional<bool> answer;
+    bool hold = false;
+    int asked = 0;
+    std::optional<Support::Completion<std::optional<bool>>> held;
+};
+
+QCoro::Task<std::optional<bool>> scriptedSleepPendingAnswer(std::shared_ptr<ScriptedSleepPending> script)
+{
+    ++script->asked;
+    if (!script->hold) {
+        const std::optional<bool> answer = script->answer;
+        co_return answer;
+    }
+    Support::Completion<std::optional<bool>> question;
+    script->held = question;
+    auto waiting = question.wait();
+    co_return co_await std::move(waiting);
+}
+
+MusicAssistantClient::SleepPending scriptedSleepPending(std::shared_ptr<ScriptedSleepPending> script)
+{
+    return [script] { return scriptedSleepPendingAnswer(script); };
+}
+
+} // namespace
+
+// A doubted link asks, after each keep-alive answer, whether the sleep is still to come. While
+// the answer is yes, no keep-alive proves the link, however long the machine stays awake (the
+// freeze may come late); the first keep-alive answered before a no proves it, unless the machine
+// was suspended between the doubt and the no (the keep-alive may have been answered before the
+// freeze: the next one, sent after the suspend, proves it). An asker that cannot tell leaves it to
+// a minute awake, as no asker does.
+TEST_F(CallTest, ADoubtedLinkAsksAfterEachKeepAliveWhetherTheSleepIsStillToCome)
+{
+    TestSupport::LogCapture log;
+    const auto answers = [&] { return log.lines().filter(QStringLiteral("sleep pending: ")).size(); };
+    auto states = recordStates();
+    auto script = std::make_shared<ScriptedSleepPending>();
+    // The next keep-alive goes out and is answered, and the question that follows is asked.
+    const auto keepAlive = [&] {
+        const int pongs = factory.pongs();
+        const int asked = script->asked;
+        clock.advance(25s);
+        return NetworkTestSupport::spinUntil([&] { return factory.pongs() == pongs + 1 && script->asked == asked + 1; });
+    };
+
+    {
+        SCOPED_TRACE("pending for two minutes, then called off");
+        script->answer = true;
+        client->linkMayBeStale(scriptedSleepPending(script));
+        for (int ping = 1; ping <= 5; ++ping) {
+            ASSERT_TRUE(keepAlive()) << ping;
+            ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return answers() == ping; })) << ping;
+            EXPECT_FALSE(client->isLinkProven()) << ping;
+        }
+        script->answer = false;
+        ASSERT_TRUE(keepAlive());
+        EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return client->isLinkProven(); }));
+    }
+    {
+        SCOPED_TRACE("over after a suspend the question came before");
+        client->linkMayBeStale(scriptedSleepPending(script));
+        script->hold = true;
+        ASSERT_TRUE(keepAlive());
+        clock.suspend(8h);
+        const qsizetype answered = answers();
+        script->held->resolve(false);
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return answers() == answered + 1; }));
+        EXPECT_FALSE(client->isLinkProven());
+        script->hold = false;
+        const int pongs = factory.pongs();
+        clock.advance(25s);
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return factory.pongs() == pongs + 1; }));
+        EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return client->isLinkProven(); }));
+    }
+    {
+        SCOPED_TRACE("the asker cannot tell");
+        script->answer = std::nullopt;
+        client->linkMayBeStale(scriptedSleepPending(script));
+        const qsizetype answered = answers();
+        for (int ping = 1; ping <= 2; ++ping) {
+            ASSERT_TRUE(keepAlive()) << ping;
+            ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return answers() == answered + ping; })) << ping;
+            EXPECT_FALSE(client->isLinkProven()) << ping;
+        }
+        // A minute awake has passed: the next keep-alive proves the link without a question.
+        const int pongs = factory.pongs();
+        const int asked = script->asked;
+        clock.advance(25s);
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return factory.pongs() == pongs + 1; }));
+        EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return client->isLinkProven(); }));
+        EXPECT_EQ(script->asked, asked);
+    }
+    EXPECT_EQ(*states, QList<State>{State::connected()});
 }
 
 // After a wake's proof is asked for, only the pong to a ping sent after it proves the link: not

@@ -454,10 +454,10 @@ std::optional<MusicAssistantSendspinEndpoint> MusicAssistantBackend::sendspinEnd
     return MusicAssistantSendspinEndpoint(*connectedBaseURL_, *connectedToken_);
 }
 
-void MusicAssistantBackend::linkMayBeStale()
+void MusicAssistantBackend::linkMayBeStale(MusicAssistantClient::SleepPending sleepPending)
 {
     if (client_)
-        client_->linkMayBeStale();
+        client_->linkMayBeStale(std::move(sleepPending));
 }
 
 QCoro::Task<bool> MusicAssistantBackend::proveLink(bool pingNow)

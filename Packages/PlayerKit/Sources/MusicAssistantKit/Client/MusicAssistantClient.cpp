@@ -133,10 +133,16 @@ struct MusicAssistantClient::Link {
     Proof proof = Proof::proven;
     bool provingPingSent = false; // doubted or proving: the ping whose pong proves the link is out
     std::optional<Support::SharedCompletion<bool>> proofWaiters; // the proveLink() calls
-    // Doubted: the machine's time suspended at the doubt, and whether it has since stayed awake
-    // for sleepCalledOffAfter (no suspend came: the sleep was called off).
+    // Doubted: the machine's time suspended at the doubt; the doubt's question whether the sleep
+    // is still to come, its latest answer (none: not answered yet, or it could not tell) and
+    // whether a question is out; whether the machine has since stayed awake for
+    // sleepCalledOffAfter (which counts while nobody says that the sleep is pending).
     std::chrono::nanoseconds suspendedAtDoubt{0};
-    bool sleepCalledOff = false;
+    quint64 doubts = 0; // linkMayBeStale() calls: the answer to an earlier doubt's question is dropped
+    SleepPending sleepPending;
+    std::optional<bool> sleepPendingAnswer;
+    bool askingSleepPending = false;
+    bool stayedAwake = false;
     Support::ClockTimer sleepCalledOffTimer;
 
     // Tells the proveLink() calls waiting on this link whether it answered.
@@ -761,17 +767,19 @@ void MusicAssistantClient::pongArrived(const std::shared_ptr<Link>& link)
     link->pongTimer.cancel();
     if (link->proof != Link::Proof::proven) {
         if (link->provingPingSent) {
-            link->proof = Link::Proof::proven;
-            qCInfo(lcMusicAssistant, "the server answered again");
-            link->settleProof(true);
+            linkProven(link);
         } else if (link->proof == Link::Proof::proving) {
             // The answer to a ping sent before proveLink(): it may have waited in a buffer
             // since before the machine slept. The proving ping goes out now.
             sendPing(link);
             return;
+        } else {
+            // Doubted, and the answer to a ping sent before the machine slept, or while the
+            // sleep may still come (it may have been answered just before the freeze): it proves
+            // nothing unless the sleep turns out to have been called off, and a later keep-alive
+            // ping can.
+            askSleepPending(link);
         }
-        // Doubted, and the answer to a ping sent before the machine slept (it may have been
-        // answered just before the freeze): it proves nothing, and a later keep-alive ping can.
     }
     schedulePing(link);
 }
@@ -782,9 +790,59 @@ bool MusicAssistantClient::answerWouldProve(const Link& link) const
     case Link::Proof::proven: return false;
     case Link::Proof::proving: return true;
     case Link::Proof::doubted:
-        return link.sleepCalledOff || clock_.suspendedTime() - link.suspendedAtDoubt >= suspendNoticed;
+        if (clock_.suspendedTime() - link.suspendedAtDoubt >= suspendNoticed)
+            return true;
+        // Awake long enough counts only while nobody has said that the sleep is still to come.
+        return link.stayedAwake && link.sleepPendingAnswer != true;
     }
     return false;
+}
+
+void MusicAssistantClient::linkProven(const std::shared_ptr<Link>& link)
+{
+    link->proof = Link::Proof::proven;
+    qCInfo(lcMusicAssistant, "the server answered again");
+    link->settleProof(true);
+}
+
+void MusicAssistantClient::askSleepPending(const std::shared_ptr<Link>& link)
+{
+    if (!link->sleepPending || std::exchange(link->askingSleepPending, true))
+        return;
+    awaitSleepPending(QPointer(this), link, link->doubts, link->sleepPending);
+}
+
+QCoro::Task<void> MusicAssistantClient::awaitSleepPending(QPointer<MusicAssistantClient> self, std::weak_ptr<Link> weak,
+                                                          quint64 doubt, SleepPending ask)
+{
+    std::optional<bool> pending;
+    try {
+        auto asking = ask();
+        pending = co_await std::move(asking);
+    } catch (...) {
+        // An asker that fails cannot tell.
+        pending.reset();
+    }
+    const std::shared_ptr<Link> link = weak.lock();
+    if (!self || !link)
+        co_return;
+    if (link->doubts == doubt)
+        link->askingSleepPending = false;
+    self->sleepPendingAnswered(link, doubt, pending);
+}
+
+void MusicAssistantClient::sleepPendingAnswered(const std::shared_ptr<Link>& link, quint64 doubt,
+                                                std::optional<bool> pending)
+{
+    if (link->generation != generation_ || !link->live || link->doubts != doubt || link->proof != Link::Proof::doubted)
+        return;
+    link->sleepPendingAnswer = pending;
+    qCDebug(lcMusicAssistant, "sleep pending: %s", !pending ? "cannot tell" : *pending ? "yes" : "no");
+    // No sleep to come, and the machine has not been suspended since the doubt: no freeze came
+    // between the doubt and now, so the keep-alive answered before this question was not held
+    // back across one, and the link reaches the server it checked.
+    if (pending == false && clock_.suspendedTime() - link->suspendedAtDoubt < suspendNoticed)
+        linkProven(link);
 }
 
 bool MusicAssistantClient::isLinkProven() const
@@ -793,18 +851,22 @@ bool MusicAssistantClient::isLinkProven() const
         && link_->proof == Link::Proof::proven;
 }
 
-void MusicAssistantClient::linkMayBeStale()
+void MusicAssistantClient::linkMayBeStale(SleepPending sleepPending)
 {
     if (!link_)
         return;
     link_->proof = Link::Proof::doubted;
     link_->provingPingSent = false;
     link_->suspendedAtDoubt = clock_.suspendedTime();
-    link_->sleepCalledOff = false;
+    ++link_->doubts;
+    link_->sleepPending = std::move(sleepPending);
+    link_->sleepPendingAnswer.reset();
+    link_->askingSleepPending = false;
+    link_->stayedAwake = false;
     std::weak_ptr<Link> weak = link_;
     link_->sleepCalledOffTimer.start(clock_, sleepCalledOffAfter, [weak] {
         if (auto link = weak.lock())
-            link->sleepCalledOff = true;
+            link->stayedAwake = true;
     });
     link_->settleProof(false);
 }

@@ -29,8 +29,10 @@
 //
 //   proven ──linkMayBeStale()──▶ doubted ──proveLink()──▶ proving ──pong to a ping sent──▶ proven
 //     │                            │                        ▲        after proveLink()
-//     │                            └──pong to a keep-alive ping sent after the machine slept
-//     │                               and woke, or after sleepCalledOffAfter awake──▶ proven
+//     │                            ├──pong to a keep-alive ping sent after the machine slept
+//     │                            │  and woke──▶ proven
+//     │                            └──a keep-alive answered, then the sleep found called off
+//     │                               (sleepPendingAnswered)──▶ proven
 //     └──────────────────────proveLink()────────────────────┘
 //
 //   a new link starts proven (its handshake checked the server); a doubt or proof asked for
@@ -41,12 +43,22 @@
 //   proveLink(false) waits for the proof without pinging (true at once when proven)
 //   pongArrived     the pong to a ping sent after proveLink() (proving), or, while doubted,
 //                   to one sent once the machine has been suspended since the doubt (the
-//                   sleeper's suspendedTime() grew) or has stayed awake for sleepCalledOffAfter
-//                   (the sleep was called off): proven, the waiting calls get true. A ping sent
-//                   between the doubt and the suspend proves nothing, however its answer comes
-//                   (before the freeze, or out of a buffer after the wake): after the wake the
-//                   address may lead elsewhere. So a wake that is never signalled leaves the
-//                   link doubted for one keep-alive period after the wake at most.
+//                   sleeper's suspendedTime() grew): proven, the waiting calls get true. A ping
+//                   sent between the doubt and the suspend proves nothing, however its answer
+//                   comes (before the freeze, or out of a buffer after the wake): after the
+//                   wake the address may lead elsewhere. So a wake that is never signalled
+//                   leaves the link doubted for one keep-alive period after the wake at most.
+//                   Any other pong while doubted asks the doubt's SleepPending whether the
+//                   sleep is still to come (one question at a time)
+//   sleepPendingAnswered  the sleep is not pending (called off, or over) and the machine has
+//                   not been suspended since the doubt: no freeze came between the keep-alive's
+//                   answer and this one, so it proves the link. While the answer is that the
+//                   sleep is pending, nothing but a suspend or proveLink() proves it, however
+//                   long the machine stays awake (the freeze may come late: hooks run and
+//                   filesystems sync after the delay locks are released)
+//   no SleepPending, or it cannot tell: once the machine has stayed awake sleepCalledOffAfter
+//                   since the doubt, the sleep counts as called off, and the pong to a
+//                   keep-alive ping sent after that proves the link
 //   a lost, replaced or closed link gives every waiting call false; a missing pong ends the
 //   link after pongTimeout whatever its proof
 //
@@ -73,6 +85,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <chrono>
@@ -117,8 +130,9 @@ public:
     // behind a large reply.
     static constexpr qsizetype maxWaitingFrames = 10000;
     static constexpr qsizetype maxWaitingBytes = 64 * 1024 * 1024;
-    // A doubted link with no suspend for this long of waking time: the sleep was called off
-    // (logind lets a sleep wait 5 s by default), and a keep-alive answer proves the link again.
+    // A doubted link with no suspend for this long of waking time, when nobody can tell whether
+    // the sleep is still to come: the sleep counts as called off (logind lets a sleep wait 5 s
+    // by default), and a keep-alive answer proves the link again.
     static constexpr Duration sleepCalledOffAfter = std::chrono::seconds(60);
     // The least growth of the time suspended that counts as a suspend: the clocks it is read
     // from are read one after the other.
@@ -170,11 +184,18 @@ public:
 
     // Connected, and the link known to reach the server it checked (see above).
     bool isLinkProven() const;
+    // Asks whether the sleep that made the link doubted is still to come: true from the sleep's
+    // announcement until it is over or called off, false then, none when the asker cannot tell
+    // (no logind). Called on the client's thread; must answer within a bound, and not throw.
+    using SleepPending = std::function<QCoro::Task<std::optional<bool>>()>;
+
     // The link may no longer reach the server (the machine is going to sleep): it counts as
     // unproven until the server answers a ping sent after proveLink(), or a keep-alive ping sent
-    // after the machine slept and woke (or stayed awake for sleepCalledOffAfter), or a
-    // reconnect checks the server. Sends nothing.
-    void linkMayBeStale();
+    // after the machine slept and woke, or a keep-alive ping answered before `sleepPending` says
+    // that no sleep is pending (without a suspend since), or a reconnect checks the server.
+    // Without `sleepPending`, or while it cannot tell, a keep-alive ping sent once the machine
+    // has stayed awake sleepCalledOffAfter proves it too. Sends nothing.
+    void linkMayBeStale(SleepPending sleepPending = {});
     // Pings at once and returns true once the server answers that ping on this link; false
     // when the link is lost, replaced or doubted again first, or there is none. The link counts
     // as unproven meanwhile; a missing pong ends it after pongTimeout, as any ping's does.
@@ -240,6 +261,13 @@ private:
     void pongArrived(const std::shared_ptr<Link>& link);
     // Whether the answer to a ping sent now would prove the link (see above).
     bool answerWouldProve(const Link& link) const;
+    void linkProven(const std::shared_ptr<Link>& link);
+    // Asks the doubted link's SleepPending whether the sleep is still to come, unless a question
+    // is out already; the answer goes to sleepPendingAnswered().
+    void askSleepPending(const std::shared_ptr<Link>& link);
+    static QCoro::Task<void> awaitSleepPending(QPointer<MusicAssistantClient> self, std::weak_ptr<Link> link,
+                                               quint64 doubt, SleepPending ask);
+    void sleepPendingAnswered(const std::shared_ptr<Link>& link, quint64 doubt, std::optional<bool> pending);
     void loseConnection(quint64 generation, const MusicAssistantError& cause = MusicAssistantError::disconnected());
     std::unique_ptr<Pending> takePending(const QString& id);
     void timeOutCall(const QString& id, quint64 generation);
