@@ -208,6 +208,11 @@ TEST(TokenStoreError, SentenceAndEquality)
               "The keyring refused the request (unknown error, status -1).");
     EXPECT_EQ(MusicAssistantTokenStoreError::keychain(2, QStringLiteral("No such name")).description(),
               "The keyring refused the request (No such name, status 2).");
+    // The keyring's text reaches the log and a notice: its control characters do not.
+    const MusicAssistantTokenStoreError controls =
+        MusicAssistantTokenStoreError::keychain(3, QStringLiteral("Locked\x1b[2J\r\nnow\u009b"));
+    EXPECT_EQ(controls.message(), QStringLiteral("Locked?[2J??now?"));
+    EXPECT_EQ(controls.description(), "The keyring refused the request (Locked?[2J??now?, status 3).");
     EXPECT_EQ(MusicAssistantTokenStoreError::keychain(7, QStringLiteral("a")), MusicAssistantTokenStoreError::keychain(7));
     EXPECT_FALSE(MusicAssistantTokenStoreError::keychain(7) == MusicAssistantTokenStoreError::keychain(8));
     EXPECT_EQ(qHash(MusicAssistantTokenStoreError::keychain(7, QStringLiteral("a"))),

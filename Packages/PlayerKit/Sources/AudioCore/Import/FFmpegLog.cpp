@@ -1,4 +1,5 @@
 #include "AudioCore/Import/FFmpegLog.h"
+#include "Support/ControlCharacters.h"
 
 #include <QMutex>
 
@@ -96,14 +97,7 @@ QString formattedLine(void* context, int level, const char* format, va_list argu
     size_t length = std::strlen(line);
     while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
         --length;
-    QString text = QString::fromUtf8(line, qsizetype(length));
-    for (QChar& character : text) {
-        const char16_t unit = character.unicode();
-        // C0 controls and DEL, and the C1 controls some terminals also obey.
-        if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F))
-            character = u'?';
-    }
-    return text;
+    return Support::replacingControlCharacters(QString::fromUtf8(line, qsizetype(length)));
 }
 
 QString formattedNote(void* context, int level, const char* format, ...)

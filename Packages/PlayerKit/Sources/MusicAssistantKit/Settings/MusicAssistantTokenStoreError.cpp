@@ -1,4 +1,5 @@
 #include "MusicAssistantKit/Settings/MusicAssistantTokenStoreError.h"
+#include "Support/ControlCharacters.h"
 #include "Support/PlatformWords.h"
 
 #include <QDebug>
@@ -7,7 +8,9 @@ namespace MusicAssistantKit {
 
 MusicAssistantTokenStoreError MusicAssistantTokenStoreError::keychain(qint32 status, QString message)
 {
-    return MusicAssistantTokenStoreError(status, std::move(message));
+    // The keyring's text reaches the log and the settings' notice: no control character of it
+    // may act on a terminal or break a line there.
+    return MusicAssistantTokenStoreError(status, Support::replacingControlCharacters(std::move(message)));
 }
 
 QString MusicAssistantTokenStoreError::description() const

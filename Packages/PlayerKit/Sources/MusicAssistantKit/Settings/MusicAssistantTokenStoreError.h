@@ -1,6 +1,7 @@
 // The refusal of a token-store call, with the store's status code and message:
 // "The Keychain refused the request (<message or "unknown error">, status <N>)."
-// Equal by status. The message is the store's own; it never carries the token.
+// Equal by status. The message is the store's own, its control characters replaced by "?" (it
+// goes to the log and the settings' notice); it never carries the token.
 #pragma once
 
 #include "Support/UserFacingError.h"
@@ -15,7 +16,7 @@ class MusicAssistantTokenStoreError : public Support::UserFacingError {
 public:
     enum class Kind { keychain };
 
-    // `message` empty: the store gave none.
+    // `message` empty: the store gave none. Its control characters become "?".
     static MusicAssistantTokenStoreError keychain(qint32 status, QString message = {});
 
     Kind kind() const { return Kind::keychain; }
