@@ -113,6 +113,10 @@ public:
     const FolderIndexStatus& status() const { return status_; }
     // An index is being served.
     bool isConnected() const { return index_.has_value(); }
+    // The index being served, read-only; none while not connected. Its lists are shared with a
+    // running scan, a search and an index being freed, so every read of them goes through this
+    // const reference: a non-const access would copy a whole list first.
+    const std::optional<FolderIndex>& servedIndex() const { return index_; }
     // Live status streams; a stream whose consumer went counts until the main thread has run
     // its removal.
     qsizetype statusSubscriberCount() const { return continuations_.size(); }

@@ -3,6 +3,12 @@
 // search scans an implicitly shared copy of the index on a worker (and stops when its caller
 // cancels it), artwork and the existence checks of play run on a worker too, and play hands its
 // items to the output on the main thread.
+//
+// The served index is read only through the const reference servedIndex() gives. Its lists are
+// shared with whoever else holds the index: a scan (which keeps the previous index), a search,
+// the index being freed after an unchanged scan. A non-const access to a shared list
+// (QList::operator[]) copies the whole list first, and on a large folder that copy stalls the
+// main thread.
 #include "FolderBackendKit/FolderArtwork.h"
 #include "FolderBackendKit/FolderBackend.h"
 #include "FolderBackendKit/FolderBackendLog.h"
@@ -112,23 +118,25 @@ QCoro::Task<Page<LibraryArtist>> FolderBackend::artists(PageRequest page, Token)
 {
     if (!index_)
         throw MusicBackendError::notConnected();
-    qCDebug(lcFolderBackend, "artists: %ld", long(index_->artists.size()));
-    co_return Page<LibraryArtist>::make(slice(index_->artists, page), page, index_->artists.size());
+    const FolderIndex& index = *servedIndex();
+    qCDebug(lcFolderBackend, "artists: %ld", long(index.artists.size()));
+    co_return Page<LibraryArtist>::make(slice(index.artists, page), page, index.artists.size());
 }
 
 QCoro::Task<Page<LibraryAlbum>> FolderBackend::albums(std::optional<MediaID> artist, PageRequest page, Token)
 {
     if (!index_)
         throw MusicBackendError::notConnected();
+    const FolderIndex& index = *servedIndex();
     if (!artist)
-        co_return Page<LibraryAlbum>::make(slice(index_->albums, page), page, index_->albums.size());
+        co_return Page<LibraryAlbum>::make(slice(index.albums, page), page, index.albums.size());
     const auto entry = lookup_.albumsByArtist.constFind(*artist);
     if (artist->kind != MediaKind::artist || entry == lookup_.albumsByArtist.cend())
         throw MusicBackendError::notFound(*artist);
     QList<LibraryAlbum> albums;
     albums.reserve(entry->size());
     for (const qsizetype position : *entry)
-        albums.append(index_->albums[position]);
+        albums.append(index.albums[position]);
     co_return Page<LibraryAlbum>::make(slice(albums, page), page, albums.size());
 }
 
@@ -136,13 +144,14 @@ QCoro::Task<QList<LibraryTrack>> FolderBackend::tracks(MediaID album, Token)
 {
     if (!index_)
         throw MusicBackendError::notConnected();
+    const FolderIndex& index = *servedIndex();
     const auto entry = lookup_.tracksByAlbum.constFind(album);
     if (album.kind != MediaKind::album || entry == lookup_.tracksByAlbum.cend())
         throw MusicBackendError::notFound(album);
     QList<LibraryTrack> tracks;
     tracks.reserve(entry->size());
     for (const qsizetype position : *entry)
-        tracks.append(index_->tracks[position].library);
+        tracks.append(index.tracks[position].library);
     co_return tracks;
 }
 
@@ -165,7 +174,7 @@ QCoro::Task<SearchResults> FolderBackend::search(QString query, qint64 limit, To
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty() || limit <= 0)
         co_return SearchResults::empty();
-    const FolderIndex index = *index_; // implicitly shared: the lists are not copied
+    const FolderIndex index = *servedIndex(); // implicitly shared: the lists are not copied
     auto matching = Support::runOnWorker([index, trimmed, limit, token] {
         const QString folded = folderSearchFolded(trimmed);
         SearchResults results;
@@ -203,6 +212,7 @@ QCoro::Task<void> FolderBackend::play(QList<MediaID> items, OutputDevice::ID on,
         throw MusicBackendError::unknownOutput(on);
     if (!index_ || !root_)
         throw MusicBackendError::notConnected();
+    const FolderIndex& index = *servedIndex();
 
     QList<qsizetype> positions;
     for (const MediaID& id : items) {
@@ -212,7 +222,7 @@ QCoro::Task<void> FolderBackend::play(QList<MediaID> items, OutputDevice::ID on,
             if (albums == lookup_.albumsByArtist.cend())
                 throw MusicBackendError::notFound(id);
             for (const qsizetype album : *albums)
-                positions.append(lookup_.tracksByAlbum.value(index_->albums[album].id));
+                positions.append(lookup_.tracksByAlbum.value(index.albums[album].id));
             break;
         }
         case MediaKind::album: {
@@ -238,7 +248,7 @@ QCoro::Task<void> FolderBackend::play(QList<MediaID> items, OutputDevice::ID on,
     QList<FolderTrack> chosen;
     chosen.reserve(positions.size());
     for (const qsizetype position : positions)
-        chosen.append(index_->tracks[position]);
+        chosen.append(index.tracks[position]);
     const QString root = *root_;
     const QPointer<LocalPlayback::LocalPlayerOutput> output = output_;
     auto checking = Support::runOnWorker([chosen, root] {

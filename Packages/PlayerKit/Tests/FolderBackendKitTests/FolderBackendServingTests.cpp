@@ -208,6 +208,34 @@ TEST_F(FolderServingTest, PlayQueuesWhatIsOnDisk)
     EXPECT_EQ(disconnected->kind(), MusicBackendError::Kind::notConnected);
 }
 
+// A scan keeps the previous index, so while it runs the served index shares its lists with the
+// scan. Browsing and play read them without copying them: a list copied on the main thread holds
+// it for as long as the copy of a whole library takes.
+TEST_F(FolderServingTest, BrowsingAndPlayDuringAScanLeaveTheServedListsShared)
+{
+    const FolderTrack* tracks = rig.backend->servedIndex()->tracks.constData();
+    const LibraryAlbum* albumList = rig.backend->servedIndex()->albums.constData();
+    QFile::resize(rig.path(QStringLiteral("Zed/Songs/song a.mp3")), 7);
+    rig.loader.hold();
+    rig.watchers.fire();
+    rig.settle();
+    rig.clock.advance(std::chrono::seconds(2));
+    ASSERT_TRUE(rig.loader.waitUntilInFlight(1));
+
+    EXPECT_EQ(tracksOf(QStringLiteral("First Album")).size(), 2);
+    EXPECT_EQ(TestSupport::runTask(rig.backend->albums(artist(QStringLiteral("Café Noir")), PageRequest{0, 5}, {})).total, 2);
+    TestSupport::runTask(rig.backend->play({artist(QStringLiteral("KITES")), album(QStringLiteral("Second Album"))},
+                                           OutputDevice::thisMacID(), PlayMode::replace(0), {}));
+    EXPECT_EQ(queuedTitles(), (QStringList{QStringLiteral("Flying High"), QStringLiteral("three")}));
+    EXPECT_EQ(rig.backend->status().kind, FolderIndexStatus::Case::indexing);
+    EXPECT_EQ(rig.backend->servedIndex()->tracks.constData(), tracks);
+    EXPECT_EQ(rig.backend->servedIndex()->albums.constData(), albumList);
+
+    rig.loader.release();
+    rig.waitForIndexing();
+    EXPECT_EQ(rig.backend->status().kind, FolderIndexStatus::Case::ready);
+}
+
 TEST_F(FolderServingTest, OutputsTransportAndNowPlayingWorkInEveryState)
 {
     TestSupport::runTask(rig.backend->disconnect({}));
