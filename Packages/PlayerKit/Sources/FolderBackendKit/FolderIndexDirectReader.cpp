@@ -126,6 +126,9 @@ using Support::keyBit;
 // Whether a text is shared with the records that hold the same one (see the header).
 enum class Sharing { own, shared };
 
+// The most tracks the albums' counts may add up to: a file holding that many would take 100 TiB.
+constexpr qint64 maxAlbumTracks = qint64(1) << 40;
+
 class Reader {
 public:
     explicit Reader(QByteArrayView utf8) : cursor_(utf8) {}
@@ -199,7 +202,7 @@ private:
             case Key::trackCount:
                 album.trackCount = integer();
                 if (*album.trackCount > 0)
-                    albumTracks_ = std::min(albumTracks_ + *album.trackCount, qint64(1) << 40);
+                    albumTracks_ = trackCountSoFar(*album.trackCount);
                 break;
             case Key::artwork: album.artwork = artwork(); break;
             default: throw Declined{};
@@ -320,6 +323,16 @@ private:
         if (known != shared_.cend())
             return *known;
         return *shared_.insert(*plain, JSONDirectCursor::decoded(*plain));
+    }
+
+    // The albums' track counts with `count` added. Counts that add up past maxAlbumTracks (or
+    // past qint64) come from no folder: such a file is left to Qt's reader, which decides.
+    qint64 trackCountSoFar(qint64 count) const
+    {
+        const std::optional<qint64> sum = Support::checkedSum(albumTracks_, count);
+        if (!sum || *sum > maxAlbumTracks)
+            throw Declined{};
+        return *sum;
     }
 
     // A whole number that fits qint64, as the file's integers must be.

@@ -150,6 +150,18 @@ QByteArray directTrackWith(const char* from, const char* to)
     return directIndexText(QByteArray(kDirectTrack).replace(from, to));
 }
 
+// The index text with albums like its one whose "trackCount" members hold `counts`, written as
+// they stand.
+QByteArray directAlbumsCounting(const QList<QByteArray>& counts)
+{
+    const QByteArray album =
+        R"({"artistID":{"kind":"artist","rawValue":"L"},"artistName":"The Lanterns","id":{"kind":"album","rawValue":"L/H"},"title":"Harbour Lights","trackCount":1,"year":1969})";
+    QList<QByteArray> albums;
+    for (const QByteArray& count : counts)
+        albums.append(QByteArray(album).replace(R"("trackCount":1)", "\"trackCount\":" + count));
+    return QByteArray(directIndexText(kDirectTrack)).replace(album, albums.join(','));
+}
+
 struct DirectReaderCase {
     const char* name;
     QByteArray text;
@@ -190,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         DirectReaderCase{"fifteenDigitSize", directTrackWith("1099511627777", "999999999999999"), true},
         DirectReaderCase{"otherVersion", QByteArray(directIndexText(kDirectTrack)).replace("\"version\":1", "\"version\":2"), true},
         DirectReaderCase{"kindsOfEveryWord", directTrackWith(R"("kind":"album")", R"("kind":"radio")"), true},
+        DirectReaderCase{"trackCountsUpToTheBound", directAlbumsCounting({"1099511627000", "776", "-5"}), true},
 
         DirectReaderCase{"notJSON", "{\"tracks\":[", false},
         DirectReaderCase{"emptyText", "", false},
@@ -217,6 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
         DirectReaderCase{"fractionalSize", directTrackWith("1099511627777", "1.5"), false},
         DirectReaderCase{"leadingZero", directTrackWith(R"("duration":201.5)", R"("duration":0201.5)"), false},
         DirectReaderCase{"plusSign", directTrackWith(R"("duration":201.5)", R"("duration":+2)"), false},
+        // Track counts that no folder has: past 2^40 in all, and 2^40 then one whose sum with it
+        // overflows qint64.
+        DirectReaderCase{"trackCountsPastTheBound", directAlbumsCounting({"1099511627000", "777"}), false},
+        DirectReaderCase{"trackCountsOverflowingTheirSum",
+                         directAlbumsCounting({"1099511627776", "9.223372036854774784e18"}), false},
         DirectReaderCase{"unknownMediaKind", directTrackWith(R"("kind":"album")", R"("kind":"genre")"), false},
         DirectReaderCase{"escapedMediaKind", directTrackWith(R"("kind":"album")", R"("kind":"\u0061lbum")"), false},
         DirectReaderCase{"mediaIDWithoutRawValue", directTrackWith(R"(,"rawValue":"L/H")", ""), false},

@@ -1,6 +1,7 @@
 // Conversions of numbers that come from outside (files, the network, stored settings).
 // Converting an out-of-range or NaN double to an integer is undefined behaviour in C++, so every
 // such value passes through here: NaN is refused, and the value is clamped before it converts.
+// Sums of such numbers are checked here too: a signed overflow is undefined as well.
 #pragma once
 
 #include <cmath>
@@ -76,6 +77,16 @@ template <std::integral T>
 constexpr std::optional<T> exactInt(double value)
 {
     return exactInt<T>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+}
+
+// a + b, or nothing when the sum overflows T (signed overflow is undefined behaviour).
+template <std::integral T>
+constexpr std::optional<T> checkedSum(T a, T b)
+{
+    T sum{};
+    if (__builtin_add_overflow(a, b, &sum))
+        return std::nullopt;
+    return sum;
 }
 
 // A finite double clamped to [lo, hi]; NaN gives nothing.

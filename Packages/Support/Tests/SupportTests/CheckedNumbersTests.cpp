@@ -81,6 +81,17 @@ INSTANTIATE_TEST_SUITE_P(Table, ExactInt64Edges, testing::Values(
     EdgeCase{"belowMinusTwoTo63", -twoTo63 - 2048.0, std::nullopt}),
     [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.id); });
 
+TEST(CheckedNumbers, checkedSumRefusesOnlyWhatOverflows)
+{
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    EXPECT_EQ(Support::checkedSum<std::int64_t>(max - 1, 1), max);
+    EXPECT_EQ(Support::checkedSum<std::int64_t>(max, 1), std::nullopt);
+    EXPECT_EQ(Support::checkedSum<std::int64_t>(min, -1), std::nullopt);
+    EXPECT_EQ(Support::checkedSum<std::int64_t>(min, max), std::int64_t{-1});
+    EXPECT_EQ(Support::checkedSum<std::uint8_t>(200, 56), std::nullopt);
+}
+
 TEST(CheckedNumbers, exactIntKeepsTheGivenBoundsAndUnsignedEdges)
 {
     EXPECT_EQ(exactInt<std::uint64_t>(18446744073709551616.0), std::nullopt); // 2^64
