@@ -123,7 +123,8 @@ TEST(FolderIndexDirectCoding, TheSeedFilesReadAsThroughQt)
     const QStringList names = seeds.entryList(QDir::Files);
     ASSERT_FALSE(names.isEmpty());
     // The seeds the writer could have written are taken directly; the others hold nulls,
-    // unknown keys, numbers beyond 64 bits, an unknown kind or a cut-off text.
+    // unknown keys, numbers beyond 64 bits, track counts whose sum overflows, an unknown kind or
+    // a cut-off text.
     const QStringList direct = {QStringLiteral("empty-index.json"), QStringLiteral("full.json")};
     for (const QString& name : names) {
         QFile file(seeds.filePath(name));
