@@ -348,6 +348,35 @@ TEST(FFmpegLog, ContextsPastTheTableShareOneBudget)
         FFmpegLog::forget(&context);
 }
 
+// The decoders FFmpeg makes for itself are never forgotten. Twice as many such contexts as the
+// table holds, each complaining in turn: the first take the table, the next spend the shared
+// budget; once contexts have been quiet a while their slots go to new ones, so a context that
+// comes later still reaches the log.
+TEST(FFmpegLog, ContextsNeverForgottenLeaveNoLaterContextSilent)
+{
+    FFmpegLog::install();
+    std::vector<FakeFFmpegContext> neverForgotten(2 * FFmpegLog::contextsWithOwnBudget,
+                                                  FakeFFmpegContext{fakeFFmpegClass()});
+    FakeFFmpegContext later{fakeFFmpegClass()};
+    FFmpegLogCapture log;
+    for (FakeFFmpegContext& context : neverForgotten) {
+        for (int packet = 0; packet < 5; ++packet)
+            av_log(&context, AV_LOG_ERROR, "packet %d is damaged\n", packet);
+    }
+    av_log(&later, AV_LOG_ERROR, "a later error\n");
+
+    const QList<FFmpegLogLine> lines = log.lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last().text.toStdString(), (prefixOf(later) + QStringLiteral("a later error")).toStdString());
+    // The contexts that stayed wrote their few lines each, and no more.
+    const QStringList texts = ffmpegTexts(lines);
+    for (const FakeFFmpegContext& context : neverForgotten)
+        EXPECT_LE(texts.filter(prefixOf(context)).size(), FFmpegLog::linesPerContext + 1);
+    for (FakeFFmpegContext& context : neverForgotten)
+        FFmpegLog::forget(&context);
+    FFmpegLog::forget(&later);
+}
+
 TEST(FFmpegLog, ThreadsLoggingAtOnceStayWithinTheirBounds)
 {
     FFmpegLog::install();

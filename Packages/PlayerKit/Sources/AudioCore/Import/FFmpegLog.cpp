@@ -23,21 +23,29 @@ constexpr int formattedLineBytes = 1024;
 
 enum class LogVerdict { write, writeLast, drop };
 
-// Lines written per context, in a table that never grows; the contexts that find it full share
-// one more budget.
+// Lines written per context, in a table that never grows. A context that finds no slot takes the
+// one whose context has been quiet longest, once that one has been quiet for quietLines lines;
+// until then it writes from the overflow budget, which starts again once it has been quiet as
+// long. "Quiet" counts the lines FFmpeg offers (written or left out), not time: a context that
+// keeps complaining keeps its slot, and so its spent budget.
 class LogBudgets {
 public:
     LogVerdict take(const void* context)
     {
         QMutexLocker lock(&mutex_);
+        ++heard_;
         Slot* slot = find(context);
         if (!slot) {
-            slot = freeSlot();
-            if (slot)
-                *slot = Slot{context, 0, true};
-            else
+            slot = freeOrQuietSlot();
+            if (slot) {
+                *slot = Slot{context, 0, true, heard_};
+            } else {
                 slot = &overflow_;
+                if (isQuiet(overflow_))
+                    overflow_.lines = 0;
+            }
         }
+        slot->lastHeard = heard_;
         if (slot->lines >= linesPerContext)
             return LogVerdict::drop;
         ++slot->lines;
@@ -56,7 +64,10 @@ private:
         const void* context = nullptr;
         int lines = 0;
         bool used = false;
+        quint64 lastHeard = 0; // heard_ at its last line
     };
+
+    bool isQuiet(const Slot& slot) const { return heard_ - slot.lastHeard > quint64(quietLines); }
 
     Slot* find(const void* context)
     {
@@ -66,17 +77,23 @@ private:
         return nullptr;
     }
 
-    Slot* freeSlot()
+    // A free slot, else the slot quiet longest when it is quiet enough to be given up.
+    Slot* freeOrQuietSlot()
     {
-        for (Slot& slot : slots_)
+        Slot* quietest = nullptr;
+        for (Slot& slot : slots_) {
             if (!slot.used)
                 return &slot;
-        return nullptr;
+            if (!quietest || slot.lastHeard < quietest->lastHeard)
+                quietest = &slot;
+        }
+        return quietest && isQuiet(*quietest) ? quietest : nullptr;
     }
 
     QMutex mutex_;
     std::array<Slot, contextsWithOwnBudget> slots_{};
     Slot overflow_;
+    quint64 heard_ = 0; // lines offered so far
 };
 
 LogBudgets& logBudgets()

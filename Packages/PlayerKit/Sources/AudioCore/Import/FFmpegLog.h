@@ -11,10 +11,14 @@
 // damaged file writes a few lines however many of its packets fail. Lines written without a
 // context share one such budget. The owner of a demuxer, decoder or resampler calls forget() as
 // it frees it (freeResampler() for a resampler), so that a later context at the same address
-// starts afresh; the decoders a demuxer makes for itself (to read the stream info) are not
-// forgotten, and one of them at a reused address writes what is left of the earlier budget. The
-// budgets are a fixed table of contextsWithOwnBudget slots; the contexts that find every slot
-// taken share one more budget, so the log stays bounded however many contexts write.
+// starts afresh. The budgets are a fixed table of contextsWithOwnBudget slots. A slot goes to a
+// new context once its own context has been quiet for quietLines lines (the lines FFmpeg offers,
+// written or left out): that frees the slots of the decoders a demuxer makes for itself (to read
+// the stream info), which are never forgotten. Until a slot is free or quiet, new contexts share
+// one more budget, which starts again once it has been quiet as long. A context keeps its slot,
+// and so its spent budget, while it is heard at least once in every quietLines lines; a context
+// that comes after a quiet stretch always has lines of its own. A context at a reused address
+// whose slot is still held writes what is left of the earlier budget.
 //
 // Text: control characters in a line (file names and tags reach FFmpeg's lines) become "?".
 //
@@ -32,6 +36,9 @@ namespace AudioCore::FFmpegLog {
 
 constexpr int linesPerContext = 3;
 constexpr int contextsWithOwnBudget = 64;
+// How many lines FFmpeg offers while a slot, or the shared budget, is quiet before it starts again:
+// as many as the whole table may write.
+constexpr int quietLines = contextsWithOwnBudget * (linesPerContext + 1);
 
 void install();
 void forget(const void* context);
