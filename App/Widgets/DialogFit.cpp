@@ -18,12 +18,9 @@ namespace {
 // Room for rounding between font metrics and the text layout.
 constexpr int slack = 4;
 
-// The width of the available area of the screen `widget` is on.
-int availableWidth(const QWidget& widget)
-{
-    const QScreen* screen = widget.screen();
-    return screen ? screen->availableGeometry().width() : 1024;
-}
+// The fewest average characters of the bold title a title is cut to, whatever width the screen
+// reports (a screen may report none).
+constexpr int readableTitleCharacters = 20;
 
 // The widest Qt 6.4 makes a message box on a screen `screenWidth` wide: the screen, less 480 px
 // on a screen wider than 1024 px, and never wider than 1000 px.
@@ -32,18 +29,20 @@ int widestMessageBox(int screenWidth)
     return screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
 }
 
-// The widest `dialog` may be: a message box as Qt makes it at most, another dialog the screen's
-// available width.
-int widestBox(const QDialog& dialog)
+// The widest `dialog` may be on a screen `screenWidth` wide: a message box as Qt makes it at most,
+// another dialog the screen's available width.
+int widestBox(const QDialog& dialog, int screenWidth)
 {
-    const int screenWidth = availableWidth(dialog);
     return qobject_cast<const QMessageBox*>(&dialog) ? widestMessageBox(screenWidth) : screenWidth;
 }
 
 // Widens its dialog to its title each time the dialog shows, before the dialog sizes itself.
 class TitleFit final : public QObject {
 public:
-    explicit TitleFit(QDialog& dialog) : QObject(&dialog), dialog_(dialog) {}
+    TitleFit(QDialog& dialog, ScreenWidth screenWidth)
+        : QObject(&dialog), dialog_(dialog), screenWidth_(std::move(screenWidth))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -56,16 +55,23 @@ protected:
 private:
     void fit()
     {
+        // The title as its owner set it: the one shown, unless it is the cut form written here.
+        if (dialog_.windowTitle() != shownTitle_)
+            ownTitle_ = dialog_.windowTitle();
         // A title too wide for the widest box the screen allows (a long name it quotes) is cut in
-        // its middle, so that its start and its end show.
-        const int widest = widestBox(dialog_);
+        // its middle, so that its start and its end show; cut from the owner's title each time,
+        // never below a readable width.
         QFont bold = dialog_.font();
         bold.setBold(true);
-        if (titleWidth(dialog_.windowTitle(), dialog_.font()) > widest) {
-            dialog_.setWindowTitle(QFontMetrics(bold).elidedText(dialog_.windowTitle(), Qt::ElideMiddle,
-                                                                 std::max(0, widest - titleBarRoom)));
-        }
-        const int wanted = std::min(titleWidth(dialog_.windowTitle(), dialog_.font()), widest);
+        const QFontMetrics boldMetrics(bold);
+        const int readable = titleBarRoom + readableTitleCharacters * boldMetrics.averageCharWidth();
+        const int widest = std::max(widestBox(dialog_, screenWidth_(dialog_)), readable);
+        shownTitle_ = titleWidth(ownTitle_, dialog_.font()) > widest
+            ? boldMetrics.elidedText(ownTitle_, Qt::ElideMiddle, widest - titleBarRoom)
+            : ownTitle_;
+        if (dialog_.windowTitle() != shownTitle_)
+            dialog_.setWindowTitle(shownTitle_);
+        const int wanted = std::min(titleWidth(shownTitle_, dialog_.font()), widest);
         // A message box sets its own fixed size from its layout's minimum as it shows; its button
         // row spans every column, so a row that wide makes the box that wide.
         if (auto* box = qobject_cast<QMessageBox*>(&dialog_)) {
@@ -85,9 +91,18 @@ private:
     }
 
     QDialog& dialog_;
+    const ScreenWidth screenWidth_;
+    QString ownTitle_;
+    QString shownTitle_;
 };
 
 } // namespace
+
+int availableWidth(const QWidget& widget)
+{
+    const QScreen* screen = widget.screen();
+    return screen ? screen->availableGeometry().width() : 1024;
+}
 
 int titleWidth(const QString& title, const QFont& font)
 {
@@ -96,9 +111,9 @@ int titleWidth(const QString& title, const QFont& font)
     return QFontMetrics(bold).horizontalAdvance(title) + titleBarRoom;
 }
 
-void fitTitle(QDialog& dialog)
+void fitTitle(QDialog& dialog, ScreenWidth screenWidth)
 {
-    dialog.installEventFilter(new TitleFit(dialog));
+    dialog.installEventFilter(new TitleFit(dialog, std::move(screenWidth)));
 }
 
 int widestLine(const QWidget& box)

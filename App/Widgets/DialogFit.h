@@ -7,7 +7,9 @@
 // fitTitle() keeps the dialog at least titleWidth() wide, measured each time it shows, so a title
 // set after the call counts too; but never wider than the widest box the screen allows (a message
 // box as wide as Qt makes one at most, another dialog the screen's available width). A title too
-// wide for that (the delete question quoting a long playlist name) is cut in its middle.
+// wide for that (the delete question quoting a long playlist name) is cut in its middle, from the
+// title its owner set each time (a box shown again on a wider screen shows more of it), and never
+// to fewer than some twenty characters, also where the screen reports no width at all.
 //
 // Paths: word wrap breaks a path after any "/" (Qt's line breaking), so a box's informative text
 // showed a path broken after its first folder. keepOnOneLine() widens the informative label so a
@@ -18,6 +20,8 @@
 #pragma once
 
 #include <QString>
+
+#include <functional>
 
 class QDialog;
 class QFont;
@@ -33,11 +37,16 @@ inline constexpr int titleBarRoom = 120;
 // and titleBarRoom.
 int titleWidth(const QString& title, const QFont& font);
 
+// The width of the available area of the screen `widget` is on, as the platform reports it (1024
+// px when the widget has no screen).
+int availableWidth(const QWidget& widget);
+using ScreenWidth = std::function<int(const QWidget&)>;
+
 // Keeps `dialog` at least titleWidth() of its title and font wide whenever it shows, up to the
-// widest box its screen allows, cutting the title in its middle where even that is too narrow. A
-// message box is widened through its button row, which spans the box: it sizes itself when it
-// shows.
-void fitTitle(QDialog& dialog);
+// widest box its screen allows (of the width `screenWidth` gives for the dialog), cutting the
+// title in its middle where even that is too narrow. A message box is widened through its button
+// row, which spans the box: it sizes itself when it shows.
+void fitTitle(QDialog& dialog, ScreenWidth screenWidth = availableWidth);
 
 // The widest line of text a message box on the screen of `box` (or of its parent) holds: Qt 6.4
 // makes a message box at most as wide as the screen, less 480 px on a screen wider than 1024 px,

@@ -1,13 +1,15 @@
 // The dialogs as a window manager shows them: each belongs to the window it came from (its parent,
 // so it is centred on that window and grouped with it), is wide enough for its whole title beside
 // a title bar's icon and buttons and for each line of its text, and shows a path whole on one
-// line, cut in the middle only when no box the screen allows would hold it. About shows the icon,
+// line, cut in the middle only when no box the screen allows would hold it. A title cut for a
+// narrow screen is cut from the whole title at each show and stays readable. About shows the icon,
 // the name, the version and a line of what Tavlen is.
 #include "LibraryWindow/ConfirmationBox.h"
 #include "Settings/LibrarySettingsView.h"
 #include "Settings/SettingsTesting.h"
 #include "Shell/DesktopWorkspace.h"
 #include "Shell/Updates/QtUpdatePrompts.h"
+#include "Widgets/DialogFit.h"
 
 #include "FolderBackendKit/FolderBackend.h"
 #include "FolderBackendKit/FolderSettingsModel.h"
@@ -31,6 +33,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -221,6 +224,47 @@ TEST(DialogFit, APathWiderThanTheScreenAllowsIsCutInTheMiddle)
     EXPECT_TRUE(shown.contains(QStringLiteral("\u2026"))) << shown.toStdString();
     EXPECT_TRUE(question.music.startsWith(shown.section(QStringLiteral("\u2026"), 0, 0))) << shown.toStdString();
     EXPECT_TRUE(question.music.endsWith(shown.section(QStringLiteral("\u2026"), 1))) << shown.toStdString();
+}
+
+// A screen may report no width at all. The title is then cut to a readable width, never emptied,
+// and it is cut from the title its owner set each time the dialog shows: on a real screen the
+// next show has the whole title again, and a title the owner sets meanwhile is the one shown.
+TEST(DialogFit, ATitleIsFittedFromItsOwnTextOnEveryShowAndStaysReadableWhereTheScreenHasNoWidth)
+{
+    DialogFitWindow origin;
+    std::optional<int> reportedWidth = 0;
+    QDialog dialog(&origin.window);
+    const QString title = QStringLiteral("Rename the playlist \u201CSongs for a long drive along the coast\u201D");
+    dialog.setWindowTitle(title);
+    Tavlen::DialogFit::fitTitle(dialog, [&reportedWidth](const QWidget& widget) {
+        return reportedWidth.value_or(Tavlen::DialogFit::availableWidth(widget));
+    });
+    const auto showOnce = [&dialog] {
+        dialog.show();
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+        const QString shown = dialog.windowTitle();
+        dialog.hide();
+        return shown;
+    };
+
+    const QString narrow = showOnce();
+    EXPECT_GE(narrow.size(), 16) << narrow.toStdString();
+    EXPECT_TRUE(narrow.contains(QStringLiteral("\u2026"))) << narrow.toStdString();
+    EXPECT_TRUE(title.startsWith(narrow.section(QStringLiteral("\u2026"), 0, 0))) << narrow.toStdString();
+    EXPECT_TRUE(title.endsWith(narrow.section(QStringLiteral("\u2026"), 1))) << narrow.toStdString();
+
+    reportedWidth.reset();
+    EXPECT_EQ(showOnce().toStdString(), title.toStdString());
+    dialog.show();
+    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    dialogFitCheck(dialog, origin.window);
+    dialog.hide();
+
+    dialog.setWindowTitle(QStringLiteral("New Playlist"));
+    reportedWidth = 0;
+    EXPECT_EQ(showOnce().toStdString(), "New Playlist");
+    reportedWidth.reset();
+    EXPECT_EQ(showOnce().toStdString(), "New Playlist");
 }
 
 TEST(DialogFit, ConfirmationsAndUpdatePromptsFitTheirTitlesOverTheWindowTheyCameFrom)
