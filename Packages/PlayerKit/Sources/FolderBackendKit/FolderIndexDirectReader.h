@@ -7,7 +7,8 @@
 // forms the writer produces and plain variations of them (whitespace between tokens, members in
 // any order, the simple escapes) and declines everything else: any error, unknown or repeated
 // keys, null, numbers that need Qt's own rules, escapes it does not know, noncharacters, a media
-// kind it does not know. The caller then reads the text through Qt's reader, which decides.
+// kind it does not know, albums whose track counts add up past 2^40. The caller then reads the
+// text through Qt's reader, which decides.
 //
 // The texts that repeat from track to track (the ids and names of artists and albums, the album
 // text, artwork references, skip reasons) are made once and shared by every record that holds
