@@ -9,8 +9,12 @@
 //   3. scrolls the album list from top to bottom a viewport at a time, every page of albums
 //      loading on the way and the artwork of the rows that enter view requested;
 //   4. types "song 7" into the search field, then a text no name holds, clearing it after each.
+//   5. opens albums one after another, each until its tracks are listed, while an incremental
+//      pass over the same folder runs (the folder's watcher reports a change; the backend's
+//      debounce then starts the pass, which holds the index it replaces until it ends).
 // Reported: `maxGapMs`, the longest gap of the whole (target <= 100 ms), and the longest gap of
-// each step (`openGapMs`, `switchGapMs`, `scrollGapMs`, `searchGapMs`). The window is the
+// each step (`openGapMs`, `switchGapMs`, `scrollGapMs`, `searchGapMs`, `passGapMs`), with
+// `passAlbums`, the albums opened while the pass ran. The window is the
 // application's LibraryWindowView, 960 × 600, offscreen, over PlayerModelFixture with the real
 // folder backend as the "folder" source (pages of 100, no search delay, 50 results a kind).
 #include "AudioCore/Import/LocalTrackLoader.h"
@@ -86,6 +90,27 @@ bool heartbeatWait(const std::function<bool()>& condition)
     return PlayerModelFixture::waitUntil(condition, std::chrono::minutes(2));
 }
 
+// The application's watcher of the folder, whose report of a change the benchmark can send too,
+// as the watcher does when a file of the folder changes.
+class HeartbeatWatcher {
+public:
+    FolderBackend::WatcherFactory factory() const
+    {
+        return [report = report_](const QString& path, FolderWatching::OnChange onChange) {
+            *report = onChange;
+            return FolderBackend::defaultWatcherFactory()(path, std::move(onChange));
+        };
+    }
+    void reportChange() const
+    {
+        if (*report_)
+            (*report_)(FolderChange::changed);
+    }
+
+private:
+    std::shared_ptr<FolderWatching::OnChange> report_ = std::make_shared<FolderWatching::OnChange>();
+};
+
 PlayerModelFixture::LaunchSetup heartbeatLaunch(std::shared_ptr<FolderBackend> backend)
 {
     PlayerModelFixture::LaunchSetup launch;
@@ -138,6 +163,22 @@ struct HeartbeatWindow {
         TavlenTestSupport::settleViews();
         return found;
     }
+    // Opens the album at `row` of the loaded albums (wrapped around) and waits until its tracks
+    // are listed.
+    bool openAlbum(qsizetype row)
+    {
+        const QList<MusicBackendKit::LibraryAlbum>& albums = model().allAlbums()->items();
+        if (albums.isEmpty())
+            return false;
+        const MusicBackendKit::LibraryAlbum album = albums.at(row % albums.size());
+        model().select(album);
+        const bool listed = heartbeatWait([&] {
+            return model().tracks().kind == LibraryBrowser::LoadState<QList<MusicBackendKit::LibraryTrack>>::Kind::loaded
+                && model().selectedAlbum() && model().selectedAlbum()->id == album.id;
+        });
+        TavlenTestSupport::settleViews();
+        return listed;
+    }
     // Scrolls the album list to its end a viewport at a time, every page loaded on the way.
     bool scrollAlbums()
     {
@@ -179,11 +220,11 @@ void BM_FolderLibraryHeartbeat(benchmark::State& state)
             const FolderIndexer indexer(&AudioCore::LocalTrackLoader::loadTrackWithNumbers, 4);
             FolderIndexCache::save(TestSupport::runTask(indexer.build(root, std::nullopt)), cache.path());
         }
+        const HeartbeatWatcher watcher;
         std::shared_ptr<FolderBackend> backend =
             FolderBackend::make([root] { return std::optional<QString>(root); }, nullptr, cache.path(),
                                 FolderIndexer(&AudioCore::LocalTrackLoader::loadTrackWithNumbers, 4),
-                                FolderBackend::defaultWatcherFactory(), std::chrono::seconds(2),
-                                Support::SystemClock::shared());
+                                watcher.factory(), std::chrono::seconds(2), Support::SystemClock::shared());
         {
             HeartbeatWindow window(backend);
             Heartbeat heartbeat;
@@ -210,20 +251,35 @@ void BM_FolderLibraryHeartbeat(benchmark::State& state)
             ok = ok && window.search(QStringLiteral("no such name"));
             const double searching = heartbeat.takeLongestMs();
 
+            const auto passRuns = [&backend] { return backend->status().kind == FolderIndexStatus::Case::indexing; };
+            watcher.reportChange();
+            ok = ok && heartbeatWait(passRuns);
+            int passAlbums = 0;
+            for (qsizetype row = 0; ok && passRuns(); row += 97) {
+                ok = window.openAlbum(row);
+                ++passAlbums;
+            }
+            ok = ok && passAlbums > 0
+                && heartbeatWait([&backend] { return backend->status().kind == FolderIndexStatus::Case::ready; });
+            TavlenTestSupport::settleViews();
+            const double pass = heartbeat.takeLongestMs();
+
             if (!ok)
                 state.SkipWithError("a step did not finish");
             state.counters["openGapMs"] = open;
             state.counters["switchGapMs"] = switching;
             state.counters["scrollGapMs"] = scrolling;
             state.counters["searchGapMs"] = searching;
-            state.counters["maxGapMs"] = std::max({open, switching, scrolling, searching});
+            state.counters["passGapMs"] = pass;
+            state.counters["passAlbums"] = passAlbums;
+            state.counters["maxGapMs"] = std::max({open, switching, scrolling, searching, pass});
             state.counters["albums"] = double(window.model().allAlbums()->count());
         }
         TestSupport::runTask(backend->disconnect({}));
         backend.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    state.SetLabel("open, switch, scroll the albums, search; target maxGapMs <= 100");
+    state.SetLabel("open, switch, scroll the albums, search, open albums during a pass; target maxGapMs <= 100");
 }
 BENCHMARK(BM_FolderLibraryHeartbeat)
     ->ArgNames({"tracks"})
