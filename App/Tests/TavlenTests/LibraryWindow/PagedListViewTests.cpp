@@ -91,6 +91,21 @@ struct PagedListHarness {
         rows.verticalScrollBar()->setValue((row + 1) * height - rows.viewport()->height());
         TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     }
+    // The owner takes every row chosen, the rows opened are kept, and the keys are on the rows;
+    // the rows opened.
+    const QList<int>& workFromTheKeys()
+    {
+        auto& rows = view->list();
+        QObject::connect(view, &PagedListView::rowSelected, view, [this](int row) {
+            selectedID = QStringLiteral("album:%1").arg(row);
+            view->refreshSelection();
+        });
+        QObject::connect(&rows, &Tavlen::LibraryListView::opened, &rows, [this](int row) { opened << row; });
+        QApplication::setActiveWindow(&window);
+        rows.setFocus(Qt::TabFocusReason);
+        TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+        return opened;
+    }
     QString footerText(const char* name) const
     {
         auto* label = view->findChild<QLabel*>(QString::fromUtf8(name));
@@ -101,6 +116,7 @@ struct PagedListHarness {
     std::shared_ptr<PagedList<LibraryAlbum>> list;
     std::optional<QString> selectedID;
     QList<int> chosen;
+    QList<int> opened;
     QMainWindow window;
     PagedListView* view = nullptr;
     std::unique_ptr<QAbstractItemModelTester> tester;
@@ -238,15 +254,7 @@ TEST(PagedListViewTest, TheKeysStepOverTheFooterAndReturnAndSpaceOpenTheFocusedR
     TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     ASSERT_EQ(h.footerText("library.list.footer.count"), QStringLiteral("3 of 3"));
     auto& rows = h.view->list();
-    QObject::connect(h.view, &PagedListView::rowSelected, h.view, [&](int row) {
-        h.selectedID = QStringLiteral("album:%1").arg(row);
-        h.view->refreshSelection();
-    });
-    QList<int> opened;
-    QObject::connect(&rows, &Tavlen::LibraryListView::opened, &rows, [&](int row) { opened << row; });
-    QApplication::setActiveWindow(&h.window);
-    rows.setFocus(Qt::TabFocusReason);
-    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    const QList<int>& opened = h.workFromTheKeys();
     ASSERT_TRUE(rows.hasFocus());
     EXPECT_EQ(rows.currentIndex().row(), 0) << "the focus lands on the first row";
     EXPECT_TRUE(h.chosen.isEmpty());
@@ -286,15 +294,7 @@ TEST(PagedListViewTest, TheFocusRowNeverRestsOnTheFooterWhenTheRowsBeforeItGoAnd
     h.list->reload();
     TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
     auto& rows = h.view->list();
-    QObject::connect(h.view, &PagedListView::rowSelected, h.view, [&](int row) {
-        h.selectedID = QStringLiteral("album:%1").arg(row);
-        h.view->refreshSelection();
-    });
-    QList<int> opened;
-    QObject::connect(&rows, &Tavlen::LibraryListView::opened, &rows, [&](int row) { opened << row; });
-    QApplication::setActiveWindow(&h.window);
-    rows.setFocus(Qt::TabFocusReason);
-    TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+    const QList<int>& opened = h.workFromTheKeys();
     ASSERT_EQ(rows.currentIndex().row(), 0);
 
     const LibraryAlbum album = h.list->items().first();
