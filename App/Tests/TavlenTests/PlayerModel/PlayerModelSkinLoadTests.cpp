@@ -4,6 +4,7 @@
 
 #include "SkinKitTestSupport/SkinFactory.h"
 #include "TestSupport/FifoWithoutWriter.h"
+#include "TestSupport/HeldWorkers.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QThreadPool>
@@ -106,9 +107,11 @@ TEST(PlayerModelSkinLoadTest, AReadThatFinishesAfterANewerRequestIsDropped)
     PlayerModelFixture f(PlayerModelFixture::withSkinsFolder({}, folder.path()));
 
     // The first read finishes on the worker; its result waits for the main thread while the
-    // second request starts, and the second read finishes later.
+    // second request starts, and the second read finishes later. The workers are held until the
+    // first request awaits its read, so the read cannot finish before it is awaited.
+    TestSupport::HeldWorkers held;
     f.model->loadSkin(first);
-    QThreadPool::globalInstance()->waitForDone();
+    held.release();
     f.model->loadSkin(second);
     skinLoadWait([&] { return f.model->skin().has_value(); });
 
@@ -124,8 +127,12 @@ TEST(PlayerModelSkinLoadTest, AFailureAfterASuccessIsDroppedWhenANewerLoadStarte
     const QString good = SkinFactory().writeWsz(folder.path(), QStringLiteral("good.wsz"));
     PlayerModelFixture f;
 
-    f.model->loadSkin(broken);
-    f.model->loadSkin(good);
+    {
+        // Neither read may finish before both loads are asked for.
+        TestSupport::HeldWorkers held;
+        f.model->loadSkin(broken);
+        f.model->loadSkin(good);
+    }
     skinLoadWait([&] { return f.model->skin().has_value(); });
 
     EXPECT_EQ(f.model->errorMessage(), std::nullopt);

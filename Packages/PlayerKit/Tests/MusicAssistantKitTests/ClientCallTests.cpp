@@ -9,13 +9,12 @@
 #include "Support/CancellationSource.h"
 #include "Support/Completion.h"
 
+#include "TestSupport/HeldWorkers.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RunTask.h"
 
 #include <QLoggingCategory>
 #include <QScopeGuard>
-#include <QSemaphore>
-#include <QThreadPool>
 
 using namespace MusicAssistantKit;
 using namespace std::chrono_literals;
@@ -398,38 +397,6 @@ public:
     std::shared_ptr<int> count = std::make_shared<int>(0);
 };
 
-// Holds every worker of the global pool, so a frame handed to a worker waits there unread until
-// release() (or the end of the scope).
-class HeldWorkers {
-public:
-    HeldWorkers()
-    {
-        for (int i = 0; i < workers_; ++i)
-            pool_->start([this] {
-                busy_.release();
-                gate_.acquire();
-            });
-        EXPECT_TRUE(busy_.tryAcquire(workers_, 10000));
-    }
-    ~HeldWorkers() { release(); }
-
-    void release()
-    {
-        if (released_)
-            return;
-        released_ = true;
-        gate_.release(workers_);
-        pool_->waitForDone();
-    }
-
-private:
-    QThreadPool* pool_ = QThreadPool::globalInstance();
-    const int workers_ = pool_->maxThreadCount();
-    QSemaphore busy_;
-    QSemaphore gate_;
-    bool released_ = false;
-};
-
 // A call that appends its name to `order` once it ends, marked when it failed.
 QCoro::Task<void> recordEnd(QCoro::Task<MAJSON> call, QString name, std::shared_ptr<QStringList> order)
 {
@@ -471,7 +438,7 @@ protected:
 // at the threshold waits for a worker, counted as what waits, and is read once one is free.
 TEST_F(FrameReadingTest, AFrameBelowTheThresholdIsReadAtOnceAndOneAtItOnAWorker)
 {
-    HeldWorkers held;
+    TestSupport::HeldWorkers held;
     Started<MAJSON> small(client->call(MARequest::playersAll()));
     int frames = counting.frames();
     server.send(replyOfLength(waitForRequest(requests.size() + 1), MusicAssistantClient::inlineReadLength - 1));
@@ -504,7 +471,7 @@ TEST_F(FrameReadingTest, SmallFramesAndACloseWaitBehindALargeFrame)
     const qsizetype large = MusicAssistantClient::inlineReadLength;
     const std::pair<const char*, qsizetype> replies[] = {{"large 1", large}, {"small 1", 40}, {"small 2", 40},
                                                          {"large 2", large}, {"small 3", 40}};
-    HeldWorkers held;
+    TestSupport::HeldWorkers held;
     auto order = std::make_shared<QStringList>();
     const qsizetype before = requests.size();
     for (const auto& [name, length] : replies)
@@ -551,7 +518,7 @@ TEST_F(FrameReadingTest, AServerSendingFasterThanTheClientReadsIsCutOff)
     const MusicAssistantError backlog = MusicAssistantError::transport(MusicAssistantError::readBacklogCode);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HeldWorkers held;
+        TestSupport::HeldWorkers held;
         Started<MAJSON> waiting(client->call(MARequest::playersAll()));
         waitForRequest(requests.size() + 1);
         server.send(c.first);
@@ -655,7 +622,7 @@ TEST_F(FrameReadingTest, AFrameFromTheHandshakeWhoseHandlingThrowsEndsTheConnect
     auto states = recordStates();
     const std::optional<QString> authReply = std::exchange(server.authReply, std::nullopt);
     TestSupport::LogCapture log;
-    HeldWorkers held;
+    TestSupport::HeldWorkers held;
     const qsizetype received = server.received.size();
     NetworkTestSupport::Started<MAServerInfo> connecting = startConnect();
     ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return server.received.size() == received + 1; }));

@@ -9,7 +9,8 @@
 // lambda written inside a co_await operand twice (a use-after-free that ASan reports).
 //
 // The function runs there; its value (or the exception it throws) crosses back, and the
-// awaiting coroutine resumes on its own thread, queued. Values cross by move, so hand over
+// awaiting coroutine resumes on its own thread, queued (or goes on at once when the function
+// had already finished as it was awaited: a caller cannot count on the work still running). Values cross by move, so hand over
 // values, not references to the caller's state. Work that never runs (the pool cleared, the
 // context object destroyed first) ends the wait with CancelledError.
 //
