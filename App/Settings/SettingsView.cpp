@@ -241,12 +241,8 @@ void SettingsView::fitHost()
     const QSize size = host->sizeHint();
     host->setFixedSize(size);
     // Grown on screen: its bottom stays on the area, the window moving up as far as it has room.
-    if (const QScreen* on = host->screen(); on && host != this && host->isVisible()) {
-        const QRect framed(host->frameGeometry().topLeft(), size.grownBy(WindowFit::frame(*host)));
-        const QPoint inside = WindowFit::inside(framed, WindowFit::area(*on));
-        if (inside != framed.topLeft())
-            host->move(inside);
-    }
+    if (const QScreen* on = host->screen(); on && host != this && host->isVisible())
+        WindowFit::keepOn(*host, size, *on);
 }
 
 void SettingsView::measure()

@@ -36,7 +36,7 @@ void FileInfoPanel::show(const AudioCore::TrackInfo& info)
     // The view's size, as far as the screen holds it; the rows scroll past that.
     QSize size = view_->size();
     if (const QScreen* on = window_->screen())
-        size = WindowFit::size(size, WindowFit::frame(*window_), WindowFit::area(*on));
+        size = WindowFit::size(*window_, size, *on);
     window_->setFixedSize(size);
     window_->show();
     window_->raise();

@@ -41,23 +41,19 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-QScreen* WindowPlacer::screen() const
-{
-    const QList<QWidget*> players = playerWindows_ ? playerWindows_() : QList<QWidget*>();
-    QScreen* screen = !players.isEmpty() && players.first() ? players.first()->screen() : nullptr;
-    return screen ? screen : QGuiApplication::primaryScreen();
-}
-
 void WindowPlacer::place(QWidget& window)
 {
-    const QScreen* on = screen();
+    const QList<QWidget*> players = playerWindows_ ? playerWindows_() : QList<QWidget*>();
+    const QScreen* on = !players.isEmpty() && players.first() ? players.first()->screen() : nullptr;
+    if (!on)
+        on = QGuiApplication::primaryScreen();
     if (!on)
         return;
     const QRect area = WindowFit::area(*on);
     const QSize wanted = window.size();
-    resize(window, WindowFit::size(wanted, WindowFit::frame(window), area));
+    resize(window, WindowFit::size(window, wanted, *on));
     QList<QRect> shown;
-    for (const QWidget* player : playerWindows_ ? playerWindows_() : QList<QWidget*>()) {
+    for (const QWidget* player : players) {
         if (player && player->isVisible() && !player->isMinimized())
             shown << player->frameGeometry();
     }
@@ -69,18 +65,13 @@ void WindowPlacer::place(QWidget& window)
     }
 }
 
-void WindowPlacer::reframe(QWidget& window, QSize wanted) const
+void WindowPlacer::reframe(QWidget& window, QSize wanted)
 {
-    const QScreen* on = window.screen() ? window.screen() : screen();
+    const QScreen* on = window.screen();
     if (!on)
         return;
-    const QRect area = WindowFit::area(*on);
-    const QMargins frame = WindowFit::frame(window);
-    resize(window, WindowFit::size(wanted, frame, area));
-    const QRect framed(window.frameGeometry().topLeft(), window.size().grownBy(frame));
-    const QPoint inside = WindowFit::inside(framed, area);
-    if (inside != framed.topLeft())
-        window.move(inside);
+    resize(window, WindowFit::size(window, wanted, *on));
+    WindowFit::keepOn(window, window.size(), *on);
 }
 
 void WindowPlacer::resize(QWidget& window, QSize size)

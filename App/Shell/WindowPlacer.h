@@ -21,7 +21,6 @@
 
 #include <functional>
 
-class QScreen;
 class QWidget;
 
 namespace Tavlen {
@@ -46,10 +45,9 @@ private:
         QSize wanted;
     };
 
-    QScreen* screen() const;
     void place(QWidget& window);
     // The window fitted again with the frame it got, and kept on the area.
-    void reframe(QWidget& window, QSize wanted) const;
+    static void reframe(QWidget& window, QSize wanted);
     // Gives `window` `size`, also where its size is fixed.
     static void resize(QWidget& window, QSize size);
 

@@ -53,4 +53,17 @@ QMargins WindowFit::frame(const QWidget& window)
             logical(assumedNativeFrame.bottom())};
 }
 
+QSize WindowFit::size(const QWidget& window, QSize wanted, const QScreen& screen)
+{
+    return size(wanted, frame(window), area(screen));
+}
+
+void WindowFit::keepOn(QWidget& window, QSize size, const QScreen& screen)
+{
+    const QRect framed(window.frameGeometry().topLeft(), size.grownBy(frame(window)));
+    const QPoint at = inside(framed, area(screen));
+    if (at != framed.topLeft())
+        window.move(at);
+}
+
 } // namespace Tavlen

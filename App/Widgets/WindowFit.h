@@ -47,6 +47,12 @@ struct WindowFit {
     // The frame around `window`: the window manager's once the window is on screen (none without a
     // window manager), before that assumedNativeFrame at the window's scale.
     static QMargins frame(const QWidget& window);
+
+    // size() of `wanted` for `window` on `screen`: its frame() on the screen's area().
+    static QSize size(const QWidget& window, QSize wanted, const QScreen& screen);
+    // Moves `window`, `size` large with its frame() around it, as inside() says onto the area of
+    // `screen`; a window already on it stays where it is.
+    static void keepOn(QWidget& window, QSize size, const QScreen& screen);
 };
 
 } // namespace Tavlen
