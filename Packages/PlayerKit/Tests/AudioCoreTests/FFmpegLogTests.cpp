@@ -377,16 +377,93 @@ TEST(FFmpegLog, ContextsNeverForgottenLeaveNoLaterContextSilent)
     FFmpegLog::forget(&later);
 }
 
+// A slot whose context has been quiet for a long stretch, while another context kept
+// complaining, has its few lines again: the one for lines without a context, and that of a context
+// never forgotten whose address comes back.
+class FFmpegLogAfterAQuietStretch : public testing::TestWithParam<bool> {};
+
+TEST_P(FFmpegLogAfterAQuietStretch, ASpentSlotHasItsLinesAgain)
+{
+    FFmpegLog::install();
+    FakeFFmpegContext named{fakeFFmpegClass()};
+    FakeFFmpegContext chatty{fakeFFmpegClass()};
+    void* const context = GetParam() ? &named : nullptr;
+    FFmpegLogCapture log;
+    for (int index = 0; index < 10; ++index)
+        av_log(context, AV_LOG_ERROR, "early error %d\n", index);
+    for (int index = 0; index < 100000; ++index)
+        av_log(&chatty, AV_LOG_ERROR, "packet %d is damaged\n", index);
+    av_log(context, AV_LOG_ERROR, "an error after the quiet stretch\n");
+
+    const QList<FFmpegLogLine> lines = log.lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().text.endsWith(QStringLiteral("an error after the quiet stretch")))
+        << lines.last().text.toStdString();
+    FFmpegLog::forget(&named);
+    FFmpegLog::forget(&chatty);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, FFmpegLogAfterAQuietStretch, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "NeverForgotten" : "WithoutContext");
+                         });
+
+// Contexts never forgotten, more than the table holds, complaining in turn for a long run: slots
+// change hands all the time, and still the log writes no more than a table's budgets twice over
+// and the shared one, all of it early on; and it is not shut for good once they stop.
+class FFmpegLogContextsInTurn : public testing::TestWithParam<int> {};
+
+TEST_P(FFmpegLogContextsInTurn, WriteABoundedTotalHoweverLongTheyGoOn)
+{
+    FFmpegLog::install();
+    std::vector<FakeFFmpegContext> contexts(size_t(GetParam()), FakeFFmpegContext{fakeFFmpegClass()});
+    constexpr int rounds = 40;
+    FFmpegLogCapture log;
+    qsizetype afterHalfTheRun = 0;
+    for (int round = 0; round < rounds; ++round) {
+        if (round == rounds / 2)
+            afterHalfTheRun = log.lines().size();
+        for (FakeFFmpegContext& context : contexts)
+            av_log(&context, AV_LOG_ERROR, "packet %d is damaged\n", round);
+    }
+    const qsizetype bound = (2 * FFmpegLog::contextsWithOwnBudget + 1) * (FFmpegLog::linesPerContext + 1);
+    EXPECT_LE(log.lines().size(), bound);
+    EXPECT_EQ(log.lines().size(), afterHalfTheRun) << "the total grows with the run";
+
+    // Once they stop and a context new to the table has gone on alone for a while, a context that
+    // comes later has lines of its own.
+    FakeFFmpegContext chatty{fakeFFmpegClass()};
+    FakeFFmpegContext later{fakeFFmpegClass()};
+    for (int index = 0; index < 3 * FFmpegLog::quietLines; ++index)
+        av_log(&chatty, AV_LOG_ERROR, "packet %d is damaged\n", index);
+    av_log(&later, AV_LOG_ERROR, "a later error\n");
+    EXPECT_EQ(log.lines().last().text.toStdString(), (prefixOf(later) + QStringLiteral("a later error")).toStdString());
+    for (FakeFFmpegContext& context : contexts)
+        FFmpegLog::forget(&context);
+    FFmpegLog::forget(&chatty);
+    FFmpegLog::forget(&later);
+}
+
+// Just past the table; just past the count at which every slot is quiet before its context
+// speaks again; many.
+INSTANTIATE_TEST_SUITE_P(Counts, FFmpegLogContextsInTurn,
+                         testing::Values(FFmpegLog::contextsWithOwnBudget + 1, FFmpegLog::quietLines + 2, 1000),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Contexts"; });
+
+// Fewer lines in all than a quiet stretch, so that no thread's budget starts again while the
+// others write, however the threads are scheduled.
 TEST(FFmpegLog, ThreadsLoggingAtOnceStayWithinTheirBounds)
 {
     FFmpegLog::install();
     constexpr int threadCount = 8;
+    constexpr int linesPerThread = FFmpegLog::quietLines / threadCount;
+    static_assert(linesPerThread > FFmpegLog::linesPerContext + 1, "each thread goes past its budget");
     std::vector<FakeFFmpegContext> contexts(threadCount, FakeFFmpegContext{fakeFFmpegClass()});
     FFmpegLogCapture log;
     std::vector<std::thread> threads;
     for (FakeFFmpegContext& context : contexts)
         threads.emplace_back([&context] {
-            for (int index = 0; index < 200; ++index)
+            for (int index = 0; index < linesPerThread; ++index)
                 av_log(&context, AV_LOG_ERROR, "packet %d is damaged\n", index);
         });
     for (std::thread& thread : threads)

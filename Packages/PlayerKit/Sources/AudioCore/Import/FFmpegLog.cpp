@@ -23,33 +23,45 @@ constexpr int formattedLineBytes = 1024;
 
 enum class LogVerdict { write, writeLast, drop };
 
-// Lines written per context, in a table that never grows. A context that finds no slot takes the
-// one whose context has been quiet longest, once that one has been quiet for quietLines lines;
-// until then it writes from the overflow budget, which starts again once it has been quiet as
-// long. "Quiet" counts the lines FFmpeg offers (written or left out), not time: a context that
-// keeps complaining keeps its slot, and so its spent budget.
+// Lines written per context, in a table that never grows (the header tells the rules). A slot
+// taken over by a new context starts spent and quiet, so that it starts again, as a slot whose own
+// context comes back after a quiet stretch does, only from the allowance of new starts.
 class LogBudgets {
 public:
     LogVerdict take(const void* context)
     {
         QMutexLocker lock(&mutex_);
         ++heard_;
-        Slot* slot = find(context);
-        if (!slot) {
-            slot = freeOrQuietSlot();
-            if (slot) {
-                *slot = Slot{context, 0, true, heard_};
-            } else {
-                slot = &overflow_;
-                if (isQuiet(overflow_))
-                    overflow_.lines = 0;
+        if (isQuiet(overflow_)) {
+            overflow_.lines = 0;
+            newStartsLeft_ = contextsWithOwnBudget;
+        }
+        Slot* own = find(context);
+        if (!own) {
+            if (Slot* free = freeSlot()) {
+                *free = Slot{context, 0, true, heard_};
+                own = free;
+            } else if (Slot* quiet = quietestIfQuiet()) {
+                *quiet = Slot{context, linesPerContext, true, quiet->lastHeard};
+                own = quiet;
             }
         }
-        slot->lastHeard = heard_;
-        if (slot->lines >= linesPerContext)
+        Slot* budget = own ? own : &overflow_;
+        if (own && own->lines >= linesPerContext && isQuiet(*own)) {
+            if (newStartsLeft_ > 0) {
+                --newStartsLeft_;
+                own->lines = 0;
+            } else {
+                budget = &overflow_;
+            }
+        }
+        if (own)
+            own->lastHeard = heard_;
+        budget->lastHeard = heard_;
+        if (budget->lines >= linesPerContext)
             return LogVerdict::drop;
-        ++slot->lines;
-        return slot->lines == linesPerContext ? LogVerdict::writeLast : LogVerdict::write;
+        ++budget->lines;
+        return budget->lines == linesPerContext ? LogVerdict::writeLast : LogVerdict::write;
     }
 
     void forget(const void* context)
@@ -77,23 +89,29 @@ private:
         return nullptr;
     }
 
-    // A free slot, else the slot quiet longest when it is quiet enough to be given up.
-    Slot* freeOrQuietSlot()
+    Slot* freeSlot()
     {
-        Slot* quietest = nullptr;
-        for (Slot& slot : slots_) {
+        for (Slot& slot : slots_)
             if (!slot.used)
                 return &slot;
+        return nullptr;
+    }
+
+    // The slot quiet longest, when it is quiet enough to be given up.
+    Slot* quietestIfQuiet()
+    {
+        Slot* quietest = nullptr;
+        for (Slot& slot : slots_)
             if (!quietest || slot.lastHeard < quietest->lastHeard)
                 quietest = &slot;
-        }
         return quietest && isQuiet(*quietest) ? quietest : nullptr;
     }
 
     QMutex mutex_;
     std::array<Slot, contextsWithOwnBudget> slots_{};
-    Slot overflow_;
-    quint64 heard_ = 0; // lines offered so far
+    Slot overflow_;                             // the shared budget
+    int newStartsLeft_ = contextsWithOwnBudget; // slots that may still start again
+    quint64 heard_ = 0;                         // lines offered so far
 };
 
 LogBudgets& logBudgets()
