@@ -1,0 +1,47 @@
+#include "Support/ControlCharacters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ControlCharacterCase {
+    const char* id;
+    QString text;
+    QString expected;
+};
+
+class ControlCharacters : public testing::TestWithParam<ControlCharacterCase> {};
+
+TEST_P(ControlCharacters, BecomeQuestionMarksAndTheRestStays)
+{
+    const ControlCharacterCase& c = GetParam();
+    EXPECT_EQ(Support::replacingControlCharacters(c.text).toStdString(), c.expected.toStdString()) << c.id;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ControlCharacters, testing::Values(
+    ControlCharacterCase{"escapeSequence", QString::fromUtf16(u"a\x1b[2Jb"), QStringLiteral("a?[2Jb")},
+    ControlCharacterCase{"lineBreaksAndTab", QString::fromUtf16(u"a\r\n\tb\x7f"), QStringLiteral("a???b?")},
+    ControlCharacterCase{"c1", QString::fromUtf16(u"\x80\x85\x9b\x9f\xa0"), QString::fromUtf16(u"????\xa0")},
+    // A log viewer breaks a line at these.
+    ControlCharacterCase{"lineAndParagraphSeparators", QString::fromUtf16(u"one\u2028two\u2029three"),
+                         QStringLiteral("one?two?three")},
+    // Embeddings, overrides and their end, then isolates and their end: each reorders the rest of
+    // a line on screen.
+    ControlCharacterCase{"embeddingsAndOverrides", QString::fromUtf16(u"\u202a\u202b\u202c\u202d\u202e"),
+                         QStringLiteral("?????")},
+    ControlCharacterCase{"isolates", QString::fromUtf16(u"\u2066\u2067\u2068\u2069"), QStringLiteral("????")},
+    ControlCharacterCase{"overrideInAFileName", QString::fromUtf16(u"song\u202egpj.mp3"),
+                         QStringLiteral("song?gpj.mp3")},
+    // Their neighbours, and the directional marks, which only settle the direction of the
+    // punctuation beside them, stay; so does right-to-left text.
+    ControlCharacterCase{"neighbours", QString::fromUtf16(u"\u2027\u202f\u2065"),
+                         QString::fromUtf16(u"\u2027\u202f\u2065")},
+    ControlCharacterCase{"directionalMarks", QString::fromUtf16(u"\u05e9\u05dc\u05d5\u05dd\u200f!\u200e\u061c"),
+                         QString::fromUtf16(u"\u05e9\u05dc\u05d5\u05dd\u200f!\u200e\u061c")},
+    // A character past the first plane is a pair of UTF-16 units; it stays whole beside a
+    // replaced one.
+    ControlCharacterCase{"surrogatePair", QString::fromUtf16(u"\U0001F3B5\u202e\U0001F3B5\x1b"),
+                         QString::fromUtf16(u"\U0001F3B5?\U0001F3B5?")}),
+    [](const testing::TestParamInfo<ControlCharacterCase>& info) { return std::string(info.param.id); });
+
+} // namespace
