@@ -158,13 +158,21 @@ QByteArray DefaultsCodec::encode(const QVariantMap& values)
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-std::optional<QVariantMap> DefaultsCodec::decode(const QByteArray& bytes)
+std::optional<QVariantMap> DefaultsCodec::decode(const QByteArray& bytes, QStringList* unreadableKeys)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    return decodeObject(document.object());
+    const QJsonObject object = document.object();
+    QVariantMap values;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (auto value = decodeValue(it.value()))
+            values.insert(it.key(), *value);
+        else if (unreadableKeys)
+            unreadableKeys->append(it.key());
+    }
+    return values;
 }
 
 } // namespace Support

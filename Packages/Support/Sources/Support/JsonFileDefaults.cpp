@@ -2,6 +2,7 @@
 #include "Support/AppPaths.h"
 #include "Support/AsideFile.h"
 #include "Support/AtomicFile.h"
+#include "Support/ControlCharacters.h"
 #include "Support/DefaultsCodec.h"
 #include "Support/Logging.h"
 
@@ -46,8 +47,14 @@ JsonFileDefaults::Loaded JsonFileDefaults::load(const QString& path)
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    if (auto values = DefaultsCodec::decode(bytes))
+    QStringList unreadableKeys;
+    if (auto values = DefaultsCodec::decode(bytes, &unreadableKeys)) {
+        for (const QString& key : std::as_const(unreadableKeys))
+            qCWarning(lcDefaults).noquote()
+                << QStringLiteral("defaults key %1 cannot be read; it reads as absent and is left out of the next save")
+                       .arg(replacingControlCharacters(key));
         return {*values, true};
+    }
 
     if (const std::optional<QString> aside = AsideFile::moveAside(path)) {
         qCWarning(lcDefaults).noquote()

@@ -10,7 +10,9 @@
 // (and the write under way). flush() writes what is waiting at once; the quit path and the
 // destructor call it.
 //
-// A file that cannot be read as defaults is never overwritten: it is renamed aside with a
+// A value the file format cannot read (a hand edit, a tag it does not know) leaves only its key
+// out: one line names the key, the other keys stay, and the next write leaves that value out.
+// A file that cannot be read as defaults at all is never overwritten: it is renamed aside with a
 // ".corrupt" suffix (a free name, so an older damaged copy stays too), one line is logged and
 // the store starts empty. When even that rename fails, or the file exists but cannot be read,
 // the store starts empty and does not write this run. A failed write is logged; the value stays

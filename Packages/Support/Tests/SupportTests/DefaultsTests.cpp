@@ -236,12 +236,50 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedFile, testing::Values(
     "{\"a\": tru",
     "",
     "[true]",
-    "{\"a\": null}",
-    "{\"a\": {\"$data\": \"***\"}}",
-    "{\"a\": {\"$data\": 5}}",
-    "{\"a\": {\"$double\": \"many\"}}",
-    "{\"a\": {\"$future\": 1}}",
-    "{\"a\": [1, {\"$dictionary\": []}]}"));
+    "\"a\""));
+
+// A value of the file that the store cannot read (a hand edit, a tag of a later version): that key
+// reads as absent, its neighbours stay, the file stays where it is and one line names the key. The
+// next write keeps the neighbours and leaves the unreadable value out.
+class UnreadableValue : public testing::TestWithParam<const char*> {};
+
+TEST_P(UnreadableValue, readsAsAbsentAndTheOtherKeysStay)
+{
+    TemporaryFolder folder;
+    const QByteArray file = QByteArray("{\"skin\": \"Bento\", \"windowLayout\": ") + GetParam()
+                            + ", \"equalizer\": {\"bands\": [1.5, -2]}, \"eqWindowOpen\": \"no\"}";
+    const QString path = folder.write(QStringLiteral("defaults.json"), file);
+    LogCapture log;
+    JsonFileDefaults defaults(path);
+    EXPECT_TRUE(defaults.isWritable());
+    EXPECT_FALSE(defaults.contains(QStringLiteral("windowLayout")));
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("skin")).value(), QStringLiteral("Bento"));
+    EXPECT_TRUE(defaults.dictionaryValue(QStringLiteral("equalizer")).isFound());
+    EXPECT_TRUE(defaults.boolValue(QStringLiteral("eqWindowOpen")).isWrongType());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("defaults.json")});
+    EXPECT_EQ(folder.read(QStringLiteral("defaults.json")), file);
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("co.quorbel.tavlen.Defaults: defaults key windowLayout cannot be read")));
+
+    defaults.set(QStringLiteral("volume"), 3);
+    defaults.flush();
+    TestSupport::runPending();
+    JsonFileDefaults reread(path);
+    EXPECT_EQ(reread.stringValue(QStringLiteral("skin")).value(), QStringLiteral("Bento"));
+    EXPECT_EQ(reread.value(QStringLiteral("equalizer")), defaults.value(QStringLiteral("equalizer")));
+    EXPECT_EQ(reread.stringValue(QStringLiteral("eqWindowOpen")).value(), QStringLiteral("no"));
+    EXPECT_EQ(reread.integerValue(QStringLiteral("volume")).value(), 3);
+    EXPECT_FALSE(reread.contains(QStringLiteral("windowLayout")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnreadableValue, testing::Values(
+    "null",
+    "{\"$data\": \"***\"}",
+    "{\"$data\": 5}",
+    "{\"$double\": \"many\"}",
+    "{\"$future\": 1}",
+    "[1, {\"$dictionary\": []}]",
+    "{\"main\": {\"$data\": null}}"));
 
 TEST(Defaults, secondDamagedFileDoesNotReplaceTheFirstAside)
 {
