@@ -447,19 +447,37 @@ void LibraryListView::keepFocusRowChoosable()
     const QModelIndex current = currentIndex();
     if (isChoosable(current) || (!current.isValid() && !hasFocus()))
         return;
-    // The nearest row that can be chosen after the focus row, else before it; from the top for a
-    // list that has the focus and no focus row.
-    const int rows = model()->rowCount(rootIndex());
+    // From the top for a list that has the focus and no focus row.
     const int from = current.isValid() ? current.row() : -1;
-    QModelIndex found;
-    for (const int step : {1, -1}) {
-        for (int row = from + step; !found.isValid() && row >= 0 && row < rows; row += step) {
-            if (const QModelIndex index = model()->index(row, modelColumn(), rootIndex()); isChoosable(index))
-                found = index;
-        }
-    }
+    const QModelIndex found = choosableRowAround(from, from);
     if (found != current)
         selectionModel()->setCurrentIndex(found, QItemSelectionModel::NoUpdate);
+}
+
+void LibraryListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    // The focus row going moves now, while the rows going can still be told apart. Left to Qt, it
+    // lands on a header or the footer beside them, moves on from there to a row going, and is
+    // none once that has gone.
+    const QModelIndex current = currentIndex();
+    if (model() && selectionModel() && parent == rootIndex() && current.isValid() && current.parent() == parent
+        && current.row() >= start && current.row() <= end)
+        selectionModel()->setCurrentIndex(choosableRowAround(start, end), QItemSelectionModel::NoUpdate);
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+QModelIndex LibraryListView::choosableRowAround(int first, int last) const
+{
+    const int rows = model()->rowCount(rootIndex());
+    for (int row = last + 1; row < rows; ++row) {
+        if (const QModelIndex index = model()->index(row, modelColumn(), rootIndex()); isChoosable(index))
+            return index;
+    }
+    for (int row = first - 1; row >= 0; --row) {
+        if (const QModelIndex index = model()->index(row, modelColumn(), rootIndex()); isChoosable(index))
+            return index;
+    }
+    return {};
 }
 
 bool LibraryListView::isChoosable(const QModelIndex& index) const

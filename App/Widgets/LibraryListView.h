@@ -21,13 +21,13 @@
 // and Down, Home and End step over rows that cannot be selected (group headers, the footer), so
 // the focus never rests where the selection cannot follow; nor does it when the rows change under
 // it (the row it was on removed, Qt moving it on to the footer): it goes to the nearest row that
-// can be chosen, after it first, and a list with the focus and no focus row takes its first such
-// row, as the rows come in and as the keys bring the focus to it. Return and Space act on the focused
-// row: they choose it first when it is not the selection, then Return runs the primary action on
-// it (on the rows acted on: the selection when the focused row is in it), or opens it where the
-// owner has no primary action; Space opens it (lists whose selection is their own keep Qt's
-// Space, which selects). Opening is told through opened, and the owner shows what the row opens
-// and hands it the focus.
+// stays and can be chosen, after it first, or to none where no such row stays, and a list with
+// the focus and no focus row takes its first such row, as the rows come in and as the keys bring
+// the focus to it. Return and Space act on the focused row: they choose it first when it is not
+// the selection, then Return runs the primary action on it (on the rows acted on: the selection
+// when the focused row is in it), or opens it where the owner has no primary action; Space opens
+// it (lists whose selection is their own keep Qt's Space, which selects). Opening is told through
+// opened, and the owner shows what the row opens and hands it the focus.
 // Lists whose selection is their own (track lists) turn on ownSelection: several rows may be
 // selected and the owner's row is not re-applied. Where such a list mixes rows that play with
 // rows that open (search results' artists and albums), the owner names the latter (opensRow):
@@ -159,6 +159,7 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -176,6 +177,8 @@ private:
     bool isChoosable(const QModelIndex& index) const;
     // Moves the focus row off a row that cannot be chosen (see above).
     void keepFocusRowChoosable();
+    // The nearest row that can be chosen after rows first … last, else before them; none without one.
+    QModelIndex choosableRowAround(int first, int last) const;
     // Return and Space on the focused row; false when there is none to act on.
     bool actOnFocusedRow(bool primary);
     bool opens(int row) const { return opensRow_ && opensRow_(row); }

@@ -314,6 +314,52 @@ TEST(PagedListViewTest, TheFocusRowNeverRestsOnTheFooterWhenTheRowsBeforeItGoAnd
     EXPECT_EQ(opened, QList<int>{0}) << "Down and Return did not open the album";
 }
 
+// The focus row is removed (a live change of the library) while the list holds the focus: the
+// focus goes to the nearest row that stays and can be chosen, the one after first, never to the
+// row going, a group header or the footer; with none left there is no focus row. The same for a
+// list that keeps its own selection and one that shows its owner's, and the move chooses nothing.
+TEST(PagedListViewTest, TheFocusRowGoesToTheNearestChoosableRowThatStaysWhenItIsRemoved)
+{
+    const struct {
+        const char* id;
+        int albums;
+        QList<int> headers;
+        int focused;
+        std::optional<std::string> focusAfter;
+    } cases[] = {
+        {"a header just before it: the row after", 5, {2}, 3, "album:4"},
+        {"a row on each side: the row after", 3, {}, 1, "album:2"},
+        {"the last row before the footer: the nearest before, past the header", 4, {2}, 3, "album:1"},
+        {"only a header stays: no focus row", 2, {0}, 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        for (const bool ownSelection : {true, false}) {
+            const std::string id = std::string(c.id) + (ownSelection ? " (own selection)" : " (owner's selection)");
+            PagedListHarness h(c.albums);
+            h.view->adapter().setSelectable([headers = c.headers](int row) { return !headers.contains(row); });
+            h.list->reload();
+            TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+            auto& rows = h.view->list();
+            rows.setOwnSelection(ownSelection);
+            QApplication::setActiveWindow(&h.window);
+            rows.setFocus(Qt::TabFocusReason);
+            TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+            rows.selectionModel()->setCurrentIndex(rows.model()->index(c.focused, 0), QItemSelectionModel::NoUpdate);
+            ASSERT_TRUE(rows.hasFocus()) << id;
+            ASSERT_EQ(rows.currentIndex().row(), c.focused) << id;
+
+            ASSERT_TRUE(h.list->remove(h.list->items().at(c.focused).id).has_value()) << id;
+            TavlenTestSupport::settleViews(TavlenTestSupport::DeferredDeletes::keep);
+            ASSERT_EQ(rows.model()->rowCount(), c.albums) << id;
+            const QModelIndex current = rows.currentIndex();
+            const std::optional<std::string> focusAfter =
+                current.isValid() ? std::optional(h.view->adapter().idOf(current.row()).toStdString()) : std::nullopt;
+            EXPECT_EQ(focusAfter, c.focusAfter) << id << ": the focus row is row " << current.row();
+            EXPECT_EQ(h.chosen, QList<int>{}) << id << ": the removal chose a row";
+        }
+    }
+}
+
 TEST(PagedListViewTest, SelectionFollowsTheOwnerAndIgnoresDeselection)
 {
     PagedListHarness h(150, QStringLiteral("album:120"));
