@@ -208,6 +208,9 @@ QCoro::Task<void> SendspinController::watchStates(QPointer<SendspinController> s
         switch (state->kind) {
         case ConnectionState::Kind::connected:
             self->reevaluate();
+            // A link opened while a sleep is still to come starts unproven, and its proof comes
+            // with no state change: the decision is made again then (at once when proven).
+            decideOnceProven(self, false);
             break;
         case ConnectionState::Kind::failed:
         case ConnectionState::Kind::disconnected:

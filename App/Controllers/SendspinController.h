@@ -6,7 +6,8 @@
 //   idle (runningURL none) ──begin(endpoint)──▶ running(url) ──halt(reason) / shutdown()──▶ idle
 //
 // Events, each queued as one operation in arrival order:
-//   backend connected                  → decide()                        watchStates / start()
+//   backend connected                  → decide(), and again once the    watchStates / start()
+//                                        link is proven                  decideOnceProven()
 //   backend in any other state         → halt(restart) if running        stopSession()
 //   will sleep                         → the backend's link doubted,     start()
 //                                        then halt(restart) if running,  stopSession()
@@ -35,7 +36,9 @@
 // period of the wake) counts as well, and so does a keep-alive answered before the sleep source
 // says that no sleep is pending (the sleep was called off; a source that cannot tell, such as a
 // bus without logind, leaves that to a minute awake); one sent between the doubt and the suspend
-// does not, whenever it is answered, however long the freeze is in coming. The sleep source
+// does not, whenever it is answered, however long the freeze is in coming. A connection the
+// backend opens again while the sleep is still to come is doubted as well: its `connected`
+// starts nothing, and the answer that proves its link starts the session. The sleep source
 // holds the sleep back until the halt has finished, so a session still opening its socket is
 // dropped before the machine sleeps, not after it wakes.
 // The session asks the backend for the endpoint before each connection attempt (the

@@ -1,6 +1,8 @@
 #include "LogindSleepWakeSource.h"
 
 #include "SendspinKit/Session/SendspinLog.h"
+#include "Support/ClockTimer.h"
+#include "Support/Completion.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -32,10 +34,18 @@ std::optional<bool> logindBoolean(const QDBusMessage& reply)
     return value.toBool();
 }
 
+// Hands the reply of `call` to `answered` once it comes (an error once the bus gives up on it).
+QCoro::Task<void> handReplyOn(QDBusPendingCall call, Support::Completion<std::optional<QDBusMessage>> answered)
+{
+    auto waiting = qCoro(call).waitForFinished();
+    const QDBusMessage reply = co_await std::move(waiting);
+    answered.resolve(reply);
+}
+
 } // namespace
 
-LogindSleepWakeSource::LogindSleepWakeSource(QDBusConnection bus, QObject* parent)
-    : SleepWakeSource(parent), bus_(std::move(bus))
+LogindSleepWakeSource::LogindSleepWakeSource(QDBusConnection bus, Support::Sleeper& clock, QObject* parent)
+    : SleepWakeSource(parent), bus_(std::move(bus)), clock_(clock)
 {
     if (!bus_.isConnected()) {
         qCInfo(SendspinKit::lcSendspin) << "no system bus: sleep and wake are not followed";
@@ -70,15 +80,26 @@ QCoro::Task<std::optional<bool>> LogindSleepWakeSource::sleepPending()
         co_return std::nullopt;
     QDBusMessage get = QDBusMessage::createMethodCall(logindService, logindPath, busProperties, QStringLiteral("Get"));
     get << logindManager << QStringLiteral("PreparingForSleep");
+    // The bus gives up on the call after the bound in real time; the answer is awaited no longer
+    // than the bound on the clock.
     const QDBusPendingCall call = bus_.asyncCall(get, int(sleepPendingBound.count()));
+    Support::Completion<std::optional<QDBusMessage>> answered;
+    handReplyOn(call, answered);
+    Support::ClockTimer bound;
+    bound.start(clock_, sleepPendingBound, [answered] { answered.resolve(std::nullopt); });
     QPointer self(this);
-    auto waiting = qCoro(call).waitForFinished();
-    const QDBusMessage reply = co_await std::move(waiting);
-    const std::optional<bool> pending = logindBoolean(reply);
-    if (!pending && self && !std::exchange(self->sleepPendingUnknownLogged_, true))
-        qCInfo(SendspinKit::lcSendspin) << "logind does not say whether a sleep is pending:"
-                                        << (reply.type() == QDBusMessage::ErrorMessage ? reply.errorName()
-                                                                                       : QStringLiteral("not a boolean"));
+    auto waiting = answered.wait();
+    const std::optional<QDBusMessage> reply = co_await std::move(waiting);
+    bound.cancel();
+    const std::optional<bool> pending = reply ? logindBoolean(*reply) : std::nullopt;
+    if (!pending && self && !std::exchange(self->sleepPendingUnknownLogged_, true)) {
+        QString reason = QStringLiteral("not a boolean");
+        if (!reply)
+            reason = QStringLiteral("no answer in time");
+        else if (reply->type() == QDBusMessage::ErrorMessage)
+            reason = reply->errorName();
+        qCInfo(SendspinKit::lcSendspin) << "logind does not say whether a sleep is pending:" << reason;
+    }
     co_return pending;
 }
 

@@ -17,13 +17,15 @@
 //
 // sleepPending() reads the Manager's PreparingForSleep (true from the sleep's announcement until
 // the sleep is over or has failed) with Properties.Get, an asynchronous call bounded by
-// sleepPendingBound; no answer in time, an error or a value that is not a boolean cannot tell
-// (logged once).
+// sleepPendingBound on the given clock; no answer in time, an error or a value that is not a
+// boolean cannot tell (logged once).
 //
 // Main thread; `bus` is the system bus in production, a private bus in tests.
 #pragma once
 
 #include "SleepWakeSource.h"
+
+#include "Support/SystemClock.h"
 
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
@@ -39,7 +41,8 @@ class LogindSleepWakeSource final : public SleepWakeSource {
 public:
     static constexpr std::chrono::milliseconds sleepPendingBound{5000};
 
-    explicit LogindSleepWakeSource(QDBusConnection bus, QObject* parent = nullptr);
+    explicit LogindSleepWakeSource(QDBusConnection bus, Support::Sleeper& clock = Support::SystemClock::shared(),
+                                   QObject* parent = nullptr);
 
     // SleepWakeSource
     void readyForSleep() override;
@@ -55,6 +58,7 @@ private:
     void takeDelayLock();
 
     QDBusConnection bus_;
+    Support::Sleeper& clock_;
     std::optional<QDBusUnixFileDescriptor> delayLock_;
     bool asleep_ = false;      // between PrepareForSleep(true) and (false): no new lock
     int sleepsNotReady_ = 0;   // willSleep() emitted, readyForSleep() not yet called for it

@@ -10,6 +10,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace TavlenTestSupport {
 
 FakeLogind::FakeLogind(bool refusesLocks)
@@ -20,6 +22,11 @@ FakeLogind::FakeLogind(bool refusesLocks)
 
 FakeLogind::~FakeLogind()
 {
+    {
+        QMutexLocker lock(&mutex_);
+        for (const QDBusMessage& call : std::as_const(unanswered_))
+            bus_.send(call.createErrorReply(QDBusError::NoReply, QStringLiteral("logind went away")));
+    }
     bus_.unregisterService(service());
     bus_.unregisterObject(path());
     for (int end : readEnds_)
@@ -44,10 +51,22 @@ void FakeLogind::setPreparingForSleep(std::optional<bool> preparing)
     preparingForSleep_ = preparing;
 }
 
+void FakeLogind::setAnswersPreparingForSleep(bool answers)
+{
+    QMutexLocker lock(&mutex_);
+    answersPreparingForSleep_ = answers;
+}
+
 int FakeLogind::preparingForSleepReads() const
 {
     QMutexLocker lock(&mutex_);
     return preparingForSleepReads_;
+}
+
+int FakeLogind::unansweredPreparingForSleepReads() const
+{
+    QMutexLocker lock(&mutex_);
+    return int(unanswered_.size());
 }
 
 QList<QVariantList> FakeLogind::inhibitCalls() const
@@ -110,6 +129,10 @@ void FakeLogind::answerGet(const QDBusMessage& message, const QDBusConnection& c
     const bool preparingForSleep = arguments.size() == 2 && arguments.at(0).toString() == managerInterface()
         && arguments.at(1).toString() == QStringLiteral("PreparingForSleep");
     QMutexLocker lock(&mutex_);
+    if (preparingForSleep && !answersPreparingForSleep_) {
+        unanswered_.append(message);
+        return;
+    }
     if (preparingForSleep)
         ++preparingForSleepReads_;
     if (!preparingForSleep || !preparingForSleep_) {

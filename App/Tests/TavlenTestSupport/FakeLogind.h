@@ -5,7 +5,9 @@
 //   lock is released once every copy of the write end is closed (the read end then sees the
 //   end); refused with AccessDenied when made with `refusesLocks`;
 // - Properties.Get of "PreparingForSleep": the value set with setPreparingForSleep() (false at
-//   first), or UnknownProperty while it is none, as a logind that does not tell;
+//   first), or UnknownProperty while it is none, as a logind that does not tell; no answer at
+//   all while setAnswersPreparingForSleep(false) is in force, as a logind too busy to answer
+//   (the calls held then get NoReply when the fake goes);
 // - the signal PrepareForSleep, sent by prepareForSleep() (or any signal by send()).
 //
 // The bus may call handleMessage() on a thread of its own: the state it touches is guarded.
@@ -13,6 +15,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QList>
 #include <QMutex>
@@ -44,8 +47,11 @@ public:
     void send(const QString& interface, const QVariantList& arguments);
 
     void setPreparingForSleep(std::optional<bool> preparing);
+    void setAnswersPreparingForSleep(bool answers);
     // Properties.Get calls for "PreparingForSleep" answered so far, with a value or an error.
     int preparingForSleepReads() const;
+    // Properties.Get calls for "PreparingForSleep" held without an answer so far.
+    int unansweredPreparingForSleepReads() const;
 
     // The arguments of each Inhibit call, in order.
     QList<QVariantList> inhibitCalls() const;
@@ -68,6 +74,8 @@ private:
     QList<QVariantList> inhibitCalls_;
     QList<int> readEnds_;
     std::optional<bool> preparingForSleep_ = false;
+    bool answersPreparingForSleep_ = true;
+    QList<QDBusMessage> unanswered_;
     int preparingForSleepReads_ = 0;
 };
 

@@ -56,8 +56,10 @@ SendspinPlayback::SendspinPlayer::MakeSession realSendspinSessions(Support::Manu
 struct VerifiedServerRig {
     enum class Sessions { scripted, real };
 
-    // `source`: the controller's sleep and wake; sleepWake when none is given.
-    explicit VerifiedServerRig(Sessions kind = Sessions::scripted, std::shared_ptr<Tavlen::SleepWakeSource> source = nullptr)
+    // Makes the controller's sleep and wake on the rig's clock; sleepWake when none is given.
+    using MakeSource = std::function<std::shared_ptr<Tavlen::SleepWakeSource>(Support::ManualClock& clock)>;
+
+    explicit VerifiedServerRig(Sessions kind = Sessions::scripted, const MakeSource& makeSource = {})
         : player(*playerRig.player, std::chrono::milliseconds(0),
                  kind == Sessions::real ? realSendspinSessions(clock) : sessions.factory(), &playerRig.clock)
     {
@@ -72,7 +74,7 @@ struct VerifiedServerRig {
             [] { return true; }, factory, http, clock);
         controller = std::make_unique<Tavlen::SendspinController>(
             player, backend, defaults, QStringLiteral("Studio"),
-            QStringLiteral("1.2"), source ? std::move(source) : sleepWake, std::chrono::milliseconds(0));
+            QStringLiteral("1.2"), makeSource ? makeSource(clock) : sleepWake, std::chrono::milliseconds(0));
         controller->start();
     }
     ~VerifiedServerRig()
@@ -297,6 +299,39 @@ TEST(SendspinVerifiedServer, WithoutAWakeOnlyAKeepAliveAnswerAfterTheSleepBrings
     EXPECT_TRUE(rig.backend->sendspinEndpoint());
 }
 
+// A connection the backend opens again while the sleep is still to come (a reconnect inside the
+// sleep's delay) starts no session though its handshake checked the server: the freeze may still
+// come. Once the machine has slept and woken, the keep-alive's answer starts it, with no wake
+// signal and no state change.
+TEST(SendspinVerifiedServer, AReconnectBeforeTheFreezeStartsNoSessionUntilTheLinkIsProven)
+{
+    VerifiedServerRig rig;
+    TestSupport::runTask(rig.backend->connect({}));
+    ASSERT_TRUE(rig.callsBecome({rig.start()}));
+    NetworkTestSupport::ChannelRecorder<MusicAssistantKit::ConnectionState> states(rig.backend->connectionStates());
+
+    rig.sleepWake->sleep();
+    ASSERT_TRUE(rig.callsBecome({rig.start(), QStringLiteral("stop restart")}));
+    rig.server.abort();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        return states.values().contains(MusicAssistantKit::ConnectionState::reconnecting(1));
+    }));
+    rig.reconnectDelayPasses();
+    ASSERT_TRUE(NetworkTestSupport::spinUntil([&] {
+        TestSupport::runPending();
+        return states.values().last() == MusicAssistantKit::ConnectionState::connected();
+    }));
+    NetworkTestSupport::spinFor(20);
+    TestSupport::runPending();
+    EXPECT_FALSE(rig.backend->sendspinEndpoint());
+    EXPECT_EQ(rig.sessions.calls(), (QStringList{rig.start(), QStringLiteral("stop restart")}));
+
+    rig.clock.suspend(8h);
+    rig.clock.advance(25s);
+    EXPECT_TRUE(rig.callsBecome({rig.start(), QStringLiteral("stop restart"), rig.start()}));
+    EXPECT_TRUE(rig.backend->sendspinEndpoint());
+}
+
 namespace {
 
 // The controller over logind's sleep and wake on the private bus, the fake logind serving them,
@@ -334,9 +369,10 @@ struct LogindSleepRig {
 
     TestSupport::LogCapture log;
     TavlenTestSupport::FakeLogind logind;
-    std::shared_ptr<Tavlen::LogindSleepWakeSource> source = std::make_shared<Tavlen::LogindSleepWakeSource>(
-        DBusTestSupport::PrivateSessionBus::shared().connect(QStringLiteral("sleepWake")));
-    VerifiedServerRig rig{VerifiedServerRig::Sessions::scripted, source};
+    VerifiedServerRig rig{VerifiedServerRig::Sessions::scripted, [](Support::ManualClock& clock) {
+                              return std::make_shared<Tavlen::LogindSleepWakeSource>(
+                                  DBusTestSupport::PrivateSessionBus::shared().connect(QStringLiteral("sleepWake")), clock);
+                          }};
 };
 
 } // namespace
@@ -392,5 +428,52 @@ TEST(SendspinVerifiedServer, WhenLogindCannotTellAMinuteAwakeCallsTheSleepOff)
 
     // 75 s after the signal: the keep-alive proves the link.
     sleep.rig.clock.advance(std::chrono::seconds(25));
+    EXPECT_TRUE(sleep.rig.callsBecome({sleep.rig.start(), QStringLiteral("stop restart"), sleep.rig.start()}));
+}
+
+// A logind that never answers whether a sleep is pending holds no question past its bound on the
+// clock: the question then cannot tell, and the keep-alive sent once the machine has stayed awake
+// a minute brings the session back.
+TEST(SendspinVerifiedServer, WhenLogindNeverAnswersEachQuestionEndsAtItsBoundAndAMinuteAwakeCallsTheSleepOff)
+{
+    LogindSleepRig sleep;
+    sleep.logind.setAnswersPreparingForSleep(false);
+    ASSERT_TRUE(sleep.sleepAnnounced());
+    const QString cannotTell = QStringLiteral("sleep pending: cannot tell");
+    const auto questionsHeld = [&](int count) {
+        return NetworkTestSupport::spinUntil([&] {
+            TestSupport::runPending();
+            return sleep.logind.unansweredPreparingForSleepReads() == count;
+        });
+    };
+    const auto cannotTellSaid = [&](qsizetype count) {
+        return NetworkTestSupport::spinUntil([&] {
+            TestSupport::runPending();
+            return sleep.log.lines().filter(cannotTell).size() == count;
+        });
+    };
+
+    // 25 s after the signal the keep-alive is answered, and logind is asked: until the bound has
+    // passed the question waits.
+    sleep.rig.clock.advance(25s);
+    ASSERT_TRUE(questionsHeld(1));
+    sleep.rig.clock.advance(Tavlen::LogindSleepWakeSource::sleepPendingBound - 1ms);
+    NetworkTestSupport::spinFor(20);
+    TestSupport::runPending();
+    EXPECT_FALSE(sleep.log.contains(cannotTell));
+    sleep.rig.clock.advance(1ms);
+    ASSERT_TRUE(cannotTellSaid(1));
+    EXPECT_FALSE(sleep.rig.backend->sendspinEndpoint());
+
+    // 50 s: the next keep-alive asks again, and that question ends at its bound too.
+    sleep.rig.clock.advance(20s);
+    ASSERT_TRUE(questionsHeld(2));
+    sleep.rig.clock.advance(Tavlen::LogindSleepWakeSource::sleepPendingBound);
+    ASSERT_TRUE(cannotTellSaid(2));
+    EXPECT_FALSE(sleep.rig.backend->sendspinEndpoint());
+    EXPECT_EQ(sleep.rig.sessions.calls(), (QStringList{sleep.rig.start(), QStringLiteral("stop restart")}));
+
+    // 75 s: a minute awake has passed, and the keep-alive proves the link.
+    sleep.rig.clock.advance(20s);
     EXPECT_TRUE(sleep.rig.callsBecome({sleep.rig.start(), QStringLiteral("stop restart"), sleep.rig.start()}));
 }

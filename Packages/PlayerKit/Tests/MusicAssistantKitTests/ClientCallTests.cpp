@@ -814,6 +814,220 @@ TEST_F(CallTest, ADoubtedLinkAsksAfterEachKeepAliveWhetherTheSleepIsStillToCome)
     EXPECT_EQ(*states, QList<State>{State::connected()});
 }
 
+// A pong answers the one ping on its way, and proves a doubted link only if the machine has not
+// been suspended since that ping went out. A keep-alive's pong that waited in a buffer across a
+// sleep and a wake, and is read only once a second sleep is announced, proves nothing, though the
+// sleep is then said to be no longer pending, whether or not the wake was signalled in between;
+// nor does the wake's own ping answered across a later suspend. A ping sent since the suspend
+// proves the link.
+TEST_F(CallTest, APongProvesNothingWhenTheMachineWasSuspendedSinceItsPing)
+{
+    TestSupport::LogCapture log;
+    const auto noes = [&] { return log.lines().filter(QStringLiteral("sleep pending: no")).size(); };
+    struct Case {
+        const char* name;
+        bool wakeSignalled;
+    };
+    const Case cases[] = {{"without the wake signal", false}, {"with the wake signal", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = makeClient(server.baseURL());
+        connectNow();
+        auto script = std::make_shared<ScriptedSleepPending>();
+        script->answer = false;
+        factory.holdPongs(true);
+        const int pings = factory.pings();
+        const int pongs = factory.pongs();
+
+        // A keep-alive ping goes out; its pong waits in a buffer.
+        clock.advance(25s);
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return factory.pongs() == pongs + 1; }));
+
+        // A sleep is announced, the machine sleeps and wakes, and a second sleep is announced.
+        client->linkMayBeStale(scriptedSleepPending(script));
+        clock.suspend(8h);
+        std::optional<Started<bool>> wake;
+        if (c.wakeSignalled)
+            wake.emplace(client->proveLink());
+        client->linkMayBeStale(scriptedSleepPending(script));
+        EXPECT_EQ(factory.pings(), pings + 1);
+
+        // The old pong is read, and the sleep is said to be no longer pending.
+        const qsizetype noesBefore = noes();
+        factory.deliverHeldPongs();
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return noes() == noesBefore + 1; }));
+        EXPECT_FALSE(client->isLinkProven());
+
+        // The next keep-alive's ping goes out since the suspend: answered before a no, it proves.
+        clock.advance(25s);
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return factory.pongs() == pongs + 2; }));
+        EXPECT_FALSE(client->isLinkProven());
+        factory.deliverHeldPongs();
+        EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return client->isLinkProven(); }));
+        if (wake) {
+            ASSERT_TRUE(wake->waitDone());
+            EXPECT_FALSE(wake->value());
+        }
+    }
+    {
+        SCOPED_TRACE("the wake's ping answered after another suspend");
+        client = makeClient(server.baseURL());
+        connectNow();
+        factory.holdPongs(true);
+        const int pings = factory.pings();
+        const int pongs = factory.pongs();
+        client->linkMayBeStale();
+        clock.suspend(8h);
+        Started<bool> wake(client->proveLink());
+        EXPECT_EQ(factory.pings(), pings + 1);
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return factory.pongs() == pongs + 1; }));
+
+        // The machine sleeps again before the pong is read: the proof pings once more.
+        clock.suspend(8h);
+        factory.deliverHeldPongs();
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return factory.pongs() == pongs + 2 || wake.done(); }));
+        EXPECT_FALSE(wake.done());
+        EXPECT_FALSE(client->isLinkProven());
+        EXPECT_EQ(factory.pings(), pings + 2);
+
+        factory.deliverHeldPongs();
+        ASSERT_TRUE(wake.waitDone());
+        EXPECT_TRUE(wake.value());
+        EXPECT_TRUE(client->isLinkProven());
+    }
+}
+
+// A yes (the sleep is still to come) stays in force until a no or a suspend: questions that can
+// no longer be answered afterwards (logind busy or gone) do not bring back the minute awake after
+// which the sleep counts as called off.
+TEST_F(CallTest, ASleepSaidToBeComingStaysSoUntilANoOrASuspend)
+{
+    TestSupport::LogCapture log;
+    const auto answers = [&] { return log.lines().filter(QStringLiteral("sleep pending: ")).size(); };
+    enum class Then { no, suspend };
+    struct Case {
+        const char* name;
+        Then then;
+    };
+    const Case cases[] = {{"then no", Then::no}, {"then a suspend", Then::suspend}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = makeClient(server.baseURL());
+        connectNow();
+        auto script = std::make_shared<ScriptedSleepPending>();
+        // The next keep-alive goes out and is answered, and the question that follows is
+        // answered, unless the pong proved the link.
+        const auto keepAlive = [&] {
+            const int pongs = factory.pongs();
+            const qsizetype answered = answers();
+            clock.advance(25s);
+            return NetworkTestSupport::spinUntil([&] {
+                return factory.pongs() == pongs + 1 && (answers() == answered + 1 || client->isLinkProven());
+            });
+        };
+
+        script->answer = true;
+        client->linkMayBeStale(scriptedSleepPending(script));
+        ASSERT_TRUE(keepAlive());
+        EXPECT_FALSE(client->isLinkProven());
+        // 50 s to 125 s awake, nobody can tell any more.
+        script->answer = std::nullopt;
+        for (int ping = 2; ping <= 5; ++ping) {
+            ASSERT_TRUE(keepAlive()) << ping;
+            EXPECT_FALSE(client->isLinkProven()) << ping;
+        }
+
+        const int asked = script->asked;
+        if (c.then == Then::no) {
+            script->answer = false;
+            ASSERT_TRUE(keepAlive());
+            EXPECT_EQ(script->asked, asked + 1);
+        } else {
+            clock.suspend(8h);
+            ASSERT_TRUE(keepAlive());
+            EXPECT_EQ(script->asked, asked);
+        }
+        EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return client->isLinkProven(); }));
+    }
+}
+
+// A link opened while a sleep is announced and not over (a reconnect inside the sleep's delay)
+// starts doubted, though its handshake checked the server: the freeze may still come. A ping sent
+// after the wake proves it, or a keep-alive answered before a no with no suspend since its ping.
+// A link opened once the machine has slept and woken, or after the wake's proof was asked for,
+// starts proven.
+TEST_F(CallTest, ALinkOpenedWhileASleepIsStillToComeStartsDoubted)
+{
+    TestSupport::LogCapture log;
+    const auto answers = [&] { return log.lines().filter(QStringLiteral("sleep pending: ")).size(); };
+    enum class Then { wakePing, keepAliveAfterTheSuspend, keepAliveThenNo, openedAfterTheSuspend, openedAfterTheWake };
+    struct Case {
+        const char* name;
+        Then then;
+    };
+    const Case cases[] = {
+        {"the wake's ping", Then::wakePing},
+        {"a keep-alive after the suspend", Then::keepAliveAfterTheSuspend},
+        {"a keep-alive, then no", Then::keepAliveThenNo},
+        {"opened after the suspend", Then::openedAfterTheSuspend},
+        {"opened after the wake", Then::openedAfterTheWake},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = makeClient(server.baseURL());
+        connectNow();
+        auto script = std::make_shared<ScriptedSleepPending>();
+        script->answer = true;
+
+        // The link is lost, and the sleep is announced while the client waits to reconnect.
+        server.closeCurrent(1001);
+        ASSERT_TRUE(waitForState(State::reconnecting(1)));
+        client->linkMayBeStale(scriptedSleepPending(script));
+        if (c.then == Then::openedAfterTheSuspend || c.then == Then::openedAfterTheWake)
+            clock.suspend(8h);
+        if (c.then == Then::openedAfterTheWake) {
+            Started<bool> wake(client->proveLink());
+            ASSERT_TRUE(wake.waitDone());
+            EXPECT_FALSE(wake.value());
+        }
+        clock.advance(1s);
+        ASSERT_TRUE(waitForState(State::connected()));
+        if (c.then == Then::openedAfterTheSuspend || c.then == Then::openedAfterTheWake) {
+            EXPECT_TRUE(client->isLinkProven());
+            continue;
+        }
+        ASSERT_FALSE(client->isLinkProven());
+
+        // Its keep-alive, answered while the sleep is still to come, proves nothing.
+        const int pongs = factory.pongs();
+        const qsizetype answered = answers();
+        clock.advance(25s);
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return factory.pongs() == pongs + 1 && answers() == answered + 1; }));
+        EXPECT_FALSE(client->isLinkProven());
+
+        switch (c.then) {
+        case Then::wakePing: {
+            clock.suspend(8h);
+            Started<bool> wake(client->proveLink());
+            ASSERT_TRUE(wake.waitDone());
+            EXPECT_TRUE(wake.value());
+            break;
+        }
+        case Then::keepAliveAfterTheSuspend:
+            clock.suspend(8h);
+            clock.advance(25s);
+            break;
+        case Then::keepAliveThenNo:
+            script->answer = false;
+            clock.advance(25s);
+            break;
+        case Then::openedAfterTheSuspend:
+        case Then::openedAfterTheWake: break;
+        }
+        EXPECT_TRUE(NetworkTestSupport::spinUntil([&] { return client->isLinkProven(); }));
+    }
+}
+
 // After a wake's proof is asked for, only the pong to a ping sent after it proves the link: not
 // the pong to a ping that was already on its way, a keep-alive's sent after the doubt included
 // (it may have waited in a buffer since before the machine slept). The state reads connected all

@@ -163,8 +163,9 @@ public:
     // The machine is going to sleep: the held client's link counts as unproven (no Sendspin
     // endpoint) until the server answers a ping sent after the wake (proveLink()'s, or a
     // keep-alive ping once the machine has slept and woken), or answers a keep-alive ping and
-    // `sleepPending` then says that the sleep was called off, or a reconnect checks the server
-    // again (see MusicAssistantClient::linkMayBeStale).
+    // `sleepPending` then says that the sleep was called off, or a reconnect made once the sleep
+    // is over checks the server again; one made before starts doubted as well (see
+    // MusicAssistantClient::linkMayBeStale).
     void linkMayBeStale(MusicAssistantClient::SleepPending sleepPending = {});
     // The machine woke: pings the held server at once. True when it answers on the held link;
     // false when that link is lost, replaced or doubted again first, or no client is held.

@@ -131,19 +131,13 @@ struct MusicAssistantClient::Link {
     // Whether the link is known to reach the server (see the header).
     enum class Proof { proven, doubted, proving };
     Proof proof = Proof::proven;
+    std::shared_ptr<SleepDoubt> doubt; // doubted: the sleep that made it so
     bool provingPingSent = false; // doubted or proving: the ping whose pong proves the link is out
+    // The machine's time suspended when the ping on its way went out (one at a time, so the next
+    // pong answers it): a pong read after a suspend since then may have waited in a buffer across
+    // the freeze.
+    std::chrono::nanoseconds suspendedAtPing{0};
     std::optional<Support::SharedCompletion<bool>> proofWaiters; // the proveLink() calls
-    // Doubted: the machine's time suspended at the doubt; the doubt's question whether the sleep
-    // is still to come, its latest answer (none: not answered yet, or it could not tell) and
-    // whether a question is out; whether the machine has since stayed awake for
-    // sleepCalledOffAfter (which counts while nobody says that the sleep is pending).
-    std::chrono::nanoseconds suspendedAtDoubt{0};
-    quint64 doubts = 0; // linkMayBeStale() calls: the answer to an earlier doubt's question is dropped
-    SleepPending sleepPending;
-    std::optional<bool> sleepPendingAnswer;
-    bool askingSleepPending = false;
-    bool stayedAwake = false;
-    Support::ClockTimer sleepCalledOffTimer;
 
     // Tells the proveLink() calls waiting on this link whether it answered.
     void settleProof(bool proven)
@@ -161,10 +155,24 @@ struct MusicAssistantClient::Link {
         authBound.cancel();
         pingTimer.cancel();
         pongTimer.cancel();
-        sleepCalledOffTimer.cancel();
+        doubt.reset();
         settleProof(false);
     }
     std::exception_ptr abandonedWith;
+};
+
+// A sleep announced (linkMayBeStale()) and not known to be over: the machine's time suspended at
+// the announcement; the question whether the sleep is still to come, the answer in force (none:
+// not answered yet, or it could not tell) and whether a question is out; whether the machine has
+// since stayed awake for sleepCalledOffAfter (which counts while nobody says that the sleep is
+// pending). It outlives the link it doubted: a link opened meanwhile starts doubted under it.
+struct MusicAssistantClient::SleepDoubt {
+    std::chrono::nanoseconds suspendedAtDoubt{0};
+    SleepPending sleepPending;
+    std::optional<bool> sleepPendingAnswer;
+    bool askingSleepPending = false;
+    bool stayedAwake = false;
+    Support::ClockTimer sleepCalledOffTimer;
 };
 
 struct MusicAssistantClient::Pending {
@@ -238,6 +246,7 @@ MusicAssistantClient::MusicAssistantClient(QUrl baseURL, MAWebSocketTransportFac
 
 MusicAssistantClient::~MusicAssistantClient()
 {
+    endSleepDoubt();
     abandon();
     failAllPending(MusicAssistantError::disconnected());
     finishEvents();
@@ -338,6 +347,16 @@ std::shared_ptr<MusicAssistantClient::Link> MusicAssistantClient::makeLink(quint
 {
     auto link = std::make_shared<Link>();
     link->generation = generation;
+    // Its handshake checks the server, but a sleep still to come may take the machine elsewhere
+    // while the socket stays open.
+    if (sleepDoubt_) {
+        if (sleepOver(*sleepDoubt_)) {
+            endSleepDoubt();
+        } else {
+            link->proof = Link::Proof::doubted;
+            link->doubt = sleepDoubt_;
+        }
+    }
     link->transport = share(transports_.makeTransport(baseURL_));
     ++connectionCount_;
     std::weak_ptr<Link> weak = link;
@@ -752,6 +771,7 @@ void MusicAssistantClient::sendPing(const std::shared_ptr<Link>& link)
 {
     const quint64 g = link->generation;
     link->provingPingSent = answerWouldProve(*link);
+    link->suspendedAtPing = clock_.suspendedTime();
     link->pongTimer.start(clock_, pongTimeout_, [this, g] { loseConnection(g); });
     try {
         link->transport->ping();
@@ -766,22 +786,38 @@ void MusicAssistantClient::pongArrived(const std::shared_ptr<Link>& link)
         return;
     link->pongTimer.cancel();
     if (link->proof != Link::Proof::proven) {
-        if (link->provingPingSent) {
+        // However it was sent, a pong read after a suspend since its ping may have waited in a
+        // buffer across the freeze: it says nothing of where the address leads now.
+        const bool sentSinceTheLastSuspend = !suspendedSince(link->suspendedAtPing);
+        if (link->provingPingSent && sentSinceTheLastSuspend) {
             linkProven(link);
         } else if (link->proof == Link::Proof::proving) {
-            // The answer to a ping sent before proveLink(): it may have waited in a buffer
-            // since before the machine slept. The proving ping goes out now.
+            // The answer to a ping sent before proveLink(), or before the machine slept again:
+            // the proving ping goes out now.
             sendPing(link);
             return;
         } else {
             // Doubted, and the answer to a ping sent before the machine slept, or while the
             // sleep may still come (it may have been answered just before the freeze): it proves
-            // nothing unless the sleep turns out to have been called off, and a later keep-alive
-            // ping can.
+            // nothing unless the sleep turns out to have been called off since that ping went
+            // out, and a later keep-alive ping can.
             askSleepPending(link);
         }
     }
     schedulePing(link);
+}
+
+bool MusicAssistantClient::suspendedSince(Duration suspendedTime) const
+{
+    return clock_.suspendedTime() - suspendedTime >= suspendNoticed;
+}
+
+bool MusicAssistantClient::sleepOver(const SleepDoubt& doubt) const
+{
+    if (suspendedSince(doubt.suspendedAtDoubt))
+        return true;
+    // Awake long enough counts only while nobody has said that the sleep is still to come.
+    return doubt.stayedAwake && doubt.sleepPendingAnswer != true;
 }
 
 bool MusicAssistantClient::answerWouldProve(const Link& link) const
@@ -789,11 +825,7 @@ bool MusicAssistantClient::answerWouldProve(const Link& link) const
     switch (link.proof) {
     case Link::Proof::proven: return false;
     case Link::Proof::proving: return true;
-    case Link::Proof::doubted:
-        if (clock_.suspendedTime() - link.suspendedAtDoubt >= suspendNoticed)
-            return true;
-        // Awake long enough counts only while nobody has said that the sleep is still to come.
-        return link.stayedAwake && link.sleepPendingAnswer != true;
+    case Link::Proof::doubted: return link.doubt && sleepOver(*link.doubt);
     }
     return false;
 }
@@ -801,19 +833,30 @@ bool MusicAssistantClient::answerWouldProve(const Link& link) const
 void MusicAssistantClient::linkProven(const std::shared_ptr<Link>& link)
 {
     link->proof = Link::Proof::proven;
+    link->doubt.reset();
+    // The link is the current one, doubted under the current sleep if any: that sleep is over.
+    endSleepDoubt();
     qCInfo(lcMusicAssistant, "the server answered again");
     link->settleProof(true);
 }
 
+void MusicAssistantClient::endSleepDoubt()
+{
+    if (auto doubt = std::exchange(sleepDoubt_, nullptr))
+        doubt->sleepCalledOffTimer.cancel();
+}
+
 void MusicAssistantClient::askSleepPending(const std::shared_ptr<Link>& link)
 {
-    if (!link->sleepPending || std::exchange(link->askingSleepPending, true))
+    const std::shared_ptr<SleepDoubt>& doubt = link->doubt;
+    if (!doubt || !doubt->sleepPending || std::exchange(doubt->askingSleepPending, true))
         return;
-    awaitSleepPending(QPointer(this), link, link->doubts, link->sleepPending);
+    awaitSleepPending(QPointer(this), link, doubt, link->suspendedAtPing, doubt->sleepPending);
 }
 
 QCoro::Task<void> MusicAssistantClient::awaitSleepPending(QPointer<MusicAssistantClient> self, std::weak_ptr<Link> weak,
-                                                          quint64 doubt, SleepPending ask)
+                                                          std::weak_ptr<SleepDoubt> weakDoubt,
+                                                          Duration suspendedAtPing, SleepPending ask)
 {
     std::optional<bool> pending;
     try {
@@ -823,25 +866,32 @@ QCoro::Task<void> MusicAssistantClient::awaitSleepPending(QPointer<MusicAssistan
         // An asker that fails cannot tell.
         pending.reset();
     }
-    const std::shared_ptr<Link> link = weak.lock();
-    if (!self || !link)
+    const std::shared_ptr<SleepDoubt> doubt = weakDoubt.lock();
+    if (!self || !doubt)
         co_return;
-    if (link->doubts == doubt)
-        link->askingSleepPending = false;
-    self->sleepPendingAnswered(link, doubt, pending);
+    doubt->askingSleepPending = false;
+    self->sleepPendingAnswered(weak.lock(), doubt, suspendedAtPing, pending);
 }
 
-void MusicAssistantClient::sleepPendingAnswered(const std::shared_ptr<Link>& link, quint64 doubt,
+void MusicAssistantClient::sleepPendingAnswered(const std::shared_ptr<Link>& link,
+                                                const std::shared_ptr<SleepDoubt>& doubt, Duration suspendedAtPing,
                                                 std::optional<bool> pending)
 {
-    if (link->generation != generation_ || !link->live || link->doubts != doubt || link->proof != Link::Proof::doubted)
+    // An earlier sleep's answer, or one that comes after the sleep was found over: nothing new.
+    if (doubt != sleepDoubt_)
         return;
-    link->sleepPendingAnswer = pending;
+    // A yes stays in force until a no (or a suspend, after which a keep-alive proves the link
+    // anyway): a question that later cannot be answered does not mean the sleep was called off.
+    if (pending || doubt->sleepPendingAnswer != true)
+        doubt->sleepPendingAnswer = pending;
     qCDebug(lcMusicAssistant, "sleep pending: %s", !pending ? "cannot tell" : *pending ? "yes" : "no");
-    // No sleep to come, and the machine has not been suspended since the doubt: no freeze came
-    // between the doubt and now, so the keep-alive answered before this question was not held
-    // back across one, and the link reaches the server it checked.
-    if (pending == false && clock_.suspendedTime() - link->suspendedAtDoubt < suspendNoticed)
+    if (!link || link->generation != generation_ || !link->live || link->doubt != doubt
+        || link->proof != Link::Proof::doubted)
+        return;
+    // No sleep to come, and the machine has not been suspended since the keep-alive's ping went
+    // out: no freeze came between that ping and now, so its answer was not held back across
+    // one, and the link reaches the server it checked.
+    if (pending == false && !suspendedSince(suspendedAtPing))
         linkProven(link);
 }
 
@@ -853,26 +903,30 @@ bool MusicAssistantClient::isLinkProven() const
 
 void MusicAssistantClient::linkMayBeStale(SleepPending sleepPending)
 {
+    endSleepDoubt();
+    auto doubt = std::make_shared<SleepDoubt>();
+    doubt->suspendedAtDoubt = clock_.suspendedTime();
+    doubt->sleepPending = std::move(sleepPending);
+    std::weak_ptr<SleepDoubt> weak = doubt;
+    doubt->sleepCalledOffTimer.start(clock_, sleepCalledOffAfter, [weak] {
+        if (auto held = weak.lock())
+            held->stayedAwake = true;
+    });
+    sleepDoubt_ = doubt;
+    // No link (reconnecting): the next one starts doubted.
     if (!link_)
         return;
     link_->proof = Link::Proof::doubted;
+    link_->doubt = doubt;
     link_->provingPingSent = false;
-    link_->suspendedAtDoubt = clock_.suspendedTime();
-    ++link_->doubts;
-    link_->sleepPending = std::move(sleepPending);
-    link_->sleepPendingAnswer.reset();
-    link_->askingSleepPending = false;
-    link_->stayedAwake = false;
-    std::weak_ptr<Link> weak = link_;
-    link_->sleepCalledOffTimer.start(clock_, sleepCalledOffAfter, [weak] {
-        if (auto link = weak.lock())
-            link->stayedAwake = true;
-    });
     link_->settleProof(false);
 }
 
 QCoro::Task<bool> MusicAssistantClient::proveLink(bool pingNow)
 {
+    // The wake: the sleep is over, and a link opened from now on starts proven.
+    if (pingNow)
+        endSleepDoubt();
     // No link: the next handshake checks the server, and its connected state says so.
     if (!link_)
         co_return false;
@@ -881,6 +935,7 @@ QCoro::Task<bool> MusicAssistantClient::proveLink(bool pingNow)
         co_return true;
     if (pingNow) {
         link->proof = Link::Proof::proving;
+        link->doubt.reset();
         link->provingPingSent = false;
     }
     if (!link->proofWaiters)

@@ -35,30 +35,44 @@
 //     │                               (sleepPendingAnswered)──▶ proven
 //     └──────────────────────proveLink()────────────────────┘
 //
-//   a new link starts proven (its handshake checked the server); a doubt or proof asked for
-//   while the handshake runs carries over to it (activate() pings at once when proving)
-//   linkMayBeStale  doubted; the proveLink() calls waiting on the link get false
-//   proveLink       proving; pings now, or after the pong of a ping on its way (sendPing), as
-//                   that pong may have waited in a buffer since before the doubt
+//   a new link starts proven (its handshake checked the server), unless a sleep has been
+//   announced (linkMayBeStale) and is not known to be over: then it starts doubted under that
+//   sleep, as the link it replaces was (a reconnect inside the sleep's delay proves nothing that
+//   the freeze may still change). The sleep outlives the links it doubts, and is over once
+//   proveLink() is called (the wake), once the machine has been suspended since the
+//   announcement, once a link doubted under it is proven, or, while nobody says that it is still
+//   to come, once the machine has stayed awake sleepCalledOffAfter. A doubt or proof asked for
+//   while the handshake runs carries over to the link (activate() pings at once when proving)
+//   pings           one at a time: each pong answers the ping on its way, which keeps the
+//                   sleeper's suspendedTime() at which it went out. A pong read after a suspend
+//                   since its own ping proves nothing, however that ping was sent: it may have
+//                   waited in a buffer across the freeze, and after the wake the address may
+//                   lead elsewhere
+//   linkMayBeStale  a new sleep, doubted under it; the proveLink() calls waiting on the link
+//                   get false
+//   proveLink       the sleep is over; proving; pings now, or after the pong of a ping on its
+//                   way (sendPing), as that pong may have waited in a buffer since before the
+//                   doubt
 //   proveLink(false) waits for the proof without pinging (true at once when proven)
 //   pongArrived     the pong to a ping sent after proveLink() (proving), or, while doubted,
 //                   to one sent once the machine has been suspended since the doubt (the
-//                   sleeper's suspendedTime() grew): proven, the waiting calls get true. A ping
-//                   sent between the doubt and the suspend proves nothing, however its answer
-//                   comes (before the freeze, or out of a buffer after the wake): after the
-//                   wake the address may lead elsewhere. So a wake that is never signalled
-//                   leaves the link doubted for one keep-alive period after the wake at most.
-//                   Any other pong while doubted asks the doubt's SleepPending whether the
-//                   sleep is still to come (one question at a time)
+//                   sleeper's suspendedTime() grew), with no suspend since that ping: proven,
+//                   the waiting calls get true. A ping sent between the doubt and the suspend
+//                   proves nothing, however its answer comes (before the freeze, or out of a
+//                   buffer after the wake). So a wake that is never signalled leaves the link
+//                   doubted for one keep-alive period after the wake at most. Any other pong
+//                   while doubted asks the doubt's SleepPending whether the sleep is still to
+//                   come (one question at a time)
 //   sleepPendingAnswered  the sleep is not pending (called off, or over) and the machine has
-//                   not been suspended since the doubt: no freeze came between the keep-alive's
-//                   answer and this one, so it proves the link. While the answer is that the
-//                   sleep is pending, nothing but a suspend or proveLink() proves it, however
+//                   not been suspended since the answered pong's own ping went out: no freeze
+//                   came between that ping and this answer, so it proves the link. A yes stays
+//                   in force until a no or a suspend (a later "cannot tell" does not undo it):
+//                   meanwhile nothing but a suspend or proveLink() proves the link, however
 //                   long the machine stays awake (the freeze may come late: hooks run and
 //                   filesystems sync after the delay locks are released)
-//   no SleepPending, or it cannot tell: once the machine has stayed awake sleepCalledOffAfter
-//                   since the doubt, the sleep counts as called off, and the pong to a
-//                   keep-alive ping sent after that proves the link
+//   no SleepPending, or it cannot tell and never said yes: once the machine has stayed awake
+//                   sleepCalledOffAfter since the doubt, the sleep counts as called off, and the
+//                   pong to a keep-alive ping sent after that proves the link
 //   a lost, replaced or closed link gives every waiting call false; a missing pong ends the
 //   link after pongTimeout whatever its proof
 //
@@ -192,13 +206,16 @@ public:
     // The link may no longer reach the server (the machine is going to sleep): it counts as
     // unproven until the server answers a ping sent after proveLink(), or a keep-alive ping sent
     // after the machine slept and woke, or a keep-alive ping answered before `sleepPending` says
-    // that no sleep is pending (without a suspend since), or a reconnect checks the server.
-    // Without `sleepPending`, or while it cannot tell, a keep-alive ping sent once the machine
-    // has stayed awake sleepCalledOffAfter proves it too. Sends nothing.
+    // that no sleep is pending (without a suspend since that ping went out). Without
+    // `sleepPending`, or while it cannot tell and has never said yes, a keep-alive ping sent once
+    // the machine has stayed awake sleepCalledOffAfter proves it too. A link opened before the
+    // sleep is over (a reconnect) starts doubted the same way; one opened after it starts proven.
+    // Sends nothing.
     void linkMayBeStale(SleepPending sleepPending = {});
-    // Pings at once and returns true once the server answers that ping on this link; false
-    // when the link is lost, replaced or doubted again first, or there is none. The link counts
-    // as unproven meanwhile; a missing pong ends it after pongTimeout, as any ping's does.
+    // The machine woke: the sleep is over. Pings at once and returns true once the server
+    // answers that ping on this link; false when the link is lost, replaced or doubted again
+    // first, or there is none. The link counts as unproven meanwhile; a missing pong ends it
+    // after pongTimeout, as any ping's does.
     // Without `pingNow`: sends nothing and waits for what proves the link next (true at once
     // when it is proven).
     QCoro::Task<bool> proveLink(bool pingNow = true);
@@ -233,6 +250,7 @@ public:
 
 private:
     struct Link;
+    struct SleepDoubt;
     struct Inbound;
     struct Arrival;
     struct Pending;
@@ -259,15 +277,25 @@ private:
     void schedulePing(const std::shared_ptr<Link>& link);
     void sendPing(const std::shared_ptr<Link>& link);
     void pongArrived(const std::shared_ptr<Link>& link);
+    // Whether the machine has been suspended since the sleeper's suspendedTime() read
+    // `suspendedTime`.
+    bool suspendedSince(Duration suspendedTime) const;
+    // Whether the doubt's sleep is over: the machine slept and woke, or stayed awake
+    // sleepCalledOffAfter while nobody said that the sleep was still to come.
+    bool sleepOver(const SleepDoubt& doubt) const;
     // Whether the answer to a ping sent now would prove the link (see above).
     bool answerWouldProve(const Link& link) const;
     void linkProven(const std::shared_ptr<Link>& link);
+    void endSleepDoubt();
     // Asks the doubted link's SleepPending whether the sleep is still to come, unless a question
-    // is out already; the answer goes to sleepPendingAnswered().
+    // is out already; the answer, with the time suspended when the answered ping went out, goes
+    // to sleepPendingAnswered().
     void askSleepPending(const std::shared_ptr<Link>& link);
     static QCoro::Task<void> awaitSleepPending(QPointer<MusicAssistantClient> self, std::weak_ptr<Link> link,
-                                               quint64 doubt, SleepPending ask);
-    void sleepPendingAnswered(const std::shared_ptr<Link>& link, quint64 doubt, std::optional<bool> pending);
+                                               std::weak_ptr<SleepDoubt> doubt, Duration suspendedAtPing,
+                                               SleepPending ask);
+    void sleepPendingAnswered(const std::shared_ptr<Link>& link, const std::shared_ptr<SleepDoubt>& doubt,
+                              Duration suspendedAtPing, std::optional<bool> pending);
     void loseConnection(quint64 generation, const MusicAssistantError& cause = MusicAssistantError::disconnected());
     std::unique_ptr<Pending> takePending(const QString& id);
     void timeOutCall(const QString& id, quint64 generation);
@@ -293,6 +321,7 @@ private:
     qint64 connectionCount_ = 0;
     quint64 generation_ = 0;
     std::shared_ptr<Link> link_;
+    std::shared_ptr<SleepDoubt> sleepDoubt_; // a sleep announced and not known to be over
     std::deque<std::unique_ptr<Arrival>> arrivals_; // waiting behind the worker's frame, in arrival order
     qsizetype queuedBytes_ = 0;                     // text bytes in arrivals_
     std::optional<qsizetype> workerBytes_;          // text bytes of the frame on the worker
