@@ -18,9 +18,8 @@ TEST_F(EndToEndDrops, AFolderDroppedOnAnyPartOfThePlaylistWindowIsAddedAtBothSiz
     writeReturningUser();
     const QStringList music = EndToEndFixtures::writeMusic(user->musicFolder());
     const QUrl album = QUrl::fromLocalFile(QFileInfo(music.first()).absolutePath());
-    launch({writeFirstSkin()});
-    keyOnMain(QStringLiteral("ctrl+3"));
-    ASSERT_TRUE(waitFor([this] { return skinnedWindows().size() == 2; })) << "Ctrl+3 opened no playlist";
+    launchWithFirstSkin();
+    ASSERT_TRUE(openSkinned(QStringLiteral("ctrl+3"))) << "Ctrl+3 opened no playlist";
 
     // Skin pixels of the playlist window (275 × 116) on each of its parts.
     const struct {
@@ -42,9 +41,10 @@ TEST_F(EndToEndDrops, AFolderDroppedOnAnyPartOfThePlaylistWindowIsAddedAtBothSiz
         })) << "the playlist window is not at scale " << scale;
         for (const auto& part : parts) {
             SCOPED_TRACE(testing::Message() << part.part << " at scale " << scale);
-            const XWindow playlist = skinnedWindows().last();
+            const std::optional<XWindow> playlist = settled(skinnedWindows().last());
+            ASSERT_TRUE(playlist.has_value());
             const std::optional<XDragSource::Outcome> outcome =
-                XDragSource::drop(playlist.id, playlist.geometry.topLeft() + part.skinPixel * scale, {album}, patience);
+                XDragSource::drop(playlist->id, playlist->geometry.topLeft() + part.skinPixel * scale, {album}, patience);
             ASSERT_TRUE(outcome.has_value()) << "the playlist window took part in no drag";
             EXPECT_TRUE(outcome->accepted) << "the window refused the drag";
             EXPECT_TRUE(outcome->dropped) << "the window did not take the drop";

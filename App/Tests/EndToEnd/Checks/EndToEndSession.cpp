@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -125,7 +126,7 @@ void EndToEndSession::TearDown()
     windowManager.reset();
     // The next test starts its own window manager once this one has left the display.
     if (display) {
-        EXPECT_TRUE(waitFor([this] { return !display->hasWindowManager(); }, 5000))
+        EXPECT_TRUE(waitFor([this] { return !display->hasWindowManager(); }))
             << "the window manager stayed on the display";
     }
     user.reset();
@@ -163,6 +164,14 @@ PlayerProcess& EndToEndSession::launch(const QStringList& arguments)
     return *player;
 }
 
+QString EndToEndSession::launchWithFirstSkin()
+{
+    const QString path = writeFirstSkin();
+    launch({path});
+    EXPECT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin())) << "the first skin was not drawn";
+    return path;
+}
+
 std::optional<int> EndToEndSession::runSecond(const QStringList& arguments)
 {
     const std::unique_ptr<PlayerProcess> second = startSecond(arguments);
@@ -198,18 +207,119 @@ bool EndToEndSession::waitFor(const std::function<bool()>& condition, int millis
 
 bool EndToEndSession::waitForKeyboard(const XWindow& window)
 {
-    return waitFor([&] { return display->focusedWindow() == window.id; });
+    return settled(window) && waitForFocus(window.id);
+}
+
+bool EndToEndSession::waitForFocus(std::uint32_t window)
+{
+    return waitFor([&] { return display->focusedWindow() == window; });
 }
 
 void EndToEndSession::settlePlayer()
 {
+    for (const XWindow& window : windows()) {
+        if (window.overrideRedirect)
+            continue;
+        EXPECT_TRUE(display->programCaughtUp(window, patience)) << "the player answered no ping";
+        break;
+    }
     MprisRemote::playbackStatus();
     MprisRemote::playbackStatus();
+}
+
+std::optional<XWindow> EndToEndSession::settled(const XWindow& window)
+{
+    std::optional<XWindow> now;
+    const char* lacking = "is not on screen";
+    const bool settledInTime = waitFor([&] {
+        const std::optional<XWindow> before = windowWithId(window.id);
+        if (!before) {
+            lacking = "is not on screen";
+            return false;
+        }
+        if (!display->drawnSinceMapped(*before)) {
+            lacking = "was not drawn";
+            return false;
+        }
+        settlePlayer();
+        if (windowManager && !before->overrideRedirect
+            && !display->windowManagerCaughtUp(*before, patience)) {
+            lacking = "got no answer from the window manager";
+            return false;
+        }
+        now = windowWithId(window.id);
+        lacking = "kept moving";
+        return now && now->geometry == before->geometry && now->frame == before->frame;
+    });
+    if (!settledInTime) {
+        ADD_FAILURE() << "the window \"" << window.title.toStdString() << "\" " << lacking;
+        return std::nullopt;
+    }
+    return now;
+}
+
+QList<XWindow> EndToEndSession::settledWindows()
+{
+    for (const XWindow& window : windows())
+        if (!window.overrideRedirect)
+            settled(window);
+    QList<XWindow> shown = windows();
+    shown.removeIf([](const XWindow& window) { return window.overrideRedirect; });
+    return shown;
+}
+
+std::optional<XWindow> EndToEndSession::clickOn(const XWindow& window, QPoint at)
+{
+    return actOn(window, [&](QPoint origin) { XInput::click(origin + at); });
+}
+
+std::optional<XWindow> EndToEndSession::rightClickOn(const XWindow& window, QPoint at)
+{
+    return actOn(window, [&](QPoint origin) { XInput::rightClick(origin + at); });
+}
+
+std::optional<XWindow> EndToEndSession::doubleClickOn(const XWindow& window, QPoint at)
+{
+    return actOn(window, [&](QPoint origin) { XInput::doubleClick(origin + at); });
+}
+
+std::optional<XWindow> EndToEndSession::dragOn(const XWindow& window, QPoint from, QPoint to)
+{
+    return actOn(window, [&](QPoint origin) { XInput::drag(origin + from, origin + to); });
+}
+
+std::optional<XWindow> EndToEndSession::actOn(const XWindow& window, const std::function<void(QPoint)>& input)
+{
+    const std::optional<XWindow> now = settled(window);
+    if (now)
+        input(now->geometry.topLeft());
+    return now;
+}
+
+std::optional<XWindow> EndToEndSession::focusOn(const XWindow& window)
+{
+    const std::optional<XWindow> now = settled(window);
+    if (!now)
+        return std::nullopt;
+    XInput::focus(now->id);
+    if (!waitForFocus(now->id)) {
+        ADD_FAILURE() << "the window \"" << now->title.toStdString() << "\" did not get the keyboard";
+        return std::nullopt;
+    }
+    return now;
 }
 
 QList<XWindow> EndToEndSession::windows() const
 {
     return player ? display->windowsOf(player->pid()) : QList<XWindow>();
+}
+
+std::optional<XWindow> EndToEndSession::windowWithId(std::uint32_t id) const
+{
+    for (const XWindow& window : windows())
+        if (window.id == id)
+            return window;
+    return std::nullopt;
 }
 
 std::optional<XWindow> EndToEndSession::windowTitled(const QString& title) const
@@ -287,11 +397,36 @@ void EndToEndSession::writeReturningUser(const QVariantMap& values)
 
 QList<XWindow> EndToEndSession::openAllThree()
 {
-    keyOnMain(QStringLiteral("ctrl+2"));
-    EXPECT_TRUE(waitFor([this] { return skinnedWindows().size() == 2; })) << "Ctrl+2 opened no equalizer";
-    keyOnMain(QStringLiteral("ctrl+3"));
-    EXPECT_TRUE(waitFor([this] { return skinnedWindows().size() == 3; })) << "Ctrl+3 opened no playlist";
-    return skinnedWindows();
+    EXPECT_TRUE(openSkinned(QStringLiteral("ctrl+2")).has_value()) << "Ctrl+2 opened no equalizer";
+    EXPECT_TRUE(openSkinned(QStringLiteral("ctrl+3")).has_value()) << "Ctrl+3 opened no playlist";
+    // The playlist may have moved the group (to keep it on the screen, say).
+    QList<XWindow> three;
+    for (const XWindow& window : skinnedWindows())
+        if (const std::optional<XWindow> now = settled(window))
+            three.append(*now);
+    return three;
+}
+
+std::optional<XWindow> EndToEndSession::openSkinned(const QString& combination)
+{
+    QSet<std::uint32_t> known;
+    for (const XWindow& window : skinnedWindows())
+        known.insert(window.id);
+    keyOnMain(combination);
+    std::optional<XWindow> opened;
+    const bool shown = waitFor([&] {
+        for (const XWindow& window : skinnedWindows())
+            if (!known.contains(window.id)) {
+                opened = window;
+                return true;
+            }
+        return false;
+    });
+    if (!shown) {
+        ADD_FAILURE() << combination.toStdString() << " opened no skinned window";
+        return std::nullopt;
+    }
+    return settled(*opened);
 }
 
 std::optional<int> EndToEndSession::storedQueueLength() const
@@ -309,15 +444,15 @@ void EndToEndSession::clickMain(QPoint skinPixel)
 {
     const std::optional<XWindow> main = mainWindow();
     ASSERT_TRUE(main.has_value());
-    XInput::click(main->geometry.topLeft() + skinPixel);
+    clickOn(*main, skinPixel);
 }
 
 void EndToEndSession::keyOnMain(const QString& combination)
 {
     const std::optional<XWindow> main = mainWindow();
     ASSERT_TRUE(main.has_value());
-    XInput::focus(main->id);
-    XInput::key(combination);
+    if (focusOn(*main))
+        XInput::key(combination);
 }
 
 } // namespace TavlenEndToEnd

@@ -35,6 +35,10 @@ protected:
 
     // Starts the player (ends one still running first) and waits for its main window.
     PlayerProcess& launch(const QStringList& arguments = {});
+    // Writes the fixtures' first skin into the skins folder, starts the player with it and waits
+    // until the main window shows it: every skinned window opened from then on is drawn with it,
+    // none with the face a window has while no skin is loaded. The skin archive's path.
+    QString launchWithFirstSkin();
     // Runs a second `tavlen` with the arguments to its end; its exit status (nothing on a crash or
     // when it does not end in time).
     std::optional<int> runSecond(const QStringList& arguments);
@@ -44,16 +48,40 @@ protected:
     std::optional<int> quitWithShortcut();
 
     bool waitFor(const std::function<bool()>& condition, int milliseconds = patience);
-    // Waits until the window has the keyboard focus. A window the player opens gets it from the
-    // window manager, or from the player itself on the bare display server, some time after it
-    // maps and draws: a key sent before goes to the window that had the focus.
+    // Waits until the window has settled (settled()) and has the keyboard focus. A window the
+    // player opens gets it from the window manager, or from the player itself on the bare display
+    // server, some time after it maps and draws: a key sent before goes to the window that had the
+    // focus.
     bool waitForKeyboard(const XWindow& window);
-    // Returns once the player has handled what it was sent and what it posted itself before: two
-    // calls over the session bus, each answered from its event loop, so work queued before them
-    // has run and its requests have reached the display server.
+    // Returns once the player has handled what it was sent and what it posted itself before: a
+    // ping to one of its windows, which its toolkit answers once it has handled the display
+    // server's events that came before (the keys and clicks sent, among them), then two calls over
+    // the session bus, each answered from its event loop, so work queued before them has run and
+    // its requests have reached the display server.
     void settlePlayer();
 
+    // Waits until the window stands where it will stay and is drawn: the player has drawn into it
+    // since it mapped, and its place and size hold while the player handles what it was sent and
+    // what it posted itself before (settlePlayer), and then while the window manager, if one runs,
+    // handles what reached it before; which covers a move or a resize the player asked for on the
+    // way. The window as it then stands; nothing, with the failure reported, when it is gone or
+    // does not settle in time. Every click, drag or key aimed at a window waits for this first:
+    // a click on a window that has not settled may land where it no longer is, or on a face it no
+    // longer shows.
+    std::optional<XWindow> settled(const XWindow& window);
+    // Every window of the player (pop-up menus left out) once each has settled, as they then stand.
+    QList<XWindow> settledWindows();
+    // Input at a point of a window (window pixels), once it has settled; the window as it stood.
+    std::optional<XWindow> clickOn(const XWindow& window, QPoint at);
+    std::optional<XWindow> rightClickOn(const XWindow& window, QPoint at);
+    std::optional<XWindow> doubleClickOn(const XWindow& window, QPoint at);
+    std::optional<XWindow> dragOn(const XWindow& window, QPoint from, QPoint to);
+    // Gives the settled window the keyboard, as the desktop does for a window a person picks, and
+    // waits until it has it; the keys sent then reach it.
+    std::optional<XWindow> focusOn(const XWindow& window);
+
     QList<XWindow> windows() const;
+    std::optional<XWindow> windowWithId(std::uint32_t id) const;
     // The skinned windows are the player's windows named "Tavlen" (the main window), "Tavlen
     // Equalizer" and "Tavlen Playlist" (pop-up menus left out), topmost on screen first.
     std::optional<XWindow> windowTitled(const QString& title) const;
@@ -75,14 +103,17 @@ protected:
     // Stores the preferences of a user who went through the first run on an earlier day (so no
     // welcome window opens), with `values` besides.
     void writeReturningUser(const QVariantMap& values = {});
-    // Opens the equalizer and the playlist with their shortcuts; the three skinned windows.
+    // Opens the equalizer and the playlist with their shortcuts; the three skinned windows, settled.
     QList<XWindow> openAllThree();
+    // Sends the key to the main window and waits for a skinned window that was not open before
+    // (the equalizer for Ctrl+2, the playlist for Ctrl+3) to settle; it as it then stands.
+    std::optional<XWindow> openSkinned(const QString& combination);
 
     // How many tracks the stored queue (queue.json, written a moment after each change) holds;
     // none while it is missing or unreadable.
     std::optional<int> storedQueueLength() const;
 
-    // Clicks and keys aimed at the main window, at skin pixels (scale 1).
+    // Clicks and keys aimed at the main window, at skin pixels (scale 1), once it has settled.
     void clickMain(QPoint skinPixel);
     void keyOnMain(const QString& combination);
 
@@ -101,6 +132,9 @@ private:
     class FailureShots;
 
     QProcessEnvironment environment() const;
+    bool waitForFocus(std::uint32_t window);
+    // Sends the input, given the settled window's top-left corner on screen.
+    std::optional<XWindow> actOn(const XWindow& window, const std::function<void(QPoint)>& input);
     QString logPath() const;
 
     QList<QPair<QString, QImage>> kept_;

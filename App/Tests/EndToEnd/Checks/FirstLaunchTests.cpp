@@ -67,11 +67,8 @@ TEST_F(EndToEndFirstLaunch, MainAndWelcomeMapThenEqualizerAndPlaylistOpenBelowMa
         << "the welcome window stayed after its close button";
     EXPECT_EQ(skinnedWindows().size(), 1) << "the equalizer and playlist windows start closed";
 
-    keyOnMain(QStringLiteral("ctrl+2"));
-    ASSERT_TRUE(waitFor([this] { return skinnedWindows().size() == 2; })) << "Ctrl+2 did not open the equalizer";
-    keyOnMain(QStringLiteral("ctrl+3"));
-    ASSERT_TRUE(waitFor([this] { return skinnedWindows().size() == 3; })) << "Ctrl+3 did not open the playlist";
-    const QList<XWindow> skinned = skinnedWindows();
+    const QList<XWindow> skinned = openAllThree();
+    ASSERT_EQ(skinned.size(), 3);
     main = skinned[0];
     const XWindow equalizer = skinned[1];
     const XWindow playlist = skinned[2];
@@ -115,7 +112,7 @@ TEST_F(EndToEndFirstLaunch, TheWelcomeLibraryAndSettingsWindowsOpenClearOfThePla
     ASSERT_TRUE(waitFor([&] { return libraryWindow().has_value(); })) << "Ctrl+L opened no library window";
     keyOnMain(QStringLiteral("ctrl+comma"));
     ASSERT_TRUE(waitFor([&] { return settingsWindow().has_value(); })) << "Ctrl+Comma opened no Settings window";
-    settlePlayer();
+    settledWindows();
     keep(QStringLiteral("opened"), display->screenshot());
     EXPECT_EQ(firstLaunchFrames(skinnedWindows()), players) << "the player's windows moved";
 
@@ -148,11 +145,10 @@ TEST_F(EndToEndFirstLaunch, AtTwiceTheScaleEveryWindowOpensInsideTheScreen)
     })) << "Ctrl+L opened no library window";
     keyOnMain(QStringLiteral("ctrl+comma"));
     ASSERT_TRUE(waitFor([&] { return shows(&isSettingsWindow); })) << "Ctrl+Comma opened no Settings window";
-    settlePlayer();
+    const QList<XWindow> shown = settledWindows();
     keep(QStringLiteral("opened"), display->screenshot());
 
     const QRect screen(QPoint(0, 0), display->screenSize());
-    const QList<XWindow> shown = windows();
     EXPECT_GE(shown.size(), 4) << "the main, welcome, library and Settings windows";
     for (const XWindow& window : shown) {
         if (window.overrideRedirect)
@@ -162,9 +158,7 @@ TEST_F(EndToEndFirstLaunch, AtTwiceTheScaleEveryWindowOpensInsideTheScreen)
             << " and ends at " << window.frame.right() << ", " << window.frame.bottom();
     }
 
-    const XWindow welcome = *windowTitled(QStringLiteral("Welcome to Tavlen"));
-    XInput::focus(welcome.id);
-    ASSERT_TRUE(waitForKeyboard(welcome));
+    ASSERT_TRUE(focusOn(*windowTitled(QStringLiteral("Welcome to Tavlen"))));
     XInput::key(QStringLiteral("Return"));
     EXPECT_TRUE(waitFor([this] { return !windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
         << "Return left the welcome window open";
@@ -175,9 +169,8 @@ TEST_F(EndToEndFirstLaunch, ReturnInTheWelcomeWindowContinuesAndRecordsTheFirstR
     launch();
     ASSERT_TRUE(waitFor([this] { return windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
         << "the welcome window did not appear";
-    const XWindow welcome = *windowTitled(QStringLiteral("Welcome to Tavlen"));
     // The focus lands on the window's first control, a button other than "Continue".
-    XInput::focus(welcome.id);
+    ASSERT_TRUE(focusOn(*windowTitled(QStringLiteral("Welcome to Tavlen"))));
     XInput::key(QStringLiteral("Return"));
     EXPECT_TRUE(waitFor([this] { return !windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
         << "Return left the welcome window open";
@@ -199,8 +192,7 @@ TEST_F(EndToEndFirstLaunch, EscAndCtrlWCloseTheWelcomeWindowAsItsCloseButtonDoes
         launch();
         ASSERT_TRUE(waitFor([this] { return windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
             << "the welcome window did not appear";
-        XInput::focus(windowTitled(QStringLiteral("Welcome to Tavlen"))->id);
-        settlePlayer();
+        ASSERT_TRUE(focusOn(*windowTitled(QStringLiteral("Welcome to Tavlen"))));
         XInput::key(key);
         EXPECT_TRUE(waitFor([this] { return !windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
             << key.toStdString() << " left the welcome window open";
@@ -220,7 +212,8 @@ TEST_F(EndToEndFirstLaunch, TheWelcomeWindowsSkinDialogTakesTheKeyboardAndHoldsC
     ASSERT_TRUE(waitFor([this] { return windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
         << "the welcome window did not appear";
     const XWindow welcome = *windowTitled(QStringLiteral("Welcome to Tavlen"));
-    const auto dialogShown = [this] { return windowTitled(QStringLiteral("Choose a skin")).has_value(); };
+    const auto dialog = [this] { return windowTitled(QStringLiteral("Choose a skin")); };
+    const auto dialogShown = [&] { return dialog().has_value(); };
     const auto readDefaults = [this] {
         QFile defaults(user->configFolder() + QStringLiteral("/defaults.json"));
         return defaults.open(QIODevice::ReadOnly) ? defaults.readAll() : QByteArray();
@@ -228,23 +221,28 @@ TEST_F(EndToEndFirstLaunch, TheWelcomeWindowsSkinDialogTakesTheKeyboardAndHoldsC
 
     // "Open Skin…", the skins group's third button, and "Continue" at the bottom right, where the
     // welcome view lays them.
-    XInput::click(welcome.geometry.topLeft() + QPoint(351, 88));
+    ASSERT_TRUE(clickOn(welcome, QPoint(351, 88)));
     ASSERT_TRUE(waitFor(dialogShown)) << "no skin dialog after \"Open Skin…\"";
+    ASSERT_TRUE(settled(*dialog()));
     keep(QStringLiteral("dialog-shown"), display->screenshot());
-    XInput::click(welcome.geometry.topLeft() + QPoint(458, 527));
+    ASSERT_TRUE(clickOn(welcome, QPoint(458, 527)));
     settlePlayer();
     keep(QStringLiteral("after-continue"), display->screenshot());
     EXPECT_TRUE(windowTitled(QStringLiteral("Welcome to Tavlen")).has_value())
         << "Continue closed the welcome window under its dialog";
     EXPECT_TRUE(dialogShown()) << "Continue closed the skin dialog";
 
-    // Typed as a person types, into whatever has the keyboard: nobody hands it to the dialog.
+    // Typed as a person types, into whatever has the keyboard: nobody hands it to the dialog,
+    // which takes it by itself.
+    ASSERT_TRUE(waitForKeyboard(*dialog())) << "the skin dialog did not take the keyboard";
     XInput::key(QStringLiteral("ctrl+a"));
     XInput::key(QStringLiteral("BackSpace"));
     XInput::type(typed);
-    // The first Return may only take the completer's choice.
+    // The first Return may only take the completer's choice: once the player has handled it, a
+    // dialog still open takes a second.
     XInput::key(QStringLiteral("Return"));
-    if (!waitFor([&] { return !dialogShown(); }, 2000))
+    settlePlayer();
+    if (dialogShown())
         XInput::key(QStringLiteral("Return"));
     keep(QStringLiteral("after-return"), display->screenshot());
     EXPECT_TRUE(waitFor([&] { return !dialogShown(); })) << "the skin dialog did not take the typed path";

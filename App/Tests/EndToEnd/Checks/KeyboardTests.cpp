@@ -42,10 +42,7 @@ protected:
         keyOnMain(QStringLiteral("ctrl+l"));
         if (!waitFor([this] { return libraryWindow().has_value(); }))
             return std::nullopt;
-        const XWindow library = *libraryWindow();
-        XInput::focus(library.id);
-        settlePlayer();
-        return library;
+        return focusOn(*libraryWindow());
     }
 };
 
@@ -79,10 +76,9 @@ TEST_F(EndToEndKeyboard, TheMenuKeyOpensTheMainMenuUnderTheTitleBar)
 {
     writeReturningUser();
     launch();
-    const std::optional<XWindow> main = mainWindow();
+    ASSERT_TRUE(mainWindow().has_value());
+    const std::optional<XWindow> main = focusOn(*mainWindow());
     ASSERT_TRUE(main.has_value());
-    XInput::focus(main->id);
-    settlePlayer();
 
     const QList<XWindow> before = windows();
     XInput::key(QStringLiteral("Menu"));
@@ -130,16 +126,17 @@ TEST_F(EndToEndKeyboard, ThePlaylistsKeysWorkOnceItsWindowIsActive)
 {
     writeReturningUser();
     const QStringList music = EndToEndFixtures::writeMusic(user->musicFolder());
-    launch({writeFirstSkin()});
+    launchWithFirstSkin();
     ASSERT_EQ(runSecond({music[0], music[1], music[2]}), std::optional<int>(0));
     ASSERT_TRUE(waitFor([] { return MprisRemote::title() == EndToEndFixtures::titles()[0]; }));
-    keyOnMain(QStringLiteral("ctrl+3"));
-    ASSERT_TRUE(waitFor([this] { return skinnedWindows().size() == 2; })) << "Ctrl+3 opened no playlist";
-    const XWindow playlist = skinnedWindows().constLast();
+    const std::optional<XWindow> opened = openSkinned(QStringLiteral("ctrl+3"));
+    ASSERT_TRUE(opened.has_value()) << "Ctrl+3 opened no playlist";
+    const XWindow playlist = *opened;
 
-    XInput::click(playlist.geometry.topLeft() + QPoint(100, 10));
+    ASSERT_TRUE(clickOn(playlist, QPoint(100, 10)));
     if (!windowManager)
         XInput::focus(playlist.id);
+    ASSERT_TRUE(waitForKeyboard(playlist)) << "the clicked playlist window did not get the keyboard";
     settlePlayer();
     // Nothing is selected: Down starts at the top row, the second Down reaches the second track.
     XInput::key(QStringLiteral("Down"));
@@ -150,11 +147,10 @@ TEST_F(EndToEndKeyboard, ThePlaylistsKeysWorkOnceItsWindowIsActive)
         << MprisRemote::title().toStdString();
     keep(QStringLiteral("second-track"), display->screenshot());
 
-    const std::optional<XWindow> main = mainWindow();
-    ASSERT_TRUE(main.has_value());
-    XInput::focus(main->id);
+    ASSERT_TRUE(mainWindow().has_value());
+    ASSERT_TRUE(focusOn(*mainWindow()));
     settlePlayer();
-    XInput::focus(playlist.id);
+    ASSERT_TRUE(focusOn(playlist));
     settlePlayer();
     XInput::key(QStringLiteral("ctrl+a"));
     XInput::key(QStringLiteral("Delete"));

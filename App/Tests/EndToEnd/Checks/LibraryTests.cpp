@@ -132,7 +132,7 @@ protected:
     {
         const std::optional<XWindow> window = libraryWindow();
         ASSERT_TRUE(window.has_value());
-        XInput::click(window->geometry.topLeft() + windowPixel);
+        ASSERT_TRUE(clickOn(*window, windowPixel));
     }
 
     // Ctrl+L on the main window; the library window it opens (nothing, with the failure reported,
@@ -227,20 +227,25 @@ TEST_F(EndToEndLibrary, MusicFolderChosenFromTheWelcomeWindowFillsTheLibraryWind
     const XWindow welcome = *windowTitled(QStringLiteral("Welcome to Tavlen"));
     // "Choose Music Folder…": the first button of the music folder group, where the welcome
     // view's layout puts it.
-    const auto dialogShown = [this] {
+    const auto dialog = [this]() -> std::optional<XWindow> {
         for (const XWindow& window : windows())
             if (window.title.startsWith(QStringLiteral("Choose your music folder")))
-                return true;
-        return false;
+                return window;
+        return std::nullopt;
     };
-    XInput::click(welcome.geometry.topLeft() + QPoint(80, 221));
+    const auto dialogShown = [&] { return dialog().has_value(); };
+    ASSERT_TRUE(clickOn(welcome, QPoint(80, 221)));
     ASSERT_TRUE(waitFor(dialogShown)) << "no folder dialog after \"Choose Music Folder…\"";
+    // Typed into whatever has the keyboard, once the dialog has taken it.
+    ASSERT_TRUE(waitForKeyboard(*dialog())) << "the folder dialog did not take the keyboard";
     XInput::key(QStringLiteral("ctrl+a"));
     XInput::key(QStringLiteral("BackSpace"));
     XInput::type(user->musicFolder());
-    // The first Return may only take the completer's choice.
+    // The first Return may only take the completer's choice: once the player has handled it, a
+    // dialog still open takes a second.
     XInput::key(QStringLiteral("Return"));
-    if (!waitFor([&] { return !dialogShown(); }, 2000))
+    settlePlayer();
+    if (dialogShown())
         XInput::key(QStringLiteral("Return"));
     EXPECT_TRUE(waitFor([&] { return !dialogShown(); })) << "the folder dialog did not close";
     EXPECT_TRUE(waitFor([&] {
@@ -275,7 +280,7 @@ TEST_F(EndToEndLibrary, MusicFolderChosenFromTheWelcomeWindowFillsTheLibraryWind
     keep(QStringLiteral("track-selected"), shot(library));
     ASSERT_TRUE(track.has_value());
     const int rowHeight = track->height();
-    XInput::focus(library.id);
+    ASSERT_TRUE(focusOn(library));
     XInput::key(QStringLiteral("ctrl+a"));
     std::optional<QRect> allTracks;
     EXPECT_TRUE(waitFor([&] {
@@ -286,7 +291,7 @@ TEST_F(EndToEndLibrary, MusicFolderChosenFromTheWelcomeWindowFillsTheLibraryWind
     ASSERT_TRUE(allTracks.has_value());
     const QPoint firstTrack(detailX, allTracks->top() + rowHeight / 2);
 
-    XInput::doubleClick(library.geometry.topLeft() + firstTrack);
+    ASSERT_TRUE(doubleClickOn(library, firstTrack));
     EXPECT_TRUE(waitFor([] { return MprisRemote::playbackStatus() == QStringLiteral("Playing"); }))
         << "a double-click on the first track did not play it: " << MprisRemote::playbackStatus().toStdString();
     EXPECT_TRUE(waitFor([] { return MprisRemote::title() == EndToEndFixtures::titles().constFirst(); }))
@@ -317,7 +322,7 @@ TEST_F(EndToEndLibrary, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuAtTheRow)
     ASSERT_TRUE(album.has_value());
     const QRect rowOnScreen = album->row.translated(library.geometry.topLeft());
 
-    XInput::focus(library.id);
+    ASSERT_TRUE(focusOn(library));
     for (const QString& key : {QStringLiteral("shift+F10"), QStringLiteral("Menu")}) {
         const QList<XWindow> before = windows();
         const auto opened = [&]() -> std::optional<XWindow> {
@@ -404,11 +409,9 @@ TEST_F(EndToEndLibrary, AnAlbumFoundBySearchIsOpenedFromTheKeys)
 TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
 {
     EndToEndFixtures::writeMusic(user->musicFolder());
-    const QString first = writeFirstSkin();
     EndToEndFixtures::secondSkin().writeWsz(user->skinsFolder(), QStringLiteral("second.wsz"));
     writeReturningUser({{QStringLiteral("LibraryFolderPath"), user->musicFolder()}});
-    launch({first});
-    ASSERT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin())) << "the first skin was not drawn";
+    launchWithFirstSkin();
 
     // The library opens on Artists with the sidebar focused: Down goes to Albums.
     const std::optional<XWindow> opened = openLibraryWithTheKeys();
@@ -479,7 +482,7 @@ TEST_F(EndToEndLibrary, ATrackAndASkinChosenWithTheKeysAlone)
     // manager nothing hands it on when the Skins window goes.
     XInput::key(QStringLiteral("Escape"));
     EXPECT_TRUE(waitFor([&] { return !skinsWindow(); })) << "Escape did not close the Skins window";
-    XInput::focus(library.id);
+    ASSERT_TRUE(focusOn(library));
     XInput::key(QStringLiteral("ctrl+w"));
     EXPECT_TRUE(waitFor([&] { return !libraryWindow(); })) << "Ctrl+W did not close the library window";
     EXPECT_TRUE(waitForSkinDrawn(EndToEndFixtures::secondSkin())) << "Return in the grid did not apply the second skin";

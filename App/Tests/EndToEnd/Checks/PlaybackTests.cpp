@@ -32,9 +32,8 @@ protected:
     void startPlayingFirstTwo()
     {
         ASSERT_TRUE(sound->isRecording()) << "no private sound sink: is the PulseAudio server running?";
-        skinPath = EndToEndFixtures::firstSkin().writeWsz(user->skinsFolder(), QStringLiteral("first.wsz"));
         music = EndToEndFixtures::writeMusic(user->musicFolder());
-        launch({skinPath});
+        skinPath = launchWithFirstSkin();
         ASSERT_EQ(runSecond({music[0], music[1]}), std::optional<int>(0))
             << "the second launch did not hand its files over and exit 0";
         ASSERT_TRUE(waitFor([] { return MprisRemote::playbackStatus() == QStringLiteral("Playing"); }))
@@ -256,10 +255,9 @@ TEST_F(EndToEndPlayback, MediaControlsAndHotkeysDriveTheTransport)
 
 TEST_F(EndToEndPlayback, RaiseBringsAMinimizedMainWindowBackAndVolumeGoesBothWays)
 {
-    const QString skin = EndToEndFixtures::firstSkin().writeWsz(user->skinsFolder(), QStringLiteral("first.wsz"));
-    launch({skin});
-    ASSERT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin()));
-    const XWindow main = *mainWindow();
+    launchWithFirstSkin();
+    const std::optional<XWindow> main = settled(*mainWindow());
+    ASSERT_TRUE(main.has_value());
 
     // The desktop's "bring the player back" on a main window minimized by its minimize button
     // (closing it ends the player). Only a window manager minimizes; on the bare display server
@@ -272,7 +270,7 @@ TEST_F(EndToEndPlayback, RaiseBringsAMinimizedMainWindowBackAndVolumeGoesBothWay
     MprisRemote::raise();
     EXPECT_TRUE(waitFor([&] {
         const std::optional<XWindow> back = mainWindow();
-        return back && back->geometry == main.geometry;
+        return back && back->geometry == main->geometry;
     })) << "Raise did not bring the main window back where it was";
 
     // The desktop's volume control sets the player's volume, and reads a hotkey's step.

@@ -116,9 +116,7 @@ TEST_F(EndToEndSkinsWindow, ADamagedIndexAndQueueAreSetAsideSaidOnceAndTheSkinsW
 
 TEST_F(EndToEndSkinsWindow, ASkinCopiedIntoTheSkinsFolderAppearsByItself)
 {
-    const QString skin = writeFirstSkin();
-    launch({skin});
-    ASSERT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin())) << "the fixture skin was not drawn";
+    launchWithFirstSkin();
     keyOnMain(QStringLiteral("ctrl+k"));
     ASSERT_TRUE(waitFor([&] { return skinsWindow().has_value(); })) << "Ctrl+K opened no Skins window";
     QImage grid;

@@ -65,12 +65,11 @@ protected:
 TEST_F(EndToEndStacking, TheEqualizerPresetsMenuOpensInFrontOfTheEqualizer)
 {
     writeReturningUser();
-    launch({writeFirstSkin()});
-    keyOnMain(QStringLiteral("ctrl+2"));
-    ASSERT_TRUE(waitFor([this] { return skinnedWindows().size() == 2; })) << "Ctrl+2 opened no equalizer";
-    const XWindow equalizer = skinnedWindows()[1];
+    launchWithFirstSkin();
+    const std::optional<XWindow> equalizer = openSkinned(QStringLiteral("ctrl+2"));
+    ASSERT_TRUE(equalizer.has_value()) << "Ctrl+2 opened no equalizer";
     const QList<XWindow> before = windows();
-    XInput::click(equalizer.geometry.topLeft() + SkinKit::EQLayout::presetsButton.center().toPoint());
+    ASSERT_TRUE(clickOn(*equalizer, SkinKit::EQLayout::presetsButton.center().toPoint()));
     std::optional<XWindow> menu;
     ASSERT_TRUE(waitFor([&] { return (menu = newWindow(before, true)).has_value(); }))
         << "PRESETS opened no menu";
@@ -81,21 +80,23 @@ TEST_F(EndToEndStacking, TheEqualizerPresetsMenuOpensInFrontOfTheEqualizer)
 TEST_F(EndToEndStacking, ThePlaylistAddFolderDialogOpensInFrontOfThePlayerWindows)
 {
     writeReturningUser();
-    launch({writeFirstSkin()});
+    launchWithFirstSkin();
     const QList<XWindow> skinned = openAllThree();
     ASSERT_EQ(skinned.size(), 3);
     const XWindow playlist = skinned[2];
     const PlaylistLayout layout(PlaylistLayout::stepsForPixelSize(playlist.geometry.size()));
-    const QPoint origin = playlist.geometry.topLeft();
-    XInput::click(origin + layout.menuButton(PlaylistLayout::Menu::add).center().toPoint());
     QRectF addFolder;
     for (const PlaylistLayout::MenuEntry& entry : layout.menuEntries(PlaylistLayout::Menu::add))
         if (entry.sprite == QLatin1String("PLAYLIST_ADD_DIR"))
             addFolder = entry.rect;
     ASSERT_FALSE(addFolder.isEmpty());
-    settlePlayer();
+    // The menu opens inside the playlist window: its entry is clicked once it is drawn there.
+    const QImage closed = shot(playlist).copy(addFolder.toRect());
+    ASSERT_TRUE(clickOn(playlist, layout.menuButton(PlaylistLayout::Menu::add).center().toPoint()));
+    ASSERT_TRUE(waitFor([&] { return shot(playlist).copy(addFolder.toRect()) != closed; }))
+        << "+ADD opened no menu";
     const QList<XWindow> before = windows();
-    XInput::click(origin + addFolder.center().toPoint());
+    ASSERT_TRUE(clickOn(playlist, addFolder.center().toPoint()));
     std::optional<XWindow> dialog;
     ASSERT_TRUE(waitFor([&] { return (dialog = newWindow(before, false)).has_value(); }))
         << "+DIR opened no dialog";
@@ -110,12 +111,14 @@ TEST_F(EndToEndStacking, ThePlaylistAddFolderDialogOpensInFrontOfThePlayerWindow
 TEST_F(EndToEndStacking, SkinLibraryFromTheSkinMenuOpensTheSkinsWindowInFront)
 {
     writeReturningUser();
-    launch({writeFirstSkin()});
-    const XWindow main = *mainWindow();
-    XInput::focus(main.id);
+    launchWithFirstSkin();
+    ASSERT_TRUE(focusOn(*mainWindow()));
     const QList<XWindow> before = windows();
-    XInput::rightClick(main.geometry.topLeft() + QPoint(140, 60));
-    ASSERT_TRUE(waitFor([&] { return newWindow(before, true).has_value(); })) << "the right click opened no menu";
+    ASSERT_TRUE(rightClickOn(*mainWindow(), QPoint(140, 60)));
+    std::optional<XWindow> menu;
+    ASSERT_TRUE(waitFor([&] { return (menu = newWindow(before, true)).has_value(); }))
+        << "the right click opened no menu";
+    ASSERT_TRUE(settled(*menu));
     for (int i = 0; i < 6; ++i)
         XInput::key(QStringLiteral("Down"));
     XInput::key(QStringLiteral("Right"));
@@ -131,7 +134,7 @@ TEST_F(EndToEndStacking, SkinLibraryFromTheSkinMenuOpensTheSkinsWindowInFront)
 TEST_F(EndToEndStacking, WindowsOpenedByShortcutStandInFrontOfThePlayerWindows)
 {
     writeReturningUser();
-    launch({writeFirstSkin()});
+    launchWithFirstSkin();
     openAllThree();
     // The Settings window is titled after its tab: each is told by being new.
     for (const auto& [keys, title] : {std::pair{"ctrl+l", "Library"}, {"ctrl+comma", "Settings"}}) {

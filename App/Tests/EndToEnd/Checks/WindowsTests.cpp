@@ -67,7 +67,7 @@ protected:
     void endAndComeBack(const std::function<void()>& end)
     {
         const QStringList music = EndToEndFixtures::writeMusic(user->musicFolder());
-        launch({writeFirstSkin()});
+        launchWithFirstSkin();
         openAllThree();
         ASSERT_EQ(runSecond({music[0], music[1], music[2]}), std::optional<int>(0));
         ASSERT_TRUE(waitFor([] { return MprisRemote::playbackStatus() == QStringLiteral("Playing"); }));
@@ -117,10 +117,10 @@ protected:
 // catch the held thumb or a value on the way.
 TEST_F(EndToEndWindows, DraggingAnEqualizerBandRedrawsTheGraphAndIsSavedForTheNextLaunch)
 {
-    launch({writeFirstSkin()});
-    keyOnMain(QStringLiteral("ctrl+2"));
-    ASSERT_TRUE(waitFor([this] { return skinnedWindows().size() == 2; })) << "Ctrl+2 opened no equalizer";
-    const XWindow equalizer = skinnedWindows()[1];
+    launchWithFirstSkin();
+    const std::optional<XWindow> opened = openSkinned(QStringLiteral("ctrl+2"));
+    ASSERT_TRUE(opened.has_value()) << "Ctrl+2 opened no equalizer";
+    const XWindow equalizer = *opened;
     const QRect graph = EQLayout::graph.toRect();
     const QRect firstBand(EQLayout::bandOrigin(0).toPoint(), EQLayout::bandSize.toSize());
     const QImage graphBefore = shot(equalizer).copy(graph);
@@ -128,7 +128,7 @@ TEST_F(EndToEndWindows, DraggingAnEqualizerBandRedrawsTheGraphAndIsSavedForTheNe
 
     const QPoint grab = firstBand.topLeft() + QPoint(firstBand.width() / 2, int(EQLayout::thumbTravel / 2) + 5);
     const QPoint release = grab - QPoint(0, 20);
-    XInput::drag(equalizer.geometry.topLeft() + grab, equalizer.geometry.topLeft() + release);
+    ASSERT_TRUE(dragOn(equalizer, grab, release));
 
     const double draggedValue = EQLayout::valueForPointerY(release.y() - EQLayout::bandStrip.y());
     const int thumbTop = int(EQLayout::thumbYForValue(draggedValue));
@@ -167,9 +167,6 @@ TEST_F(EndToEndWindows, DraggingAnEqualizerBandRedrawsTheGraphAndIsSavedForTheNe
 
     quitAndCheck();
     launch();
-    // Whether the window itself comes back is the restart check's; here the values count.
-    if (!waitFor([this] { return skinnedWindows().size() == 2; }, 3000))
-        keyOnMain(QStringLiteral("ctrl+2"));
     ASSERT_TRUE(waitFor([this] { return skinnedWindows().size() == 2; })) << "no equalizer on the next launch";
     const XWindow restored = skinnedWindows()[1];
     QImage bandRestored;
@@ -182,11 +179,11 @@ TEST_F(EndToEndWindows, DraggingAnEqualizerBandRedrawsTheGraphAndIsSavedForTheNe
 
 TEST_F(EndToEndWindows, DockedWindowsFollowTheMainWindowUntilUndockedAndTheLayoutIsRestored)
 {
-    launch({writeFirstSkin()});
+    launchWithFirstSkin();
     const QList<XWindow> stacked = openAllThree();
     ASSERT_EQ(stacked.size(), 3);
     const QPoint moveBy(-300, -250);
-    XInput::drag(stacked[0].geometry.topLeft() + QPoint(140, 6), stacked[0].geometry.topLeft() + QPoint(140, 6) + moveBy);
+    ASSERT_TRUE(dragOn(stacked[0], QPoint(140, 6), QPoint(140, 6) + moveBy));
     ASSERT_TRUE(waitFor([&] {
         const QList<XWindow> now = skinnedWindows();
         return now.size() == 3 && now[0].geometry == stacked[0].geometry.translated(moveBy)
@@ -195,16 +192,16 @@ TEST_F(EndToEndWindows, DockedWindowsFollowTheMainWindowUntilUndockedAndTheLayou
     })) << "the docked windows did not move with the main window";
 
     // Dragging the playlist by its title bar takes it out of the group.
-    const XWindow playlist = skinnedWindows()[2];
     const QPoint away(450, 0);
-    XInput::drag(playlist.geometry.topLeft() + QPoint(100, 8), playlist.geometry.topLeft() + QPoint(100, 8) + away);
+    const std::optional<XWindow> playlist = dragOn(skinnedWindows()[2], QPoint(100, 8), QPoint(100, 8) + away);
+    ASSERT_TRUE(playlist.has_value());
     ASSERT_TRUE(waitFor([&] {
         const QList<XWindow> now = skinnedWindows();
-        return now.size() == 3 && now[2].geometry == playlist.geometry.translated(away);
+        return now.size() == 3 && now[2].geometry == playlist->geometry.translated(away);
     })) << "the playlist did not move by itself";
     const QList<QRect> undocked = geometries(skinnedWindows());
     const QPoint again(-100, -80);
-    XInput::drag(undocked[0].topLeft() + QPoint(140, 6), undocked[0].topLeft() + QPoint(140, 6) + again);
+    ASSERT_TRUE(dragOn(skinnedWindows()[0], QPoint(140, 6), QPoint(140, 6) + again));
     ASSERT_TRUE(waitFor([&] {
         const QList<QRect> now = geometries(skinnedWindows());
         return now.size() == 3 && now[0] == undocked[0].translated(again) && now[1] == undocked[1].translated(again);
@@ -214,18 +211,13 @@ TEST_F(EndToEndWindows, DockedWindowsFollowTheMainWindowUntilUndockedAndTheLayou
 
     quitAndCheck();
     launch();
-    // Whether the windows open by themselves is the restart check's; here the places count.
-    if (!waitFor([this] { return skinnedWindows().size() == 3; }, 3000)) {
-        keyOnMain(QStringLiteral("ctrl+2"));
-        keyOnMain(QStringLiteral("ctrl+3"));
-    }
     EXPECT_TRUE(waitFor([&] { return geometries(skinnedWindows()) == layout; }))
         << "the layout was not restored on the next launch";
 }
 
 TEST_F(EndToEndWindows, OpeningASecondSkinRedrawsEveryWindowAndSurvivesARestart)
 {
-    launch({writeFirstSkin()});
+    launchWithFirstSkin();
     const QList<XWindow> windows = openAllThree();
     ASSERT_EQ(windows.size(), 3);
     QList<QImage> before;
@@ -264,11 +256,11 @@ TEST_F(EndToEndWindows, OpeningASecondSkinRedrawsEveryWindowAndSurvivesARestart)
 // would reach past that edge: the docked group moves up as one and stays docked.
 TEST_F(EndToEndWindows, WindowsOpenedOrDoubledNearTheBottomEdgeStayOnTheScreenDocked)
 {
-    launch({writeFirstSkin()});
-    ASSERT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin()));
-    const XWindow main = *mainWindow();
-    const QPoint grab = main.geometry.topLeft() + QPoint(140, 6);
-    XInput::drag(grab, grab + QPoint(0, 745 - main.geometry.y()));
+    launchWithFirstSkin();
+    const std::optional<XWindow> main = settled(*mainWindow());
+    ASSERT_TRUE(main.has_value());
+    const QPoint grab(140, 6);
+    ASSERT_TRUE(dragOn(*main, grab, grab + QPoint(0, 745 - main->geometry.y())));
     ASSERT_TRUE(waitFor([this] {
         const std::optional<XWindow> now = mainWindow();
         return now && now->geometry.y() == 745;
@@ -310,8 +302,7 @@ TEST_F(EndToEndWindows, WindowsOpenedOrDoubledNearTheBottomEdgeStayOnTheScreenDo
 // window and the playlist, which moves down for it; no window covers another.
 TEST_F(EndToEndWindows, TheEqualizerOpenedAfterThePlaylistGoesBetweenThePlayerAndThePlaylist)
 {
-    launch({writeFirstSkin()});
-    ASSERT_TRUE(waitForSkinDrawn(EndToEndFixtures::firstSkin()));
+    launchWithFirstSkin();
     const std::uint32_t mainId = mainWindow()->id;
     // The skinned window of each id, and the first one not among `known`.
     const auto withId = [this](std::uint32_t id) -> std::optional<XWindow> {

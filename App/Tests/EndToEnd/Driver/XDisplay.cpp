@@ -2,16 +2,26 @@
 
 #include "XcbConnection.h"
 
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <QDeadlineTimer>
+
+#include <poll.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace TavlenEndToEnd {
 
 namespace {
 
+// The drawings kept at the most; the older half goes when there are more. A test asks about a
+// window soon after it maps, long before that many drawings have come.
+constexpr qsizetype xDisplayDrawingsKept = 200000;
 
 } // namespace
 
@@ -22,6 +32,25 @@ XDisplay::XDisplay()
         return;
     root_ = screen->root;
     screenSize_ = QSize(screen->width_in_pixels, screen->height_in_pixels);
+    statesAtom_ = atom("_NET_WM_STATE");
+    pingAtom_ = atom("_NET_WM_PING");
+    // The maps of the root's children, and the answers to pings, which reach whoever watches the
+    // root's own structure (Qt sends them so) or its children's.
+    const std::uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &events);
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
+    // Every drawing on the screen, as a rectangle of its own.
+    if (damage && damage->present) {
+        XcbReply<xcb_damage_query_version_reply_t> version(xcb_damage_query_version_reply(
+            connection_, xcb_damage_query_version(connection_, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+            nullptr));
+        if (version) {
+            xcb_damage_create(connection_, xcb_generate_id(connection_), root_,
+                              XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+            damageEvent_ = damage->first_event;
+        }
+    }
+    xcb_flush(connection_);
 }
 
 XDisplay::~XDisplay()
@@ -123,6 +152,7 @@ QList<XWindow> XDisplay::windowsOf(qint64 pid) const
             continue;
         XWindow window;
         window.id = *client;
+        window.topLevel = children[i];
         window.geometry = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
         window.frame = QRect(outer->x, outer->y, outer->width + 2 * outer->border_width,
                              outer->height + 2 * outer->border_width);
@@ -180,6 +210,107 @@ QImage XDisplay::screenshot(const QRect& area) const
 QImage XDisplay::screenshot() const
 {
     return screenshot(QRect(QPoint(0, 0), screenSize_));
+}
+
+bool XDisplay::drawnSinceMapped(const XWindow& window)
+{
+    if (!isOpen() || !damageEvent_)
+        return false;
+    readEvents();
+    const quint64 mapped = mappedAt_.value(window.topLevel, 0);
+    return std::any_of(drawings_.crbegin(), drawings_.crend(), [&](const Drawing& drawing) {
+        return drawing.at > mapped && drawing.area.intersects(window.geometry);
+    });
+}
+
+bool XDisplay::windowManagerCaughtUp(const XWindow& window, int boundMilliseconds)
+{
+    if (!isOpen())
+        return false;
+    const std::uint32_t watched = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_, window.id, XCB_CW_EVENT_MASK, &watched);
+    readEvents();
+    const quint64 before = statesWritten_.value(window.id, 0);
+    // Removes "demands attention", as a pager does for a person.
+    sendToRoot(window.id, statesAtom_, {0, atom("_NET_WM_STATE_DEMANDS_ATTENTION"), 0, 2});
+    return waitForEvents(boundMilliseconds, [&] { return statesWritten_.value(window.id, 0) > before; });
+}
+
+bool XDisplay::programCaughtUp(const XWindow& window, int boundMilliseconds)
+{
+    if (!isOpen())
+        return false;
+    const std::uint32_t ping = ++pingsSent_;
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window.id;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = pingAtom_;
+    event.data.data32[1] = ping; // in the time's place: the toolkit sends it back unchanged
+    event.data.data32[2] = window.id;
+    xcb_send_event(connection_, 0, window.id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection_);
+    return waitForEvents(boundMilliseconds, [&] { return pingsAnswered_.contains(ping); });
+}
+
+void XDisplay::sendToRoot(std::uint32_t window, std::uint32_t type, const std::array<std::uint32_t, 4>& data)
+{
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection_);
+}
+
+bool XDisplay::waitForEvents(int boundMilliseconds, const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(boundMilliseconds);
+    pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    for (;;) {
+        readEvents();
+        if (done())
+            return true;
+        if (deadline.hasExpired() || xcb_connection_has_error(connection_))
+            return false;
+        ::poll(&descriptor, 1, int(std::min<qint64>(deadline.remainingTime(), 100)));
+    }
+}
+
+void XDisplay::readEvents()
+{
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
+        const std::unique_ptr<xcb_generic_event_t, XcbFree> event(raw);
+        ++eventsRead_;
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_MAP_NOTIFY) {
+            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
+            if (map->event == root_)
+                mappedAt_.insert(map->window, eventsRead_);
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+            if (property->atom == statesAtom_)
+                ++statesWritten_[property->window];
+        } else if (type == XCB_CLIENT_MESSAGE) {
+            // A program's answer to a ping, sent to the root.
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
+            if (message->window == root_ && message->format == 32 && message->data.data32[0] == pingAtom_)
+                pingsAnswered_.insert(message->data.data32[1]);
+        } else if (type == XCB_DESTROY_NOTIFY) {
+            mappedAt_.remove(reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get())->window);
+        } else if (damageEvent_ && type == *damageEvent_ + XCB_DAMAGE_NOTIFY) {
+            const xcb_rectangle_t area = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get())->area;
+            drawings_.append({eventsRead_, QRect(area.x, area.y, area.width, area.height)});
+        }
+    }
+    if (drawings_.size() > xDisplayDrawingsKept)
+        drawings_.remove(0, drawings_.size() / 2);
 }
 
 void XDisplay::requestClose(const XWindow& window) const
