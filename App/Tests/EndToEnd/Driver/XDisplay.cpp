@@ -232,7 +232,8 @@ bool XDisplay::windowManagerCaughtUp(const XWindow& window, int boundMillisecond
     readEvents();
     const quint64 before = statesWritten_.value(window.id, 0);
     // Removes "demands attention", as a pager does for a person.
-    sendToRoot(window.id, statesAtom_, {0, atom("_NET_WM_STATE_DEMANDS_ATTENTION"), 0, 2});
+    sendMessage(root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT, window.id,
+                statesAtom_, {0, atom("_NET_WM_STATE_DEMANDS_ATTENTION"), 0, 2});
     return waitForEvents(boundMilliseconds, [&] { return statesWritten_.value(window.id, 0) > before; });
 }
 
@@ -241,21 +242,13 @@ bool XDisplay::programCaughtUp(const XWindow& window, int boundMilliseconds)
     if (!isOpen())
         return false;
     const std::uint32_t ping = ++pingsSent_;
-    xcb_client_message_event_t event;
-    std::memset(&event, 0, sizeof event);
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window.id;
-    event.type = atom("WM_PROTOCOLS");
-    event.data.data32[0] = pingAtom_;
-    event.data.data32[1] = ping; // in the time's place: the toolkit sends it back unchanged
-    event.data.data32[2] = window.id;
-    xcb_send_event(connection_, 0, window.id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(connection_);
+    // The ping's number in the time's place: the toolkit sends it back unchanged.
+    sendMessage(window.id, XCB_EVENT_MASK_NO_EVENT, window.id, atom("WM_PROTOCOLS"), {pingAtom_, ping, window.id, 0});
     return waitForEvents(boundMilliseconds, [&] { return pingsAnswered_.contains(ping); });
 }
 
-void XDisplay::sendToRoot(std::uint32_t window, std::uint32_t type, const std::array<std::uint32_t, 4>& data)
+void XDisplay::sendMessage(std::uint32_t destination, std::uint32_t eventMask, std::uint32_t window,
+                           std::uint32_t type, const std::array<std::uint32_t, 4>& data) const
 {
     xcb_client_message_event_t event;
     std::memset(&event, 0, sizeof event);
@@ -264,8 +257,7 @@ void XDisplay::sendToRoot(std::uint32_t window, std::uint32_t type, const std::a
     event.window = window;
     event.type = type;
     std::copy(data.begin(), data.end(), event.data.data32);
-    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&event));
+    xcb_send_event(connection_, 0, destination, eventMask, reinterpret_cast<const char*>(&event));
     xcb_flush(connection_);
 }
 
@@ -315,16 +307,8 @@ void XDisplay::readEvents()
 
 void XDisplay::requestClose(const XWindow& window) const
 {
-    xcb_client_message_event_t event;
-    std::memset(&event, 0, sizeof event);
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window.id;
-    event.type = atom("WM_PROTOCOLS");
-    event.data.data32[0] = atom("WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection_, 0, window.id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(connection_);
+    sendMessage(window.id, XCB_EVENT_MASK_NO_EVENT, window.id, atom("WM_PROTOCOLS"),
+                {atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME, 0, 0});
 }
 
 } // namespace TavlenEndToEnd

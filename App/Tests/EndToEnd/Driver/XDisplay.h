@@ -92,8 +92,10 @@ private:
     void readEvents();
     // Reads events until `done` says so or the bound passes; whether `done` said so.
     bool waitForEvents(int boundMilliseconds, const std::function<bool()>& done);
-    // A message about the window to the window manager, as the window's own program sends one.
-    void sendToRoot(std::uint32_t window, std::uint32_t type, const std::array<std::uint32_t, 4>& data);
+    // Sends a client message about `window` to `destination`: to the clients that watch it for
+    // `eventMask`, or to the one that made it when the mask is empty.
+    void sendMessage(std::uint32_t destination, std::uint32_t eventMask, std::uint32_t window, std::uint32_t type,
+                     const std::array<std::uint32_t, 4>& data) const;
 
     std::uint32_t atom(const char* name) const;
     QString textProperty(std::uint32_t window, std::uint32_t property) const;

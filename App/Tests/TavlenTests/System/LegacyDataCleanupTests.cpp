@@ -7,11 +7,14 @@
 #include "Support/ManualClock.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/ScopedAppPathsRoot.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -236,7 +239,7 @@ TEST(LegacyDataCleanupTest, AKeychainThatNeverAnswersIsGivenUpAfterFiveSeconds)
 TEST(LegacyDataCleanupTest, WithoutAnIdentifierTheApplicationsOwnCacheFolderIsRemoved)
 {
     TestSupport::TemporaryFolder root;
-    Support::AppPaths::overrideRoot(root.path());
+    std::optional<TestSupport::ScopedAppPathsRoot> rooted(std::in_place, root.path());
     LegacyCleanupRig rig;
     Tavlen::LegacyCleanupEnvironment environment = Tavlen::LegacyCleanupEnvironment::production();
     environment.keychain = rig.keychain;
@@ -250,7 +253,7 @@ TEST(LegacyDataCleanupTest, WithoutAnIdentifierTheApplicationsOwnCacheFolderIsRe
 
     auto done = Tavlen::LegacyDataCleanup::run(rig.defaults, std::nullopt, environment);
     TestSupport::runTask(legacyCleanupAwait(done));
-    Support::AppPaths::overrideRoot(QString());
+    rooted.reset();
 
     EXPECT_FALSE(QFileInfo::exists(tracks));
     EXPECT_TRUE(QFileInfo(tracks).dir().exists());

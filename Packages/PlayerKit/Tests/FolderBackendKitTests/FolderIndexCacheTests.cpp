@@ -2,7 +2,7 @@
 // names, the default folder and failed saves.
 #include "FolderBackendKit/FolderIndexCache.h"
 #include "FolderBackendKit/FolderIndexCoding.h"
-#include "Support/AppPaths.h"
+#include "TestSupport/ScopedAppPathsRoot.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QCryptographicHash>
@@ -270,10 +270,13 @@ TEST_F(FolderIndexCacheTest, FileNameIsTheDigestOfTheResolvedPath)
 
 TEST_F(FolderIndexCacheTest, DefaultDirectoryIsBelowTheCacheRoot)
 {
-    Support::AppPaths::overrideRoot(folder.path());
-    const QString directory = FolderIndexCache::defaultDirectory();
-    const QString named = FolderIndexCache::defaultDirectory(QStringLiteral("org.example.player"));
-    Support::AppPaths::overrideRoot({});
+    QString directory;
+    QString named;
+    {
+        const TestSupport::ScopedAppPathsRoot rooted(folder.path());
+        directory = FolderIndexCache::defaultDirectory();
+        named = FolderIndexCache::defaultDirectory(QStringLiteral("org.example.player"));
+    }
 
     EXPECT_EQ(directory, folder.path() + QStringLiteral("/co.quorbel.tavlen/FolderIndex"));
     EXPECT_EQ(named, folder.path() + QStringLiteral("/org.example.player/FolderIndex"));

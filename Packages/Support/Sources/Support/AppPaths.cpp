@@ -2,6 +2,8 @@
 
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace Support {
 
 namespace {
@@ -36,9 +38,9 @@ QString AppPaths::cacheFolder()
     return folder(QStandardPaths::GenericCacheLocation, "cache");
 }
 
-void AppPaths::overrideRoot(const QString& root)
+QString AppPaths::overrideRoot(const QString& root)
 {
-    overriddenRoot() = root;
+    return std::exchange(overriddenRoot(), root);
 }
 
 } // namespace Support

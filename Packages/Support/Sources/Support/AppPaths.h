@@ -16,8 +16,8 @@ public:
     static QString cacheFolder();
 
     // Every folder becomes <root>/config, <root>/data, <root>/cache; an empty root restores the
-    // standard locations.
-    static void overrideRoot(const QString& root);
+    // standard locations. The root in force before (empty: the standard locations).
+    static QString overrideRoot(const QString& root);
 };
 
 } // namespace Support
