@@ -304,32 +304,16 @@ TEST_F(EndToEndWindows, TheEqualizerOpenedAfterThePlaylistGoesBetweenThePlayerAn
 {
     launchWithFirstSkin();
     const std::uint32_t mainId = mainWindow()->id;
-    // The skinned window of each id, and the first one not among `known`.
-    const auto withId = [this](std::uint32_t id) -> std::optional<XWindow> {
-        for (const XWindow& window : skinnedWindows())
-            if (window.id == id)
-                return window;
-        return std::nullopt;
-    };
-    const auto newcomer = [this](const QList<std::uint32_t>& known) -> std::optional<XWindow> {
-        for (const XWindow& window : skinnedWindows())
-            if (!known.contains(window.id))
-                return window;
-        return std::nullopt;
-    };
-
-    keyOnMain(QStringLiteral("ctrl+3"));
-    ASSERT_TRUE(waitFor([&] { return newcomer({mainId}).has_value(); })) << "Ctrl+3 opened no playlist";
-    const std::uint32_t playlistId = newcomer({mainId})->id;
-    keyOnMain(QStringLiteral("ctrl+2"));
-    ASSERT_TRUE(waitFor([&] { return newcomer({mainId, playlistId}).has_value(); })) << "Ctrl+2 opened no equalizer";
-    const std::uint32_t equalizerId = newcomer({mainId, playlistId})->id;
+    const std::optional<XWindow> playlist = openSkinned(QStringLiteral("ctrl+3"));
+    ASSERT_TRUE(playlist.has_value()) << "Ctrl+3 opened no playlist";
+    const std::optional<XWindow> equalizer = openSkinned(QStringLiteral("ctrl+2"));
+    ASSERT_TRUE(equalizer.has_value()) << "Ctrl+2 opened no equalizer";
 
     // Frames: what stands on screen, under a window manager too.
     const auto frames = [&] {
         QList<QRect> rects;
-        for (const std::uint32_t id : {mainId, equalizerId, playlistId})
-            if (const std::optional<XWindow> window = withId(id))
+        for (const std::uint32_t id : {mainId, equalizer->id, playlist->id})
+            if (const std::optional<XWindow> window = windowWithId(id))
                 rects << window->frame;
         return rects;
     };
