@@ -1,12 +1,14 @@
 // FFmpeg's own log: on a damaged MP3 decoded through the segment decoder, as the engine plays it,
 // FFmpeg's complaints reach the FFmpeg log category as warnings, a few per decoding context, and
 // nothing reaches standard error; text from a file reaches it without control characters; the
-// levels and the per-context bound, with contexts of our own, however many of them write.
+// levels, the per-context bound and the bound of a minute, with contexts of our own, however many
+// of them write.
 #include "AudioCore/Engine/SegmentDecoder.h"
 #include "AudioCore/Import/AudioFile.h"
 #include "AudioCore/Import/FFmpegLog.h"
 #include "AudioCoreTestSupport/AudioTestFiles.h"
 #include "Support/Logging.h"
+#include "Support/ManualClock.h"
 
 #include <QFile>
 #include <QMutex>
@@ -132,6 +134,20 @@ QByteArray damagedMp3()
     return bytes;
 }
 
+// Every case reads the log's budgets on a clock of its own, which starts them afresh, so that what
+// earlier cases wrote counts against nothing here.
+class FFmpegLogTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        FFmpegLog::install();
+        FFmpegLog::useClock(&clock_);
+    }
+    void TearDown() override { FFmpegLog::useClock(nullptr); }
+
+    Support::ManualClock clock_;
+};
+
 void decodeToTheEnd(const AudioFile& file)
 {
     const int descriptor = ::fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 0);
@@ -145,7 +161,7 @@ void decodeToTheEnd(const AudioFile& file)
     }
 }
 
-TEST(FFmpegLog, ADamagedFileWritesAFewWarningsToTheCategoryAndNothingToStandardError)
+TEST_F(FFmpegLogTest, ADamagedFileWritesAFewWarningsToTheCategoryAndNothingToStandardError)
 {
     if (!AudioCoreTestSupport::canWriteMp3())
         GTEST_SKIP() << "libavcodec has no MP3 encoder";
@@ -225,7 +241,7 @@ QByteArray aiffWithPictureType(const QByteArray& pictureType)
 // Text from a file reaches FFmpeg's lines (here a picture's type, which FFmpeg names when it does
 // not know it): its control characters become "?", so no file sends an escape sequence to the
 // terminal that shows the log.
-TEST(FFmpegLog, ControlCharactersFromAFileReachTheLogAsQuestionMarks)
+TEST_F(FFmpegLogTest, ControlCharactersFromAFileReachTheLogAsQuestionMarks)
 {
     QTemporaryDir folder;
     const QString path = AudioCoreTestSupport::writeFile(
@@ -273,9 +289,8 @@ QString prefixOf(const FakeFFmpegContext& context)
     return QStringLiteral("[probe @ 0x%1] ").arg(quintptr(&context), 0, 16);
 }
 
-TEST(FFmpegLog, ErrorsShowByDefaultAndTheRestOnlyAsDebugLines)
+TEST_F(FFmpegLogTest, ErrorsShowByDefaultAndTheRestOnlyAsDebugLines)
 {
-    FFmpegLog::install();
     FakeFFmpegContext context{fakeFFmpegClass()};
     FFmpegLogCapture log;
     av_log(&context, AV_LOG_WARNING, "a warning\n");
@@ -300,9 +315,8 @@ TEST(FFmpegLog, ErrorsShowByDefaultAndTheRestOnlyAsDebugLines)
     FFmpegLog::forget(&context);
 }
 
-TEST(FFmpegLog, EachContextWritesAFewLinesAndAForgottenOneStartsAfresh)
+TEST_F(FFmpegLogTest, EachContextWritesAFewLinesAndAForgottenOneStartsAfresh)
 {
-    FFmpegLog::install();
     FakeFFmpegContext first{fakeFFmpegClass()};
     FakeFFmpegContext second{fakeFFmpegClass()};
     FFmpegLogCapture log;
@@ -330,31 +344,11 @@ TEST(FFmpegLog, EachContextWritesAFewLinesAndAForgottenOneStartsAfresh)
     FFmpegLog::forget(&second);
 }
 
-// More contexts than the table holds: those that find it full share one budget, so the log stays
-// bounded however many write.
-TEST(FFmpegLog, ContextsPastTheTableShareOneBudget)
-{
-    FFmpegLog::install();
-    std::vector<FakeFFmpegContext> contexts(3 * FFmpegLog::contextsWithOwnBudget, FakeFFmpegContext{fakeFFmpegClass()});
-    FFmpegLogCapture log;
-    for (int round = 0; round < 5; ++round) {
-        for (FakeFFmpegContext& context : contexts)
-            av_log(&context, AV_LOG_ERROR, "packet %d is damaged\n", round);
-    }
-    const qsizetype bound = (FFmpegLog::contextsWithOwnBudget + 1) * (FFmpegLog::linesPerContext + 1);
-    EXPECT_LE(log.lines().size(), bound);
-    EXPECT_GE(log.lines().size(), FFmpegLog::linesPerContext + 1);
-    for (FakeFFmpegContext& context : contexts)
-        FFmpegLog::forget(&context);
-}
-
 // The decoders FFmpeg makes for itself are never forgotten. Twice as many such contexts as the
-// table holds, each complaining in turn: the first take the table, the next spend the shared
-// budget; once contexts have been quiet a while their slots go to new ones, so a context that
-// comes later still reaches the log.
-TEST(FFmpegLog, ContextsNeverForgottenLeaveNoLaterContextSilent)
+// table holds, each complaining in turn: each writes its few lines, the later ones taking the
+// entries of those heard from least recently, so a context that comes later still reaches the log.
+TEST_F(FFmpegLogTest, ContextsNeverForgottenLeaveNoLaterContextSilent)
 {
-    FFmpegLog::install();
     std::vector<FakeFFmpegContext> neverForgotten(2 * FFmpegLog::contextsWithOwnBudget,
                                                   FakeFFmpegContext{fakeFFmpegClass()});
     FakeFFmpegContext later{fakeFFmpegClass()};
@@ -377,86 +371,126 @@ TEST(FFmpegLog, ContextsNeverForgottenLeaveNoLaterContextSilent)
     FFmpegLog::forget(&later);
 }
 
-// A slot whose context has been quiet for a long stretch, while another context kept
-// complaining, has its few lines again: the one for lines without a context, and that of a context
-// never forgotten whose address comes back.
-class FFmpegLogAfterAQuietStretch : public testing::TestWithParam<bool> {};
+// A context that has been quiet for a minute has its few lines again, while one that goes on
+// complaining does not: the one for lines without a context, and one never forgotten.
+class FFmpegLogAfterAQuietMinute : public FFmpegLogTest, public testing::WithParamInterface<bool> {};
 
-TEST_P(FFmpegLogAfterAQuietStretch, ASpentSlotHasItsLinesAgain)
+TEST_P(FFmpegLogAfterAQuietMinute, AContextHasItsLinesAgain)
 {
-    FFmpegLog::install();
     FakeFFmpegContext named{fakeFFmpegClass()};
     FakeFFmpegContext chatty{fakeFFmpegClass()};
     void* const context = GetParam() ? &named : nullptr;
     FFmpegLogCapture log;
-    for (int index = 0; index < 10; ++index)
+    for (int index = 0; index < 10; ++index) {
         av_log(context, AV_LOG_ERROR, "early error %d\n", index);
-    for (int index = 0; index < 100000; ++index)
         av_log(&chatty, AV_LOG_ERROR, "packet %d is damaged\n", index);
-    av_log(context, AV_LOG_ERROR, "an error after the quiet stretch\n");
+    }
+    ASSERT_EQ(log.lines().size(), 2 * (FFmpegLog::linesPerContext + 1));
 
-    const QList<FFmpegLogLine> lines = log.lines();
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.last().text.endsWith(QStringLiteral("an error after the quiet stretch")))
-        << lines.last().text.toStdString();
+    // The chatty context keeps on every second for a minute and more; the other is quiet.
+    for (int second = 0; second < 70; ++second) {
+        clock_.advance(std::chrono::seconds(1));
+        av_log(&chatty, AV_LOG_ERROR, "packet %d is damaged\n", second);
+    }
+    av_log(context, AV_LOG_ERROR, "an error after the quiet minute\n");
+
+    const QStringList texts = ffmpegTexts(log.lines());
+    ASSERT_EQ(texts.size(), 2 * (FFmpegLog::linesPerContext + 1) + 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts.last().endsWith(QStringLiteral("an error after the quiet minute"))) << texts.last().toStdString();
     FFmpegLog::forget(&named);
     FFmpegLog::forget(&chatty);
 }
 
-INSTANTIATE_TEST_SUITE_P(Contexts, FFmpegLogAfterAQuietStretch, testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Contexts, FFmpegLogAfterAQuietMinute, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "NeverForgotten" : "WithoutContext");
                          });
 
-// Contexts never forgotten, more than the table holds, complaining in turn for a long run: slots
-// change hands all the time, and still the log writes no more than a table's budgets twice over
-// and the shared one, all of it early on; and it is not shut for good once they stop.
-class FFmpegLogContextsInTurn : public testing::TestWithParam<int> {};
+// How contexts never forgotten take turns: how many, how many lines each says in a row, how many
+// rounds of that, and how far the clock moves after each burst.
+struct TakingTurns {
+    const char* name;
+    int contexts;
+    int burst;
+    int rounds;
+    std::chrono::milliseconds step;
+};
 
-TEST_P(FFmpegLogContextsInTurn, WriteABoundedTotalHoweverLongTheyGoOn)
+void PrintTo(const TakingTurns& turns, std::ostream* out)
 {
-    FFmpegLog::install();
-    std::vector<FakeFFmpegContext> contexts(size_t(GetParam()), FakeFFmpegContext{fakeFFmpegClass()});
-    constexpr int rounds = 40;
-    FFmpegLogCapture log;
-    qsizetype afterHalfTheRun = 0;
-    for (int round = 0; round < rounds; ++round) {
-        if (round == rounds / 2)
-            afterHalfTheRun = log.lines().size();
-        for (FakeFFmpegContext& context : contexts)
-            av_log(&context, AV_LOG_ERROR, "packet %d is damaged\n", round);
-    }
-    const qsizetype bound = (2 * FFmpegLog::contextsWithOwnBudget + 1) * (FFmpegLog::linesPerContext + 1);
-    EXPECT_LE(log.lines().size(), bound);
-    EXPECT_EQ(log.lines().size(), afterHalfTheRun) << "the total grows with the run";
+    *out << turns.name;
+}
 
-    // Once they stop and a context new to the table has gone on alone for a while, a context that
-    // comes later has lines of its own.
-    FakeFFmpegContext chatty{fakeFFmpegClass()};
+// However the contexts take turns, no minute of the clock holds more than linesPerMinute of the
+// log's lines, the notes that the rest is left out included; a minute that reaches the cap ends
+// with the notice that the rest is left out; once they stop for a minute, a context new to the log
+// has its lines at once.
+class FFmpegLogContextsInTurn : public FFmpegLogTest, public testing::WithParamInterface<TakingTurns> {};
+
+TEST_P(FFmpegLogContextsInTurn, WriteNoMoreInAnyMinuteThanTheCap)
+{
+    const TakingTurns turns = GetParam();
+    std::vector<FakeFFmpegContext> contexts(size_t(turns.contexts), FakeFFmpegContext{fakeFFmpegClass()});
+    FFmpegLogCapture log;
+    struct Burst {
+        std::chrono::steady_clock::time_point at;
+        qsizetype lines;
+    };
+    std::vector<Burst> bursts;
+    qsizetype written = 0;
+    for (int round = 0; round < turns.rounds; ++round) {
+        for (FakeFFmpegContext& context : contexts) {
+            for (int line = 0; line < turns.burst; ++line)
+                av_log(&context, AV_LOG_ERROR, "packet %d is damaged\n", round);
+            const qsizetype total = log.lines().size();
+            bursts.push_back({clock_.now(), total - written});
+            written = total;
+            clock_.advance(turns.step);
+        }
+    }
+
+    // The lines of the bursts in each stretch of a minute that starts at a burst.
+    qsizetype busiestMinute = 0;
+    qsizetype inWindow = 0;
+    size_t windowEnd = 0;
+    for (size_t start = 0; start < bursts.size(); ++start) {
+        while (windowEnd < bursts.size() && bursts[windowEnd].at - bursts[start].at < FFmpegLog::minute)
+            inWindow += bursts[windowEnd++].lines;
+        busiestMinute = std::max(busiestMinute, inWindow);
+        inWindow -= bursts[start].lines;
+    }
+    EXPECT_LE(busiestMinute, FFmpegLog::linesPerMinute);
+    const auto lasted = bursts.back().at - bursts.front().at;
+    if (written == FFmpegLog::linesPerMinute && lasted < FFmpegLog::minute) {
+        EXPECT_EQ(log.lines().last().text, QStringLiteral("further messages from FFmpeg are left out for a while"));
+    }
+
+    clock_.advance(FFmpegLog::minute);
     FakeFFmpegContext later{fakeFFmpegClass()};
-    for (int index = 0; index < 3 * FFmpegLog::quietLines; ++index)
-        av_log(&chatty, AV_LOG_ERROR, "packet %d is damaged\n", index);
     av_log(&later, AV_LOG_ERROR, "a later error\n");
     EXPECT_EQ(log.lines().last().text.toStdString(), (prefixOf(later) + QStringLiteral("a later error")).toStdString());
     for (FakeFFmpegContext& context : contexts)
         FFmpegLog::forget(&context);
-    FFmpegLog::forget(&chatty);
     FFmpegLog::forget(&later);
 }
 
-// Just past the table; just past the count at which every slot is quiet before its context
-// speaks again; many.
-INSTANTIATE_TEST_SUITE_P(Counts, FFmpegLogContextsInTurn,
-                         testing::Values(FFmpegLog::contextsWithOwnBudget + 1, FFmpegLog::quietLines + 2, 1000),
-                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Contexts"; });
+using namespace std::chrono_literals;
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, FFmpegLogContextsInTurn,
+    testing::Values(TakingTurns{"TwoInLongBurstsWithinAMinute", 2, 257, 100, 1ms},
+                    TakingTurns{"SixtyFourInShortBurstsWithinAMinute", 64, 5, 10, 1ms},
+                    TakingTurns{"PastTheTableOneLineEachWithinAMinute", 1000, 1, 40, 0ms},
+                    TakingTurns{"SixtyFourInShortBurstsForFourMinutes", 64, 5, 15, 250ms},
+                    TakingTurns{"PastTheTableForThreeMinutes", 65, 2, 40, 70ms},
+                    TakingTurns{"TwoInLongBurstsForThreeMinutes", 2, 257, 90, 1s}),
+    [](const testing::TestParamInfo<TakingTurns>& info) { return std::string(info.param.name); });
 
-// Fewer lines in all than a quiet stretch, so that no thread's budget starts again while the
-// others write, however the threads are scheduled.
-TEST(FFmpegLog, ThreadsLoggingAtOnceStayWithinTheirBounds)
+// The clock stands still, so that no thread's budget starts again while the others write, however
+// the threads are scheduled.
+TEST_F(FFmpegLogTest, ThreadsLoggingAtOnceStayWithinTheirBounds)
 {
-    FFmpegLog::install();
     constexpr int threadCount = 8;
-    constexpr int linesPerThread = FFmpegLog::quietLines / threadCount;
+    constexpr int linesPerThread = 50;
     static_assert(linesPerThread > FFmpegLog::linesPerContext + 1, "each thread goes past its budget");
     std::vector<FakeFFmpegContext> contexts(threadCount, FakeFFmpegContext{fakeFFmpegClass()});
     FFmpegLogCapture log;

@@ -1,7 +1,9 @@
 #include "AudioCore/Import/FFmpegLog.h"
+#include "Support/Clock.h"
 #include "Support/ControlCharacters.h"
 
 #include <QMutex>
+#include <QStringList>
 
 #include <array>
 #include <cstdarg>
@@ -21,97 +23,135 @@ namespace {
 
 constexpr int formattedLineBytes = 1024;
 
+using TimePoint = std::chrono::steady_clock::time_point;
+
 enum class LogVerdict { write, writeLast, drop };
 
-// Lines written per context, in a table that never grows (the header tells the rules). A slot
-// taken over by a new context starts spent and quiet, so that it starts again, as a slot whose own
-// context comes back after a quiet stretch does, only from the allowance of new starts.
+// Lines written per context, in a table that never grows (the header tells the rules).
+class ContextBudgets {
+public:
+    LogVerdict take(const void* context, TimePoint now)
+    {
+        Entry& entry = entryFor(context, now);
+        if (now - entry.lastHeard >= minute)
+            entry.lines = 0;
+        entry.lastHeard = now;
+        if (entry.lines >= linesPerContext)
+            return LogVerdict::drop;
+        ++entry.lines;
+        return entry.lines == linesPerContext ? LogVerdict::writeLast : LogVerdict::write;
+    }
+
+    void forget(const void* context)
+    {
+        for (Entry& entry : entries_)
+            if (entry.used && entry.context == context)
+                entry = Entry{};
+    }
+
+private:
+    struct Entry {
+        const void* context = nullptr;
+        bool used = false;
+        int lines = 0;
+        TimePoint lastHeard;
+    };
+
+    // The context's entry; else a free one, else the one heard from least recently, started
+    // afresh for this context.
+    Entry& entryFor(const void* context, TimePoint now)
+    {
+        Entry* chosen = nullptr;
+        for (Entry& entry : entries_) {
+            if (entry.used && entry.context == context)
+                return entry;
+            if (!chosen || (chosen->used && (!entry.used || entry.lastHeard < chosen->lastHeard)))
+                chosen = &entry;
+        }
+        *chosen = Entry{context, true, 0, now};
+        return *chosen;
+    }
+
+    std::array<Entry, contextsWithOwnBudget> entries_{};
+};
+
+enum class RateVerdict { write, writeNotice, drop };
+
+// At most linesPerMinute lines in any minute: the times of the lines written in the last minute,
+// oldest first, in a ring. The last line a minute allows is the notice that the rest is left out.
+class MinuteRateLimit {
+public:
+    RateVerdict take(TimePoint now)
+    {
+        while (count_ > 0 && now - written_[first_] >= minute) {
+            first_ = (first_ + 1) % linesPerMinute;
+            --count_;
+        }
+        if (count_ >= linesPerMinute)
+            return RateVerdict::drop;
+        written_[(first_ + count_) % linesPerMinute] = now;
+        ++count_;
+        return count_ == linesPerMinute ? RateVerdict::writeNotice : RateVerdict::write;
+    }
+
+private:
+    std::array<TimePoint, linesPerMinute> written_{};
+    int first_ = 0;
+    int count_ = 0;
+};
+
+// What a line of FFmpeg's may write: its own text, the note that its context's further lines are
+// left out, the notice that all further lines are left out for a while.
+struct LogPermit {
+    bool text = false;
+    bool contextNote = false;
+    bool minuteNotice = false;
+};
+
 class LogBudgets {
 public:
-    LogVerdict take(const void* context)
+    LogPermit take(const void* context)
     {
         QMutexLocker lock(&mutex_);
-        ++heard_;
-        if (isQuiet(overflow_)) {
-            overflow_.lines = 0;
-            newStartsLeft_ = contextsWithOwnBudget;
-        }
-        Slot* own = find(context);
-        if (!own) {
-            if (Slot* free = freeSlot()) {
-                *free = Slot{context, 0, true, heard_};
-                own = free;
-            } else if (Slot* quiet = quietestIfQuiet()) {
-                *quiet = Slot{context, linesPerContext, true, quiet->lastHeard};
-                own = quiet;
+        const TimePoint now = clock_ ? clock_->now() : std::chrono::steady_clock::now();
+        const LogVerdict verdict = contexts_.take(context, now);
+        LogPermit permit;
+        if (verdict == LogVerdict::drop)
+            return permit;
+        // The text, then its context's note; the minute's last line is its notice instead.
+        const int lines = verdict == LogVerdict::writeLast ? 2 : 1;
+        for (int line = 0; line < lines; ++line) {
+            const RateVerdict rate = minute_.take(now);
+            if (rate == RateVerdict::drop)
+                break;
+            if (rate == RateVerdict::writeNotice) {
+                permit.minuteNotice = true;
+                break;
             }
+            (line == 0 ? permit.text : permit.contextNote) = true;
         }
-        Slot* budget = own ? own : &overflow_;
-        if (own && own->lines >= linesPerContext && isQuiet(*own)) {
-            if (newStartsLeft_ > 0) {
-                --newStartsLeft_;
-                own->lines = 0;
-            } else {
-                budget = &overflow_;
-            }
-        }
-        if (own)
-            own->lastHeard = heard_;
-        budget->lastHeard = heard_;
-        if (budget->lines >= linesPerContext)
-            return LogVerdict::drop;
-        ++budget->lines;
-        return budget->lines == linesPerContext ? LogVerdict::writeLast : LogVerdict::write;
+        return permit;
     }
 
     void forget(const void* context)
     {
         QMutexLocker lock(&mutex_);
-        if (Slot* slot = find(context))
-            *slot = Slot{};
+        contexts_.forget(context);
+    }
+
+    void useClock(const Support::Clock* clock)
+    {
+        QMutexLocker lock(&mutex_);
+        clock_ = clock;
+        contexts_ = ContextBudgets();
+        minute_ = MinuteRateLimit();
     }
 
 private:
-    struct Slot {
-        const void* context = nullptr;
-        int lines = 0;
-        bool used = false;
-        quint64 lastHeard = 0; // heard_ at its last line
-    };
-
-    bool isQuiet(const Slot& slot) const { return heard_ - slot.lastHeard > quint64(quietLines); }
-
-    Slot* find(const void* context)
-    {
-        for (Slot& slot : slots_)
-            if (slot.used && slot.context == context)
-                return &slot;
-        return nullptr;
-    }
-
-    Slot* freeSlot()
-    {
-        for (Slot& slot : slots_)
-            if (!slot.used)
-                return &slot;
-        return nullptr;
-    }
-
-    // The slot quiet longest, when it is quiet enough to be given up.
-    Slot* quietestIfQuiet()
-    {
-        Slot* quietest = nullptr;
-        for (Slot& slot : slots_)
-            if (!quietest || slot.lastHeard < quietest->lastHeard)
-                quietest = &slot;
-        return quietest && isQuiet(*quietest) ? quietest : nullptr;
-    }
-
     QMutex mutex_;
-    std::array<Slot, contextsWithOwnBudget> slots_{};
-    Slot overflow_;                             // the shared budget
-    int newStartsLeft_ = contextsWithOwnBudget; // slots that may still start again
-    quint64 heard_ = 0;                         // lines offered so far
+    const Support::Clock* clock_ = nullptr;
+    ContextBudgets contexts_;
+    MinuteRateLimit minute_;
 };
 
 LogBudgets& logBudgets()
@@ -155,15 +195,15 @@ void writeFFmpegLine(void* context, int level, const char* format, va_list argum
     if (text.isEmpty())
         return;
 
-    const LogVerdict verdict = logBudgets().take(context);
-    if (verdict == LogVerdict::drop)
-        return;
-    const QString note = verdict == LogVerdict::writeLast
-        ? formattedNote(context, level, "further messages from here are left out")
-        : QString();
-    for (const QString& line : {text, note}) {
-        if (line.isEmpty())
-            continue;
+    const LogPermit permit = logBudgets().take(context);
+    QStringList lines;
+    if (permit.text)
+        lines.append(text);
+    if (permit.contextNote)
+        lines.append(formattedNote(context, level, "further messages from here are left out"));
+    if (permit.minuteNotice)
+        lines.append(formattedNote(nullptr, level, "further messages from FFmpeg are left out for a while"));
+    for (const QString& line : std::as_const(lines)) {
         if (error)
             qCWarning(lcFFmpeg).noquote() << line;
         else
@@ -184,6 +224,11 @@ void forget(const void* context)
     // Lines written without a context keep their one budget.
     if (context)
         logBudgets().forget(context);
+}
+
+void useClock(const Support::Clock* clock)
+{
+    logBudgets().useClock(clock);
 }
 
 void freeResampler(SwrContext** resampler)

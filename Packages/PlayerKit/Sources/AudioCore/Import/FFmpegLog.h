@@ -9,51 +9,50 @@
 // Bound: at most linesPerContext lines for each FFmpeg context (the demuxer, decoder or resampler
 // that writes, told apart by its address), then one line saying that the rest is left out, so a
 // damaged file writes a few lines however many of its packets fail. Lines written without a
-// context count as one more context. The owner of a demuxer, decoder or resampler calls forget()
-// as it frees it (freeResampler() for a resampler), so that a later context at the same address
-// starts afresh.
+// context count as one more context. A context that has been quiet for a minute (offered no
+// line) starts afresh. The owner of a demuxer, decoder or resampler calls forget() as it frees it
+// (freeResampler() for a resampler), so that a later context at the same address starts afresh
+// too. The budgets are a table of contextsWithOwnBudget entries: a context new to a full table
+// takes the entry heard from least recently, whose context starts afresh if it comes back.
 //
-// The budgets are a fixed table of contextsWithOwnBudget slots. Quiet is counted in the lines
-// FFmpeg offers (written or left out), not in time. A slot whose context has been quiet for
-// quietLines lines may start again: for a new context that takes it over (that frees the slots of
-// the decoders a demuxer makes for itself to read the stream info, which are never forgotten), or,
-// when spent, for its own context when it comes back. Such new starts come from an allowance of
-// contextsWithOwnBudget of them. A context that finds no free slot and no quiet one, or finds the
-// allowance spent, writes from one shared budget instead. The allowance and the shared budget
-// start again once quietLines lines have passed with no line on the shared budget. A context keeps
-// its slot, and so its spent budget, while it is heard at least once in every quietLines lines; a
-// context at a reused address whose slot is still held goes on with what is left of that budget.
-//
-// So the log writes one budget for each slot given out free (at first, and after each forget()),
-// and on top at most contextsWithOwnBudget + 1 budgets until the next such quiet stretch: however
-// many contexts never forgotten speak in turn, and for however long, at most
-// (2 * contextsWithOwnBudget + 1) * (linesPerContext + 1) lines in all. After a quiet stretch a
-// context always has lines of its own: its slot starts again, or it takes a quiet one, or the
-// shared budget is whole.
+// Over all contexts, at most linesPerMinute lines are written in any minute (any 60 s of the
+// clock), however many contexts speak and however they take turns: the last line the minute
+// allows says that further messages are left out for a while, and then nothing is written until
+// the oldest line of the minute is a minute old. The minute is read from the steady clock, or
+// from the clock useClock() gives.
 //
 // Text: control characters in a line (file names and tags reach FFmpeg's lines), and the
 // characters that break a line or reorder it on screen, become "?".
 //
 // Thread-safe: FFmpeg calls the callback on whichever thread runs it. Each line is formatted into
-// a fixed buffer (longer lines are cut), and the table is guarded by a mutex.
+// a fixed buffer (longer lines are cut), and the budgets are guarded by a mutex.
 #pragma once
 
 #include "Support/Logging.h"
+
+#include <chrono>
 
 Q_DECLARE_LOGGING_CATEGORY(lcFFmpeg)
 
 struct SwrContext;
 
+namespace Support {
+class Clock;
+}
+
 namespace AudioCore::FFmpegLog {
 
 constexpr int linesPerContext = 3;
 constexpr int contextsWithOwnBudget = 64;
-// How many lines FFmpeg offers while a slot, or the shared budget, is quiet before it starts again:
-// as many as the whole table may write.
-constexpr int quietLines = contextsWithOwnBudget * (linesPerContext + 1);
+constexpr int linesPerMinute = 600;
+constexpr std::chrono::seconds minute{60};
 
 void install();
 void forget(const void* context);
+// The clock the budgets read (a test's); nullptr gives back the steady clock. The budgets start
+// afresh, as the times of two clocks do not compare. The clock must outlive its use, and its
+// now() must be safe to call from any thread.
+void useClock(const Support::Clock* clock);
 // Forgets the resampler, then frees it (swr_free).
 void freeResampler(SwrContext** resampler);
 
