@@ -411,3 +411,115 @@ TEST_F(BackendTest, DestructionClosesTheSocketAndStopsEverything)
     EXPECT_EQ(server.received.size(), received);
     EXPECT_EQ(server.connections, 1);
 }
+
+namespace {
+
+// What the backend's sleep asker says, and how often it was asked.
+struct SleepAnswers {
+    std::optional<bool> answer;
+    int asked = 0;
+};
+
+QCoro::Task<std::optional<bool>> answerSleepPending(std::shared_ptr<SleepAnswers> answers)
+{
+    ++answers->asked;
+    const std::optional<bool> answer = answers->answer;
+    co_return answer;
+}
+
+MusicAssistantKit::MusicAssistantClient::SleepPending sleepPendingFrom(std::shared_ptr<SleepAnswers> answers)
+{
+    return [answers] { return answerSleepPending(answers); };
+}
+
+class BackendSleepTest;
+
+// A sequence of sleeps, suspends and connects after which the Sendspin endpoint is refused, and
+// the proof that gives it again.
+struct SleepSequence {
+    const char* name;
+    std::function<void(BackendSleepTest&, const std::shared_ptr<SleepAnswers>&)> refuse;
+    std::function<void(BackendSleepTest&, const std::shared_ptr<SleepAnswers>&)> prove;
+};
+
+void PrintTo(const SleepSequence& sequence, std::ostream* out)
+{
+    *out << sequence.name;
+}
+
+class BackendSleepTest : public BackendTest, public testing::WithParamInterface<SleepSequence> {
+public:
+    FakeMusicAssistantServer other;
+};
+
+} // namespace
+
+// The token goes out only over a link its server has answered on since the machine last slept,
+// whatever the machine said or did not say of its sleep, and whichever client heard it.
+TEST_P(BackendSleepTest, NoEndpointUntilTheProofTheSleepAsksFor)
+{
+    auto answers = std::make_shared<SleepAnswers>();
+    GetParam().refuse(*this, answers);
+    EXPECT_TRUE(backend->isConnected());
+    EXPECT_FALSE(backend->sendspinEndpoint());
+    GetParam().prove(*this, answers);
+    EXPECT_TRUE(spinUntil([&] { return backend->sendspinEndpoint().has_value(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, BackendSleepTest,
+    testing::Values(
+        // No signal at all: the suspend alone undoes the proof, and the keep-alive sent after it
+        // proves the link again.
+        SleepSequence{"SuspendedWithNoSignal",
+                      [](BackendSleepTest& t, const std::shared_ptr<SleepAnswers>&) {
+                          t.connectNow();
+                          ASSERT_TRUE(t.backend->sendspinEndpoint());
+                          t.clock.suspend(8h);
+                      },
+                      [](BackendSleepTest& t, const std::shared_ptr<SleepAnswers>&) { t.clock.advance(25s); }},
+        // The sleep comes while the new client waits for the server's auth answer; a keep-alive
+        // answered before a "no" proves its link.
+        SleepSequence{"AnnouncedWhileTheClientAuthenticates",
+                      [](BackendSleepTest& t, const std::shared_ptr<SleepAnswers>& answers) {
+                          t.server.holdAuth = true;
+                          Started<void> connecting(t.backend->connect({}));
+                          ASSERT_TRUE(spinUntil([&] { return t.server.heldAuthCount() == 1; }));
+                          answers->answer = false;
+                          t.backend->linkMayBeStale(sleepPendingFrom(answers));
+                          t.server.releaseAuth();
+                          ASSERT_TRUE(connecting.waitDone());
+                          ASSERT_FALSE(connecting.failure());
+                      },
+                      [](BackendSleepTest& t, const std::shared_ptr<SleepAnswers>&) { t.clock.advance(25s); }},
+        // The sleep comes before there is any client; the wake's proof ends it.
+        SleepSequence{"AnnouncedBeforeTheFirstConnect",
+                      [](BackendSleepTest& t, const std::shared_ptr<SleepAnswers>&) {
+                          t.backend->linkMayBeStale();
+                          t.connectNow();
+                      },
+                      [](BackendSleepTest& t, const std::shared_ptr<SleepAnswers>&) {
+                          EXPECT_TRUE(TestSupport::runTask(t.backend->proveLink()));
+                      }},
+        // The sleep comes on a proven client, then a connect to another server replaces it;
+        // nobody can tell whether the sleep is still to come, so a minute awake calls it off and
+        // the keep-alive after that proves the new link.
+        SleepSequence{"AnnouncedThenTheClientReplaced",
+                      [](BackendSleepTest& t, const std::shared_ptr<SleepAnswers>& answers) {
+                          t.connectNow();
+                          ASSERT_TRUE(t.backend->sendspinEndpoint());
+                          t.backend->linkMayBeStale(sleepPendingFrom(answers));
+                          t.configuration = BackendTest::configurationOf(t.other, u"Other"_s, u"abc"_s, QUuid::createUuid());
+                          t.connectNow();
+                          ASSERT_EQ(t.backend->sendspinEndpoint().has_value(), false);
+                      },
+                      [](BackendSleepTest& t, const std::shared_ptr<SleepAnswers>& answers) {
+                          // Two keep-alives within the minute are answered, and asked about.
+                          for (int ping = 1; ping <= 2; ++ping) {
+                              t.clock.advance(25s);
+                              ASSERT_TRUE(spinUntil([&] { return answers->asked == ping; }));
+                              EXPECT_FALSE(t.backend->sendspinEndpoint()) << ping;
+                          }
+                          t.clock.advance(25s);
+                      }}),
+    [](const testing::TestParamInfo<SleepSequence>& info) { return std::string(info.param.name); });

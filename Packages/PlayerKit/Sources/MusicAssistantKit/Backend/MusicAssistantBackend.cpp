@@ -88,7 +88,7 @@ MusicAssistantBackend::MusicAssistantBackend(Mode mode, ServerProvider server, T
                                              MANowPlayingPolicy policy, WallClock wallClock)
     : mode_(mode), serverProvider_(std::move(server)), tokenProvider_(std::move(token)),
       hasVerifiedServer_(std::move(hasVerifiedServer)), transports_(std::move(transports)), http_(std::move(http)),
-      clock_(clock), policy_(policy), wallClock_(wallClock ? std::move(wallClock) : WallClock(&std::chrono::system_clock::now))
+      clock_(clock), sleep_(std::make_shared<MachineSleep>(clock)), policy_(policy), wallClock_(wallClock ? std::move(wallClock) : WallClock(&std::chrono::system_clock::now))
 {
     commandProbe_ = std::make_unique<MAServerCommandProbe>(
         *http_, [this] { return client_.get(); }, &MusicAssistantBackend::map);
@@ -184,7 +184,7 @@ quint64 MusicAssistantBackend::supersedeConnect(const Token& callerToken)
 std::shared_ptr<MusicAssistantClient> MusicAssistantBackend::makeClient(const QUrl& baseURL)
 {
     auto* client = new MusicAssistantClient(baseURL, *transports_, *http_, clock_, 25s, 10s, 15s,
-                                            ReconnectPolicy::defaultPolicy());
+                                            ReconnectPolicy::defaultPolicy(), sleep_);
     // The client holds the transports by reference: they live until it is really deleted.
     QObject::connect(client, &QObject::destroyed, [transports = transports_, http = http_] {});
     return std::shared_ptr<MusicAssistantClient>(client, [](MusicAssistantClient* c) { c->deleteLater(); });
@@ -456,14 +456,16 @@ std::optional<MusicAssistantSendspinEndpoint> MusicAssistantBackend::sendspinEnd
 
 void MusicAssistantBackend::linkMayBeStale(MusicAssistantClient::SleepPending sleepPending)
 {
-    if (client_)
-        client_->linkMayBeStale(std::move(sleepPending));
+    sleep_->announce(std::move(sleepPending));
 }
 
 QCoro::Task<bool> MusicAssistantBackend::proveLink(bool pingNow)
 {
-    if (!client_)
+    if (!client_) {
+        if (pingNow)
+            sleep_->end();
         co_return false;
+    }
     // The wait holds neither the backend nor the client: dropping either settles it.
     auto proving = client_->proveLink(pingNow);
     const bool proven = co_await std::move(proving);

@@ -160,15 +160,18 @@ public:
     // server the configuration's server id names and its link is proven; none otherwise (no
     // client, reconnecting, a configuration never verified, a link not answered since a sleep).
     std::optional<MusicAssistantSendspinEndpoint> sendspinEndpoint() const;
-    // The machine is going to sleep: the held client's link counts as unproven (no Sendspin
-    // endpoint) until the server answers a ping sent after the wake (proveLink()'s, or a
-    // keep-alive ping once the machine has slept and woken), or answers a keep-alive ping and
-    // `sleepPending` then says that the sleep was called off, or a reconnect made once the sleep
-    // is over checks the server again; one made before starts doubted as well (see
-    // MusicAssistantClient::linkMayBeStale).
+    // The machine is going to sleep: the link of every client the backend holds or builds counts
+    // as unproven (no Sendspin endpoint) until the server answers a ping sent after the wake
+    // (proveLink()'s, or a keep-alive ping once the machine has slept and woken), or answers a
+    // keep-alive ping and `sleepPending` then says that the sleep was called off, or a reconnect
+    // made once the sleep is over checks the server again. The sleep is held by the backend: a
+    // client still connecting hears it, and one built while it is not over starts doubted (see
+    // MusicAssistantClient and MachineSleep). Whatever was or was not announced, a link proven
+    // before the machine was suspended gives no endpoint until its server answers again.
     void linkMayBeStale(MusicAssistantClient::SleepPending sleepPending = {});
-    // The machine woke: pings the held server at once. True when it answers on the held link;
-    // false when that link is lost, replaced or doubted again first, or no client is held.
+    // The machine woke: the sleep is over, and the held server is pinged at once. True when it
+    // answers on the held link; false when that link is lost, replaced or doubted again first, or
+    // no client is held.
     // Without `pingNow`: waits for the next answer that proves the link, sending nothing.
     QCoro::Task<bool> proveLink(bool pingNow = true);
 
@@ -252,6 +255,7 @@ private:
     const std::shared_ptr<MAWebSocketTransportFactory> transports_;
     const std::shared_ptr<MAHTTPTransport> http_;
     Support::Sleeper& clock_;
+    const std::shared_ptr<MachineSleep> sleep_; // the sleep every client built here shares
     const MANowPlayingPolicy policy_;
     const WallClock wallClock_;
 

@@ -137,6 +137,9 @@ struct MusicAssistantClient::Link {
     // pong answers it): a pong read after a suspend since then may have waited in a buffer across
     // the freeze.
     std::chrono::nanoseconds suspendedAtPing{0};
+    // The machine's time suspended when the link was last proven (made, for the handshake's
+    // proof): a suspend since then undoes the proof.
+    std::chrono::nanoseconds suspendedAtProof{0};
     std::optional<Support::SharedCompletion<bool>> proofWaiters; // the proveLink() calls
 
     // Tells the proveLink() calls waiting on this link whether it answered.
@@ -159,20 +162,6 @@ struct MusicAssistantClient::Link {
         settleProof(false);
     }
     std::exception_ptr abandonedWith;
-};
-
-// A sleep announced (linkMayBeStale()) and not known to be over: the machine's time suspended at
-// the announcement; the question whether the sleep is still to come, the answer in force (none:
-// not answered yet, or it could not tell) and whether a question is out; whether the machine has
-// since stayed awake for sleepCalledOffAfter (which counts while nobody says that the sleep is
-// pending). It outlives the link it doubted: a link opened meanwhile starts doubted under it.
-struct MusicAssistantClient::SleepDoubt {
-    std::chrono::nanoseconds suspendedAtDoubt{0};
-    SleepPending sleepPending;
-    std::optional<bool> sleepPendingAnswer;
-    bool askingSleepPending = false;
-    bool stayedAwake = false;
-    Support::ClockTimer sleepCalledOffTimer;
 };
 
 struct MusicAssistantClient::Pending {
@@ -231,7 +220,7 @@ MusicAssistantClient::MusicAssistantClient(QUrl baseURL, MAWebSocketTransportFac
                                            MAHTTPTransport& http, Support::Sleeper& clock,
                                            Duration pingInterval, Duration pongTimeout,
                                            Duration callTimeout, ReconnectPolicy reconnect,
-                                           QObject* parent)
+                                           std::shared_ptr<MachineSleep> sleep, QObject* parent)
     : QObject(parent),
       baseURL_(std::move(baseURL)),
       transports_(transports),
@@ -240,13 +229,14 @@ MusicAssistantClient::MusicAssistantClient(QUrl baseURL, MAWebSocketTransportFac
       pingInterval_(pingInterval),
       pongTimeout_(pongTimeout),
       callTimeout_(callTimeout),
-      reconnectPolicy_(std::move(reconnect))
+      reconnectPolicy_(std::move(reconnect)),
+      sleep_(sleep ? std::move(sleep) : std::make_shared<MachineSleep>(clock))
 {
+    QObject::connect(sleep_.get(), &MachineSleep::announced, this, &MusicAssistantClient::doubtLink);
 }
 
 MusicAssistantClient::~MusicAssistantClient()
 {
-    endSleepDoubt();
     abandon();
     failAllPending(MusicAssistantError::disconnected());
     finishEvents();
@@ -349,13 +339,10 @@ std::shared_ptr<MusicAssistantClient::Link> MusicAssistantClient::makeLink(quint
     link->generation = generation;
     // Its handshake checks the server, but a sleep still to come may take the machine elsewhere
     // while the socket stays open.
-    if (sleepDoubt_) {
-        if (sleepOver(*sleepDoubt_)) {
-            endSleepDoubt();
-        } else {
-            link->proof = Link::Proof::doubted;
-            link->doubt = sleepDoubt_;
-        }
+    link->suspendedAtProof = clock_.suspendedTime();
+    if (auto doubt = sleep_->current()) {
+        link->proof = Link::Proof::doubted;
+        link->doubt = doubt;
     }
     link->transport = share(transports_.makeTransport(baseURL_));
     ++connectionCount_;
@@ -785,7 +772,7 @@ void MusicAssistantClient::pongArrived(const std::shared_ptr<Link>& link)
     if (link->generation != generation_ || !link->live || !link->pongTimer.isActive())
         return;
     link->pongTimer.cancel();
-    if (link->proof != Link::Proof::proven) {
+    if (!proofHolds(*link)) {
         // However it was sent, a pong read after a suspend since its ping may have waited in a
         // buffer across the freeze: it says nothing of where the address leads now.
         const bool sentSinceTheLastSuspend = !suspendedSince(link->suspendedAtPing);
@@ -796,36 +783,35 @@ void MusicAssistantClient::pongArrived(const std::shared_ptr<Link>& link)
             // the proving ping goes out now.
             sendPing(link);
             return;
-        } else {
+        } else if (link->proof == Link::Proof::doubted) {
             // Doubted, and the answer to a ping sent before the machine slept, or while the
             // sleep may still come (it may have been answered just before the freeze): it proves
             // nothing unless the sleep turns out to have been called off since that ping went
             // out, and a later keep-alive ping can.
             askSleepPending(link);
         }
+        // Proven before a suspend, and the answer to a ping sent before it: the next keep-alive
+        // ping, sent after the suspend, proves the link again.
     }
     schedulePing(link);
 }
 
 bool MusicAssistantClient::suspendedSince(Duration suspendedTime) const
 {
-    return clock_.suspendedTime() - suspendedTime >= suspendNoticed;
+    return sleep_->suspendedSince(suspendedTime);
 }
 
-bool MusicAssistantClient::sleepOver(const SleepDoubt& doubt) const
+bool MusicAssistantClient::proofHolds(const Link& link) const
 {
-    if (suspendedSince(doubt.suspendedAtDoubt))
-        return true;
-    // Awake long enough counts only while nobody has said that the sleep is still to come.
-    return doubt.stayedAwake && doubt.sleepPendingAnswer != true;
+    return link.proof == Link::Proof::proven && !suspendedSince(link.suspendedAtProof);
 }
 
 bool MusicAssistantClient::answerWouldProve(const Link& link) const
 {
     switch (link.proof) {
-    case Link::Proof::proven: return false;
+    case Link::Proof::proven: return !proofHolds(link);
     case Link::Proof::proving: return true;
-    case Link::Proof::doubted: return link.doubt && sleepOver(*link.doubt);
+    case Link::Proof::doubted: return link.doubt && sleep_->isOver(*link.doubt);
     }
     return false;
 }
@@ -833,17 +819,11 @@ bool MusicAssistantClient::answerWouldProve(const Link& link) const
 void MusicAssistantClient::linkProven(const std::shared_ptr<Link>& link)
 {
     link->proof = Link::Proof::proven;
-    link->doubt.reset();
-    // The link is the current one, doubted under the current sleep if any: that sleep is over.
-    endSleepDoubt();
+    link->suspendedAtProof = clock_.suspendedTime();
+    // The sleep the link was doubted under is over, if it is still the one in force.
+    sleep_->end(std::exchange(link->doubt, nullptr));
     qCInfo(lcMusicAssistant, "the server answered again");
     link->settleProof(true);
-}
-
-void MusicAssistantClient::endSleepDoubt()
-{
-    if (auto doubt = std::exchange(sleepDoubt_, nullptr))
-        doubt->sleepCalledOffTimer.cancel();
 }
 
 void MusicAssistantClient::askSleepPending(const std::shared_ptr<Link>& link)
@@ -867,10 +847,11 @@ QCoro::Task<void> MusicAssistantClient::awaitSleepPending(QPointer<MusicAssistan
         pending.reset();
     }
     const std::shared_ptr<SleepDoubt> doubt = weakDoubt.lock();
-    if (!self || !doubt)
+    if (!doubt)
         co_return;
     doubt->askingSleepPending = false;
-    self->sleepPendingAnswered(weak.lock(), doubt, suspendedAtPing, pending);
+    if (self)
+        self->sleepPendingAnswered(weak.lock(), doubt, suspendedAtPing, pending);
 }
 
 void MusicAssistantClient::sleepPendingAnswered(const std::shared_ptr<Link>& link,
@@ -878,7 +859,7 @@ void MusicAssistantClient::sleepPendingAnswered(const std::shared_ptr<Link>& lin
                                                 std::optional<bool> pending)
 {
     // An earlier sleep's answer, or one that comes after the sleep was found over: nothing new.
-    if (doubt != sleepDoubt_)
+    if (doubt->ended)
         return;
     // A yes stays in force until a no (or a suspend, after which a keep-alive proves the link
     // anyway): a question that later cannot be answered does not mean the sleep was called off.
@@ -897,22 +878,16 @@ void MusicAssistantClient::sleepPendingAnswered(const std::shared_ptr<Link>& lin
 
 bool MusicAssistantClient::isLinkProven() const
 {
-    return state_.kind == ConnectionState::Kind::connected && link_ && link_->live
-        && link_->proof == Link::Proof::proven;
+    return state_.kind == ConnectionState::Kind::connected && link_ && link_->live && proofHolds(*link_);
 }
 
 void MusicAssistantClient::linkMayBeStale(SleepPending sleepPending)
 {
-    endSleepDoubt();
-    auto doubt = std::make_shared<SleepDoubt>();
-    doubt->suspendedAtDoubt = clock_.suspendedTime();
-    doubt->sleepPending = std::move(sleepPending);
-    std::weak_ptr<SleepDoubt> weak = doubt;
-    doubt->sleepCalledOffTimer.start(clock_, sleepCalledOffAfter, [weak] {
-        if (auto held = weak.lock())
-            held->stayedAwake = true;
-    });
-    sleepDoubt_ = doubt;
+    sleep_->announce(std::move(sleepPending));
+}
+
+void MusicAssistantClient::doubtLink(const std::shared_ptr<SleepDoubt>& doubt)
+{
     // No link (reconnecting): the next one starts doubted.
     if (!link_)
         return;
@@ -926,12 +901,12 @@ QCoro::Task<bool> MusicAssistantClient::proveLink(bool pingNow)
 {
     // The wake: the sleep is over, and a link opened from now on starts proven.
     if (pingNow)
-        endSleepDoubt();
+        sleep_->end();
     // No link: the next handshake checks the server, and its connected state says so.
     if (!link_)
         co_return false;
     std::shared_ptr<Link> link = link_;
-    if (!pingNow && link->proof == Link::Proof::proven)
+    if (!pingNow && proofHolds(*link))
         co_return true;
     if (pingNow) {
         link->proof = Link::Proof::proving;

@@ -27,7 +27,7 @@
 //
 // Whether the link still reaches the server it checked (isLinkProven), per link:
 //
-//   proven ──linkMayBeStale()──▶ doubted ──proveLink()──▶ proving ──pong to a ping sent──▶ proven
+//   proven ──a sleep announced──▶ doubted ──proveLink()──▶ proving ──pong to a ping sent──▶ proven
 //     │                            │                        ▲        after proveLink()
 //     │                            ├──pong to a keep-alive ping sent after the machine slept
 //     │                            │  and woke──▶ proven
@@ -35,34 +35,42 @@
 //     │                               (sleepPendingAnswered)──▶ proven
 //     └──────────────────────proveLink()────────────────────┘
 //
-//   a new link starts proven (its handshake checked the server), unless a sleep has been
-//   announced (linkMayBeStale) and is not known to be over: then it starts doubted under that
-//   sleep, as the link it replaces was (a reconnect inside the sleep's delay proves nothing that
-//   the freeze may still change). The sleep outlives the links it doubts, and is over once
-//   proveLink() is called (the wake), once the machine has been suspended since the
-//   announcement, once a link doubted under it is proven, or, while nobody says that it is still
-//   to come, once the machine has stayed awake sleepCalledOffAfter. A doubt or proof asked for
-//   while the handshake runs carries over to the link (activate() pings at once when proving)
+//   a proof holds only while the machine has not been suspended since it: a proven link counts
+//   as unproven, at the moment anyone asks, once the sleeper's suspendedTime() has grown since the
+//   proof (whatever signals did or did not arrive), until the pong to a ping sent after that
+//   suspend proves it again. The handshake's proof counts from the moment the link was made.
+//
+//   sleeps are announced through the MachineSleep the client shares with its owner's other
+//   clients (linkMayBeStale() announces one there): an announcement doubts the link of every
+//   client that shares it, during the handshake too. A new link starts proven (its handshake
+//   checked the server), unless a sleep is in force (not known to be over): then it starts doubted
+//   under that sleep, as the link it replaces was (a reconnect inside the sleep's delay proves
+//   nothing that the freeze may still change). The sleep outlives the links and clients it
+//   doubts, and is over once proveLink() is called (the wake), once the machine has been
+//   suspended since the announcement, once a link doubted under it is proven, or, while nobody
+//   says that it is still to come, once the machine has stayed awake sleepCalledOffAfter. A link
+//   doubted under a sleep that is over is proven by the pong to its next keep-alive ping. A doubt
+//   or proof asked for while the handshake runs carries over to the link (activate() pings at
+//   once when proving)
 //   pings           one at a time: each pong answers the ping on its way, which keeps the
 //                   sleeper's suspendedTime() at which it went out. A pong read after a suspend
 //                   since its own ping proves nothing, however that ping was sent: it may have
 //                   waited in a buffer across the freeze, and after the wake the address may
 //                   lead elsewhere
-//   linkMayBeStale  a new sleep, doubted under it; the proveLink() calls waiting on the link
-//                   get false
+//   a sleep announced  doubted under it; the proveLink() calls waiting on the link get false
 //   proveLink       the sleep is over; proving; pings now, or after the pong of a ping on its
 //                   way (sendPing), as that pong may have waited in a buffer since before the
 //                   doubt
 //   proveLink(false) waits for the proof without pinging (true at once when proven)
 //   pongArrived     the pong to a ping sent after proveLink() (proving), or, while doubted,
-//                   to one sent once the machine has been suspended since the doubt (the
-//                   sleeper's suspendedTime() grew), with no suspend since that ping: proven,
-//                   the waiting calls get true. A ping sent between the doubt and the suspend
-//                   proves nothing, however its answer comes (before the freeze, or out of a
-//                   buffer after the wake). So a wake that is never signalled leaves the link
-//                   doubted for one keep-alive period after the wake at most. Any other pong
-//                   while doubted asks the doubt's SleepPending whether the sleep is still to
-//                   come (one question at a time)
+//                   to one sent once the doubt's sleep was over (the machine slept and woke, or
+//                   the sleep was ended), or, while proven before a suspend, to one sent after
+//                   it, with no suspend since that ping: proven, the waiting calls get true. A
+//                   ping sent between the doubt and the suspend proves nothing, however its
+//                   answer comes (before the freeze, or out of a buffer after the wake). So a
+//                   wake that is never signalled leaves the link doubted for one keep-alive
+//                   period after the wake at most. Any other pong while doubted asks the doubt's
+//                   SleepPending whether the sleep is still to come (one question at a time)
 //   sleepPendingAnswered  the sleep is not pending (called off, or over) and the machine has
 //                   not been suspended since the answered pong's own ping went out: no freeze
 //                   came between that ping and this answer, so it proves the link. A yes stays
@@ -83,6 +91,7 @@
 #pragma once
 
 #include "MusicAssistantKit/Client/ConnectionState.h"
+#include "MusicAssistantKit/Client/MachineSleep.h"
 #include "MusicAssistantKit/Client/MusicAssistantError.h"
 #include "MusicAssistantKit/Client/ReconnectPolicy.h"
 #include "MusicAssistantKit/MAEnvelope.h"
@@ -145,19 +154,18 @@ public:
     static constexpr qsizetype maxWaitingFrames = 10000;
     static constexpr qsizetype maxWaitingBytes = 64 * 1024 * 1024;
     // A doubted link with no suspend for this long of waking time, when nobody can tell whether
-    // the sleep is still to come: the sleep counts as called off (logind lets a sleep wait 5 s
-    // by default), and a keep-alive answer proves the link again.
-    static constexpr Duration sleepCalledOffAfter = std::chrono::seconds(60);
-    // The least growth of the time suspended that counts as a suspend: the clocks it is read
-    // from are read one after the other.
-    static constexpr Duration suspendNoticed = std::chrono::milliseconds(10);
+    // the sleep is still to come: the sleep counts as called off, and a keep-alive answer proves
+    // the link again.
+    static constexpr Duration sleepCalledOffAfter = MachineSleep::calledOffAfter;
+    // The least growth of the time suspended that counts as a suspend.
+    static constexpr Duration suspendNoticed = MachineSleep::suspendNoticed;
 
     MusicAssistantClient(QUrl baseURL, MAWebSocketTransportFactory& transports, MAHTTPTransport& http,
                          Support::Sleeper& clock, Duration pingInterval = std::chrono::seconds(25),
                          Duration pongTimeout = std::chrono::seconds(10),
                          Duration callTimeout = std::chrono::seconds(15),
                          ReconnectPolicy reconnect = ReconnectPolicy::defaultPolicy(),
-                         QObject* parent = nullptr);
+                         std::shared_ptr<MachineSleep> sleep = nullptr, QObject* parent = nullptr);
     ~MusicAssistantClient() override;
 
     const ConnectionState& state() const { return state_; }
@@ -196,12 +204,12 @@ public:
     QCoro::Task<T> call(MARequest request, std::optional<Duration> timeout = std::nullopt,
                         Support::CancellationToken cancel = {});
 
-    // Connected, and the link known to reach the server it checked (see above).
+    // Connected, and the link known to reach the server it checked, with no suspend since it was
+    // (see above).
     bool isLinkProven() const;
-    // Asks whether the sleep that made the link doubted is still to come: true from the sleep's
-    // announcement until it is over or called off, false then, none when the asker cannot tell
-    // (no logind). Called on the client's thread; must answer within a bound, and not throw.
-    using SleepPending = std::function<QCoro::Task<std::optional<bool>>()>;
+    // Asks whether the sleep that made the link doubted is still to come (MachineSleep). Called
+    // on the client's thread.
+    using SleepPending = MachineSleep::SleepPending;
 
     // The link may no longer reach the server (the machine is going to sleep): it counts as
     // unproven until the server answers a ping sent after proveLink(), or a keep-alive ping sent
@@ -210,7 +218,7 @@ public:
     // `sleepPending`, or while it cannot tell and has never said yes, a keep-alive ping sent once
     // the machine has stayed awake sleepCalledOffAfter proves it too. A link opened before the
     // sleep is over (a reconnect) starts doubted the same way; one opened after it starts proven.
-    // Sends nothing.
+    // Announces the sleep to every client that shares this one's MachineSleep. Sends nothing.
     void linkMayBeStale(SleepPending sleepPending = {});
     // The machine woke: the sleep is over. Pings at once and returns true once the server
     // answers that ping on this link; false when the link is lost, replaced or doubted again
@@ -250,7 +258,7 @@ public:
 
 private:
     struct Link;
-    struct SleepDoubt;
+    using SleepDoubt = MachineSleep::Doubt;
     struct Inbound;
     struct Arrival;
     struct Pending;
@@ -280,13 +288,13 @@ private:
     // Whether the machine has been suspended since the sleeper's suspendedTime() read
     // `suspendedTime`.
     bool suspendedSince(Duration suspendedTime) const;
-    // Whether the doubt's sleep is over: the machine slept and woke, or stayed awake
-    // sleepCalledOffAfter while nobody said that the sleep was still to come.
-    bool sleepOver(const SleepDoubt& doubt) const;
+    // Whether the link is proven and the machine has not been suspended since.
+    bool proofHolds(const Link& link) const;
+    // A sleep was announced: the link, if any, is doubted under it.
+    void doubtLink(const std::shared_ptr<SleepDoubt>& doubt);
     // Whether the answer to a ping sent now would prove the link (see above).
     bool answerWouldProve(const Link& link) const;
     void linkProven(const std::shared_ptr<Link>& link);
-    void endSleepDoubt();
     // Asks the doubted link's SleepPending whether the sleep is still to come, unless a question
     // is out already; the answer, with the time suspended when the answered ping went out, goes
     // to sleepPendingAnswered().
@@ -321,7 +329,7 @@ private:
     qint64 connectionCount_ = 0;
     quint64 generation_ = 0;
     std::shared_ptr<Link> link_;
-    std::shared_ptr<SleepDoubt> sleepDoubt_; // a sleep announced and not known to be over
+    std::shared_ptr<MachineSleep> sleep_; // the sleep announced and not known to be over, shared
     std::deque<std::unique_ptr<Arrival>> arrivals_; // waiting behind the worker's frame, in arrival order
     qsizetype queuedBytes_ = 0;                     // text bytes in arrivals_
     std::optional<qsizetype> workerBytes_;          // text bytes of the frame on the worker
