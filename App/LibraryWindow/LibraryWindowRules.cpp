@@ -2,6 +2,7 @@
 
 #include "LibraryBrowser/FallbackText.h"
 #include "LibraryBrowser/MDIIcon.h"
+#include "Support/ControlCharacters.h"
 
 #include <QCoreApplication>
 
@@ -153,7 +154,7 @@ QString windowTitle(const QString& subtitle)
     const QString title = libraryWindowText("Library");
     if (subtitle.isEmpty())
         return title;
-    return title + QStringLiteral(" \u2014 ") + subtitle;
+    return title + QStringLiteral(" \u2014 ") + Support::shownOnOneLine(subtitle);
 }
 
 bool showsDiscovery(const QString& preferredID, const QString& selectedID, const QString& musicAssistantID,

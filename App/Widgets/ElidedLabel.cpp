@@ -2,6 +2,8 @@
 
 #include "PlainMarkup.h"
 
+#include "Support/ControlCharacters.h"
+
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
@@ -24,7 +26,12 @@ QRect ElidedLabel::textRect() const
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, qMax(0, textRect().width()));
+    return fontMetrics().elidedText(Support::shownOnOneLine(text()), Qt::ElideRight, qMax(0, textRect().width()));
+}
+
+bool ElidedLabel::isElided() const
+{
+    return shownText() != Support::shownOnOneLine(text());
 }
 
 QSize ElidedLabel::minimumSizeHint() const

@@ -19,6 +19,33 @@ bool isDirectionControl(char16_t unit)
            || (unit >= 0x2066 && unit <= 0x2069); // isolates, their end
 }
 
+// A field needs its isolate when it can reorder its neighbours: it holds a direction control, or a
+// right-to-left letter or Arabic digit that would join a right-to-left run with what stands
+// beside it. Left-to-right and neutral text stays as it is.
+bool needsIsolate(const QString& text)
+{
+    for (const char32_t character : QStringView(text).toUcs4()) {
+        switch (QChar::direction(character)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 bool isReplaced(char16_t unit)
 {
     return isBreaking(unit) || isDirectionControl(unit);
@@ -51,8 +78,14 @@ QString spacingControlCharacters(QString text)
 // and overrides need no count: the end of the field's isolate closes them all.
 QString shownOnOneLine(const QString& text)
 {
-    if (text.isEmpty())
-        return text;
+    if (!needsIsolate(text)) {
+        QString shown = text;
+        for (QChar& character : shown) {
+            if (isBreaking(character.unicode()))
+                character = u' ';
+        }
+        return shown;
+    }
     QString shown;
     shown.reserve(text.size() + 2);
     shown.append(QChar(firstStrongIsolate));

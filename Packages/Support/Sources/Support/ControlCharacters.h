@@ -29,7 +29,9 @@ QString replacingControlCharacters(QString text);
 // separators named above (but not the direction controls) become a space; the field's direction
 // controls stay, balanced (an isolate's end without its start is dropped, an isolate left open is
 // closed), and the whole field is put between FIRST STRONG ISOLATE (U+2068) and POP DIRECTIONAL
-// ISOLATE (U+2069), so its direction is its own and reaches nothing after it. Empty stays empty.
+// ISOLATE (U+2069), so its direction is its own and reaches nothing after it. A field without
+// direction controls, right-to-left letters or Arabic digits can reorder nothing and gets no
+// isolate: left-to-right text keeps its characters but for the breaks.
 QString shownOnOneLine(const QString& text);
 
 // `text` as a font that has no direction or line breaks draws it (a skin's bitmap font): every

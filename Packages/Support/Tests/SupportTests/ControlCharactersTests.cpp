@@ -62,9 +62,12 @@ TEST_P(ShownOnOneLine, BreaksBecomeSpacesAndTheFieldIsIsolated)
 
 INSTANTIATE_TEST_SUITE_P(Table, ShownOnOneLine, testing::Values(
     ShownCase{"empty", QString(), QString()},
-    ShownCase{"plain", QStringLiteral("Song"), QString::fromUtf16(u"\u2068Song\u2069")},
+    // Left-to-right text can reorder nothing: only its breaks change.
+    ShownCase{"plain", QStringLiteral("Song 2"), QStringLiteral("Song 2")},
     ShownCase{"breaks", QString::fromUtf16(u"a\u2028b\u2029c\r\nd\te\x85" u"f"),
-              QString::fromUtf16(u"\u2068a b c  d e f\u2069")},
+              QStringLiteral("a b c  d e f")},
+    ShownCase{"breaksInRightToLeft", QString::fromUtf16(u"\u05e9\u2028\u05dc"),
+              QString::fromUtf16(u"\u2068\u05e9 \u05dc\u2069")},
     // An override stays: the isolate's end closes it.
     ShownCase{"override", QString::fromUtf16(u"ab\u202ecd"), QString::fromUtf16(u"\u2068ab\u202ecd\u2069")},
     // An isolate's end with no start would end the field's isolate early.
@@ -74,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ShownOnOneLine, testing::Values(
     ShownCase{"openIsolates", QString::fromUtf16(u"\u2067a\u2066b\u2069c\u2068"),
               QString::fromUtf16(u"\u2068\u2067a\u2066b\u2069c\u2068\u2069\u2069\u2069")},
     ShownCase{"rightToLeftWithMarks", QString::fromUtf16(u"\u05e9\u05dc\u200f!"),
-              QString::fromUtf16(u"\u2068\u05e9\u05dc\u200f!\u2069")}),
+              QString::fromUtf16(u"\u2068\u05e9\u05dc\u200f!\u2069")},
+    ShownCase{"arabicDigits", QString::fromUtf16(u"\u0661\u0662"), QString::fromUtf16(u"\u2068\u0661\u0662\u2069")},
+    // A right-to-left letter past the first plane (Adlam), a pair of units.
+    ShownCase{"rightToLeftPair", QString::fromUtf16(u"x\U0001E900"), QString::fromUtf16(u"\u2068x\U0001E900\u2069")}),
     [](const testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.id); });
 
 TEST(SpacingControlCharacters, EachReplacedCharacterBecomesOneSpace)
