@@ -10,6 +10,11 @@ struct ControlCharacterCase {
     QString expected;
 };
 
+std::string caseName(const testing::TestParamInfo<ControlCharacterCase>& info)
+{
+    return info.param.id;
+}
+
 class ControlCharacters : public testing::TestWithParam<ControlCharacterCase> {};
 
 TEST_P(ControlCharacters, BecomeQuestionMarksAndTheRestStays)
@@ -42,15 +47,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ControlCharacters, testing::Values(
     // replaced one.
     ControlCharacterCase{"surrogatePair", QString::fromUtf16(u"\U0001F3B5\u202e\U0001F3B5\x1b"),
                          QString::fromUtf16(u"\U0001F3B5?\U0001F3B5?")}),
-    [](const testing::TestParamInfo<ControlCharacterCase>& info) { return std::string(info.param.id); });
+    caseName);
 
 // On screen: breaks become spaces, the field's own direction controls stay but cannot reach past
 // its isolate (FSI ... PDI).
-struct ShownCase {
-    const char* id;
-    QString text;
-    QString expected;
-};
+using ShownCase = ControlCharacterCase;
 
 class ShownOnOneLine : public testing::TestWithParam<ShownCase> {};
 
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ShownOnOneLine, testing::Values(
     ShownCase{"arabicDigits", QString::fromUtf16(u"\u0661\u0662"), QString::fromUtf16(u"\u2068\u0661\u0662\u2069")},
     // A right-to-left letter past the first plane (Adlam), a pair of units.
     ShownCase{"rightToLeftPair", QString::fromUtf16(u"x\U0001E900"), QString::fromUtf16(u"\u2068x\U0001E900\u2069")}),
-    [](const testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.id); });
+    caseName);
 
 TEST(SpacingControlCharacters, EachReplacedCharacterBecomesOneSpace)
 {
