@@ -90,8 +90,8 @@ Status status(const LibraryBrowser::LibraryBrowserModel::Connection& connection,
     case Kind::idle:
     case Kind::connecting:
         result.kind = Status::Kind::connecting;
-        // The name goes in as it is: no format string is built from it.
-        result.label = libraryWindowText("Connecting to ") + sourceName + QStringLiteral("\u2026");
+        // The name goes in as it is shown, a field of its own: no format string is built from it.
+        result.label = libraryWindowText("Connecting to ") + Support::shownOnOneLine(sourceName) + QStringLiteral("\u2026");
         return result;
     case Kind::failed:
         break;
