@@ -34,6 +34,14 @@ bool ElidedLabel::isElided() const
     return shownText() != Support::shownOnOneLine(text());
 }
 
+QSize ElidedLabel::sizeHint() const
+{
+    // QLabel measures text() as it would lay it out, line breaks and all: the margins, frame and
+    // indent it adds stay, the text's own size is that of the shown line.
+    const QFontMetrics metrics = fontMetrics();
+    return QLabel::sizeHint() - metrics.size(0, text()) + metrics.size(0, Support::shownOnOneLine(text()));
+}
+
 QSize ElidedLabel::minimumSizeHint() const
 {
     // A letter and the ellipsis, with the label's margins.

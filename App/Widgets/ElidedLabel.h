@@ -22,6 +22,8 @@ public:
     QString shownText() const;
     bool isElided() const;
 
+    // QLabel's hint, for the text as shown: one line.
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
