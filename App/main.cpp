@@ -27,6 +27,7 @@
 
 int main(int argc, char** argv)
 {
+    Support::installOneLineLogHandler();
     Tavlen::AllocatorPolicy::apply();
     // Before the application object: it is destroyed after it, and Qt's teardown joins the global
     // thread pool.

@@ -2,6 +2,7 @@
 
 #include "MusicAssistantKit/Backend/MusicAssistantBackend.h"
 #include "System/SleepWakeSource.h"
+#include "Support/ControlCharacters.h"
 #include "AudioCore/Player/Player.h"
 #include "SendspinKit/SendspinAutoConnect.h"
 #include "SendspinPlayback/SendspinPlayer.h"
@@ -106,7 +107,8 @@ QString SendspinController::statusText() const
     const SendspinPlayback::SendspinPlayer::Status status = sendspin_.status();
     using Kind = SendspinPlayback::SendspinPlayer::Status::Kind;
     switch (status.kind) {
-    case Kind::connected: return QStringLiteral("Connected: shows in Music Assistant as ") + identity_.name;
+    case Kind::connected:
+        return QStringLiteral("Connected: shows in Music Assistant as ") + Support::shownOnOneLine(identity_.name);
     case Kind::failed: return status.text;
     case Kind::off: return QStringLiteral("Off");
     case Kind::connecting: return QStringLiteral("Connecting\u2026");

@@ -4,6 +4,8 @@
 #include "Widgets/PlainMarkup.h"
 #include "Widgets/SymbolIcon.h"
 
+#include "Support/ControlCharacters.h"
+
 namespace Tavlen {
 
 using LibrarySidebarRules::Entry;
@@ -62,6 +64,8 @@ QVariant LibrarySidebarModel::data(const QModelIndex& index, int role) const
     const Entry& entry = entries_.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
+        // A recommendation row's name is the server's.
+        return Support::shownOnOneLine(entry.title);
     case Qt::AccessibleTextRole:
         return entry.title;
     case Qt::DecorationRole:

@@ -2,6 +2,7 @@
 
 #include "LibraryBrowser/FallbackText.h"
 #include "LibraryBrowser/MDIIcon.h"
+#include "Support/ControlCharacters.h"
 
 #include <QCoreApplication>
 
@@ -89,8 +90,8 @@ Status status(const LibraryBrowser::LibraryBrowserModel::Connection& connection,
     case Kind::idle:
     case Kind::connecting:
         result.kind = Status::Kind::connecting;
-        // The name goes in as it is: no format string is built from it.
-        result.label = libraryWindowText("Connecting to ") + sourceName + QStringLiteral("\u2026");
+        // The name goes in as it is shown, a field of its own: no format string is built from it.
+        result.label = libraryWindowText("Connecting to ") + Support::shownOnOneLine(sourceName) + QStringLiteral("\u2026");
         return result;
     case Kind::failed:
         break;
@@ -153,7 +154,7 @@ QString windowTitle(const QString& subtitle)
     const QString title = libraryWindowText("Library");
     if (subtitle.isEmpty())
         return title;
-    return title + QStringLiteral(" \u2014 ") + subtitle;
+    return title + QStringLiteral(" \u2014 ") + Support::shownOnOneLine(subtitle);
 }
 
 bool showsDiscovery(const QString& preferredID, const QString& selectedID, const QString& musicAssistantID,

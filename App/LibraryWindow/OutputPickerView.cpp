@@ -7,6 +7,8 @@
 #include "LibraryBrowser/OutputPickerModel.h"
 
 #include "Controllers/OutputsController.h"
+#include "Support/ControlCharacters.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,9 +62,12 @@ void OutputPickerView::showEvent(QShowEvent* event)
 void OutputPickerView::refreshButton()
 {
     const auto& selection = outputs_.outputSelection();
-    const QString title = OutputPickerRules::buttonTitle(selection, picker_.devices());
-    setText(title);
-    setAccessibleName(title);
+    // Each speaker's name in its own field on the button; the accessible name keeps the names as sent.
+    QList<OutputDevice> shownDevices = picker_.devices();
+    for (OutputDevice& device : shownDevices)
+        device.name = Support::shownOnOneLine(device.name);
+    setText(OutputPickerRules::buttonTitle(selection, shownDevices));
+    setAccessibleName(OutputPickerRules::buttonTitle(selection, picker_.devices()));
     const QString symbol = OutputPickerRules::buttonSymbol(selection);
     setIcon(SymbolIcon::icon(symbol));
     SymbolIcon::tag(*this, symbol);
@@ -136,7 +141,7 @@ void OutputPickerView::rebuildPopover()
             line->setToolTip(row.tooltip);
             auto* h = new QHBoxLayout(line);
             h->setContentsMargins(0, 0, 0, 0);
-            auto* box = new QCheckBox(row.text, line);
+            auto* box = new QCheckBox(Support::shownOnOneLine(row.text), line);
             box->setObjectName(QStringLiteral("library.output.check"));
             box->setChecked(row.checked);
             box->setEnabled(row.checkEnabled);
@@ -169,7 +174,7 @@ void OutputPickerView::rebuildPopover()
             break;
         }
         case Kind::group: {
-            auto* button = new QPushButton(row.text, popover_);
+            auto* button = new QPushButton(Support::shownOnOneLine(row.text), popover_);
             button->setObjectName(row.identifier());
             button->setFlat(true);
             button->setEnabled(row.onlyEnabled);

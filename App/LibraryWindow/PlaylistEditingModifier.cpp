@@ -3,6 +3,7 @@
 #include "PlaylistNameSheet.h"
 #include "LibraryBrowser/LibraryBrowserModel.h"
 #include "LibraryBrowser/PlaylistsModel.h"
+#include "Support/ControlCharacters.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -180,7 +181,7 @@ void PlaylistEditingModifier::presentDeleteConfirmation()
     const LibraryPlaylist playlist = *playlists_->pendingDelete();
     const ConfirmationBox::Texts texts{
         .objectName = QStringLiteral("library.playlist.deleteConfirmation"),
-        .question = QStringLiteral("Delete \u201C") + playlist.name + QStringLiteral("\u201D?"),
+        .question = QStringLiteral("Delete \u201C") + Support::shownOnOneLine(playlist.name) + QStringLiteral("\u201D?"),
         .informative = tr("This removes the playlist from Music Assistant for every app. Tracks stay in the library."),
         .confirm = tr("Delete"),
         .confirmObjectName = QStringLiteral("library.playlist.delete"),

@@ -3,6 +3,8 @@
 #include "Widgets/LibraryStyle.h"
 #include "Widgets/SymbolIcon.h"
 
+#include "Support/ControlCharacters.h"
+
 #include <QApplication>
 #include <QPainter>
 
@@ -39,7 +41,8 @@ void PlaylistRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const bool readOnly = index.data(IsReadOnlyRole).toBool();
     const int lockSide = QFontMetrics(LibraryStyle::caption2()).height();
     const int room = std::max(0, row.width() - (readOnly ? lockSide + lockSpacing : 0));
-    const QString title = metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, room);
+    const QString title =
+        metrics.elidedText(Support::shownOnOneLine(index.data(Qt::DisplayRole).toString()), Qt::ElideRight, room);
     painter->setFont(font);
     painter->setPen(LibraryStyle::secondary());
     painter->drawText(row, Qt::AlignLeft | Qt::AlignVCenter, title);

@@ -2,6 +2,8 @@
 
 #include "Widgets/LibraryStyle.h"
 
+#include "Support/ControlCharacters.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -20,7 +22,7 @@ int RowTextCache::draw(QPainter& painter, const QRect& rect, const QFont& font, 
         if (entries_.size() >= limit)
             entries_.clear();
         const QFontMetrics metrics(font);
-        const QString elided = metrics.elidedText(text, Qt::ElideRight, rect.width());
+        const QString elided = metrics.elidedText(Support::shownOnOneLine(text), Qt::ElideRight, rect.width());
         QStaticText laidOut(elided);
         laidOut.setTextFormat(Qt::PlainText);
         laidOut.setPerformanceHint(QStaticText::AggressiveCaching);

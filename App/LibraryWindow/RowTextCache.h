@@ -5,7 +5,8 @@
 // painter relays a static text out whenever its scale changes).
 //
 // What is drawn matches QPainter::drawText(rect, Qt::AlignLeft | Qt::AlignVCenter,
-// QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width())).
+// QFontMetrics(font).elidedText(Support::shownOnOneLine(text), Qt::ElideRight, rect.width())):
+// every text is a name or a field on one line, and most come from tags or a server.
 //
 // Holds at most `limit` texts (a few screens of rows); when full it starts again empty.
 //

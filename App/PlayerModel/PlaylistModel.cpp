@@ -6,6 +6,7 @@
 #include "AudioCore/Player/Player.h"
 #include "SkinKit/Display/PlaylistScroll.h"
 #include "SkinKit/Display/PlaylistText.h"
+#include "Support/ControlCharacters.h"
 #include "Support/Defaults.h"
 
 #include <QUrl>
@@ -273,6 +274,13 @@ QString PlaylistModel::rowName(const Track& track)
     return PlaylistText::displayName(track.artist, track.title, AudioCore::PlaylistSortKey::fileName(track));
 }
 
+// Each field on its own: an artist's direction controls must not reorder the title after it.
+QString PlaylistModel::shownRowName(const Track& track)
+{
+    return PlaylistText::displayName(Support::shownOnOneLine(track.artist), Support::shownOnOneLine(track.title),
+                                     Support::shownOnOneLine(AudioCore::PlaylistSortKey::fileName(track)));
+}
+
 QList<PlaylistModel::Row> PlaylistModel::rows() const
 {
     const QList<Track>& shown = tracks();
@@ -286,7 +294,7 @@ QList<PlaylistModel::Row> PlaylistModel::rows() const
             .index = i,
             .id = track.id,
             .number = PlaylistText::rowNumber(i, shown.size()),
-            .name = rowName(track),
+            .name = shownRowName(track),
             .duration = PlaylistText::time(knownSeconds(track.duration)),
             .isCurrent = current == i,
             .isSelected = selection_.contains(track),

@@ -82,7 +82,8 @@ public:
         int index = 0;       // in the shown list
         QUuid id;            // the track's id
         QString number;      // "  7. ", padded with no-break spaces to the list's digit count
-        QString name;        // "artist - title", the title, or the file name
+        QString name;        // "artist - title", the title, or the file name, each shown on one
+                             // line and isolated (Support::shownOnOneLine)
         QString duration;    // "m:ss"; empty for an unknown length
         bool isCurrent = false;
         bool isSelected = false;
@@ -194,6 +195,7 @@ private:
     static SkinKit::PlaylistLayout::Steps readSteps(const Support::Defaults& defaults);
     static PlaylistHooks completed(PlaylistHooks hooks);
     static QString rowName(const AudioCore::Track& track);
+    static QString shownRowName(const AudioCore::Track& track);
     // True when the remote rows differ from before.
     bool rebuildRemoteTracks();
     void shownListChanged();

@@ -1,6 +1,7 @@
 #include "Playlist/PlaylistPickerListModel.h"
 
 #include "LibraryBrowser/PlaylistGrouping.h"
+#include "Support/ControlCharacters.h"
 
 #include <QFont>
 
@@ -98,7 +99,7 @@ QVariant PlaylistPickerListModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::DisplayRole)
         if (const std::optional<LibraryPlaylist> p = playlist(index))
-            return p->name;
+            return Support::shownOnOneLine(p->name);
     return {};
 }
 

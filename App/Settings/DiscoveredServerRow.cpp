@@ -3,6 +3,8 @@
 #include "Widgets/LibraryStyle.h"
 #include "Settings/SettingsSection.h"
 
+#include "Support/ControlCharacters.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +20,7 @@ DiscoveredServerRow::DiscoveredServerRow(MusicAssistantKit::MusicAssistantDiscov
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* lines = new QVBoxLayout;
-    name_ = SettingsSection::label(offer_.displayName(), this);
+    name_ = SettingsSection::label(Support::shownOnOneLine(offer_.displayName()), this);
     name_->setObjectName(QStringLiteral("discoveredServerName"));
     host_ = SettingsSection::label(offer_.url.host(QUrl::FullyEncoded), this);
     host_->setObjectName(QStringLiteral("discoveredServerHost"));

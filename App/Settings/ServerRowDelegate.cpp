@@ -4,6 +4,8 @@
 #include "Settings/ServerListModel.h"
 #include "Settings/StatusDot.h"
 
+#include "Support/ControlCharacters.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,7 +73,8 @@ void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(option.font);
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(QRect(textArea.left(), top, textArea.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textArea.width()));
+                      nameMetrics.elidedText(Support::shownOnOneLine(index.data(Qt::DisplayRole).toString()), Qt::ElideRight,
+                                             textArea.width()));
     painter->setFont(caption);
     painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : LibraryStyle::secondary());
     painter->drawText(QRect(textArea.left(), top + nameMetrics.height(), textArea.width(), captionMetrics.height()),

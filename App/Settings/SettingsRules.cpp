@@ -1,6 +1,7 @@
 #include "Settings/SettingsRules.h"
 
 #include "MusicAssistantKit/Settings/MusicAssistantAddressInput.h"
+#include "Support/ControlCharacters.h"
 #include "Support/PlatformWords.h"
 
 #include <QCoreApplication>
@@ -56,12 +57,12 @@ QString identityText(const MusicAssistantKit::MusicAssistantSettingsStatus& sele
 {
     const QString verified = settingsRulesText("Verified: ");
     if (selectedStatus.kind() == MusicAssistantKit::MusicAssistantSettingsStatus::Kind::connected && selectedStatus.name())
-        return verified + *selectedStatus.name();
+        return verified + Support::shownOnOneLine(*selectedStatus.name());
     if (selected && selectedStatus.kind() == MusicAssistantKit::MusicAssistantSettingsStatus::Kind::failed)
         return settingsRulesText("Not verified: the last test failed");
     if (!selected || !selected->address.serverID)
         return settingsRulesText("Not tested yet");
-    return verified + selected->displayName();
+    return verified + Support::shownOnOneLine(selected->displayName());
 }
 
 QString reasonText(const QString& selectionReason,

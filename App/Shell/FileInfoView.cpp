@@ -1,5 +1,7 @@
 #include "FileInfoView.h"
 
+#include "Support/ControlCharacters.h"
+
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
@@ -22,7 +24,8 @@ FileInfoView::FileInfoView(const AudioCore::TrackInfo& info, QWidget* parent) : 
         QPalette dimmed = label->palette();
         dimmed.setColor(QPalette::WindowText, dimmed.color(QPalette::PlaceholderText));
         label->setPalette(dimmed);
-        auto* value = new QLabel(entry.value, this);
+        // A tag's value wraps where the width ends, never at a break of its own.
+        auto* value = new QLabel(Support::shownOnOneLine(entry.value), this);
         value->setTextFormat(Qt::PlainText);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         value->setWordWrap(true);

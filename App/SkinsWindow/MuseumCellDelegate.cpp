@@ -2,6 +2,8 @@
 
 #include "Widgets/LibraryStyle.h"
 #include "Widgets/SymbolIcon.h"
+
+#include "Support/ControlCharacters.h"
 #include "MuseumGridModel.h"
 
 #include <QAbstractItemView>
@@ -119,7 +121,7 @@ void MuseumCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int nameWidth = std::max(0, control.left() - 4 - row.left());
     painter->setPen(QApplication::palette().color(QPalette::WindowText));
     painter->drawText(QRect(row.left(), row.top(), nameWidth, row.height()), Qt::AlignVCenter,
-                      QFontMetrics(font).elidedText(name, Qt::ElideMiddle, nameWidth));
+                      QFontMetrics(font).elidedText(Support::shownOnOneLine(name), Qt::ElideMiddle, nameWidth));
     painter->restore();
     paintFocus(*painter, option);
 }

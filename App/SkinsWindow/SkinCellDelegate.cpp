@@ -2,6 +2,8 @@
 
 #include "Widgets/LibraryStyle.h"
 #include "Widgets/SymbolIcon.h"
+
+#include "Support/ControlCharacters.h"
 #include "SkinGridModel.h"
 
 #include <QApplication>
@@ -72,7 +74,7 @@ void SkinCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const int nameWidth = std::max(0, right - caption.left());
     painter->setPen(QApplication::palette().color(QPalette::WindowText));
     painter->drawText(QRect(caption.left(), caption.top(), nameWidth, caption.height()), Qt::AlignVCenter,
-                      metrics.elidedText(name, Qt::ElideMiddle, nameWidth));
+                      metrics.elidedText(Support::shownOnOneLine(name), Qt::ElideMiddle, nameWidth));
     painter->restore();
     paintFocus(*painter, option);
 }

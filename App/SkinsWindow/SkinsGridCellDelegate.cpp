@@ -3,6 +3,8 @@
 #include "Widgets/LibraryStyle.h"
 #include "GridImageLoader.h"
 
+#include "Support/ControlCharacters.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,7 +60,7 @@ void SkinsGridCellDelegate::paintFocus(QPainter& painter, const QStyleOptionView
 }
 
 void SkinsGridCellDelegate::paintThumbnail(QPainter& painter, const QRect& area, const QModelIndex& index,
-                                           const QString& name) const
+                                           const QString& fileName) const
 {
     if (loader_) {
         if (const QPixmap* pixmap = loader_->pixmap(index.row())) {
@@ -71,7 +73,9 @@ void SkinsGridCellDelegate::paintThumbnail(QPainter& painter, const QRect& area,
     painter.setPen(Qt::NoPen);
     painter.setBrush(LibraryStyle::quaternary());
     painter.drawRoundedRect(QRectF(area), 4, 4);
-    // The name, plain text, at most two lines inside a margin of 4; the second line elided.
+    // The name, plain text, at most two lines inside a margin of 4; the second line elided. What
+    // would break a line or reorder it is a space: the name wraps only where the width ends.
+    const QString name = Support::spacingControlCharacters(fileName);
     const QRect text = area.adjusted(4, 4, -4, -4);
     const QFont font = LibraryStyle::caption();
     painter.setFont(font);

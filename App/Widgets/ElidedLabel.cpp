@@ -2,6 +2,8 @@
 
 #include "PlainMarkup.h"
 
+#include "Support/ControlCharacters.h"
+
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
@@ -24,7 +26,20 @@ QRect ElidedLabel::textRect() const
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, qMax(0, textRect().width()));
+    return fontMetrics().elidedText(Support::shownOnOneLine(text()), Qt::ElideRight, qMax(0, textRect().width()));
+}
+
+bool ElidedLabel::isElided() const
+{
+    return shownText() != Support::shownOnOneLine(text());
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    // QLabel measures text() as it would lay it out, line breaks and all: the margins, frame and
+    // indent it adds stay, the text's own size is that of the shown line.
+    const QFontMetrics metrics = fontMetrics();
+    return QLabel::sizeHint() - metrics.size(0, text()) + metrics.size(0, Support::shownOnOneLine(text()));
 }
 
 QSize ElidedLabel::minimumSizeHint() const

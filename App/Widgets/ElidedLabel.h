@@ -2,7 +2,8 @@
 // cutting it mid-word or widening its layout: its minimum width is that of a few characters and
 // its preferred width the whole text's, so a long title never squeezes the columns beside it.
 // text() and the accessible name stay the whole text; while the text is cut, the tooltip shows
-// it whole, as plain text (unless the label has a tooltip of its own).
+// it whole, as plain text (unless the label has a tooltip of its own). The text is shown as
+// Support::shownOnOneLine has it: names from tags and servers keep to the line and to the label.
 //
 // Main thread.
 #pragma once
@@ -19,8 +20,10 @@ public:
 
     // The text as drawn at the current width.
     QString shownText() const;
-    bool isElided() const { return shownText() != text(); }
+    bool isElided() const;
 
+    // QLabel's hint, for the text as shown: one line.
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:

@@ -21,6 +21,7 @@
 
 int main(int argc, char** argv)
 {
+    Support::installOneLineLogHandler();
 #if defined(TAVLEN_BENCH_WIDGETS) || defined(TAVLEN_BENCH_GUI)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -15,6 +15,7 @@
 #include "Preview/PreviewFolder.h"
 #include "Preview/PreviewProvider.h"
 #include "Support/AtomicFile.h"
+#include "Support/Logging.h"
 
 #include <QDir>
 #include <QProcess>
@@ -63,6 +64,7 @@ bool openInBrowser(const QString& page, const QProcessEnvironment& environment, 
 
 int main(int argc, char** argv)
 {
+    Support::installOneLineLogHandler();
     QStringList words;
     for (int i = 1; i < argc; ++i)
         words.append(QString::fromLocal8Bit(argv[i]));

@@ -12,6 +12,7 @@
 #include "SkinKit/Rendering/PNGWriter.h"
 #include "SkinKit/SkinError.h"
 #include "Support/AtomicFile.h"
+#include "Support/Logging.h"
 #include "Thumbnail/ThumbnailProvider.h"
 
 #include <QCoreApplication>
@@ -114,6 +115,7 @@ int writeThumbnail(const Request& request)
 
 int main(int argc, char** argv)
 {
+    Support::installOneLineLogHandler();
     QStringList words;
     for (int i = 1; i < argc; ++i)
         words.append(QString::fromLocal8Bit(argv[i]));

@@ -22,6 +22,7 @@
 #include "MusicBackendKit/MediaIDTransfer.h"
 #include "MusicBackendKit/MusicBackendError.h"
 #include "MusicLibraryKit/ArtworkCache.h"
+#include "SkinKit/Rendering/ImageDiff.h"
 #include "TavlenTestSupport/CrossThreadWait.h"
 #include "TavlenTestSupport/LibraryViewHost.h"
 #include "TavlenTestSupport/PlayerModelFixture.h"
@@ -490,6 +491,39 @@ TEST(TrackListViewTest, SummariesNumbersDurationsAndTheArtistLine)
     EXPECT_EQ(LibraryRowDelegate::detailParts(data(1, LibraryRowDelegate::DetailRole)).first().text,
               QStringLiteral("Guest"));
     EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("library.playlist.detail"))->isVisibleTo(view));
+}
+
+// A title with a line separator and an artist with a right-to-left override, as tags may hold
+// them: the row shows the title on one line and the override reverses the artist's own rest only,
+// so the row is drawn as the one with a space in the title and no override (the reversed rest is
+// one character), with its number and time in place.
+TEST(TrackListViewTest, ATitleAndArtistFromTagsStayOnTheirLineInTheirFields)
+{
+    const auto rowImage = [](const QString& title, const QString& artist) {
+        BrowserViewsHarness h;
+        const auto album = browserViewsAlbum("a1", "Gold", QStringLiteral("ABBA"));
+        LibraryTrack track = browserViewsTrack(1, artist, 185, 7);
+        track.title = title;
+        h.f.musicAssistant->library.albumTracks.insert(album.id, {track});
+        h.connect();
+        auto* view = new Tavlen::TrackListView(*h.f.model);
+        view->setLibrary(h.browser);
+        h.browser->select(album);
+        h.show(view);
+        EXPECT_EQ(view->state(), Tavlen::TrackListView::State::loaded);
+        Tavlen::LibraryListView& list = view->list();
+        const QRect row = list.visualRect(list.model()->index(0, 0));
+        QImage image(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        list.viewport()->render(&image);
+        // The row and the space of a row below it, where a second line would spill.
+        return image.copy(QRect(row.left(), row.top(), row.width(), 2 * row.height()));
+    };
+    const QImage plain = rowImage(QStringLiteral("Dan ce"), QStringLiteral("Gue12"));
+    const QImage fromTags =
+        rowImage(QString::fromUtf16(u"Dan\u2028ce"), QString::fromUtf16(u"Gue1\u202e" u"2"));
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_EQ(SkinKit::ImageDiff::compare(fromTags, plain, 0, {}).differing, 0);
 }
 
 TEST(TrackListViewTest, PlaylistDetailLineWithTheLockOfAReadOnlyPlaylist)

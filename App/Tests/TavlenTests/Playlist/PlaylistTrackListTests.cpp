@@ -186,6 +186,31 @@ TEST(PlaylistTrackList, elidesLongNamesAndKeepsTheDurationWholeThreePixelsFromTh
     EXPECT_GT(nameRight, area.right() - 3 - metrics.horizontalAdvance(QString(QChar(0x2026))) - 4);
 }
 
+// A title with a line separator and an artist with a right-to-left override, as tags may hold
+// them. The row is one line, and the override reverses the rest of the artist only (one
+// character), not the title and what follows: the row is drawn as the one with a space in the
+// title and a left-to-right override, which reorders nothing, with the number and the time in
+// their places. (The row font's letter spacing gives each invisible control a half pixel, so the
+// reference holds as many of them.)
+TEST(PlaylistTrackList, aTitleAndArtistFromTagsStayOnTheirLineInTheirFields)
+{
+    const auto rowImage = [](const QString& artist, const QString& title) {
+        PlaylistWindowRig rig(1);
+        AudioCore::Track track = PlaylistWindowRig::track(title, 185);
+        track.artist = artist;
+        track.source = AudioCore::Track::Source{QStringLiteral("/music/song.flac")};
+        rig.fixture.player->enqueue({track});
+        const QImage image = rig.rendered();
+        const QRectF area = rig.layout().trackArea();
+        // The row and the row below it, where a second line would spill.
+        return image.copy(QRect(rig.at(area.topLeft()), QSize(int(area.width()), 26)));
+    };
+    const QImage plain = rowImage(QString::fromUtf16(u"Gue1\u202d" u"2"), QStringLiteral("Dan ce"));
+    const QImage fromTags = rowImage(QString::fromUtf16(u"Gue1\u202e" u"2"), QString::fromUtf16(u"Dan\u2028ce"));
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_EQ(SkinKit::ImageDiff::compare(fromTags, plain, 0, {}).differing, 0);
+}
+
 TEST(PlaylistFontChain, anUnknownNameFallsBackToArialOrTheSystemFontAndIsCachedOnce)
 {
     const QString unknown = QStringLiteral("No Such Playlist Font 9c1e");

@@ -87,7 +87,8 @@ public:
     QRectF minusFrame() const;
 
     // Bitmap text (Text/SkinTextImage.cpp): the text in the TEXT sheet's 5 x 6 font, one cell per
-    // UTF-16 unit of its NFC form, cells without a glyph left transparent; a
+    // UTF-16 unit of its NFC form, control characters, separators and direction controls drawn as
+    // the space, cells without a glyph left transparent; a
     // Format_ARGB32_Premultiplied image 5n x 6. Null for an empty text or without a TEXT sheet.
     QImage textImage(const QString& text) const;
     // The mini time of the main shade strip (Display/SkinMiniTimeImage.cpp): the first five

@@ -1,5 +1,6 @@
 // Skin::textImage: a string in the skin's bitmap font, one 5 x 6 cell per UTF-16 unit of its NFC
-// form. Titles are drawn on every marquee step, so the per-unit cell table replaces name lookups
+// form, where a control character, a line or paragraph separator or a direction control (which
+// the font cannot follow) takes the space's cell. Titles are drawn on every marquee step, so the per-unit cell table replaces name lookups
 // and whole cells are copied row by row from the TEXT sheet.
 #include "SkinKit/Skin.h"
 
@@ -7,6 +8,7 @@
 #include "SkinKit/Text/TextCellPainter.h"
 #include "SkinKit/Text/TextCellTable.h"
 #include "SkinKit/Text/TextFont.h"
+#include "Support/ControlCharacters.h"
 
 #include <limits>
 
@@ -17,7 +19,7 @@ QImage Skin::textImage(const QString& text) const
     const auto sheet = sheets_.constFind(QString(TextFont::sheet));
     if (sheet == sheets_.cend())
         return {};
-    const QString composed = ComposedText::composed(text);
+    const QString composed = ComposedText::composed(Support::spacingControlCharacters(text));
     if (composed.isEmpty()
         || composed.size() > std::numeric_limits<int>::max() / TextFont::cellWidth)
         return {};

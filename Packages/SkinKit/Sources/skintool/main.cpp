@@ -14,6 +14,7 @@
 #include "SkinKit/Tooling/CorpusOptions.h"
 #include "SkinKit/Tooling/CorpusReportOptions.h"
 #include "SkinKit/Tooling/SkintoolOptions.h"
+#include "Support/Logging.h"
 
 #include <QGuiApplication>
 #include <QStringList>
@@ -47,6 +48,7 @@ int dispatch(const QStringList& words)
 
 int main(int argc, char** argv)
 {
+    Support::installOneLineLogHandler();
     QStringList words;
     for (int i = 1; i < argc; ++i)
         words.append(QString::fromLocal8Bit(argv[i]));

@@ -11,6 +11,7 @@
 // watchdog polls every 5 ms. Exit status 0 when the run returns, 99 when something that should
 // have ended the process did not.
 #include "SkinKit/Tooling/CorpusRunner.h"
+#include "Support/Logging.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -63,6 +64,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    Support::installOneLineLogHandler();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 4)

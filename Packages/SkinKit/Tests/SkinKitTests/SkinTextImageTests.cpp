@@ -105,15 +105,27 @@ TEST(SkinTextImage, UnitsWithoutGlyphsKeepTheirTransparentCells)
     expectCell(lone, 5, 'a');
     expectTransparent(lone, 10);
 
-    const QImage tab = factorySkin().textImage(QStringLiteral("\t~\u00A0"));
-    ASSERT_EQ(tab.size(), QSize(15, 6));
-    expectTransparent(tab, 0, 15);
+    const QImage tilde = factorySkin().textImage(QStringLiteral("~\u00A0"));
+    ASSERT_EQ(tilde.size(), QSize(10, 6));
+    expectTransparent(tilde, 0, 10);
 
     // A long run of marks that do not compose: one empty cell each.
     const QImage marks = factorySkin().textImage(u'q' + QString(300, QChar(0x0303)));
     ASSERT_EQ(marks.size(), QSize(5 * 301, 6));
     expectCell(marks, 0, 'q');
     expectTransparent(marks, 5, 5 * 300);
+}
+
+// A title from a file's tags: what would break or reorder a line in a text layout is the space
+// here, one cell for one unit, so the title's length in cells stays.
+TEST(SkinTextImage, ControlCharactersSeparatorsAndDirectionControlsAreSpaces)
+{
+    const QImage title = factorySkin().textImage(QString::fromUtf16(u"a\tb\u2028c\u202ed\u2069"));
+    ASSERT_EQ(title.size(), QSize(40, 6));
+    for (const int x : {5, 15, 25, 35})
+        expectCell(title, x, ' ');
+    expectCell(title, 0, 'a');
+    expectCell(title, 30, 'd');
 }
 
 TEST(SkinTextImage, NothingToDraw)

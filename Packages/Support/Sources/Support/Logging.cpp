@@ -1,5 +1,7 @@
 #include "Support/Logging.h"
 
+#include "Support/ControlCharacters.h"
+
 namespace Support {
 
 namespace {
@@ -9,7 +11,23 @@ QString defaultRules()
     return QStringLiteral("*.debug=false");
 }
 
+// Set once, before any thread logs, by the main thread.
+QtMessageHandler previousHandler = nullptr;
+
+void oneLineHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    previousHandler(type, context, replacingControlCharacters(message));
+}
+
 } // namespace
+
+void installOneLineLogHandler()
+{
+    if (previousHandler)
+        return;
+    // Qt 6 answers its own default handler when none was installed.
+    previousHandler = qInstallMessageHandler(&oneLineHandler);
+}
 
 void applyDefaultLogRules()
 {

@@ -10,6 +10,10 @@
 // default filter, which shows info and above; debug lines are switched on per category at run
 // time, e.g. QT_LOGGING_RULES="co.quorbel.tavlen.MusicAssistant.debug=true" (the environment's
 // rules, and a QT_LOGGING_CONF file, take precedence over the default).
+//
+// Every record is one line of the program's own: the message handler every main installs first
+// cleans each message with Support::replacingControlCharacters, so a name with a line break or a
+// direction control that some call site logs as it came forges no line and reorders none.
 #pragma once
 
 #include <QDebug>
@@ -25,6 +29,12 @@ namespace Support {
 void applyDefaultLogRules();
 // The default with debug lines of this system's categories on (tests that pin a debug line).
 void applyDebugLogRules();
+
+// Puts a handler before the one installed so far (Qt's own: the message pattern, then standard
+// error or the journal) that hands it each message with its control characters, line and
+// paragraph separators and direction controls replaced by "?". Called first by each main;
+// calling it again changes nothing.
+void installOneLineLogHandler();
 
 // A secret (token, password) as it may appear in a log line or a description: "redacted".
 struct Redacted {

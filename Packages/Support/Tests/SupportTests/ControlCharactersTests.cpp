@@ -10,6 +10,11 @@ struct ControlCharacterCase {
     QString expected;
 };
 
+std::string caseName(const testing::TestParamInfo<ControlCharacterCase>& info)
+{
+    return info.param.id;
+}
+
 class ControlCharacters : public testing::TestWithParam<ControlCharacterCase> {};
 
 TEST_P(ControlCharacters, BecomeQuestionMarksAndTheRestStays)
@@ -42,6 +47,47 @@ INSTANTIATE_TEST_SUITE_P(Table, ControlCharacters, testing::Values(
     // replaced one.
     ControlCharacterCase{"surrogatePair", QString::fromUtf16(u"\U0001F3B5\u202e\U0001F3B5\x1b"),
                          QString::fromUtf16(u"\U0001F3B5?\U0001F3B5?")}),
-    [](const testing::TestParamInfo<ControlCharacterCase>& info) { return std::string(info.param.id); });
+    caseName);
+
+// On screen: breaks become spaces, the field's own direction controls stay but cannot reach past
+// its isolate (FSI ... PDI).
+using ShownCase = ControlCharacterCase;
+
+class ShownOnOneLine : public testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownOnOneLine, BreaksBecomeSpacesAndTheFieldIsIsolated)
+{
+    const ShownCase& c = GetParam();
+    EXPECT_EQ(Support::shownOnOneLine(c.text).toStdU16String(), c.expected.toStdU16String()) << c.id;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShownOnOneLine, testing::Values(
+    ShownCase{"empty", QString(), QString()},
+    // Left-to-right text can reorder nothing: only its breaks change.
+    ShownCase{"plain", QStringLiteral("Song 2"), QStringLiteral("Song 2")},
+    ShownCase{"breaks", QString::fromUtf16(u"a\u2028b\u2029c\r\nd\te\x85" u"f"),
+              QStringLiteral("a b c  d e f")},
+    ShownCase{"breaksInRightToLeft", QString::fromUtf16(u"\u05e9\u2028\u05dc"),
+              QString::fromUtf16(u"\u2068\u05e9 \u05dc\u2069")},
+    // An override stays: the isolate's end closes it.
+    ShownCase{"override", QString::fromUtf16(u"ab\u202ecd"), QString::fromUtf16(u"\u2068ab\u202ecd\u2069")},
+    // An isolate's end with no start would end the field's isolate early.
+    ShownCase{"strayIsolateEnd", QString::fromUtf16(u"a\u2069\u202eb"),
+              QString::fromUtf16(u"\u2068a\u202eb\u2069")},
+    // An isolate left open would take in what follows the field.
+    ShownCase{"openIsolates", QString::fromUtf16(u"\u2067a\u2066b\u2069c\u2068"),
+              QString::fromUtf16(u"\u2068\u2067a\u2066b\u2069c\u2068\u2069\u2069\u2069")},
+    ShownCase{"rightToLeftWithMarks", QString::fromUtf16(u"\u05e9\u05dc\u200f!"),
+              QString::fromUtf16(u"\u2068\u05e9\u05dc\u200f!\u2069")},
+    ShownCase{"arabicDigits", QString::fromUtf16(u"\u0661\u0662"), QString::fromUtf16(u"\u2068\u0661\u0662\u2069")},
+    // A right-to-left letter past the first plane (Adlam), a pair of units.
+    ShownCase{"rightToLeftPair", QString::fromUtf16(u"x\U0001E900"), QString::fromUtf16(u"\u2068x\U0001E900\u2069")}),
+    caseName);
+
+TEST(SpacingControlCharacters, EachReplacedCharacterBecomesOneSpace)
+{
+    EXPECT_EQ(Support::spacingControlCharacters(QString::fromUtf16(u"a\u2028b\u202e\nc\u2069\u200f")).toStdU16String(),
+              QString::fromUtf16(u"a b  c \u200f").toStdU16String());
+}
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "MusicAssistantKit/Settings/MusicAssistantAddressInput.h"
 
+#include "Support/ControlCharacters.h"
 #include "Support/HashCombine.h"
 
 namespace MusicAssistantKit::MusicAssistantServerRanking {
@@ -128,9 +129,10 @@ Decision decide(const QList<Candidate>& candidates, const QHash<QUuid, Outcome>&
 
 QString reason(const Candidate& candidate)
 {
-    QString text = candidate.server.displayName();
+    // Shown on one line in Settings: the server's name and the network's are each a field.
+    QString text = Support::shownOnOneLine(candidate.server.displayName());
     if (candidate.basis.kind == Basis::Kind::network)
-        text += QStringLiteral(" \u2014 on network ") + candidate.basis.ssid;
+        text += QStringLiteral(" \u2014 on network ") + Support::shownOnOneLine(candidate.basis.ssid);
     else if (isTailscale(candidate.server.address.baseURL))
         text += QStringLiteral(" \u2014 via Tailscale");
     else
