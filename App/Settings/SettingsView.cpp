@@ -9,6 +9,7 @@
 #include "Support/Defaults.h"
 #include "Widgets/ReadingFocusOrder.h"
 #include "Widgets/WindowFit.h"
+#include "Widgets/WindowFraming.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -192,6 +193,9 @@ QWidget* SettingsView::make(SettingsTab tab)
 void SettingsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Fitted again each time the window manager has framed the window, with the frame it then has.
+    if (QWidget* host = window(); host != this)
+        connect(&WindowFraming::of(*host), &WindowFraming::framed, this, &SettingsView::fitHost, Qt::UniqueConnection);
     fitHost();
 }
 

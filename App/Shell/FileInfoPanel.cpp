@@ -4,6 +4,7 @@
 #include "Widgets/WindowClosingKeys.h"
 #include "Widgets/WindowContentScroll.h"
 #include "Widgets/WindowFit.h"
+#include "Widgets/WindowFraming.h"
 
 #include <QScreen>
 #include <QVBoxLayout>
@@ -28,19 +29,31 @@ void FileInfoPanel::show(const AudioCore::TrackInfo& info)
         layout->setContentsMargins(0, 0, 0, 0);
         scroll_ = new WindowContentScroll(nullptr, window_);
         layout->addWidget(scroll_);
+        // Sized again with the frame the window manager put around it, each time it shows.
+        connect(&WindowFraming::of(*window_), &WindowFraming::framed, this, &FileInfoPanel::fit);
         Q_EMIT windowCreated(*window_);
     }
     // The new view replaces the old one.
     view_ = new FileInfoView(info);
     scroll_->setWidget(view_);
-    // The view's size, as far as the screen holds it; the rows scroll past that.
-    QSize size = view_->size();
-    if (const QScreen* on = window_->screen())
-        size = WindowFit::size(*window_, size, *on);
-    window_->setFixedSize(size);
+    fit();
     window_->show();
     window_->raise();
     window_->activateWindow();
+}
+
+void FileInfoPanel::fit()
+{
+    if (!window_ || !view_)
+        return;
+    // The view's size, as far as the screen holds it; the rows scroll past that.
+    QSize size = view_->size();
+    const QScreen* on = window_->screen();
+    if (on)
+        size = WindowFit::size(*window_, size, *on);
+    window_->setFixedSize(size);
+    if (on && window_->isVisible())
+        WindowFit::keepOn(*window_, size, *on);
 }
 
 } // namespace Tavlen

@@ -36,6 +36,9 @@ Q_SIGNALS:
     void windowCreated(QWidget& window);
 
 private:
+    // Sizes the panel to its view as far as the screen holds it, and keeps a panel on screen there.
+    void fit();
+
     QPointer<QWidget> window_;
     WindowContentScroll* scroll_ = nullptr; // the window's
     QPointer<FileInfoView> view_;

@@ -2,12 +2,15 @@
 
 #include "WindowPlacement.h"
 #include "Widgets/WindowFit.h"
+#include "Widgets/WindowFraming.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+
+#include <memory>
 
 namespace Tavlen {
 
@@ -22,6 +25,7 @@ void WindowPlacer::placeOnFirstShow(QWidget& window)
         return;
     // Installing again only moves the filter to the front.
     window.installEventFilter(this);
+    WindowFraming::of(window);
 }
 
 bool WindowPlacer::eventFilter(QObject* watched, QEvent* event)
@@ -63,6 +67,14 @@ void WindowPlacer::place(QWidget& window)
         handle->installEventFilter(this);
         connect(handle, &QObject::destroyed, this, [this, handle] { framing_.remove(handle); });
     }
+    // Once framed, whenever that is: fitted again with the frame then known, this one time.
+    WindowFraming& framing = WindowFraming::of(window);
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(&framing, &WindowFraming::framed, this, [once, target = QPointer<QWidget>(&window), wanted] {
+        QObject::disconnect(*once);
+        if (target)
+            reframe(*target, wanted);
+    });
 }
 
 void WindowPlacer::reframe(QWidget& window, QSize wanted)

@@ -6,9 +6,10 @@
 // until the run ends.
 //
 // A window manager frames a window only as it maps, so the first fit counts an assumed frame. Once
-// the window is exposed, with its real frame known, it is fitted again from the size it wanted
-// (growing back what the assumption took too much) and moved onto the area where its frame ends
-// past it.
+// the window is exposed it is fitted again from the size it wanted (growing back what the
+// assumption took too much) and moved onto the area where its frame ends past it; and once more
+// when the window manager has framed it (WindowFraming), which on a busy machine comes after the
+// expose.
 //
 // Main thread.
 #pragma once

@@ -1,5 +1,7 @@
 #include "WindowFit.h"
 
+#include "WindowFraming.h"
+
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -40,17 +42,18 @@ QPoint WindowFit::inside(const QRect& frame, const QRect& area)
 
 QMargins WindowFit::frame(const QWidget& window)
 {
-    const QWindow* handle = window.windowHandle();
-    if (handle && handle->isExposed()) {
-        const QRect outer = window.frameGeometry();
-        const QRect inner = window.geometry();
-        return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                outer.bottom() - inner.bottom()};
-    }
     const qreal ratio = window.devicePixelRatioF() > 0 ? window.devicePixelRatioF() : 1.0;
-    const auto logical = [ratio](int native) { return int(std::ceil(native / ratio)); };
-    return {logical(assumedNativeFrame.left()), logical(assumedNativeFrame.top()), logical(assumedNativeFrame.right()),
-            logical(assumedNativeFrame.bottom())};
+    const auto logical = [ratio](const QMargins& native) {
+        const auto up = [ratio](int pixels) { return int(std::ceil(pixels / ratio)); };
+        return QMargins(up(native.left()), up(native.top()), up(native.right()), up(native.bottom()));
+    };
+    const WindowFraming* framing = WindowFraming::find(window);
+    if (const std::optional<QMargins> said = framing ? framing->nativeFrame() : std::nullopt)
+        return logical(*said);
+    const QWindow* handle = window.windowHandle();
+    if (handle && (handle->isExposed() || (framing && framing->isFramed())))
+        return handle->frameMargins();
+    return logical(assumedNativeFrame);
 }
 
 QSize WindowFit::size(const QWidget& window, QSize wanted, const QScreen& screen)
@@ -60,10 +63,15 @@ QSize WindowFit::size(const QWidget& window, QSize wanted, const QScreen& screen
 
 void WindowFit::keepOn(QWidget& window, QSize size, const QScreen& screen)
 {
-    const QRect framed(window.frameGeometry().topLeft(), size.grownBy(frame(window)));
+    const QMargins around = frame(window);
+    const QPoint corner(around.left(), around.top());
+    const QRect framed(window.geometry().topLeft() - corner, size.grownBy(around));
     const QPoint at = inside(framed, area(screen));
-    if (at != framed.topLeft())
-        window.move(at);
+    if (at == framed.topLeft())
+        return;
+    // move() places the frame by the frame Qt last knew, which may not be the one counted here.
+    const QPoint qtCorner = window.geometry().topLeft() - window.pos();
+    window.move(at + corner - qtCorner);
 }
 
 } // namespace Tavlen

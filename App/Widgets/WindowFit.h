@@ -9,8 +9,9 @@
 // 1366x768 and 125 %). area() leaves that margin off the edges.
 //
 // Frames: a window manager draws its frame only once a window maps; frame() gives the frame of a
-// window on screen, and before that an allowance as large as the common desktops' title bars and
-// borders, in native pixels as window managers draw them.
+// window the window manager framed (WindowFraming), or else of a window on screen as Qt knows it,
+// and before that an allowance as large as the common desktops' title bars and borders, in native
+// pixels as window managers draw them.
 //
 // Pure geometry in Qt's logical, global coordinates, but for frame(). Main thread.
 #pragma once
@@ -44,8 +45,9 @@ struct WindowFit {
     // the area keeps its top-left corner on the area's).
     static QPoint inside(const QRect& frame, const QRect& area);
 
-    // The frame around `window`: the window manager's once the window is on screen (none without a
-    // window manager), before that assumedNativeFrame at the window's scale.
+    // The frame around `window`: the one the window manager said (WindowFraming), else the one Qt
+    // knows once the window is on screen or framed (none without a window manager), before that
+    // assumedNativeFrame; native frames at the window's scale, rounded up.
     static QMargins frame(const QWidget& window);
 
     // size() of `wanted` for `window` on `screen`: its frame() on the screen's area().

@@ -1,5 +1,6 @@
 // The first launch of a new user: where its first windows open beside the player, and the skin
 // drawn on screen as the skin engine draws it.
+#include "BusyLoops.h"
 #include "EndToEndFixtures.h"
 #include "EndToEndSession.h"
 #include "XInput.h"
@@ -126,10 +127,12 @@ TEST_F(EndToEndFirstLaunch, TheWelcomeLibraryAndSettingsWindowsOpenClearOfThePla
 
 // A 1080p screen at 200 % (960 × 540 points), as a laptop gives: the first windows are larger than
 // the screen at their default sizes, yet every window of the player stands inside it, frame
-// included, and Return still continues in the welcome window.
+// included, and Return still continues in the welcome window. On a busy machine, where a window
+// manager may frame a window only after the player fitted it.
 TEST_F(EndToEndFirstLaunch, AtTwiceTheScaleEveryWindowOpensInsideTheScreen)
 {
     launchEnvironment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    const BusyLoops busy(BusyLoops::twiceTheCores());
     launch();
     ASSERT_TRUE(waitFor([this] { return windowTitled(QStringLiteral("Welcome to Tavlen")).has_value(); }))
         << "the welcome window did not appear";
