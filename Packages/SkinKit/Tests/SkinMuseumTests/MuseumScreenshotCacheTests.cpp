@@ -144,8 +144,13 @@ TEST_F(MuseumScreenshots, SlotsServeWaitersInArrivalOrder)
     transport.gated = true;
     auto cache = make(1 << 20, 10, 4);
     std::vector<std::unique_ptr<Started<QByteArray>>> callers;
-    for (int i = 1; i <= 6; ++i)
+    // Each caller reaches the slots (its fetch is in flight once its disk read has found nothing)
+    // before the next asks: the disk reads end on another thread, so callers asking at once would
+    // reach the slots in whatever order the machine's load lets their reads end.
+    for (int i = 1; i <= 6; ++i) {
         callers.push_back(std::make_unique<Started<QByteArray>>(cache->screenshot(MuseumFixtures::skin(i))));
+        ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return cache->isInFlight(MuseumFixtures::md5Of(i)); }));
+    }
     ASSERT_TRUE(NetworkTestSupport::spinUntil([&] { return transport.requests.size() == 4; }));
     NetworkTestSupport::spinFor(20);
     EXPECT_EQ(transport.requests.size(), 4);
