@@ -41,7 +41,9 @@ const AddressInputCase addressInputCases[] = {
     {"https://nas:8095/ma/?x=1#top", "https://nas:8095/ma"},
     {"http://nas/", "http://nas:8095"},
     {"nas//", "http://nas:8095/"},
+    {"nas///", "http://nas:8095/"},
     {"nas/ma/", "http://nas:8095/ma"},
+    {"nas/ma//", "http://nas:8095/ma"},
     {"nas#frag", "http://nas:8095"},
     {"nas?x=1", "http://nas:8095"},
     {"nas?x=a b", "http://nas:8095"},
@@ -104,6 +106,31 @@ TEST(AddressInput, ParsesEveryEdgeCase)
         } else {
             EXPECT_EQ(addressInputShow(result), addressInputShow(std::get<Problem>(c.expected))) << c.typed;
         }
+    }
+}
+
+// What the address field shows for a parsed URL parses back to the same URL, so an address
+// stored and shown again is not changed by the next commit. The parser keeps some characters of
+// a path as given but shows them percent-encoded; their encoded form then reads differently.
+TEST(AddressInput, DisplayTextParsesBackToTheSameURL)
+{
+    QStringList texts{QStringLiteral("1/") + QChar(0xFFFF),
+                      QStringLiteral("nas/") + QChar(0xFFFE) + QStringLiteral("x"),
+                      QStringLiteral("nas/") + QChar(0xD800),
+                      QStringLiteral("nas/caf\u00e9"),
+                      QStringLiteral("nas/a%2Fb"),
+                      QStringLiteral("nas/%41")};
+    for (const AddressInputCase& c : addressInputCases)
+        texts.append(QString::fromUtf8(c.typed));
+    for (const QString& text : texts) {
+        const auto result = MusicAssistantAddressInput::parse(text);
+        const QUrl* url = std::get_if<QUrl>(&result);
+        // A lone "/" path is dropped when typed again, by the rules.
+        if (!url || url->path() == u"/")
+            continue;
+        const auto again = MusicAssistantAddressInput::parse(MusicAssistantAddressInput::displayText(*url));
+        ASSERT_TRUE(std::holds_alternative<QUrl>(again)) << text.toStdString();
+        EXPECT_EQ(std::get<QUrl>(again), *url) << text.toStdString();
     }
 }
 

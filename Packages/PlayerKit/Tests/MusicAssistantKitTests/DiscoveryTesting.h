@@ -9,18 +9,14 @@
 
 #include "TestSupport/RunTask.h"
 
+#include "QtPrinting.h"
+
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
 #include <chrono>
 #include <optional>
-#include <ostream>
-
-inline void PrintTo(const QUrl& url, std::ostream* out)
-{
-    *out << url.toString().toStdString();
-}
 
 namespace DiscoveryTesting {
 

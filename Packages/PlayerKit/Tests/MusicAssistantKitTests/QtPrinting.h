@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <ostream>
 
@@ -17,6 +18,13 @@ inline void PrintTo(const QString& text, std::ostream* out)
 inline void PrintTo(const QStringList& list, std::ostream* out)
 {
     *out << '[' << list.join(u", ").toStdString() << ']';
+}
+
+// In the form the URL holds its parts (decoded where it keeps them decoded), so two URLs that
+// differ only there, with the same encoded text, still print apart.
+inline void PrintTo(const QUrl& url, std::ostream* out)
+{
+    *out << url.toString().toStdString();
 }
 
 namespace MusicAssistantKit {

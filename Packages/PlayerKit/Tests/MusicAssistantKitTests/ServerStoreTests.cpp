@@ -63,6 +63,12 @@ TEST(ServerStore, ReadsRecords)
         {"unknown keys at both levels",
          QStringLiteral(R"([{%1,"name":"Kitchen","extra":[1],"address":{"baseURL":"http://nas:8095","port":1}}])").arg(id).toUtf8(), 1, golden},
         {"empty array", "[]", 0, "[]"},
+        // URLs the parser keeps as given but writes percent-encoded, in a form that would read
+        // as another URL: read in their written form.
+        {"baseURL of a fragment only", R"([{"address":{"baseURL":"##0"},"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301","name":"A"}])", 1,
+         R"([{"address":{"baseURL":"#%230"},"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301","name":"A","networks":[]}])"},
+        {"baseURL with a noncharacter", R"([{"address":{"baseURL":"http://1:8095/￿"},"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301","name":"A"}])", 1,
+         R"([{"address":{"baseURL":"http://0.0.0.1:8095/%EF%BF%BF"},"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301","name":"A","networks":[]}])"},
         {"two good, one bad id",
          QStringLiteral(R"([{%1,"name":"A","address":{"baseURL":"http://a:8095"}},{"id":"not-a-uuid","name":"B","address":{"baseURL":"http://b:8095","serverID":"b"}},{"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3302","name":"C","address":{"baseURL":"http://c:8095","serverID":"c"}}])").arg(id).toUtf8(), -1, {}},
         {"not JSON", "nope", -1, {}},
@@ -101,6 +107,7 @@ TEST(ServerStore, ReadsRecords)
         EXPECT_EQ(serverStoreUnreadableLines(log), 0);
         ASSERT_TRUE(store.save(list));
         EXPECT_EQ(*defaults.dataValue(MusicAssistantServerStore::defaultsKey()).value(), c.writtenBack);
+        EXPECT_EQ(store.load(), list);
     }
 }
 

@@ -2,6 +2,8 @@
 // exactly one assembled string per call.
 #include "MusicAssistantKit/Settings/MusicAssistantAddressInput.h"
 
+#include "MusicAssistantKit/Settings/MusicAssistantServerAddress.h"
+
 #include "Support/PlainTransportRule.h"
 
 namespace MusicAssistantKit {
@@ -106,9 +108,10 @@ std::variant<QUrl, MusicAssistantAddressInput::Problem> MusicAssistantAddressInp
     if (slash >= 0) {
         authority = text.left(slash);
         path = text.mid(slash);
+        // Trailing slashes go, but a path of slashes alone keeps one ('nas//').
         if (path == u"/")
             path.clear();
-        else if (path.endsWith(u'/'))
+        while (path.size() > 1 && path.endsWith(u'/'))
             path.chop(1);
     }
 
@@ -189,9 +192,11 @@ std::variant<QUrl, MusicAssistantAddressInput::Problem> MusicAssistantAddressInp
     if (port != 0)
         assembled += u':' + QString::number(port);
     assembled += path;
-    QUrl url(assembled, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
+    // In the form displayText() writes, so the text shown for it parses back to the same URL.
+    const std::optional<QUrl> parsed = MusicAssistantServerAddress::urlFromKey(assembled);
+    if (!parsed || parsed->host().isEmpty())
         return Problem::invalid;
+    const QUrl& url = *parsed;
     // The URL parser may rewrite the host (numeric IPv4 forms become dotted quads): plain http
     // must still be allowed for the host the URL ends up with.
     if (scheme == AddressInputScheme::http && !Support::PlainTransportRule::permits(url))
@@ -201,7 +206,7 @@ std::variant<QUrl, MusicAssistantAddressInput::Problem> MusicAssistantAddressInp
 
 QString MusicAssistantAddressInput::displayText(const QUrl& url)
 {
-    return url.toString(QUrl::FullyEncoded);
+    return MusicAssistantServerAddress::urlKey(url);
 }
 
 bool MusicAssistantAddressInput::isLocalHost(const QString& host)

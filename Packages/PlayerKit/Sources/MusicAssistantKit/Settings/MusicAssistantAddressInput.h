@@ -30,7 +30,8 @@ public:
     static QString message(Problem problem);
 
     // A URL with only scheme (http or https), a lower-case host, an optional port and an optional
-    // path without a trailing "/"; or the first problem found.
+    // path without a trailing "/" (but for a lone "/"); or the first problem found. Its
+    // displayText() parses back to the same URL.
     static std::variant<QUrl, Problem> parse(const QString& text);
 
     // The URL's absolute text, as a stored base URL is put back into the address field.

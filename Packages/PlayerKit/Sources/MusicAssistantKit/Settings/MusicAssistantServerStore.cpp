@@ -40,10 +40,10 @@ std::optional<MusicAssistantServerAddress> serverStoreReadAddress(const QJsonVal
     const QJsonValue baseURL = object.value(QStringLiteral("baseURL"));
     if (!baseURL.isString() || baseURL.toString().isEmpty())
         return std::nullopt;
-    const QUrl url(baseURL.toString(), QUrl::StrictMode);
-    if (!url.isValid())
+    const std::optional<QUrl> url = MusicAssistantServerAddress::urlFromKey(baseURL.toString());
+    if (!url)
         return std::nullopt;
-    MusicAssistantServerAddress address{url, std::nullopt};
+    MusicAssistantServerAddress address{*url, std::nullopt};
     const QJsonValue serverID = object.value(QStringLiteral("serverID"));
     if (serverID.isString())
         address.serverID = serverID.toString();

@@ -50,14 +50,18 @@ void writeString(QByteArray& out, const QString& text, bool escapeSlash)
         case u'/': escape = escapeSlash ? "\\/" : nullptr; break;
         default: break;
         }
-        if (escape == nullptr && c >= 0x20)
+        // A surrogate without its other half has no UTF-8 form: written as its \u escape, it
+        // reads back as the same text.
+        const bool lone = (QChar::isHighSurrogate(c) && !(i + 1 < text.size() && text.at(i + 1).isLowSurrogate()))
+                          || (QChar::isLowSurrogate(c) && !(i > 0 && text.at(i - 1).isHighSurrogate()));
+        if (escape == nullptr && c >= 0x20 && !lone)
             continue;
         flush(i);
         runStart = i + 1;
         if (escape != nullptr) {
             out.append(escape);
         } else {
-            const char unit[] = {'\\', 'u', '0', '0', hex[(c >> 4) & 0xF], hex[c & 0xF], '\0'};
+            const char unit[] = {'\\', 'u', hex[c >> 12], hex[(c >> 8) & 0xF], hex[(c >> 4) & 0xF], hex[c & 0xF], '\0'};
             out.append(unit);
         }
     }

@@ -7,7 +7,8 @@
 // is an exact whole number in range: 3 and 3.0 are 3, 3.5 and 1e30 are refused.
 //
 // The reader is strict RFC 8259 (one value, optional white space around it, UTF-8 text) with a
-// nesting limit; the writer escapes strings as RFC 8259 asks and leaves "/" alone unless told
+// nesting limit; the writer escapes strings as RFC 8259 asks (a surrogate without its other half,
+// which the reader takes from a \u escape, as that escape) and leaves "/" alone unless told
 // otherwise. A double that is not finite cannot be written: write() then gives nothing.
 #pragma once
 

@@ -70,6 +70,32 @@ TEST(CorpusJson, StringsRoundTripThroughEscapes)
     EXPECT_EQ(parse("\"\\ud83d\\ude00\\/\"")->toString(), QString::fromUtf8("😀/"));
 }
 
+// The reader takes a surrogate without its other half from a \u escape; the writer gives it back
+// as that escape, since it has no UTF-8 form, so the text reads back unchanged.
+TEST(CorpusJson, LoneSurrogatesRoundTripAsEscapes)
+{
+    struct Case {
+        QString text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a") + QChar(0xDA1A) + QStringLiteral("b"), "\"a\\uda1ab\""},
+        {QString(QChar(0xDC00)), "\"\\udc00\""},
+        {QString(QChar(0xDE00)) + QChar(0xD83D), "\"\\ude00\\ud83d\""},
+        {QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE00), "\"\\ud83d\xf0\x9f\x98\x80\""},
+        {QString(QChar(0xD83D)) + QChar(0xDE00) + QChar(0xDE00), "\"\xf0\x9f\x98\x80\\ude00\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::optional<QByteArray> written = CorpusJson::string(c.text).write();
+        ASSERT_TRUE(written);
+        EXPECT_EQ(*written, QByteArray(c.written));
+        const std::optional<CorpusJson> reread = CorpusJson::parse(*written);
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(reread->toString(), c.text);
+    }
+}
+
 TEST(CorpusJson, ObjectsKeepInsertionOrderAndNumbersTheirShortestText)
 {
     CorpusJson object = CorpusJson::object();
