@@ -227,6 +227,9 @@ TEST_F(EndToEndPlayback, MediaControlsAndHotkeysDriveTheTransport)
     EXPECT_TRUE(soundIs(false)) << "sound after Pause: RMS " << lastRms;
 
     // Seek moves the paused track by its offset, and to its start when the offset reaches before it.
+    // The track shows as paused while it still loads; a desktop offers the seek once CanSeek says
+    // it works.
+    ASSERT_TRUE(waitFor([] { return MprisRemote::canSeek(); })) << "CanSeek never held for the paused track";
     const std::optional<qint64> paused = MprisRemote::position();
     ASSERT_TRUE(paused);
     const auto positionNear = [](qint64 expected) {

@@ -73,6 +73,11 @@ std::optional<qint64> MprisRemote::position()
     return value.toLongLong();
 }
 
+bool MprisRemote::canSeek()
+{
+    return mprisRemoteProperty(QStringLiteral("CanSeek")).toBool();
+}
+
 void MprisRemote::seek(qint64 offset)
 {
     QDBusMessage message =

@@ -19,6 +19,8 @@ public:
     static bool canRaise();
     // Position in µs; none when the name is not on the bus.
     static std::optional<qint64> position();
+    // Whether Seek and SetPosition move the position now (CanSeek).
+    static bool canSeek();
     // Seek by an offset in µs.
     static void seek(qint64 offset);
     // Volume, 0…1; none when the name is not on the bus.

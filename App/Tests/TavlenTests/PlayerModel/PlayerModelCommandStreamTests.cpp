@@ -14,6 +14,7 @@
 using AudioCore::RemoteCommand;
 using MusicBackendKit::BackendCapabilities;
 using MusicBackendKit::MusicBackendError;
+using MusicBackendKit::NowPlaying;
 using MusicBackendKit::OutputDevice;
 using MusicBackendKit::TransportCommand;
 using MusicBackendKitTestSupport::FakeMusicBackend;
@@ -179,6 +180,12 @@ TEST(NowPlayingRoutingTest, MediaKeysOfARemoteOutputEnterTheStream)
 {
     PlayerModelFixture f;
     f.select(QStringLiteral("kitchen"));
+    // A position change is offered while the output shows an item.
+    NowPlaying playing = NowPlaying::idle(OutputDevice::ID(QStringLiteral("kitchen")), f.wallNow());
+    playing.state = NowPlaying::State::playing;
+    playing.duration = 200;
+    f.musicAssistant->pushNowPlaying(OutputDevice::ID(QStringLiteral("kitchen")), playing);
+    TestSupport::runPending();
 
     f.commandCenter.send(RemoteCommand::nextTrack);
     AudioCore::RemoteCommandEvent position;

@@ -92,6 +92,9 @@ TEST_F(NowPlayingBridgeTest, CommandsReachTheTargetAndPositionChangesSeek)
 {
     RecordingTarget target;
     bridge.install();
+    rig.player->enqueue({rig.wav("a", 44100)});
+    rig.player->play();
+    rig.settle(); // a position change is offered while a track plays
     bridge.setCommandTarget(&target);
 
     EXPECT_EQ(commandCenter.send(RemoteCommand::changePlaybackPosition, {42.0}),
@@ -114,6 +117,46 @@ TEST_F(NowPlayingBridgeTest, CommandsReachTheTargetAndPositionChangesSeek)
         EXPECT_FALSE(commandCenter.isEnabled(command));
         EXPECT_EQ(commandCenter.targets.handlerCount(command), 0);
     }
+}
+
+// The desktop offers a seek only while one can work: a track that still loads shows as paused,
+// but has no file to move in yet, and a seek sent then would be lost.
+TEST_F(NowPlayingBridgeTest, APositionChangeIsOfferedOnlyWhileTheShownTrackCanMove)
+{
+    const auto offered = [this] { return commandCenter.isEnabled(RemoteCommand::changePlaybackPosition); };
+    bridge.install();
+    EXPECT_FALSE(offered()) << "nothing shown";
+    rig.player->enqueue({rig.wav("a", 441000), rig.wav("b", 441000)});
+    rig.player->play();
+    rig.settle();
+    EXPECT_TRUE(offered()) << "playing";
+
+    rig.player->next();
+    rig.player->pause();
+    ASSERT_EQ(rig.player->state(), PlaybackState::loading);
+    EXPECT_EQ(infoCenter.state, NowPlayingPlaybackState::paused);
+    EXPECT_FALSE(offered()) << "paused while the next track loads";
+    EXPECT_EQ(commandCenter.send(RemoteCommand::changePlaybackPosition, {4.0}), RemoteCommandStatus::commandFailed);
+
+    rig.settle();
+    ASSERT_EQ(rig.player->state(), PlaybackState::paused);
+    EXPECT_TRUE(offered()) << "paused once the track has loaded";
+    EXPECT_EQ(commandCenter.send(RemoteCommand::changePlaybackPosition, {4.0}), RemoteCommandStatus::success);
+    deliver();
+    EXPECT_DOUBLE_EQ(rig.player->currentTime(), 4.0);
+
+    // A remote output's item moves while it is shown; with none shown nothing does.
+    bridge.showExternal(NowPlayingSnapshot{QStringLiteral("Remote"), QStringLiteral("Server"), std::nullopt, 300, 12,
+                                           PlaybackState::paused},
+                        std::nullopt);
+    EXPECT_TRUE(offered()) << "a remote item";
+    bridge.showExternal(std::nullopt, std::nullopt);
+    EXPECT_FALSE(offered()) << "no remote item";
+    bridge.clearExternal();
+    EXPECT_TRUE(offered()) << "the paused local track again";
+
+    rig.player->stop();
+    EXPECT_FALSE(offered()) << "stopped";
 }
 
 TEST_F(NowPlayingBridgeTest, WithoutATargetCommandsGoToThePlayerAgain)

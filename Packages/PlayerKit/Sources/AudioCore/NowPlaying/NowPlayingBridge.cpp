@@ -166,6 +166,7 @@ void NowPlayingBridge::publish()
     }
     const std::optional<NowPlayingSnapshot> snapshot = currentSnapshot();
     publishedDuration_ = snapshot ? std::optional<double>(snapshot->duration) : std::nullopt;
+    offerSeeking(snapshot);
     if (!snapshot) {
         infoCenter_.setNowPlayingInfo(std::nullopt);
         infoCenter_.setPlaybackState(NowPlayingPlaybackState::stopped);
@@ -186,6 +187,7 @@ void NowPlayingBridge::publish()
 
 void NowPlayingBridge::publishExternal(const External& external)
 {
+    offerSeeking(external.snapshot);
     if (!external.snapshot) {
         infoCenter_.setNowPlayingInfo(std::nullopt);
         infoCenter_.setPlaybackState(NowPlayingPlaybackState::stopped);
@@ -195,6 +197,16 @@ void NowPlayingBridge::publishExternal(const External& external)
     info.artwork = external.artwork;
     infoCenter_.setNowPlayingInfo(info);
     infoCenter_.setPlaybackState(shownState(external.snapshot->state));
+}
+
+void NowPlayingBridge::offerSeeking(const std::optional<NowPlayingSnapshot>& shown)
+{
+    // A track still loading has no file to move in yet, though it shows as paused; with nothing
+    // shown there is nothing to move. The desktop reads this as whether a seek works (CanSeek),
+    // and a seek it offers must not be dropped.
+    const bool movable =
+        shown && (shown->state == PlaybackState::playing || shown->state == PlaybackState::paused);
+    commandCenter_.setEnabled(RemoteCommand::changePlaybackPosition, movable);
 }
 
 std::optional<NowPlayingSnapshot> NowPlayingBridge::currentSnapshot() const

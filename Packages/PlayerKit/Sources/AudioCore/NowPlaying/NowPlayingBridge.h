@@ -9,9 +9,11 @@
 // Artwork: one slot. Each track is requested once in a row; a newer request cancels the older,
 // and a result is kept only when its track is still current when it arrives.
 //
-// Commands: play, pause, toggle, stop, next, previous and change of position are enabled; seek
-// and skip forward/backward are disabled. A handler posts its command to a main-thread call and
-// answers success at once; an event without a position answers commandFailed.
+// Commands: play, pause, toggle, stop, next and previous are enabled; change of position only
+// while what is shown is playing or paused (not while its track loads, nor with nothing shown),
+// set anew at each publication; seek and skip forward/backward are disabled. A handler posts
+// its command to a main-thread call and answers success at once; an event without a position
+// answers commandFailed.
 //
 // Main thread. The player and both centres must outlive the bridge.
 #pragma once
@@ -79,6 +81,8 @@ private:
     void perform(const NowPlayingCommand& command);
     void publish();
     void publishExternal(const External& external);
+    // Enables the change of position only while the shown item can move.
+    void offerSeeking(const std::optional<NowPlayingSnapshot>& shown);
     std::optional<NowPlayingSnapshot> currentSnapshot() const;
     void loadArtworkIfNeeded();
     QCoro::Task<void> loadArtwork(Track track, Support::CancellationToken token);
