@@ -1,35 +1,15 @@
 #include "WindowFraming.h"
 
+#include "X11Connection.h"
+
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
 namespace Tavlen {
-
-namespace {
-
-struct WindowFramingFree {
-    void operator()(void* reply) const { std::free(reply); }
-};
-
-xcb_connection_t* windowFramingConnection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-constexpr char windowFramingName[] = "_NET_FRAME_EXTENTS";
-
-} // namespace
 
 WindowFraming& WindowFraming::of(QWidget& window)
 {
@@ -46,12 +26,8 @@ const WindowFraming* WindowFraming::find(const QWidget& window)
 WindowFraming::WindowFraming(QWidget& window) : QObject(&window), window_(window)
 {
     window.installEventFilter(this);
-    if (xcb_connection_t* connection = windowFramingConnection()) {
-        const std::unique_ptr<xcb_intern_atom_reply_t, WindowFramingFree> atom(xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(windowFramingName)), windowFramingName),
-            nullptr));
-        extentsAtom_ = atom ? atom->atom : 0;
+    if (xcb_connection_t* connection = X11Connection::ofApplication()) {
+        extentsAtom_ = X11Connection::atom(connection, "_NET_FRAME_EXTENTS");
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 }
@@ -137,7 +113,7 @@ bool WindowFraming::nativeEventFilter(const QByteArray& eventType, void* message
 
 bool WindowFraming::isRoot(std::uint32_t window)
 {
-    xcb_connection_t* connection = windowFramingConnection();
+    xcb_connection_t* connection = X11Connection::ofApplication();
     if (!connection)
         return false;
     for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem; xcb_screen_next(&screens))
@@ -148,11 +124,11 @@ bool WindowFraming::isRoot(std::uint32_t window)
 
 std::optional<QMargins> WindowFraming::readExtents() const
 {
-    xcb_connection_t* connection = windowFramingConnection();
+    xcb_connection_t* connection = X11Connection::ofApplication();
     const xcb_window_t id = xcb_window_t(window_.internalWinId());
     if (!connection || !id || !extentsAtom_)
         return std::nullopt;
-    const std::unique_ptr<xcb_get_property_reply_t, WindowFramingFree> reply(xcb_get_property_reply(
+    const X11Connection::Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, id, extentsAtom_, XCB_ATOM_CARDINAL, 0, 4), nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4 * 4)
         return std::nullopt;

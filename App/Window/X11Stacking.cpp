@@ -1,22 +1,16 @@
 #include "Window/X11Stacking.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
+#include "Widgets/X11Connection.h"
+
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace Tavlen {
 
 namespace {
-
-struct X11StackingFree {
-    void operator()(void* reply) const { std::free(reply); }
-};
 
 // _NET_RESTACK_WINDOW's source indication for a pager (EWMH): taken as the user's own request.
 constexpr std::uint32_t x11StackingPagerSource = 2;
@@ -25,15 +19,15 @@ constexpr std::uint32_t x11StackingPagerSource = 2;
 
 std::optional<X11Stacking> X11Stacking::ofApplication()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+    xcb_connection_t* connection = X11Connection::ofApplication();
+    if (!connection)
         return std::nullopt;
-    return X11Stacking(x11->connection());
+    return X11Stacking(connection);
 }
 
 std::optional<X11Stacking::Parentage> X11Stacking::parentage(std::uint32_t window) const
 {
-    const std::unique_ptr<xcb_query_tree_reply_t, X11StackingFree> tree(
+    const X11Connection::Owned<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
     if (!tree)
         return std::nullopt;
@@ -68,17 +62,15 @@ void X11Stacking::restack(const QWidget& window, const QWidget& reference, Place
         const std::uint32_t values[] = {sibling, mode};
         xcb_configure_window(connection_, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     } else {
-        static constexpr char name[] = "_NET_RESTACK_WINDOW";
-        const std::unique_ptr<xcb_intern_atom_reply_t, X11StackingFree> atom(xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, std::uint16_t(std::strlen(name)), name), nullptr));
-        if (!atom)
+        const std::uint32_t restack = X11Connection::atom(connection_, "_NET_RESTACK_WINDOW");
+        if (!restack)
             return;
         xcb_client_message_event_t event;
         std::memset(&event, 0, sizeof event);
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = id;
-        event.type = atom->atom;
+        event.type = restack;
         event.data.data32[0] = x11StackingPagerSource;
         event.data.data32[1] = sibling;
         event.data.data32[2] = mode;
