@@ -1,7 +1,8 @@
 // Skin::textImage: a string in the skin's bitmap font, one 5 x 6 cell per UTF-16 unit of its NFC
 // form, where a control character, a line or paragraph separator or a direction control (which
-// the font cannot follow) takes the space's cell. Titles are drawn on every marquee step, so the per-unit cell table replaces name lookups
-// and whole cells are copied row by row from the TEXT sheet.
+// the font cannot follow) takes the space's cell. Titles are drawn on every marquee step, so the
+// per-unit cell table replaces name lookups and whole cells are copied row by row from the TEXT
+// sheet.
 #include "SkinKit/Skin.h"
 
 #include "SkinKit/Text/ComposedText.h"
